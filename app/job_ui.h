@@ -1,0 +1,43 @@
+#pragma once
+// How a job reaches the user. The desktop application, the batch tool and the tests each
+// implement this; the jobs themselves never touch a window.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "topmodel/model_settings.h"
+
+namespace tembrola {
+
+enum class JobButton { automaKit, topModel };
+
+// Where a long Awave conversion stands: listing k of n, wave i of m (all 1-based; 0 waves
+// while a listing is being read).
+struct ConversionProgress {
+    std::size_t listing = 0, listingCount = 0;
+    std::size_t wave = 0, waveCount = 0;
+};
+
+class JobUi {
+public:
+    virtual ~JobUi() = default;
+
+    // A modal message with a single OK; returns once the user has closed it.
+    virtual void showMessage(std::string_view text) = 0;
+    // Lets pending window events run (repaints, queued clicks).
+    virtual void drainMessages() = 0;
+    // The folder browser. nullopt: cancelled. An empty text: an item with no file-system path.
+    virtual std::optional<std::string> chooseFolder(std::string_view title, std::string_view initialFolder) = 0;
+    // The open-file dialog with multiple selection. filter is "Description (*.ext)|*.ext".
+    // nullopt: cancelled or failed.
+    virtual std::optional<std::vector<std::string>> chooseFiles(std::string_view filter) = 0;
+    // The model dialog, opened on Simple. nullopt: cancelled.
+    virtual std::optional<ModelSettings> runModelDialog() = 0;
+    // "Done" on the job's button for 500 ms, then its fixed label.
+    virtual void showDoneCaption(JobButton button) = 0;
+    virtual void showProgress(const ConversionProgress& progress) = 0;
+};
+
+}  // namespace tembrola

@@ -1,0 +1,45 @@
+#include "cli/cli.h"
+
+#include <algorithm>
+#include <ostream>
+#include <vector>
+
+#include "cli/commands.h"
+#include "programfile/atomic_file.h"
+
+namespace tembrola {
+
+int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+    CLI::App app{"Turns sound material into sampler program files (.s3p).", "tembrola-cli"};
+    app.set_version_flag("--version", std::string("tembrola-cli ") + TEMBROLA_VERSION);
+    app.require_subcommand(1);
+
+    CommandContext context{out, err, errIsTerminal};
+    addKitCommand(app, context);
+    addModelCommand(app, context);
+    addAwaveCommand(app, context);
+    addInspectCommand(app, context);
+
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
+    std::reverse(reversed.begin(), reversed.end());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e, out, err);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e, out, err);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e, out, err);
+    } catch (const CLI::ParseError& e) {
+        err << "tembrola-cli: " << e.what() << " (see tembrola-cli --help)\n";
+        return 2;
+    } catch (const FileError& e) {
+        // A file that cannot be written ends the whole command, as it does in the application.
+        err << e.what() << '\n';
+        return 1;
+    }
+    return context.exitCode;
+}
+
+}  // namespace tembrola

@@ -1,0 +1,21 @@
+#pragma once
+// Each batch command registers itself on the tool's parser and reports through the context.
+
+#include <CLI/CLI.hpp>
+#include <iosfwd>
+
+namespace tembrola {
+
+struct CommandContext {
+    std::ostream& out;  // requested output: the paths written, the inspected files
+    std::ostream& err;  // messages
+    bool errIsTerminal = false;
+    int exitCode = 0;
+};
+
+void addInspectCommand(CLI::App& app, CommandContext& context);
+void addKitCommand(CLI::App& app, CommandContext& context);
+void addModelCommand(CLI::App& app, CommandContext& context);
+void addAwaveCommand(CLI::App& app, CommandContext& context);
+
+}  // namespace tembrola

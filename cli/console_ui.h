@@ -1,0 +1,32 @@
+#pragma once
+// The batch tool's side of the job seam: messages go to stderr as they stand, nothing is chosen
+// interactively, and progress is a single line that only a terminal sees.
+
+#include <ostream>
+
+#include "app/job_ui.h"
+
+namespace tembrola {
+
+class ConsoleUi : public JobUi {
+public:
+    ConsoleUi(std::ostream& err, bool errIsTerminal) : err_(err), errIsTerminal_(errIsTerminal) {}
+    ~ConsoleUi() override;
+
+    void showMessage(std::string_view text) override;
+    void drainMessages() override {}
+    std::optional<std::string> chooseFolder(std::string_view, std::string_view) override { return std::nullopt; }
+    std::optional<std::vector<std::string>> chooseFiles(std::string_view) override { return std::nullopt; }
+    std::optional<ModelSettings> runModelDialog() override { return std::nullopt; }
+    void showDoneCaption(JobButton) override {}
+    void showProgress(const ConversionProgress& progress) override;
+
+private:
+    void clearProgressLine();
+
+    std::ostream& err_;
+    bool errIsTerminal_;
+    bool progressShown_ = false;
+};
+
+}  // namespace tembrola

@@ -1,0 +1,52 @@
+#pragma once
+// The one write path for every file the program writes. A file is written to a temporary file
+// created exclusively beside its target and renamed over the target only when every write and
+// the close succeeded, so a failure never leaves a half-written file or damages an existing one.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace tembrola {
+
+// A file could not be written. what() reads like "Cannot write /x/Drums.s3p: No space left on device".
+class FileError : public std::runtime_error {
+public:
+    FileError(std::filesystem::path path, std::string reason);
+    const std::filesystem::path& path() const noexcept { return path_; }
+    const std::string& reason() const noexcept { return reason_; }
+
+private:
+    std::filesystem::path path_;
+    std::string reason_;
+};
+
+// Streams a new file into place. Nothing is visible at the target until commit(); destroying the
+// writer without commit() removes the temporary file. An existing target keeps its permission bits.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(std::filesystem::path target);  // throws FileError
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+    ~AtomicFileWriter();
+
+    void write(std::span<const std::uint8_t> bytes);  // throws FileError
+    void commit();                                    // throws FileError
+
+    const std::filesystem::path& target() const noexcept { return target_; }
+    int descriptor() const noexcept { return fd_; }  // for kernel-side copies into the file
+
+private:
+    void discard() noexcept;
+
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+    int fd_ = -1;
+};
+
+// Writes the whole of bytes to target atomically. Throws FileError.
+void writeFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+
+}  // namespace tembrola

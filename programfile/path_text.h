@@ -1,0 +1,45 @@
+#pragma once
+// Paths are handled as UTF-8 text, the way users type and see them. These helpers know the
+// platform's separators and convert to std::filesystem::path only at the edge.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tembrola {
+
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+constexpr bool isPathSeparator(char c) { return c == '\\' || c == '/'; }
+#else
+inline constexpr char kPathSeparator = '/';
+constexpr bool isPathSeparator(char c) { return c == '/'; }
+#endif
+
+// Position of the last separator in text, or npos.
+inline std::size_t lastSeparator(std::string_view text) {
+    for (std::size_t i = text.size(); i > 0; --i) {
+        if (isPathSeparator(text[i - 1])) return i - 1;
+    }
+    return std::string_view::npos;
+}
+
+// Upper-cases a-z only; every other byte stays as it is.
+inline std::string asciiUpper(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return result;
+}
+
+inline std::filesystem::path toFsPath(std::string_view utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+inline std::string fromFsPath(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace tembrola

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds every configuration and runs every test suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+jobs=$(nproc)
+for preset in default asan; do
+  echo "== $preset build ==" >&2
+  cmake --preset "$preset" -DTEMBROLA_WARNINGS_AS_ERRORS=ON >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
+done

@@ -1,0 +1,40 @@
+#pragma once
+// A JobUi for tests: records what a job shows and answers its questions from prepared values.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/job_ui.h"
+
+namespace tembrola::testing {
+
+class RecordingUi : public JobUi {
+public:
+    std::vector<std::string> messages;
+    std::vector<JobButton> doneCaptions;
+    std::vector<ConversionProgress> progress;
+    int drains = 0;
+
+    std::optional<std::string> folderAnswer;                 // nullopt: the user cancels
+    std::optional<std::vector<std::string>> filesAnswer;     // nullopt: the user cancels
+    std::optional<ModelSettings> modelAnswer;                // nullopt: the user cancels
+    std::vector<std::string> folderRequests;                 // initial folders asked with
+    std::vector<std::string> fileFilters;                    // filters asked with
+
+    void showMessage(std::string_view text) override { messages.emplace_back(text); }
+    void drainMessages() override { ++drains; }
+    std::optional<std::string> chooseFolder(std::string_view, std::string_view initialFolder) override {
+        folderRequests.emplace_back(initialFolder);
+        return folderAnswer;
+    }
+    std::optional<std::vector<std::string>> chooseFiles(std::string_view filter) override {
+        fileFilters.emplace_back(filter);
+        return filesAnswer;
+    }
+    std::optional<ModelSettings> runModelDialog() override { return modelAnswer; }
+    void showDoneCaption(JobButton button) override { doneCaptions.push_back(button); }
+    void showProgress(const ConversionProgress& p) override { progress.push_back(p); }
+};
+
+}  // namespace tembrola::testing
