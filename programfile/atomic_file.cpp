@@ -16,13 +16,6 @@ namespace {
 
 std::string systemReason(int error) { return std::strerror(error); }
 
-// The mode a new file gets from open(2) with 0666 under the process's umask.
-mode_t defaultFileMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
 std::filesystem::path temporaryNameFor(const std::filesystem::path& target, unsigned attempt) {
     static std::random_device random;
     // Hidden, beside the target: same folder, so the rename never crosses a file system.
@@ -40,14 +33,19 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::
     struct stat existing {};
     const bool targetExists = ::stat(target_.c_str(), &existing) == 0;
     if (targetExists && S_ISDIR(existing.st_mode)) throw FileError(target_, systemReason(EISDIR));
-    const mode_t mode = targetExists ? (existing.st_mode & 07777) : defaultFileMode();
 
+    // A new file gets 0666 less the umask, as a plain open would give it.
+    constexpr unsigned kAttempts = 100;
     for (unsigned attempt = 0; fd_ < 0; ++attempt) {
         temporary_ = temporaryNameFor(target_, attempt);
-        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd_ < 0 && (errno != EEXIST || attempt == 99)) throw FileError(target_, systemReason(errno));
+        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0) {
+            const int error = errno;
+            temporary_.clear();  // not ours: never unlink a name we did not create
+            if (error != EEXIST || attempt + 1 == kAttempts) throw FileError(target_, systemReason(error));
+        }
     }
-    if (::fchmod(fd_, mode) != 0) {
+    if (targetExists && ::fchmod(fd_, existing.st_mode & 07777) != 0) {
         const int error = errno;
         discard();
         throw FileError(target_, systemReason(error));
@@ -57,6 +55,7 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::
 AtomicFileWriter::~AtomicFileWriter() { discard(); }
 
 void AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0) throw FileError(target_, systemReason(EBADF));  // a failed write already discarded it
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
@@ -70,6 +69,13 @@ void AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
 }
 
 void AtomicFileWriter::commit() {
+    if (fd_ < 0) throw FileError(target_, systemReason(EBADF));  // a failed write already discarded it
+    // On the disk before the rename, so a crash cannot leave an empty file under the target's name.
+    if (::fsync(fd_) != 0) {
+        const int error = errno;
+        discard();
+        throw FileError(target_, systemReason(error));
+    }
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,37 @@ inline constexpr std::size_t kParameterCount = 192;                 // parameter
 inline constexpr std::size_t kBlockTransportSize = 2 * kParameterCount;  // 384 nibble bytes
 inline constexpr std::size_t kSamplerNameLength = 12;
 inline constexpr std::size_t kMaxKeygroups = 128;  // the keygroup index byte is 0..127
+
+// The file layout. Multi-byte numbers are big-endian; offsets count from the start of the file.
+namespace file_layout {
+inline constexpr std::array<std::uint8_t, 4> kMagic{0x50, 0x53, 0x59, 0x53};    // "PSYS"
+inline constexpr std::array<std::uint8_t, 4> kVersion{0x53, 0x53, 0x33, 0x30};  // "SS30"
+inline constexpr std::size_t kMagicOffset = 0;
+inline constexpr std::size_t kVersionOffset = 4;
+inline constexpr std::size_t kCountOffset = 8;
+inline constexpr std::size_t kProgramLengthOffset = 12;
+inline constexpr std::size_t kHeaderSize = 16;
+inline constexpr std::size_t kLengthSize = 4;
+
+inline constexpr std::array<std::uint8_t, 7> kProgramHead{0xF0, 0x47, 0x00, 0x07, 0x48, 0x7E, 0x00};
+inline constexpr std::array<std::uint8_t, 7> kKeygroupHead{0xF0, 0x47, 0x00, 0x09, 0x48, 0x7E, 0x00};
+inline constexpr std::uint8_t kMessageEnd = 0xF7;
+inline constexpr std::uint32_t kProgramMessageLength = 392;   // head + block + F7
+inline constexpr std::uint32_t kKeygroupMessageLength = 393;  // head + index + block + F7
+
+inline constexpr std::size_t kProgramHeadOffset = 16;
+inline constexpr std::size_t kProgramBlockOffset = 23;
+inline constexpr std::size_t kProgramEndOffset = 407;
+inline constexpr std::size_t kSeamSize = 5;  // F7 of the message before, then the next length
+// Keygroup k: length at 408 + 397k, head at 412 + 397k, index at 419 + 397k, block at 420 + 397k,
+// F7 at 804 + 397k.
+inline constexpr std::size_t kFirstKeygroupOffset = 408;
+inline constexpr std::size_t kKeygroupStride = 397;
+inline constexpr std::size_t kKeygroupHeadInRecord = 4;
+inline constexpr std::size_t kKeygroupIndexInRecord = 11;
+inline constexpr std::size_t kKeygroupBlockInRecord = 12;
+inline constexpr std::size_t kKeygroupEndInRecord = 396;
+}  // namespace file_layout
 
 struct NibblePair {
     std::uint8_t low;   // value & 0x0F
@@ -50,18 +82,19 @@ std::string sampleNameFromPath(std::string_view path);  // always 12 characters
 template <class Tag>
 void setParameter(ParameterBlock<Tag>& block, std::size_t parameter, std::int64_t value) {
     const NibblePair pair = splitNibbles(value);
-    block.transport[2 * parameter] = pair.low;
-    block.transport[2 * parameter + 1] = pair.high;
+    block.transport.at(2 * parameter) = pair.low;
+    block.transport.at(2 * parameter + 1) = pair.high;
 }
 template <class Tag>
 std::uint8_t parameterAt(const ParameterBlock<Tag>& block, std::size_t parameter) {
-    return static_cast<std::uint8_t>(block.transport[2 * parameter] | block.transport[2 * parameter + 1] << 4);
+    return static_cast<std::uint8_t>(block.transport.at(2 * parameter) | (block.transport.at(2 * parameter + 1) & 0x0F) << 4);
 }
 template <class Tag>
 SamplerName nameSlots(ParameterBlock<Tag>& block, std::size_t firstParameter) {
+    if (firstParameter > kParameterCount - kSamplerNameLength) throw std::out_of_range("name slots past the block's end");
     return SamplerName(block.transport.data() + 2 * firstParameter, 2 * kSamplerNameLength);
 }
-VelocityZone velocityZone(KeygroupBlock& block, int zoneNumber);  // zoneNumber 1..4
+VelocityZone velocityZone(KeygroupBlock& block, int zoneNumber);  // zoneNumber 1..4, else std::out_of_range
 
 // Program block byte numbers the jobs write.
 namespace program_byte {
@@ -109,10 +142,12 @@ KeygroupBlock prepareKeygroupBlock(std::string_view sampleName);
 
 // The file image.
 std::size_t programFileSize(std::size_t keygroupCount);  // 408 + 397 * N
+// Each writer starts at the front of `at`; a span too short for its bytes throws std::out_of_range.
 void writeFileHeader(std::span<std::uint8_t> at, std::size_t keygroupCount);
 void writeProgramHead(std::span<std::uint8_t> at);
 void writeKeygroupSeam(std::span<std::uint8_t> at);
-void writeKeygroupHead(std::span<std::uint8_t> at, std::size_t keygroupIndex);
+void writeKeygroupHead(std::span<std::uint8_t> at, std::size_t keygroupIndex);  // index 0..127
+// More than kMaxKeygroups keygroups throw std::length_error: the index byte could not hold them.
 std::vector<std::uint8_t> assembleProgramFile(const ProgramBlock& program, std::span<const KeygroupBlock> keygroups);
 
 // Writes the image atomically (see atomic_file.h). Throws FileError.
