@@ -1,0 +1,148 @@
+// The atomic writer on Windows: wide paths throughout, so names outside ASCII work, and
+// MoveFileExW for the replacement, since C rename refuses an existing target there.
+#include "programfile/atomic_file.h"
+
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "programfile/path_text.h"
+
+namespace tembrola {
+namespace {
+
+// Windows' own text for an error code, as UTF-8 without the trailing line break.
+std::string systemReason(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                       reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring wide(text != nullptr ? text : L"", length);
+    LocalFree(text);
+    while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ')) wide.pop_back();
+    if (wide.empty()) return "Windows error " + std::to_string(error);
+
+    const int wideLength = static_cast<int>(wide.size());
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(std::max(size, 0)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), size, nullptr, nullptr);
+    return utf8;
+}
+
+// The C runtime's calls (_open_osfhandle, _close) report through errno.
+std::string runtimeReason(int error) { return std::strerror(error); }
+
+HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+std::filesystem::path temporaryNameFor(const std::filesystem::path& target, unsigned attempt) {
+    static std::random_device random;
+    // Beside the target: same volume, so MoveFileExW renames instead of copying.
+    std::filesystem::path name = target.parent_path();
+    name /= toFsPath("." + fromFsPath(target.filename()) + ".tmp-" + std::to_string(random()) + "-" + std::to_string(attempt));
+    return name;
+}
+
+}  // namespace
+
+FileError::FileError(std::filesystem::path path, std::string reason)
+    : std::runtime_error("Cannot write " + fromFsPath(path) + ": " + reason), path_(std::move(path)), reason_(std::move(reason)) {}
+
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::move(target)) {
+    const DWORD attributes = GetFileAttributesW(target_.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        throw FileError(target_, runtimeReason(EISDIR));  // Windows has no code of its own for this
+    }
+
+    constexpr unsigned kAttempts = 100;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (unsigned attempt = 0; handle == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary_ = temporaryNameFor(target_, attempt);
+        // Not inheritable, not shared: nobody else sees the file before it is complete.
+        handle = CreateFileW(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            temporary_.clear();  // not ours: never delete a name we did not create
+            const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+            if (!taken || attempt + 1 == kAttempts) throw FileError(target_, systemReason(error));
+        }
+    }
+    // descriptor() hands out a C runtime descriptor; closing it closes the handle.
+    fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (fd_ < 0) {
+        const int error = errno;
+        CloseHandle(handle);
+        discard();
+        throw FileError(target_, runtimeReason(error));
+    }
+}
+
+AtomicFileWriter::~AtomicFileWriter() { discard(); }
+
+void AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0) throw FileError(target_, runtimeReason(EBADF));  // a failed write already discarded it
+    constexpr std::size_t kLargestWrite = 1u << 30;  // WriteFile takes a 32-bit count
+    while (!bytes.empty()) {
+        const auto count = static_cast<DWORD>(std::min(bytes.size(), kLargestWrite));
+        DWORD written = 0;
+        const bool succeeded = WriteFile(handleOf(fd_), bytes.data(), count, &written, nullptr);
+        if (!succeeded || written == 0) {
+            const DWORD error = succeeded ? ERROR_WRITE_FAULT : GetLastError();
+            discard();
+            throw FileError(target_, systemReason(error));
+        }
+        bytes = bytes.subspan(written);
+    }
+}
+
+void AtomicFileWriter::commit() {
+    if (fd_ < 0) throw FileError(target_, runtimeReason(EBADF));  // a failed write already discarded it
+    // On the disk before the rename, so a crash cannot leave an empty file under the target's name.
+    if (!FlushFileBuffers(handleOf(fd_))) {
+        const DWORD error = GetLastError();
+        discard();
+        throw FileError(target_, systemReason(error));
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (_close(fd) != 0) {
+        const int error = errno;
+        discard();
+        throw FileError(target_, runtimeReason(error));
+    }
+    // Replaces an existing target in one step; a target that is read-only or open elsewhere is refused
+    // and stays as it was.
+    if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        discard();
+        throw FileError(target_, systemReason(error));
+    }
+    temporary_.clear();
+}
+
+void AtomicFileWriter::discard() noexcept {
+    if (fd_ >= 0) {
+        _close(fd_);
+        fd_ = -1;
+    }
+    if (!temporary_.empty()) {
+        DeleteFileW(temporary_.c_str());
+        temporary_.clear();
+    }
+}
+
+void writeFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+    AtomicFileWriter writer(target);
+    writer.write(bytes);
+    writer.commit();
+}
+
+}  // namespace tembrola

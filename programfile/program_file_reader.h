@@ -1,0 +1,62 @@
+#pragma once
+// Reading program files back: a strict check of the whole layout, then the blocks it carries.
+// Safe on any bytes: a file that is not a complete, well-formed program file is reported, never
+// read past its end.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "programfile/program_file.h"
+
+namespace tembrola {
+
+struct ProgramFileContents {
+    ProgramBlock program;
+    std::vector<KeygroupBlock> keygroups;  // in file order: keygroup k carries index k
+};
+
+// Where a file first departs from the layout. message() reads like
+// "at offset 16: expected F0 (program message head), found F1".
+struct ProgramFileError {
+    std::size_t offset = 0;
+    std::string expected;
+    std::string found;
+
+    std::string message() const;
+};
+
+struct ProgramFileReadResult {
+    ProgramFileContents contents;  // complete only when ok()
+    std::optional<ProgramFileError> error;
+
+    bool ok() const { return !error.has_value(); }
+};
+
+ProgramFileReadResult readProgramFile(std::span<const std::uint8_t> bytes);
+
+// The 192 parameter bytes of a block, decoded from their nibble pairs.
+template <class Tag>
+std::array<std::uint8_t, kParameterCount> decodedBytes(const ParameterBlock<Tag>& block) {
+    std::array<std::uint8_t, kParameterCount> bytes{};
+    for (std::size_t i = 0; i < kParameterCount; ++i) bytes[i] = parameterAt(block, i);
+    return bytes;
+}
+
+// The character of a sampler character code; '?' for a code outside 0..40.
+char decodeSamplerChar(std::uint8_t code);
+
+// The 12-character text of the name whose first character is parameter firstParameter.
+template <class Tag>
+std::string decodeSamplerName(const ParameterBlock<Tag>& block, std::size_t firstParameter) {
+    if (firstParameter > kParameterCount - kSamplerNameLength) throw std::out_of_range("name past the block's end");
+    std::string text;
+    for (std::size_t i = 0; i < kSamplerNameLength; ++i) text += decodeSamplerChar(parameterAt(block, firstParameter + i));
+    return text;
+}
+
+}  // namespace tembrola
