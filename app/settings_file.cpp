@@ -1,0 +1,70 @@
+#include "app/settings_file.h"
+
+#include <fstream>
+#include <optional>
+#include <string_view>
+
+#include "programfile/atomic_file.h"
+
+namespace tembrola {
+namespace {
+
+constexpr std::size_t kLengthSize = 4;
+constexpr std::size_t kLongestUsefulFile = 2 * (kLengthSize + kMaxStoredStringLength);
+
+// Reads one length-prefixed string from the front of bytes and moves past it. nullopt: the
+// string is incomplete, and so is everything after it.
+std::optional<std::string> takeString(std::span<const std::uint8_t>& bytes) {
+    if (bytes.size() < kLengthSize) return std::nullopt;
+    const std::uint32_t length = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | std::uint32_t(bytes[3]) << 24;
+    bytes = bytes.subspan(kLengthSize);
+    // Checked against what is left before anything is taken: no length over-reads or over-allocates.
+    if (length > kMaxStoredStringLength || length > bytes.size()) return std::nullopt;
+    std::string text(reinterpret_cast<const char*>(bytes.data()), length);
+    bytes = bytes.subspan(length);
+    return text;
+}
+
+void appendString(std::vector<std::uint8_t>& bytes, std::string_view text) {
+    if (text.size() > kMaxStoredStringLength) text = {};
+    const auto length = static_cast<std::uint32_t>(text.size());
+    for (unsigned shift = 0; shift < 8 * kLengthSize; shift += 8) bytes.push_back(static_cast<std::uint8_t>(length >> shift));
+    bytes.insert(bytes.end(), text.begin(), text.end());
+}
+
+}  // namespace
+
+SettingsFile parseSettings(std::span<const std::uint8_t> bytes) {
+    SettingsFile settings;
+    std::optional<std::string> kitFolder = takeString(bytes);
+    if (!kitFolder) return settings;
+    settings.kitFolder = std::move(*kitFolder);
+    if (std::optional<std::string> reservedText = takeString(bytes)) settings.reservedText = std::move(*reservedText);
+    return settings;
+}
+
+std::vector<std::uint8_t> serializeSettings(const SettingsFile& settings) {
+    std::vector<std::uint8_t> bytes;
+    appendString(bytes, settings.kitFolder);
+    appendString(bytes, settings.reservedText);
+    return bytes;
+}
+
+SettingsFile loadSettings(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::vector<std::uint8_t> bytes(kLongestUsefulFile);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return parseSettings(bytes);
+}
+
+void saveSettings(const std::filesystem::path& path, const SettingsFile& settings) {
+    try {
+        writeFileAtomically(path, serializeSettings(settings));
+    } catch (const FileError&) {
+        // Nothing to tell the user: the next run simply starts without a remembered folder.
+    }
+}
+
+}  // namespace tembrola

@@ -1,0 +1,288 @@
+#include "automakit/automakit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "programfile/atomic_file.h"
+#include "programfile/path_text.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace tembrola {
+namespace {
+
+using testing::RecordingUi;
+using testing::TempDir;
+using Bytes = std::vector<std::uint8_t>;
+
+// File layout: program block at 23, keygroup k's block at 420 + 397k, each parameter byte as two
+// nibbles, low first.
+constexpr std::size_t kProgramBlockAt = 23;
+constexpr std::size_t kFirstKeygroupBlockAt = 420;
+constexpr std::size_t kKeygroupStride = 397;
+
+int decoded(const Bytes& file, std::size_t at) { return file.at(at) | file.at(at + 1) << 4; }
+int programByte(const Bytes& file, std::size_t n) { return decoded(file, kProgramBlockAt + 2 * n); }
+int keygroupByte(const Bytes& file, std::size_t k, std::size_t n) { return decoded(file, kFirstKeygroupBlockAt + kKeygroupStride * k + 2 * n); }
+
+// The sampler's character code, from its table: digits 0-9, space 10, A-Z 11-36, "." 40.
+int codeOf(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 11;
+    if (c == '.') return 40;
+    return 10;
+}
+std::vector<int> codes(std::string_view text) {
+    std::vector<int> result;
+    for (char c : text) result.push_back(codeOf(c));
+    return result;
+}
+std::vector<int> sampleNameOf(const Bytes& file, std::size_t k) {
+    std::vector<int> name;
+    for (std::size_t n = 34; n < 46; ++n) name.push_back(keygroupByte(file, k, n));
+    return name;
+}
+std::vector<int> programNameOf(const Bytes& file) {
+    std::vector<int> name;
+    for (std::size_t n = 3; n < 15; ++n) name.push_back(programByte(file, n));
+    return name;
+}
+
+std::string native(std::string path) {
+    for (char& c : path) {
+        if (c == '/') c = kPathSeparator;
+    }
+    return path;
+}
+
+TEST(KitRulesTest, WhichNamesAreSounds) {
+    struct Row {
+        std::string_view name;
+        bool wav;
+    };
+    constexpr Row kRows[] = {{"kick.wav", true}, {"KICK.WAV", true}, {"a.WaV", true},      {".wav", true},
+                             {"wav", false},     {"kick.wave", false}, {"kick.wav.bak", false}, {"kickwav", false}};
+    for (const Row& row : kRows) EXPECT_EQ(isWavName(row.name), row.wav) << row.name;
+}
+
+TEST(KitRulesTest, OrderIsByUpperCasedNameByteByByte) {
+    std::vector<std::string> names{"b.wav", "_x.wav", "\xC3\xA9.wav", "Z.wav", "a.wav", "B.wav", "A.WAV", "1.wav"};
+    sortKitEntries(names);
+    // "_" (5F) sorts after "Z" (5A) but before lower-case letters, which only upper-casing moves
+    // ahead of it; names equal once upper-cased keep their own byte order; byte C3 comes last.
+    EXPECT_EQ(names, (std::vector<std::string>{"1.wav", "A.WAV", "a.wav", "B.wav", "b.wav", "Z.wav", "_x.wav", "\xC3\xA9.wav"}));
+}
+
+TEST(KitRulesTest, NamingFromTheFolder) {
+    struct Row {
+        const char* folder;
+        const char* kitName;
+        const char* outputPath;
+        const char* programName;
+    };
+    constexpr Row kRows[] = {
+        {"/kits/Drums", "Drums", "/kits/Drums/Drums.s3p", "DRUMS       "},
+        {"/kits/Drums/", "Drums", "/kits/Drums/Drums.s3p", "DRUMS       "},
+        {"/kits/Drums//", "Drums", "/kits/Drums/Drums.s3p", "DRUMS       "},
+        {"kits/drums", "drums", "kits/drums/drums.s3p", "DRUMS       "},
+        {"/kits/My Drum Kit 2000", "My Drum Kit 2000", "/kits/My Drum Kit 2000/My Drum Kit 2000.s3p", "MY DRUM KIT "},
+        {"/", "automakit", "/automakit.s3p", "AUTOMAKIT   "},
+        {"ab", "automakit", "ab/automakit.s3p", "AUTOMAKIT   "},
+        {"ab/", "automakit", "ab/automakit.s3p", "AUTOMAKIT   "},
+        {".", "automakit", "./automakit.s3p", "AUTOMAKIT   "},
+        {"abc", "abc", "abc/abc.s3p", "ABC         "},
+        {"/x.y", "x.y", "/x.y/x.y.s3p", "X.Y         "},
+    };
+    for (const Row& row : kRows) {
+        const KitNaming naming = kitNaming(native(row.folder));
+        EXPECT_EQ(naming.kitName, row.kitName) << row.folder;
+        EXPECT_EQ(naming.outputPath, native(row.outputPath)) << row.folder;
+        EXPECT_EQ(naming.programName, row.programName) << row.folder;
+    }
+}
+
+TEST(KitImageTest, KeygroupsOnKeysFrom36) {
+    const std::vector<std::string> names{"KICK        ", "SNARE       ", "HAT         ", "TOM1        ", "TOM2        "};
+    const Bytes file = buildKitImage("DRUMS       ", names);
+    ASSERT_EQ(file.size(), 408u + 397u * 5);
+    EXPECT_EQ(file[11], 5) << "keygroup count in the header";
+    EXPECT_EQ(programByte(file, 42), 5);
+    EXPECT_EQ(programNameOf(file), codes("DRUMS       "));
+    EXPECT_EQ(programByte(file, 0), 1) << "program defaults";
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(file[kFirstKeygroupBlockAt + kKeygroupStride * k - 1], k) << "keygroup index byte";
+        EXPECT_EQ(keygroupByte(file, k, 3), 36 + static_cast<int>(k)) << "keyLow";
+        EXPECT_EQ(keygroupByte(file, k, 4), 36 + static_cast<int>(k)) << "keyHigh";
+        for (std::size_t n : {132u, 133u, 134u, 135u}) EXPECT_EQ(keygroupByte(file, k, n), 1) << n;
+        for (std::size_t n : {53u, 77u, 101u, 125u}) EXPECT_EQ(keygroupByte(file, k, n), 3) << "zone byte 19 at " << n;
+        EXPECT_EQ(sampleNameOf(file, k), codes(names[k]));
+        for (std::size_t zoneName : {58u, 82u, 106u}) {
+            for (std::size_t n = zoneName; n < zoneName + 12; ++n) EXPECT_EQ(keygroupByte(file, k, n), 10);
+        }
+        EXPECT_EQ(keygroupByte(file, k, 0), 2) << "keygroup defaults";
+        EXPECT_EQ(keygroupByte(file, k, 7), 99);
+    }
+    EXPECT_EQ(keygroupByte(file, 4, 3), 40) << "the fifth sound";
+    EXPECT_EQ(file.back(), 0xF7);
+}
+
+class RunAutomaKitTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    RecordingUi ui;
+
+    std::filesystem::path makeFolder(const char* name, const std::vector<std::string>& entries) {
+        const auto folder = dir / name;
+        std::filesystem::create_directory(folder);
+        for (const std::string& entry : entries) testing::writeText(folder / entry, "not read");
+        return folder;
+    }
+};
+
+TEST_F(RunAutomaKitTest, OneSound) {
+    std::string kitFolder = fromFsPath(makeFolder("Drums", {"kick.wav", "notes.txt"}));
+    const auto written = runAutomaKit(ui, kitFolder, false);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, fromFsPath(dir / "Drums" / "Drums.s3p"));
+    const Bytes file = testing::readBytes(dir / "Drums" / "Drums.s3p");
+    ASSERT_EQ(file.size(), 805u);
+    EXPECT_EQ(programByte(file, 42), 1);
+    EXPECT_EQ(keygroupByte(file, 0, 3), 36);
+    EXPECT_EQ(sampleNameOf(file, 0), codes("KICK        "));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ui.drains, 1);
+    EXPECT_TRUE(ui.doneCaptions.empty()) << "only the interactive run says Done";
+}
+
+TEST_F(RunAutomaKitTest, SixtyOneSixtyTwoAndSeventyFiveSounds) {
+    for (const int count : {61, 62, 75}) {
+        SCOPED_TRACE(count);
+        // Alternating letter case: upper-cased, the names sort by number; as raw bytes all the
+        // upper-case ones would come first.
+        std::vector<std::string> entries;
+        for (int i = 0; i < count; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, i % 2 == 0 ? "snd%02d.wav" : "SND%02d.WAV", i);
+            entries.push_back(name);
+        }
+        const std::string folderName = "Kit" + std::to_string(count);
+        std::string kitFolder = fromFsPath(makeFolder(folderName.c_str(), entries));
+        ui.messages.clear();
+        ASSERT_TRUE(runAutomaKit(ui, kitFolder, false));
+
+        if (count > 61) {
+            EXPECT_EQ(ui.messages, (std::vector<std::string>{"Too many Wavs in the folder !\nOnly the 61 first wavs will be treated..."}));
+        } else {
+            EXPECT_TRUE(ui.messages.empty());
+        }
+        const Bytes file = testing::readBytes(dir / folderName / (folderName + ".s3p"));
+        ASSERT_EQ(file.size(), 24625u);
+        EXPECT_EQ(programByte(file, 42), 61);
+        for (std::size_t k = 0; k < 61; ++k) {
+            char expected[16];
+            std::snprintf(expected, sizeof expected, "SND%02zu       ", k);
+            EXPECT_EQ(sampleNameOf(file, k), codes(expected)) << k;
+            EXPECT_EQ(keygroupByte(file, k, 3), 36 + static_cast<int>(k));
+        }
+        EXPECT_EQ(keygroupByte(file, 60, 4), 96);
+    }
+}
+
+TEST_F(RunAutomaKitTest, NameRules) {
+    const auto folder = makeFolder("Names", {"kick.wav", "SnareBrushLong.wav", "a.b.wav", ".wav", "readme.txt"});
+    std::filesystem::create_directory(folder / "x.wav");  // a folder named like a sound counts too
+    std::string kitFolder = fromFsPath(folder);
+    ASSERT_TRUE(runAutomaKit(ui, kitFolder, false));
+    const Bytes file = testing::readBytes(folder / "Names.s3p");
+    ASSERT_EQ(file.size(), 408u + 397u * 5);
+    // In upper-cased order: ".WAV", "A.B.WAV", "KICK.WAV", "SNAREBRUSHLONG.WAV", "X.WAV".
+    const char* const expected[] = {"            ", "A.B         ", "KICK        ", "SNAREBRUSHLO", "X           "};
+    for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(sampleNameOf(file, k), codes(expected[k])) << k;
+}
+
+TEST_F(RunAutomaKitTest, TrailingSeparatorGivesTheSameKit) {
+    const auto folder = makeFolder("Drums", {"kick.wav"});
+    std::string plain = fromFsPath(folder);
+    std::string trailing = plain + kPathSeparator;
+    EXPECT_EQ(runAutomaKit(ui, plain, false), runAutomaKit(ui, trailing, false));
+    EXPECT_EQ(testing::listFolder(folder), (std::vector<std::string>{"Drums.s3p", "kick.wav"}));
+}
+
+TEST_F(RunAutomaKitTest, NoSoundsIsReportedAndNothingWritten) {
+    const auto empty = makeFolder("Empty", {"notes.txt", "kick.wave"});
+    testing::writeText(dir / "plain", "a file, not a folder");
+    for (const std::filesystem::path& folder : {empty, dir / "missing", dir / "plain"}) {
+        ui.messages.clear();
+        std::string kitFolder = fromFsPath(folder);
+        EXPECT_FALSE(runAutomaKit(ui, kitFolder, false)) << folder;
+        EXPECT_EQ(ui.messages, (std::vector<std::string>{"No *.wav files in current directory!\n"})) << folder;
+    }
+    EXPECT_EQ(testing::listFolder(empty), (std::vector<std::string>{"kick.wave", "notes.txt"}));
+}
+
+TEST_F(RunAutomaKitTest, EmptyFolderTextEndsSilently) {
+    std::string kitFolder;
+    EXPECT_FALSE(runAutomaKit(ui, kitFolder, false));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ui.drains, 0);
+}
+
+TEST_F(RunAutomaKitTest, InteractiveRunRemembersTheChosenFolder) {
+    const auto folder = makeFolder("Drums", {"kick.wav"});
+    std::string kitFolder = "/remembered";
+
+    // Cancelled: nothing changes.
+    EXPECT_FALSE(runAutomaKit(ui, kitFolder, true));
+    EXPECT_EQ(kitFolder, "/remembered");
+    EXPECT_EQ(ui.folderRequests, (std::vector<std::string>{"/remembered"}));
+
+    // A folder without sounds is remembered all the same.
+    ui.folderAnswer = fromFsPath(dir / "nothing here");
+    EXPECT_FALSE(runAutomaKit(ui, kitFolder, true));
+    EXPECT_EQ(kitFolder, fromFsPath(dir / "nothing here"));
+    EXPECT_EQ(ui.messages.size(), 1u);
+
+    // An item with no file-system path: empty, silently.
+    ui.folderAnswer = "";
+    EXPECT_FALSE(runAutomaKit(ui, kitFolder, true));
+    EXPECT_EQ(kitFolder, "");
+    EXPECT_EQ(ui.messages.size(), 1u);
+
+    ui.folderAnswer = fromFsPath(folder);
+    EXPECT_EQ(runAutomaKit(ui, kitFolder, true), fromFsPath(folder / "Drums.s3p"));
+    EXPECT_EQ(kitFolder, fromFsPath(folder));
+    EXPECT_EQ(ui.doneCaptions, (std::vector<JobButton>{JobButton::automaKit}));
+    EXPECT_EQ(ui.folderRequests.back(), "");
+}
+
+TEST_F(RunAutomaKitTest, ExistingKitIsReplaced) {
+    const auto folder = makeFolder("Drums", {"kick.wav"});
+    testing::writeBytes(folder / "Drums.s3p", Bytes(30000, 0xAA));
+    std::string kitFolder = fromFsPath(folder);
+    ASSERT_TRUE(runAutomaKit(ui, kitFolder, false));
+    EXPECT_EQ(testing::readBytes(folder / "Drums.s3p").size(), 805u);
+}
+
+TEST_F(RunAutomaKitTest, UnwritableKitThrowsAndLeavesNothingHalfWritten) {
+    const auto folder = makeFolder("Drums", {"kick.wav"});
+    std::filesystem::create_directory(folder / "Drums.s3p");
+    ui.folderAnswer = fromFsPath(folder);
+    std::string kitFolder;
+    try {
+        runAutomaKit(ui, kitFolder, true);
+        FAIL() << "no FileError";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.path(), folder / "Drums.s3p");
+    }
+    EXPECT_TRUE(ui.doneCaptions.empty());
+    EXPECT_EQ(testing::listFolder(folder), (std::vector<std::string>{"Drums.s3p", "kick.wav"}));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "Drums.s3p"));
+}
+
+}  // namespace
+}  // namespace tembrola

@@ -1,0 +1,148 @@
+#include "topmodel/top_model.h"
+
+#include "programfile/path_text.h"
+#include "programfile/program_file.h"
+
+namespace tembrola {
+namespace {
+
+int lowByte(std::int64_t number) { return static_cast<int>(static_cast<std::uint64_t>(number) & 0xFF); }
+
+// Where each of the fourteen numbers goes in the keygroup block. The filter envelope is not in
+// label order: R1, R3, L3, R4 at 20-23 and L1, R2, L2, L4 at 156-159.
+struct KeygroupValue {
+    std::size_t parameter;
+    int ModelValues::*value;
+};
+constexpr KeygroupValue kKeygroupValues[] = {
+    {keygroup_byte::filterCutoff, &ModelValues::cutOff},    {keygroup_byte::ampAttack, &ModelValues::ampA},
+    {keygroup_byte::ampDecay, &ModelValues::ampD},          {keygroup_byte::ampSustain, &ModelValues::ampS},
+    {keygroup_byte::ampRelease, &ModelValues::ampR},        {keygroup_byte::filterEnvRate1, &ModelValues::r1},
+    {keygroup_byte::filterEnvRate3, &ModelValues::r3},      {keygroup_byte::filterEnvLevel3, &ModelValues::l3},
+    {keygroup_byte::filterEnvRate4, &ModelValues::r4},      {keygroup_byte::filterResonance, &ModelValues::resonance},
+    {keygroup_byte::filterEnvLevel1, &ModelValues::l1},     {keygroup_byte::filterEnvRate2, &ModelValues::r2},
+    {keygroup_byte::filterEnvLevel2, &ModelValues::l2},     {keygroup_byte::filterEnvLevel4, &ModelValues::l4},
+};
+
+// The model's letter replaces the 12th character of the program name; Simple has none.
+constexpr std::size_t kModelLetterSlot = kSamplerNameLength - 1;
+struct ModelMark {
+    ModelKind model;
+    char letter;
+    std::string_view suffix;
+};
+constexpr ModelMark kModelMarks[] = {
+    {ModelKind::moogBass, 'B', "_B"},
+    {ModelKind::pad, 'P', "_P"},
+    {ModelKind::custom, 'C', "_C"},
+};
+const ModelMark* markOf(ModelKind model) {
+    for (const ModelMark& mark : kModelMarks) {
+        if (mark.model == model) return &mark;
+    }
+    return nullptr;
+}
+
+constexpr std::string_view kProgramExtension = ".s3p";
+
+}  // namespace
+
+ModelConversion convertModelSettings(const ModelSettings& settings) {
+    ModelConversion conversion;
+    conversion.model = static_cast<ModelKind>(settings.model);
+    ModelValues& v = conversion.values;
+    v.cutOff = lowByte(parseDecimal(settings.cutOff));
+    v.resonance = lowByte(parseDecimal(settings.resonance));
+    v.ampA = lowByte(parseDecimal(settings.ampEnvA));
+    v.ampD = lowByte(parseDecimal(settings.ampEnvD));
+    v.ampS = lowByte(parseDecimal(settings.ampEnvS));
+    v.ampR = lowByte(parseDecimal(settings.ampEnvR));
+    v.r1 = lowByte(parseDecimal(settings.filterEnvR1));
+    v.r2 = lowByte(parseDecimal(settings.filterEnvR2));
+    v.r3 = lowByte(parseDecimal(settings.filterEnvR3));
+    v.r4 = lowByte(parseDecimal(settings.filterEnvR4));
+    v.l1 = lowByte(parseDecimal(settings.filterEnvL1));
+    v.l2 = lowByte(parseDecimal(settings.filterEnvL2));
+    v.l3 = lowByte(parseDecimal(settings.filterEnvL3));
+    v.l4 = lowByte(parseDecimal(settings.filterEnvL4));
+    v.legato = settings.legato != 0;
+    if (settings.portamentoMode == "Off") {
+        v.portamento = PortamentoMode::off;
+        v.portamentoValue = 0;
+    } else {
+        v.portamento = settings.portamentoMode == "Rate" ? PortamentoMode::rate : PortamentoMode::time;
+        v.portamentoValue = lowByte(parseDecimal(settings.portamentoValue));
+    }
+    return conversion;
+}
+
+PortamentoBytes portamentoBytes(PortamentoMode mode, int value) {
+    switch (mode) {
+        case PortamentoMode::time:
+            return {static_cast<std::uint8_t>(lowByte(value)), 1, 1};
+        case PortamentoMode::rate:
+            return {static_cast<std::uint8_t>(lowByte(value)), 0, 1};
+        case PortamentoMode::off:
+            break;
+    }
+    return {0, 0, 0};
+}
+
+std::vector<std::uint8_t> buildModelProgramFile(const ModelConversion& values, std::string_view sampleName) {
+    ProgramBlock program{};
+    applyProgramDefaults(program);
+    const SamplerName name = nameSlots(program, program_byte::programName);
+    encodeSamplerName(sampleName, name);
+    if (const ModelMark* mark = markOf(values.model)) {
+        const NibblePair letter = encodeSamplerChar(mark->letter);
+        name[2 * kModelLetterSlot] = letter.low;
+        name[2 * kModelLetterSlot + 1] = letter.high;
+    }
+    setParameter(program, program_byte::legatoEnabled, values.values.legato ? 1 : 0);
+    const PortamentoBytes portamento = portamentoBytes(values.values.portamento, values.values.portamentoValue);
+    setParameter(program, program_byte::portamentoAmount, portamento.amount);
+    setParameter(program, program_byte::portamentoTimeMode, portamento.timeMode);
+    setParameter(program, program_byte::portamentoEnabled, portamento.enabled);
+
+    KeygroupBlock keygroup = prepareKeygroupBlock(sampleName);
+    for (const KeygroupValue& entry : kKeygroupValues) setParameter(keygroup, entry.parameter, values.values.*entry.value);
+
+    return assembleProgramFile(program, std::span<const KeygroupBlock>(&keygroup, 1));
+}
+
+std::string modelOutputPath(std::string_view soundFile, ModelKind model) {
+    const std::size_t separator = lastSeparator(soundFile);
+    const std::size_t nameStart = separator == std::string_view::npos ? 0 : separator + 1;
+    const std::size_t dot = soundFile.rfind('.');
+    std::string path(dot != std::string_view::npos && dot >= nameStart ? soundFile.substr(0, dot) : soundFile);
+    if (const ModelMark* mark = markOf(model)) path += mark->suffix;
+    path += kProgramExtension;
+    return path;
+}
+
+std::vector<std::string> writeModelPrograms(JobUi& ui, const ModelConversion& values, std::span<const std::string> soundFiles) {
+    std::vector<std::string> written;
+    for (const std::string& soundFile : soundFiles) {
+        ui.drainMessages();
+        const std::vector<std::uint8_t> image = buildModelProgramFile(values, sampleNameFromPath(soundFile));
+        std::string output = modelOutputPath(soundFile, values.model);
+        writeProgramFile(toFsPath(output), image);
+        written.push_back(std::move(output));
+    }
+    return written;
+}
+
+std::vector<std::string> runTopModel(JobUi& ui) {
+    const std::optional<ModelSettings> settings = ui.runModelDialog();
+    if (!settings) return {};
+    // Converted once: a nested run that changes the dialog's record does not touch this batch.
+    const ModelConversion values = convertModelSettings(*settings);
+    std::vector<std::string> written;
+    if (const std::optional<std::vector<std::string>> soundFiles = ui.chooseFiles(kWavFileFilter)) {
+        written = writeModelPrograms(ui, values, *soundFiles);
+    }
+    ui.showDoneCaption(JobButton::topModel);
+    return written;
+}
+
+}  // namespace tembrola

@@ -1,0 +1,57 @@
+#pragma once
+// Top Model: one single-keygroup program beside each chosen sound file, shaped by a model
+// (filter, envelopes, portamento, legato) and marked with the model's letter.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/job_ui.h"
+#include "topmodel/model_settings.h"
+
+namespace tembrola {
+
+// The numbers a batch writes, read once from the dialog's record when it closes with OK. Each
+// number is already its low 8 bits; a portamento that is off has the value 0.
+struct ModelConversion {
+    ModelKind model = ModelKind::simple;
+    ModelValues values = kSimpleValues;
+};
+
+// Value texts are read as typed numbers (parseDecimal) and keep their low 8 bits. The mode text
+// "Off" turns portamento off (its value is not read), "Rate" selects rate, anything else time.
+ModelConversion convertModelSettings(const ModelSettings& settings);
+
+// Program bytes 110, 111 and 112.
+struct PortamentoBytes {
+    std::uint8_t amount;    // the value, 0 when off
+    std::uint8_t timeMode;  // 1 for time
+    std::uint8_t enabled;   // 1 for time and rate
+    bool operator==(const PortamentoBytes&) const = default;
+};
+PortamentoBytes portamentoBytes(PortamentoMode mode, int value);
+
+// The file chooser's filter.
+inline constexpr char kWavFileFilter[] = "Wav Files (*.wav)|*.wav";
+
+// The 805 bytes of one program for the 12-character sampleName (see sampleNameFromPath).
+std::vector<std::uint8_t> buildModelProgramFile(const ModelConversion& values, std::string_view sampleName);
+
+// Where the program for a sound file goes: the path cut before the "." of its file name (a file
+// name without "." keeps the whole path), then "_B", "_P" or "_C" for Moog Bass, Pad and Custom,
+// then ".s3p". A "." in a folder name is never cut at.
+std::string modelOutputPath(std::string_view soundFile, ModelKind model);
+
+// Writes one program per sound file, in order, draining window events before each. Returns the
+// paths written. A file that cannot be written throws FileError and ends the batch there; the
+// programs written before it stay.
+std::vector<std::string> writeModelPrograms(JobUi& ui, const ModelConversion& values, std::span<const std::string> soundFiles);
+
+// The Top Model button: the model dialog, the file chooser, the batch, then "Done". A cancelled
+// dialog ends the job silently; a cancelled chooser still shows "Done"; a FileError propagates
+// without it. Returns the paths written.
+std::vector<std::string> runTopModel(JobUi& ui);
+
+}  // namespace tembrola
