@@ -97,7 +97,7 @@ TEST(AtomicFileWin32, LeavesAReadOnlyTargetAlone) {
     TempDir dir;
     const auto target = dir / "Locked.s3p";
     writeBytes(target, kOld);
-    std::filesystem::permissions(target, std::filesystem::perms::all_write, std::filesystem::perm_options::remove);
+    std::filesystem::permissions(target, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
 
     expectRefusedAndIntact(dir, target);
 

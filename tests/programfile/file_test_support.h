@@ -1,0 +1,45 @@
+#pragma once
+// Helpers shared by the tests of the write path.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "programfile/atomic_file.h"
+#include "programfile/path_text.h"
+
+namespace tembrola::testing {
+
+inline std::vector<std::uint8_t> pattern(std::size_t size, std::uint8_t seed) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
+    return bytes;
+}
+
+// Runs the write and returns its error; fails the test when it succeeds.
+using WriteFunction = void (*)(const std::filesystem::path&, std::span<const std::uint8_t>);
+inline FileError failingWrite(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
+                              WriteFunction write = writeFileAtomically) {
+    try {
+        write(target, bytes);
+    } catch (const FileError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "writing " << target << " succeeded";
+    return FileError(target, "");
+}
+
+// The message names the target and carries a reason from the system.
+inline void expectErrorNames(const FileError& error, const std::filesystem::path& target) {
+    const std::string message = error.what();
+    EXPECT_EQ(error.path(), target);
+    EXPECT_NE(message.find(fromFsPath(target)), std::string::npos) << message;
+    EXPECT_FALSE(error.reason().empty());
+    EXPECT_NE(message.find(error.reason()), std::string::npos) << message;
+}
+
+}  // namespace tembrola::testing
