@@ -122,11 +122,11 @@ void addModelCommand(CLI::App& app, CommandContext& context) {
 
     std::vector<CLI::Option*> customOptions;
     for (const ValueOption& option : kValueOptions) {
-        customOptions.push_back(command->add_option(option.flag, request->values.*option.value, option.help)->check(valueRange(option.max)));
+        customOptions.push_back(command->add_option(option.flag, request->values.*option.value, option.help)->transform(valueRange(option.max)));
     }
     customOptions.push_back(command->add_option("--portamento", request->portamento, "Portamento mode (default off)")->check(oneOf(kPortamentoNames)));
     CLI::Option* portamentoValue = command->add_option("--portamento-value", request->values.portamentoValue, "Portamento value, with --portamento time or rate")
-                                       ->check(valueRange(kValueMax));
+                                       ->transform(valueRange(kValueMax));
     customOptions.push_back(portamentoValue);
     customOptions.push_back(command->add_flag("--legato", request->legato, "Legato on"));
     command->add_option("FILE", request->files, "Sound files (only their names are used)")->required();

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "programfile/path_text.h"
+#include "tests/support/temp_dir.h"
+
+namespace tembrola {
+namespace {
+
+using testing::TempDir;
+
+struct CliRun {
+    int exitCode;
+    std::string out, err;
+};
+
+CliRun runModel(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"tembrola-cli", "model"});
+    std::ostringstream out, err;
+    const int exitCode = runCli(arguments, out, err);
+    return {exitCode, out.str(), err.str()};
+}
+
+// Decoded parameter bytes of a one-keygroup file: program block at 23, keygroup block at 420.
+int programByte(const std::vector<std::uint8_t>& file, std::size_t n) { return file.at(23 + 2 * n) | file.at(24 + 2 * n) << 4; }
+int keygroupByte(const std::vector<std::uint8_t>& file, std::size_t n) { return file.at(420 + 2 * n) | file.at(421 + 2 * n) << 4; }
+
+// "Cannot write PATH: REASON" on one line; the reason's wording is the system's.
+bool namesFileAndReason(const std::string& err, const std::string& path) {
+    const std::string start = "Cannot write " + path + ": ";
+    return err.size() > start.size() + 1 && err.starts_with(start) && err.ends_with("\n") && err.find('\n') == err.size() - 1;
+}
+
+class ModelCommandTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string at(const char* name) const { return fromFsPath(dir / name); }
+};
+
+TEST_F(ModelCommandTest, EachModelWritesBesideTheSound) {
+    struct Row {
+        std::vector<std::string> options;
+        const char* output;
+        int release;  // keygroup byte 15
+    };
+    const Row rows[] = {
+        {{}, "Kick.s3p", 45},
+        {{"--model", "simple"}, "Kick.s3p", 45},
+        {{"--model", "moog-bass"}, "Kick_B.s3p", 60},
+        {{"--model", "pad"}, "Kick_P.s3p", 85},
+        {{"--model", "custom"}, "Kick_C.s3p", 45},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> arguments = row.options;
+        arguments.push_back(at("Kick.wav"));
+        const CliRun run = runModel(arguments);
+        EXPECT_EQ(run.exitCode, 0) << row.output << run.err;
+        EXPECT_EQ(run.out, at(row.output) + "\n");
+        EXPECT_EQ(run.err, "");
+        const auto file = testing::readBytes(dir / row.output);
+        ASSERT_EQ(file.size(), 805u);
+        EXPECT_EQ(keygroupByte(file, 15), row.release) << row.output;
+    }
+}
+
+TEST_F(ModelCommandTest, CustomValuesReachTheirBytes) {
+    const CliRun run = runModel({"--model", "custom", "--cutoff", "50", "--resonance", "15", "--attack", "1", "--decay", "2",
+                              "--sustain", "3", "--release", "04", "--r1", "11", "--r2", "12", "--r3", "13", "--r4", "14",
+                              "--l1", "21", "--l2", "22", "--l3", "23", "--l4", "24", "--portamento", "rate",
+                              "--portamento-value", "010", "--legato", at("Kick.wav"), at("Snare.wav")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, at("Kick_C.s3p") + "\n" + at("Snare_C.s3p") + "\n");
+    const auto file = testing::readBytes(dir / "Snare_C.s3p");
+    EXPECT_EQ(keygroupByte(file, 7), 50);
+    EXPECT_EQ(keygroupByte(file, 149), 15);
+    const std::pair<std::size_t, int> keygroupValues[] = {{12, 1},  {13, 2},  {14, 3},  {15, 4},  {20, 11}, {21, 13},
+                                                          {22, 23}, {23, 14}, {156, 21}, {157, 12}, {158, 22}, {159, 24}};
+    for (const auto& [byte, value] : keygroupValues) EXPECT_EQ(keygroupByte(file, byte), value) << byte;
+    EXPECT_EQ(programByte(file, 72), 1);
+    EXPECT_EQ(programByte(file, 110), 10) << "a leading zero is no octal";
+    EXPECT_EQ(programByte(file, 111), 0);
+    EXPECT_EQ(programByte(file, 112), 1);
+    EXPECT_EQ(programByte(file, 14), 13) << "C";
+}
+
+TEST_F(ModelCommandTest, UsageErrorsNameTheOptionAndItsRange) {
+    struct Row {
+        std::vector<std::string> arguments;
+        std::vector<const char*> errorMentions;
+    };
+    const Row rows[] = {
+        {{"--model", "custom", "--cutoff", "100"}, {"--cutoff", "0 to 99"}},
+        {{"--model", "custom", "--resonance", "16"}, {"--resonance", "0 to 15"}},
+        {{"--model", "custom", "--attack", "-1"}, {"--attack", "0 to 99"}},
+        {{"--model", "custom", "--l4", "abc"}, {"--l4", "0 to 99"}},
+        {{"--model", "custom", "--r2", "5x"}, {"--r2", "0 to 99"}},
+        {{"--model", "custom", "--portamento-value", "100", "--portamento", "time"}, {"--portamento-value", "0 to 99"}},
+        {{"--model", "custom", "--portamento", "fast"}, {"--portamento", "off, time or rate"}},
+        {{"--model", "custom", "--portamento-value", "5"}, {"--portamento-value", "time or rate"}},
+        {{"--model", "bass"}, {"--model", "simple, moog-bass, pad or custom"}},
+        {{"--cutoff", "5"}, {"--cutoff", "--model custom"}},
+        {{"--model", "pad", "--legato"}, {"--legato", "--model custom"}},
+        {{"--model", "moog-bass", "--portamento", "off"}, {"--portamento", "--model custom"}},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> arguments = row.arguments;
+        arguments.push_back(at("Kick.wav"));
+        const CliRun run = runModel(arguments);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        for (const char* mention : row.errorMentions) EXPECT_NE(run.err.find(mention), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    const CliRun noFiles = runModel({"--model", "pad"});
+    EXPECT_EQ(noFiles.exitCode, 2);
+    EXPECT_NE(noFiles.err.find("FILE"), std::string::npos) << noFiles.err;
+    EXPECT_TRUE(testing::listFolder(dir.path()).empty()) << "a usage error writes nothing";
+}
+
+TEST_F(ModelCommandTest, UnwritableProgramEndsTheBatch) {
+    std::filesystem::create_directory(dir / "Snare_P.s3p");  // a folder where the program should go
+    testing::writeText(dir / "plain", "a file where a folder should be");
+    const CliRun run = runModel({"--model", "pad", at("Kick.wav"), at("Snare.wav"), at("Hat.wav")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, at("Kick_P.s3p") + "\n");
+    EXPECT_TRUE(namesFileAndReason(run.err, at("Snare_P.s3p"))) << run.err;
+    EXPECT_EQ(testing::listFolder(dir.path()), (std::vector<std::string>{"Kick_P.s3p", "Snare_P.s3p", "plain"}));
+
+    const CliRun notAFolder = runModel({fromFsPath(dir / "plain" / "Kick.wav")});
+    EXPECT_EQ(notAFolder.exitCode, 1);
+    EXPECT_TRUE(namesFileAndReason(notAFolder.err, fromFsPath(dir / "plain" / "Kick.s3p"))) << notAFolder.err;
+}
+
+}  // namespace
+}  // namespace tembrola
