@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/cli/run_tool.h"
+
+namespace tembrola {
+namespace {
+
+using testing::runTool;
+
+TEST(Cli, HelpAndVersionSucceedOnStdout) {
+    const testing::ToolRun help = runTool({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("inspect"), std::string::npos) << help.out;
+    EXPECT_EQ(help.err, "");
+
+    const testing::ToolRun version = runTool({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_NE(version.out.find(TEMBROLA_VERSION), std::string::npos) << version.out;
+
+    const testing::ToolRun commandHelp = runTool({"inspect", "--help"});
+    EXPECT_EQ(commandHelp.status, 0);
+    EXPECT_NE(commandHelp.out.find("--json"), std::string::npos) << commandHelp.out;
+}
+
+TEST(Cli, UsageErrorsExitTwoWithAOneLineHint) {
+    const std::vector<std::vector<std::string>> kUsageErrors = {
+        {"--no-such-option"},
+        {},                                 // no command
+        {"no-such-command"},
+        {"inspect"},                        // no file
+        {"inspect", "--no-such-option", "x.s3p"},
+    };
+    for (const auto& args : kUsageErrors) {
+        SCOPED_TRACE(args.empty() ? "(nothing)" : args.front() + (args.size() > 1 ? " " + args[1] : ""));
+        const testing::ToolRun result = runTool(args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        ASSERT_FALSE(result.err.empty());
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+        EXPECT_NE(result.err.find("--help"), std::string::npos) << result.err;
+    }
+}
+
+}  // namespace
+}  // namespace tembrola

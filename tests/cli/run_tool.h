@@ -1,0 +1,32 @@
+#pragma once
+// Runs the batch tool in-process and keeps what it printed.
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+
+namespace tembrola::testing {
+
+struct ToolRun {
+    int status;
+    std::string out, err;
+};
+
+// args without the program's name: {"inspect", "Drums.s3p"}.
+inline ToolRun runTool(std::vector<std::string> args) {
+    args.insert(args.begin(), "tembrola-cli");
+    std::ostringstream out, err;
+    const int status = runCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+inline std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace tembrola::testing
