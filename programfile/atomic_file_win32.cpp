@@ -2,8 +2,9 @@
 // MoveFileExW for the replacement, since C rename refuses an existing target there.
 #include "programfile/atomic_file.h"
 
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
+#endif
 #include <windows.h>
 
 #include <fcntl.h>
@@ -60,6 +61,11 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::
     const DWORD attributes = GetFileAttributesW(target_.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         throw FileError(target_, runtimeReason(EISDIR));  // Windows has no code of its own for this
+    }
+    // Windows refuses to replace a read-only file (Wine does not): refuse it here,
+    // before any bytes are written, the same on both.
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        throw FileError(target_, systemReason(ERROR_ACCESS_DENIED));
     }
 
     constexpr unsigned kAttempts = 100;

@@ -1,10 +1,11 @@
-// What only Windows shows of the atomic writer: replacing a target that exists (C rename refuses
-// that there), wide file names, and targets Windows itself will not let go of.
+// The atomic writer as only Windows shows it: wide names in backslash paths, Windows' own texts
+// for the reasons, targets Windows will not let go of, and the C runtime descriptor.
 #include "programfile/atomic_file.h"
 
 #include <gtest/gtest.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,106 +13,101 @@
 #include <vector>
 
 #include "programfile/path_text.h"
+#include "tests/programfile/file_test_support.h"
 #include "tests/support/temp_dir.h"
 
 namespace tembrola {
 namespace {
 
+using testing::expectErrorNames;
+using testing::failingWrite;
+using testing::pattern;
 using testing::readBytes;
 using testing::TempDir;
 using testing::writeBytes;
-
-const std::vector<std::uint8_t> kOld(4096, 0xEE);
-const std::vector<std::uint8_t> kNew = {'P', 'S', 'Y', 'S', 0x00, 0x0F};
 
 // Entry names as UTF-8, the way the program sees them.
 std::vector<std::string> entryNames(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(fromFsPath(entry.path().filename()));
+    std::sort(names.begin(), names.end());
     return names;
 }
 
-TEST(AtomicFileWin32, ReplacesAnExistingLongerFile) {
-    TempDir dir;
-    const auto target = dir / "Drums.s3p";
-    writeBytes(target, kOld);
-
-    writeFileAtomically(target, kNew);
-
-    EXPECT_EQ(readBytes(target), kNew);
-    EXPECT_EQ(entryNames(dir.path()), std::vector<std::string>{"Drums.s3p"});
+// A reason Windows gave in words, not a bare error number or a line break of its message.
+void expectSystemText(const FileError& error) {
+    ASSERT_FALSE(error.reason().empty());
+    EXPECT_EQ(error.reason().find("Windows error"), std::string::npos) << error.reason();
+    EXPECT_EQ(error.reason().find_first_of("\r\n"), std::string::npos) << error.reason();
 }
 
-TEST(AtomicFileWin32, WritesNamesOutsideAscii) {
+const std::string kFolder = "Kl\xC3\xA4nge \xE2\x99\xAA";           // "Klänge ♪"
+const std::string kFile = "\xC3\x9C" "ber Bass \xD0\x91.s3p";      // "Über Bass Б.s3p"
+
+TEST(AtomicFileWin32, ReplacesAFileNamedOutsideAsciiThroughABackslashPath) {
     TempDir dir;
-    const std::string folderName = "Kl\xC3\xA4nge \xE2\x99\xAA";  // "Klänge ♪"
-    const std::string fileName = "\xC3\x9C" "ber Bass \xD0\x91.s3p";  // "Über Bass Б.s3p"
-    std::filesystem::create_directory(dir / toFsPath(folderName));
-    const auto target = dir / toFsPath(folderName) / toFsPath(fileName);
-    writeBytes(target, kOld);
+    std::filesystem::create_directory(dir / toFsPath(kFolder));
+    const auto target = dir / toFsPath(kFolder + "\\" + kFile);
+    writeBytes(target, pattern(4096, 1));
 
-    writeFileAtomically(target, kNew);
+    writeFileAtomically(target, pattern(805, 2));
 
-    EXPECT_EQ(readBytes(target), kNew);
-    EXPECT_EQ(entryNames(dir / toFsPath(folderName)), std::vector<std::string>{fileName});
+    EXPECT_EQ(readBytes(target), pattern(805, 2));
+    EXPECT_EQ(entryNames(dir / toFsPath(kFolder)), std::vector<std::string>{kFile});
 }
 
-TEST(AtomicFileWin32, ErrorNamesAWidePathAndGivesTheSystemsReason) {
+TEST(AtomicFileWin32, NamesAWidePathInTheErrorWithWindowsReason) {
     TempDir dir;
-    const std::string missingFolder = "Fehlt \xC3\xB6";  // "Fehlt ö"
-    const auto target = dir / toFsPath(missingFolder) / "Drums.s3p";
+    const auto target = dir / toFsPath(kFolder + "\\" + kFile);  // the folder is missing
 
-    try {
-        writeFileAtomically(target, kNew);
-        FAIL() << "writing into a missing folder succeeded";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.path(), target);
-        EXPECT_NE(std::string(error.what()).find(missingFolder), std::string::npos) << error.what();
-        EXPECT_FALSE(error.reason().empty());
-        EXPECT_EQ(error.reason().find("Windows error"), std::string::npos) << "no system text for: " << error.reason();
-        EXPECT_NE(error.reason().back(), '\n');
-    }
+    const FileError error = failingWrite(target, pattern(805, 2));
+
+    expectErrorNames(error, target);
+    EXPECT_NE(std::string(error.what()).find(kFolder + "\\" + kFile), std::string::npos) << error.what();
+    expectSystemText(error);
+    EXPECT_TRUE(entryNames(dir.path()).empty());
 }
 
-TEST(AtomicFileWin32, DescriptorWritesIntoTheFile) {
-    TempDir dir;
-    const auto target = dir / "Kick.wav";
-    {
-        AtomicFileWriter writer(target);
-        ASSERT_EQ(_write(writer.descriptor(), "RIFF", 4), 4);
-        writer.write(std::vector<std::uint8_t>{'W', 'A', 'V', 'E'});
-        writer.commit();
-    }
-    EXPECT_EQ(readBytes(target), (std::vector<std::uint8_t>{'R', 'I', 'F', 'F', 'W', 'A', 'V', 'E'}));
-}
-
-// Windows refuses to replace a read-only file or one another program holds open; the old file
-// must then stay as it was, with no temporary file left beside it.
+// The old file stays byte for byte, with nothing left beside it.
 void expectRefusedAndIntact(const TempDir& dir, const std::filesystem::path& target) {
-    EXPECT_THROW(writeFileAtomically(target, kNew), FileError);
-    EXPECT_EQ(readBytes(target), kOld);
+    const FileError error = failingWrite(target, pattern(805, 2));
+    expectErrorNames(error, target);
+    expectSystemText(error);
+    EXPECT_EQ(readBytes(target), pattern(4096, 1));
     EXPECT_EQ(entryNames(dir.path()), std::vector<std::string>{fromFsPath(target.filename())});
 }
 
 TEST(AtomicFileWin32, LeavesAReadOnlyTargetAlone) {
     TempDir dir;
     const auto target = dir / "Locked.s3p";
-    writeBytes(target, kOld);
+    writeBytes(target, pattern(4096, 1));
     std::filesystem::permissions(target, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
 
     expectRefusedAndIntact(dir, target);
 
+    // Or the folder cannot be removed afterwards.
     std::filesystem::permissions(target, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
 }
 
 TEST(AtomicFileWin32, LeavesATargetOpenElsewhereAlone) {
     TempDir dir;
     const auto target = dir / "Open.s3p";
-    writeBytes(target, kOld);
+    writeBytes(target, pattern(4096, 1));
     std::ifstream reader(target, std::ios::binary);  // shares reading and writing, not deletion
     ASSERT_TRUE(reader.is_open());
 
     expectRefusedAndIntact(dir, target);
+}
+
+// Later jobs copy wave data into the file through its C runtime descriptor.
+TEST(AtomicFileWin32, TheDescriptorWritesIntoTheFile) {
+    TempDir dir;
+    const auto target = dir / "Kick.wav";
+    AtomicFileWriter writer(target);
+    ASSERT_EQ(_write(writer.descriptor(), "RIFF", 4), 4);
+    writer.write(std::vector<std::uint8_t>{'W', 'A', 'V', 'E'});
+    writer.commit();
+    EXPECT_EQ(readBytes(target), (std::vector<std::uint8_t>{'R', 'I', 'F', 'F', 'W', 'A', 'V', 'E'}));
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+#!/bin/sh
+# Runs a Windows program under Wine: wine-run.sh FOLDER [PROGRAM.exe ARGUMENTS...]
+# FOLDER holds the Wine prefix and a home of its own, made on first use; the user's ~/.wine and
+# home stay untouched. Without a program, only makes the prefix.
+set -eu
+
+folder=$1
+shift
+
+if [ -x /usr/lib/wine/wine64 ]; then
+    wine=/usr/lib/wine/wine64  # Debian's 64-bit loader; /usr/bin/wine would look for wine32 first
+else
+    wine=$(command -v wine64 || command -v wine) || { echo "wine-run.sh: Wine is not installed" >&2; exit 127; }
+fi
+
+export WINEPREFIX="$folder/prefix"
+export HOME="$folder/home"
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME DISPLAY WAYLAND_DISPLAY
+export WINEDEBUG=-all
+# No Mono or Gecko installers, no menu entries or file associations written.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+if [ ! -e "$folder/ready" ]; then
+    mkdir -p "$HOME"
+    # Test programs start in parallel: only one of them makes the prefix.
+    (
+        flock 9
+        if [ ! -e "$folder/ready" ]; then
+            "$wine" wineboot --init >/dev/null 2>&1
+            touch "$folder/ready"
+        fi
+    ) 9>"$folder/lock"
+fi
+
+[ $# -eq 0 ] && exit 0
+exec "$wine" "$@"
