@@ -1,0 +1,25 @@
+# The desktop application: the GUI classes as a library (the GUI tests link it too) and the
+# program `tembrola`, with its desktop entry and icon.
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
+
+add_library(tembrola_gui STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/about_box.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/command_line.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gui_job_ui.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp
+  ${PROJECT_SOURCE_DIR}/topmodel/model_dialog.cpp
+)
+separate_arguments(tembrola_wx_flags UNIX_COMMAND "${wxWidgets_CXX_FLAGS}")
+target_include_directories(tembrola_gui SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(tembrola_gui PUBLIC ${wxWidgets_DEFINITIONS})
+target_compile_options(tembrola_gui PUBLIC ${tembrola_wx_flags})
+target_link_libraries(tembrola_gui PUBLIC tembrola_core ${wxWidgets_LIBRARIES})
+
+add_executable(tembrola ${CMAKE_CURRENT_LIST_DIR}/tembrola_app.cpp)
+target_link_libraries(tembrola PRIVATE tembrola_gui)
+
+install(TARGETS tembrola RUNTIME DESTINATION bin)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/tembrola.desktop DESTINATION share/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/tembrola.svg DESTINATION share/icons/hicolor/scalable/apps)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/tembrola.xpm DESTINATION share/icons/hicolor/32x32/apps)

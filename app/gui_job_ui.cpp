@@ -1,0 +1,126 @@
+#include "app/gui_job_ui.h"
+
+#include <string>
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/dirdlg.h>
+#include <wx/evtloop.h>
+#include <wx/filedlg.h>
+#include <wx/gauge.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+
+#include "app/main_window.h"
+#include "app/message_box.h"
+
+namespace tembrola {
+namespace {
+
+constexpr unsigned long kDoneMilliseconds = 500;
+constexpr char kDoneCaption[] = "Done";
+
+wxString fromUtf8(std::string_view text) { return wxString::FromUTF8(text.data(), text.size()); }
+
+// Paints what is waiting to be painted, and nothing else: clicks stay queued.
+void paintNow() {
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI);
+}
+
+// A plain window beside the main window, neither modal nor disabling anything, so a click on
+// the main window still reaches it while the conversion drains its events.
+class ProgressWindow : public wxDialog {
+public:
+    explicit ProgressWindow(wxWindow* parent) : wxDialog(parent, wxID_ANY, "Awave conversion", wxDefaultPosition, wxDefaultSize, wxCAPTION) {
+        auto* column = new wxBoxSizer(wxVERTICAL);
+        listing_ = new wxStaticText(this, wxID_ANY, wxEmptyString);
+        wave_ = new wxStaticText(this, wxID_ANY, wxEmptyString);
+        gauge_ = new wxGauge(this, wxID_ANY, 1, wxDefaultPosition, ConvertDialogToPixels(wxSize(120, 10)));
+        column->Add(listing_, wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP).Expand());
+        column->Add(wave_, wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP).Expand());
+        column->Add(gauge_, wxSizerFlags().Border().Expand());
+        SetSizerAndFit(column);
+        if (parent != nullptr) Move(parent->GetScreenRect().GetTopRight() + wxPoint(ConvertDialogToPixels(wxSize(8, 0)).x, 0));
+    }
+
+    void show(const ConversionProgress& progress) {
+        listing_->SetLabel(wxString::Format("Listing %zu of %zu", progress.listing, progress.listingCount));
+        wave_->SetLabel(progress.waveCount == 0 ? wxString("Reading the listing")
+                                                : wxString::Format("Wave %zu of %zu", progress.wave, progress.waveCount));
+        gauge_->SetRange(static_cast<int>(progress.waveCount == 0 ? 1 : progress.waveCount));
+        gauge_->SetValue(static_cast<int>(progress.wave));
+        if (!IsShown()) Show();
+    }
+
+private:
+    wxStaticText* listing_;
+    wxStaticText* wave_;
+    wxGauge* gauge_;
+};
+
+}  // namespace
+
+std::optional<std::string> SystemChoosers::chooseFolder(wxWindow* parent, std::string_view title, std::string_view initialFolder) {
+    wxDirDialog dialog(parent, fromUtf8(title), fromUtf8(initialFolder), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    return dialog.GetPath().utf8_string();
+}
+
+std::optional<std::vector<std::string>> SystemChoosers::chooseFiles(wxWindow* parent, std::string_view filter) {
+    wxFileDialog dialog(parent, "Open", wxEmptyString, wxEmptyString, fromUtf8(filter),
+                        wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    wxArrayString paths;
+    dialog.GetPaths(paths);
+    std::vector<std::string> result;
+    for (const wxString& path : paths) result.push_back(path.utf8_string());
+    return result;
+}
+
+// No window before the main window has one (the command-line run): messages then have no owner.
+wxWindow* GuiJobUi::owner() { return window_.GetHandle() != nullptr ? &window_ : nullptr; }
+
+void GuiJobUi::showMessage(std::string_view text) { showMessageBox(owner(), text); }
+
+// Every waiting event, clicks included, as a drain must. (wxSafeYield would drop the clicks.)
+void GuiJobUi::drainMessages() {
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_ALL);
+}
+
+std::optional<std::string> GuiJobUi::chooseFolder(std::string_view title, std::string_view initialFolder) {
+    return choosers_.chooseFolder(owner(), title, initialFolder);
+}
+
+std::optional<std::vector<std::string>> GuiJobUi::chooseFiles(std::string_view filter) {
+    return choosers_.chooseFiles(owner(), filter);
+}
+
+std::optional<ModelSettings> GuiJobUi::runModelDialog() {
+    ModelDialog& dialog = window_.modelDialog();
+    dialog.settings.model = static_cast<std::int32_t>(ModelKind::simple);
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    return dialog.settings;
+}
+
+void GuiJobUi::showDoneCaption(JobButton button) {
+    wxButton* control = window_.jobButton(button);
+    if (control == nullptr) return;
+    control->SetLabel(kDoneCaption);
+    paintNow();  // on GTK a new caption shows only once painted
+    wxMilliSleep(kDoneMilliseconds);
+    control->SetLabel(jobButtonLabel(button));
+}
+
+void GuiJobUi::showProgress(const ConversionProgress& progress) {
+    if (owner() == nullptr) return;
+    if (progress_ == nullptr) progress_ = new ProgressWindow(&window_);
+    static_cast<ProgressWindow*>(progress_)->show(progress);
+    paintNow();
+}
+
+void GuiJobUi::hideProgress() {
+    if (progress_ != nullptr) progress_->Hide();
+}
+
+}  // namespace tembrola

@@ -1,0 +1,226 @@
+#include "app/main_window.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+#include <wx/button.h>
+#include <wx/dnd.h>
+#include <wx/menu.h>
+
+#ifdef __WXMSW__
+#include <wx/msw/wrapwin.h>
+#endif
+
+#include "app/about_box.h"
+#include "app/dialog_units.h"
+#include "app/settings_file.h"
+#include "automakit/automakit.h"
+#include "awave/awave_converter.h"
+#include "programfile/atomic_file.h"
+#include "programfile/path_text.h"
+#include "topmodel/top_model.h"
+
+#include "resources/tembrola.xpm"
+
+namespace tembrola {
+namespace {
+
+constexpr int kTemplate = 102;
+constexpr int kQuit = 1;
+constexpr int kAwave = 1000;
+constexpr int kTopModel = 1004;
+constexpr int kAutomaKit = 1005;
+
+struct ButtonTemplate {
+    int id;
+    const char* caption;
+    DialogBox box;
+};
+
+// The template's three buttons, with Awave added above Quit and the window grown by one row.
+constexpr ButtonTemplate kButtons[] = {
+    {kQuit, "Quit", {10, 85, 70, 15}},
+    {kTopModel, "Top Model", {10, 35, 70, 15}},
+    {kAutomaKit, "AutomaKit", {10, 10, 70, 15}},
+    {kAwave, "Awave", {10, 60, 70, 15}},
+};
+constexpr DialogBox kClient{0, 0, 92, 110};
+
+struct JobButtonTemplate {
+    JobButton button;
+    int id;
+    const char* label;
+};
+
+constexpr JobButtonTemplate kJobButtons[] = {
+    {JobButton::automaKit, kAutomaKit, "AutomaKit"},
+    {JobButton::topModel, kTopModel, "Top Model"},
+};
+
+const JobButtonTemplate& jobButtonTemplate(JobButton button) {
+    return *std::find_if(std::begin(kJobButtons), std::end(kJobButtons), [button](const JobButtonTemplate& t) { return t.button == button; });
+}
+
+bool hasExtension(std::string_view path, std::string_view extension) {
+    const std::size_t separator = lastSeparator(path);
+    const std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
+    return name.size() > extension.size() && asciiUpper(name.substr(name.size() - extension.size())) == asciiUpper(extension);
+}
+
+class FileDrop : public wxFileDropTarget {
+public:
+    explicit FileDrop(MainWindow& window) : window_(window) {}
+
+    // The jobs run after the drop has been answered: a job with dialogs must not run inside the
+    // drag-and-drop exchange.
+    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override {
+        std::vector<std::string> paths;
+        for (const wxString& name : names) paths.push_back(name.utf8_string());
+        window_.CallAfter([&window = window_, paths] { window.runDroppedFiles(paths); });
+        return true;
+    }
+
+private:
+    MainWindow& window_;
+};
+
+}  // namespace
+
+const char* jobButtonLabel(JobButton button) { return jobButtonTemplate(button).label; }
+
+wxBEGIN_EVENT_TABLE(MainWindow, wxDialog)
+    EVT_INIT_DIALOG(MainWindow::OnInitDialog)
+    EVT_BUTTON(kAwave, MainWindow::OnAwave)
+    EVT_BUTTON(kAutomaKit, MainWindow::OnAutomaKit)
+    EVT_BUTTON(kTopModel, MainWindow::OnTopModel)
+    EVT_MENU(kAboutCommand, MainWindow::OnAbout)
+    EVT_CONTEXT_MENU(MainWindow::OnContextMenu)
+    EVT_CHAR_HOOK(MainWindow::OnCharHook)
+wxEND_EVENT_TABLE()
+
+MainWindow::MainWindow(std::filesystem::path settingsFile, Choosers& choosers)
+    : settingsFile_(std::move(settingsFile)), ui_(*this, choosers), icon_(tembrola_xpm) {}
+
+MainWindow::~MainWindow() { saveSettings(settingsFile_, SettingsFile{kitFolder, reservedText}); }
+
+bool MainWindow::create() {
+    if (!wxDialog::Create(nullptr, kTemplate, "Tembrola", wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)) {
+        return false;
+    }
+    for (const ButtonTemplate& button : kButtons) {
+        auto* control = new wxButton(this, button.id, button.caption, dialogPosition(*this, button.box), dialogSize(*this, button.box));
+        control->SetCanFocus(false);  // no tab stops
+    }
+    // Quit ends the run; Escape and the close box press it too (wx's own dialog handling).
+    SetAffirmativeId(kQuit);
+    SetClientSize(dialogSize(*this, kClient));
+    SetDropTarget(new FileDrop(*this));
+    return modelDialog_.Create(this);
+}
+
+wxButton* MainWindow::jobButton(JobButton button) {
+    return GetHandle() == nullptr ? nullptr : static_cast<wxButton*>(FindWindow(jobButtonTemplate(button).id));
+}
+
+void MainWindow::OnInitDialog(wxInitDialogEvent&) {
+#ifdef __WXMSW__
+    if (HMENU menu = ::GetSystemMenu(GetHWND(), FALSE)) {
+        ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        ::AppendMenuW(menu, MF_STRING, kAboutCommand, wxString(kAboutItemText).wc_str());
+    }
+#endif
+    SetIcon(icon_);
+    kitFolder.clear();
+    reservedText.clear();
+    const SettingsFile settings = loadSettings(settingsFile_);
+    kitFolder = settings.kitFolder;
+    reservedText = settings.reservedText;
+}
+
+// A file that cannot be written ends the job; the user learns which file and why.
+template <class Job>
+void MainWindow::dispatch(Job job) {
+    try {
+        job();
+    } catch (const FileError& error) {
+        ui_.showMessage(error.what());
+    }
+}
+
+void MainWindow::OnAwave(wxCommandEvent&) {
+    dispatch([this] { runAwaveConversion(ui_); });
+    ui_.hideProgress();
+}
+
+void MainWindow::OnAutomaKit(wxCommandEvent&) {
+    dispatch([this] { runAutomaKit(ui_, kitFolder, true); });
+}
+
+void MainWindow::OnTopModel(wxCommandEvent&) {
+    dispatch([this] { runTopModel(ui_); });
+}
+
+void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
+    std::vector<std::string> sounds, listings;
+    for (const std::string& path : paths) {
+        std::error_code error;
+        if (std::filesystem::is_directory(toFsPath(path), error)) {
+            dispatch([&] {
+                kitFolder = path;
+                if (runAutomaKit(ui_, kitFolder, false)) ui_.showDoneCaption(JobButton::automaKit);
+            });
+        } else if (hasExtension(path, ".wav")) {
+            sounds.push_back(path);
+        } else if (hasExtension(path, ".txt")) {
+            listings.push_back(path);
+        }
+    }
+    if (!sounds.empty()) {
+        dispatch([&] {
+            const std::optional<ModelSettings> settings = ui_.runModelDialog();
+            if (!settings) return;
+            writeModelPrograms(ui_, convertModelSettings(*settings), sounds);
+            ui_.showDoneCaption(JobButton::topModel);
+        });
+    }
+    if (!listings.empty()) {
+        dispatch([&] { convertAwaveListings(ui_, listings); });
+        ui_.hideProgress();
+    }
+}
+
+void MainWindow::OnAbout(wxCommandEvent&) {
+    AboutBox about(this);
+    about.ShowModal();
+}
+
+// GTK windows have no system menu: the About item lives in a context menu and on F1.
+void MainWindow::OnContextMenu(wxContextMenuEvent&) {
+    wxMenu menu;
+    menu.Append(kAboutCommand, kAboutItemText);
+    PopupMenu(&menu);
+}
+
+void MainWindow::OnCharHook(wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_F1) {
+        wxCommandEvent about(wxEVT_MENU, kAboutCommand);
+        OnAbout(about);
+        return;
+    }
+    event.Skip();
+}
+
+#ifdef __WXMSW__
+// System commands 16 to 31 open the About box; the others keep their default meaning.
+WXLRESULT MainWindow::MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) {
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == kAboutCommand) {
+        AboutBox about(this);
+        about.ShowModal();
+        return 0;
+    }
+    return wxDialog::MSWWindowProc(message, wParam, lParam);
+}
+#endif
+
+}  // namespace tembrola

@@ -1,0 +1,72 @@
+#pragma once
+// Template 102, the main window: the AutomaKit, Top Model and Awave buttons and Quit. It owns the
+// model dialog, the remembered folder and the settings file, which it loads when its window is
+// initialised and saves when the object is destroyed.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <wx/dialog.h>
+#include <wx/icon.h>
+
+#include "app/gui_job_ui.h"
+#include "topmodel/model_dialog.h"
+
+class wxButton;
+class wxContextMenuEvent;
+class wxInitDialogEvent;
+class wxKeyEvent;
+
+namespace tembrola {
+
+inline constexpr int kAboutCommand = 16;
+
+class MainWindow : public wxDialog {
+public:
+    // The object only; create() makes the window. settingsFile is where the settings live
+    // (the program passes "Tembrola.ini", in the current folder).
+    MainWindow(std::filesystem::path settingsFile, Choosers& choosers);
+    ~MainWindow() override;  // saves the settings
+
+    // The window from the template, not shown. Showing it, or InitDialog(), loads the settings.
+    bool create();
+
+    // Runs the jobs of a drop onto the window: each folder as a kit (and remembered as the kit
+    // folder), the ".wav" files as one Top Model run, the ".txt" files as one Awave conversion.
+    void runDroppedFiles(const std::vector<std::string>& paths);
+
+    JobUi& ui() { return ui_; }
+    ModelDialog& modelDialog() { return modelDialog_; }
+    wxButton* jobButton(JobButton button);
+
+    std::string kitFolder;
+    std::string reservedText;
+
+private:
+    void OnInitDialog(wxInitDialogEvent& event);
+    void OnAwave(wxCommandEvent& event);
+    void OnAutomaKit(wxCommandEvent& event);
+    void OnTopModel(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+#ifdef __WXMSW__
+    WXLRESULT MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) override;
+#endif
+
+    template <class Job>
+    void dispatch(Job job);
+
+    ModelDialog modelDialog_;
+    std::filesystem::path settingsFile_;
+    GuiJobUi ui_;
+    wxIcon icon_;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// The caption a job button shows when it is not showing "Done".
+const char* jobButtonLabel(JobButton button);
+
+}  // namespace tembrola

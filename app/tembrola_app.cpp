@@ -1,0 +1,119 @@
+// The desktop program. An empty command line runs the main window; any other text is the folder
+// of a kit built without showing a window. Without a display the kit is still built, its messages
+// going to stderr.
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include "app/command_line.h"
+#include "app/gui_job_ui.h"
+#include "app/main_window.h"
+#include "app/settings_file.h"
+#include "automakit/automakit.h"
+#include "programfile/atomic_file.h"
+
+namespace tembrola {
+namespace {
+
+// Messages of a run without a display, on stderr as they stand; nothing is chosen.
+class StderrUi final : public JobUi {
+public:
+    void showMessage(std::string_view text) override { std::cerr << text << '\n'; }
+    void drainMessages() override {}
+    std::optional<std::string> chooseFolder(std::string_view, std::string_view) override { return std::nullopt; }
+    std::optional<std::vector<std::string>> chooseFiles(std::string_view) override { return std::nullopt; }
+    std::optional<ModelSettings> runModelDialog() override { return std::nullopt; }
+    void showDoneCaption(JobButton) override {}
+    void showProgress(const ConversionProgress&) override {}
+};
+
+// The kit of a command-line run. False when its file could not be written (after saying so).
+bool buildCommandLineKit(JobUi& ui, std::string& kitFolder) {
+    try {
+        runAutomaKit(ui, kitFolder, false);
+        return true;
+    } catch (const FileError& error) {
+        ui.showMessage(error.what());
+        return false;
+    }
+}
+
+class TembrolaApp : public wxApp {
+public:
+    void setCommandLineText(std::string text) { commandLineText_ = std::move(text); }
+
+    // wx's own option parsing is left out: the whole command line is one folder.
+    bool OnInit() override { return true; }
+
+    int OnRun() override {
+        SystemChoosers choosers;
+        MainWindow window(kSettingsFileName, choosers);
+        SetTopWindow(&window);
+        if (commandLineText_.empty()) {
+            if (!window.create()) return 1;
+            window.ShowModal();
+            return 0;
+        }
+        window.kitFolder = commandLineFolder(commandLineText_);
+        const bool built = buildCommandLineKit(window.ui(), window.kitFolder);
+        // The window is made, never shown, so that its initialisation loads the settings over the
+        // folder of this run; the object's end saves them.
+        if (!window.create()) return 1;
+        window.InitDialog();
+        window.Hide();
+        return built ? 0 : 1;
+    }
+
+private:
+    std::string commandLineText_;
+};
+
+int runWithoutDisplay(const std::string& commandLineText) {
+    if (commandLineText.empty()) {
+        std::cerr << "tembrola: the main window needs a display, and none could be opened (is DISPLAY set?).\n"
+                     "To build a kit without a window, name its folder: tembrola FOLDER\n";
+        return 1;
+    }
+    StderrUi ui;
+    std::string kitFolder = commandLineFolder(commandLineText);
+    const bool built = buildCommandLineKit(ui, kitFolder);
+    saveSettings(kSettingsFileName, loadSettings(kSettingsFileName));
+    return built ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace tembrola
+
+wxIMPLEMENT_APP_NO_MAIN(tembrola::TembrolaApp);
+
+int main(int argc, char** argv) {
+    const std::string text = tembrola::commandLineText(std::span<const char* const>(argv + 1, argv + argc));
+
+    // A failure to open the display must not wait in a GUI log target, which would abort the
+    // process when it is shown later.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    // GTK sees only the program's path: the folder text is never taken for one of its options.
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    bool display = false;
+    {
+        wxLogNull quiet;
+        display = wxEntryStart(wxArgc, wxArgv);
+    }
+    if (!display) return tembrola::runWithoutDisplay(text);
+
+    auto& app = static_cast<tembrola::TembrolaApp&>(*wxTheApp);
+    app.setCommandLineText(text);
+    int status = 1;
+    if (app.CallOnInit()) {
+        status = app.OnRun();
+        app.OnExit();
+    }
+    wxEntryCleanup();
+    return status;
+}

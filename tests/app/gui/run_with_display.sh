@@ -1,0 +1,43 @@
+#!/bin/sh
+# Runs a command on a virtual display of its own, with a home folder that is thrown away, so GTK
+# writes nothing of the user's and parallel runs never share a display. Xvfb picks a free display
+# number itself (-displayfd), which avoids the race of xvfb-run -a between parallel tests.
+set -eu
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tembrola-display.XXXXXX")
+xvfb_pid=
+cleanup() {
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+tries=0
+while [ ! -s "$work/display" ]; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 200 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+        echo "run_with_display: Xvfb did not start:" >&2
+        cat "$work/xvfb.log" >&2
+        exit 1
+    fi
+    sleep 0.05
+done
+
+mkdir -p "$work/home" "$work/runtime"
+chmod 700 "$work/runtime"
+DISPLAY=":$(head -n 1 "$work/display")"
+HOME="$work/home"
+XDG_DATA_HOME="$work/home/.local/share"
+XDG_CONFIG_HOME="$work/home/.config"
+XDG_CACHE_HOME="$work/home/.cache"
+XDG_RUNTIME_DIR="$work/runtime"
+NO_AT_BRIDGE=1
+GSETTINGS_BACKEND=memory
+export DISPLAY HOME XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR NO_AT_BRIDGE GSETTINGS_BACKEND
+unset WAYLAND_DISPLAY
+
+status=0
+"$@" || status=$?
+exit "$status"
