@@ -19,8 +19,10 @@ std::string systemReason(int error) { return std::strerror(error); }
 std::filesystem::path temporaryNameFor(const std::filesystem::path& target, unsigned attempt) {
     static std::random_device random;
     // Hidden, beside the target: same folder, so the rename never crosses a file system.
+    // Only the front of a long name, so the temporary name stays within the folder's name limit.
+    constexpr std::size_t kNameKept = 200;
     std::filesystem::path name = target.parent_path();
-    name /= "." + fromFsPath(target.filename()) + ".tmp-" + std::to_string(random()) + "-" + std::to_string(attempt);
+    name /= "." + fromFsPath(target.filename()).substr(0, kNameKept) + ".tmp-" + std::to_string(random()) + "-" + std::to_string(attempt);
     return name;
 }
 

@@ -167,10 +167,10 @@ void writeKeygroupHead(std::span<std::uint8_t> at, std::size_t keygroupIndex) {
     bytes[head.size()] = static_cast<std::uint8_t>(keygroupIndex);
 }
 
-std::vector<std::uint8_t> assembleProgramFile(const ProgramBlock& program, std::span<const KeygroupBlock> keygroups) {
+ProgramFile assembleProgramFile(const ProgramBlock& program, std::span<const KeygroupBlock> keygroups) {
     using namespace file_layout;
     if (keygroups.size() > kMaxKeygroups) throw std::length_error("a program file holds at most 128 keygroups");
-    std::vector<std::uint8_t> image(programFileSize(keygroups.size()), 0);
+    ProgramFile image(programFileSize(keygroups.size()), 0);
     const std::span<std::uint8_t> all(image);
 
     writeFileHeader(all, keygroups.size());

@@ -140,7 +140,8 @@ void applyZoneDefaults(VelocityZone zone);
 void applyKeygroupDefaults(KeygroupBlock& block);
 KeygroupBlock prepareKeygroupBlock(std::string_view sampleName);
 
-// The file image.
+// The file image: exactly programFileSize(N) bytes, written in one piece.
+using ProgramFile = std::vector<std::uint8_t>;
 std::size_t programFileSize(std::size_t keygroupCount);  // 408 + 397 * N
 // Each writer starts at the front of `at`; a span too short for its bytes throws std::out_of_range.
 void writeFileHeader(std::span<std::uint8_t> at, std::size_t keygroupCount);
@@ -148,7 +149,7 @@ void writeProgramHead(std::span<std::uint8_t> at);
 void writeKeygroupSeam(std::span<std::uint8_t> at);
 void writeKeygroupHead(std::span<std::uint8_t> at, std::size_t keygroupIndex);  // index 0..127
 // More than kMaxKeygroups keygroups throw std::length_error: the index byte could not hold them.
-std::vector<std::uint8_t> assembleProgramFile(const ProgramBlock& program, std::span<const KeygroupBlock> keygroups);
+ProgramFile assembleProgramFile(const ProgramBlock& program, std::span<const KeygroupBlock> keygroups);
 
 // Writes the image atomically (see atomic_file.h). Throws FileError.
 void writeProgramFile(const std::filesystem::path& path, std::span<const std::uint8_t> image);
