@@ -50,6 +50,13 @@ TEST(WriteFileAtomically, GivesANewFileTheUsualModeUnderTheUmask) {
     EXPECT_EQ(permissionBits(dir / "New.s3p"), mode_t{0640});
 }
 
+TEST(WriteFileAtomically, TakesANameAsLongAsTheFolderAllows) {
+    TempDir dir;
+    const std::string name = std::string(251, 'k') + ".s3p";  // 255 bytes, the usual limit
+    writeFileAtomically(dir / name, pattern(5, 0));
+    EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{name});
+}
+
 // Keeps an existing target and removes the temporary file when the bytes do not fit.
 void expectFullDiskLeavesTheTargetAlone(const std::filesystem::path& folder, std::size_t tooMany, int systemError) {
     const auto old = pattern(805, 2);

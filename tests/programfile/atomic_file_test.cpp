@@ -48,13 +48,6 @@ TEST(WriteFileAtomically, TakesAnyNameThatTheFolderAllows) {
     EXPECT_EQ(readBytes(dir / toFsPath(name)), pattern(5, 0));
 }
 
-TEST(WriteFileAtomically, TakesANameAsLongAsTheFolderAllows) {
-    TempDir dir;
-    const std::string name = std::string(251, 'k') + ".s3p";  // 255 bytes
-    writeFileAtomically(dir / name, pattern(5, 0));
-    EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{name});
-}
-
 struct FailureCase {
     const char* name;
     void (*arrange)(const TempDir&);  // builds the fault
