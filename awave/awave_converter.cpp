@@ -1,0 +1,282 @@
+#include "awave/awave_converter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <utility>
+
+#include "awave/unity_note.h"
+#include "programfile/atomic_file.h"
+#include "programfile/path_text.h"
+#include "programfile/program_file.h"
+
+namespace tembrola {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kWaveExtension = ".wav";
+constexpr std::string_view kProgramExtension = ".s3p";
+constexpr std::string_view kCantFind = "Can't find ";
+constexpr std::string_view kCorruptWave = "Corrupt wav file: ";
+
+// Listings come from Windows: their wave names separate folders with "\" on every platform.
+constexpr char kListingFolderSeparator = '\\';
+constexpr bool isWaveNameSeparator(char c) { return c == kListingFolderSeparator || isPathSeparator(c); }
+
+// The sample-name prefix ends at the first of these.
+constexpr std::string_view kPrefixEnds = "\\/";
+constexpr std::size_t kPrefixLength = 8;
+
+constexpr std::uint8_t kLowestKey = 24;
+constexpr std::uint8_t kHighestKey = 120;
+constexpr std::uint8_t kHighestRoot = 126;
+
+// Program name characters 11 and 12 carry the program number when a listing has several layers.
+constexpr std::size_t kProgramNameUnits = program_byte::programName + kSamplerNameLength - 1;
+constexpr std::size_t kProgramNameTens = kProgramNameUnits - 1;
+constexpr std::size_t kOneDigitNumbers = 9;  // up to 9 layers the number is one digit
+
+// A wave file opened once: the walk and the copy read the same open file, and its length is the
+// one it had when it was opened.
+class WaveFile : public WaveSource {
+public:
+    static std::optional<WaveFile> open(const fs::path& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return std::nullopt;
+        struct stat status {};
+        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        return WaveFile(fd, static_cast<std::uint64_t>(status.st_size));
+    }
+    WaveFile(WaveFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), length_(other.length_) {}
+    WaveFile(const WaveFile&) = delete;
+    WaveFile& operator=(const WaveFile&) = delete;
+    WaveFile& operator=(WaveFile&&) = delete;
+    ~WaveFile() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    std::uint64_t length() const override { return length_; }
+
+    bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+        while (!into.empty()) {
+            const ssize_t got = ::pread(fd_, into.data(), into.size(), static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;  // a read error, or the file is shorter than it was
+            into = into.subspan(static_cast<std::size_t>(got));
+            offset += static_cast<std::uint64_t>(got);
+        }
+        return true;
+    }
+
+private:
+    WaveFile(int fd, std::uint64_t length) : fd_(fd), length_(length) {}
+    int fd_;
+    std::uint64_t length_;
+};
+
+std::vector<std::string> wavePathParts(std::string_view name) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : name) {
+        if (!isWaveNameSeparator(c)) {
+            part.push_back(c);
+        } else if (!part.empty()) {
+            parts.push_back(std::move(part));
+            part.clear();
+        }
+    }
+    if (!part.empty()) parts.push_back(std::move(part));
+    return parts;
+}
+
+// The one entry of folder whose name equals name but for the letter case; nullopt for none or
+// several.
+std::optional<fs::path> onlyCaseVariant(const fs::path& folder, const std::string& name) {
+    const std::string wanted = asciiUpper(name);
+    std::optional<fs::path> found;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        if (asciiUpper(fromFsPath(entry->path().filename())) != wanted) continue;
+        if (found) return std::nullopt;
+        found = entry->path();
+    }
+    return found;
+}
+
+// Where the wave a listing names lies: relative names start at the listing's folder; each part
+// that has no exact match may match one entry that differs only in letter case.
+std::optional<fs::path> findWave(const std::string& listingFolder, std::string_view waveName) {
+    const std::string name = std::string(waveName) + std::string(kWaveExtension);
+    if (name.find('\0') != std::string::npos) return std::nullopt;
+    fs::path at;
+    if (isWaveNameSeparator(name.front())) {
+        at = fs::path(std::string(1, kPathSeparator));
+    } else {
+        at = toFsPath(listingFolder.empty() ? "." : listingFolder);
+    }
+    for (const std::string& part : wavePathParts(name)) {
+        fs::path next = at / toFsPath(part);
+        std::error_code error;
+        if (!fs::exists(next, error)) {
+            std::optional<fs::path> variant = onlyCaseVariant(at, part);
+            if (!variant) return std::nullopt;
+            next = std::move(*variant);
+        }
+        at = std::move(next);
+    }
+    return at;
+}
+
+}  // namespace
+
+// The names a listing's outputs get, for the listing /snd/piano.txt: the output folder /snd/piano
+// (the listing's path without its extension), holding the program files /snd/piano/piano*.s3p.
+struct AwaveConverter::Places {
+    std::string listingFolder;  // with its trailing separator; empty for a bare file name
+    std::string outputFolder;
+    std::string programBase;
+
+    explicit Places(const std::string& listingPath) {
+        const std::size_t separator = lastSeparator(listingPath);
+        const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+        listingFolder = listingPath.substr(0, nameStart);
+        // Only a "." in the file name starts an extension; folders may hold dots too.
+        const std::size_t dot = listingPath.rfind('.');
+        const std::string stem = dot == std::string::npos || dot < nameStart ? listingPath : listingPath.substr(0, dot);
+        outputFolder = stem;
+        programBase = stem + kPathSeparator + stem.substr(nameStart);
+    }
+
+    std::string copyPath(const std::string& sampleName) const {
+        return outputFolder + kPathSeparator + sampleName + std::string(kWaveExtension);
+    }
+};
+
+std::string awaveSampleName(std::string_view instrumentName, std::size_t layer, std::size_t entry) {
+    std::string prefix = sanitizeName(instrumentName.substr(0, std::min(instrumentName.find_first_of(kPrefixEnds), instrumentName.size())));
+    if (prefix.size() > kPrefixLength) prefix.resize(kPrefixLength);
+    const auto twoDigits = [](std::size_t number) {
+        std::string text = std::to_string(number);
+        return text.size() < 2 ? "0" + text : text;
+    };
+    return prefix + twoDigits(layer) + twoDigits(entry);
+}
+
+AwaveConverter::AwaveConverter(JobUi& ui, FileWrittenHandler onFileWritten)
+    : ui_(ui), onFileWritten_(std::move(onFileWritten)) {}
+
+void AwaveConverter::written(const std::string& path) {
+    if (onFileWritten_) onFileWritten_(path);
+}
+
+int AwaveConverter::convertAwaveFile(const std::string& listingPath, std::size_t listing, std::size_t listingCount) {
+    const fs::path listingFile = toFsPath(listingPath);
+    std::error_code error;
+    if (fs::is_directory(listingFile, error)) return 1;
+    std::ifstream text(listingFile, std::ios::binary);  // CR LF is handled by the reader
+    if (!text.is_open()) return 1;
+
+    ConversionProgress progress{listing, listingCount, 0, 0};
+    ui_.showProgress(progress);
+    const Places places(listingPath);
+    fs::create_directory(toFsPath(places.outputFolder), error);  // an existing folder is used as it is
+    ui_.drainMessages();
+    const std::optional<AwaveInstrument> instrument = readAwaveText(text, ui_);
+    if (!instrument) return 1;
+    ui_.drainMessages();
+
+    for (const AwaveLayer& layer : instrument->layers) progress.waveCount += layer.waveformCount();
+    for (std::size_t k = 0; k < instrument->layers.size(); ++k) {
+        if (!convertLayer(*instrument, k, places, progress)) return 1;
+    }
+    return 0;
+}
+
+bool AwaveConverter::convertLayer(const AwaveInstrument& instrument, std::size_t k, const Places& places, ConversionProgress& progress) {
+    const std::size_t layerCount = instrument.layers.size();
+    const AwaveLayer& layer = instrument.layers[k];
+
+    ProgramBlock program{};
+    encodeSamplerName(asciiUpper(instrument.instrumentName), nameSlots(program, program_byte::programName));
+    if (layerCount >= 2 && layerCount <= kOneDigitNumbers) {
+        setParameter(program, kProgramNameUnits, static_cast<std::int64_t>(k));
+    } else if (layerCount > kOneDigitNumbers) {
+        setParameter(program, kProgramNameTens, static_cast<std::int64_t>(k / 10));
+        setParameter(program, kProgramNameUnits, static_cast<std::int64_t>(k % 10));
+    }
+
+    std::vector<KeygroupBlock> keygroups;
+    keygroups.reserve(layer.waveformCount());
+    for (std::size_t l = 0; l < layer.waveformCount(); ++l) {
+        const AwaveWaveform& waveform = layer.waveforms[l];
+        const std::string sampleName = awaveSampleName(instrument.instrumentName, k, l);
+        KeygroupBlock& keygroup = keygroups.emplace_back(prepareKeygroupBlock(sampleName));
+        setParameter(keygroup, keygroup_byte::keyLow, std::max(waveform.rangeLow, kLowestKey));
+        setParameter(keygroup, keygroup_byte::keyHigh, std::min(waveform.rangeHigh, kHighestKey));
+
+        ++progress.wave;
+        ui_.showProgress(progress);
+        if (!copyWave(places, waveform, std::min(waveform.rootKey, kHighestRoot), places.copyPath(sampleName))) return false;
+    }
+
+    applyProgramDefaults(program);
+    setParameter(program, program_byte::keygroupCount, static_cast<std::int64_t>(layer.waveformCount()));
+    const std::vector<std::uint8_t> image = assembleProgramFile(program, keygroups);
+    const std::string programPath =
+        places.programBase + (layerCount == 1 ? "" : "_" + std::to_string(k)) + std::string(kProgramExtension);
+    writeProgramFile(toFsPath(programPath), image);
+    written(programPath);
+    return true;
+}
+
+bool AwaveConverter::copyWave(const Places& places, const AwaveWaveform& waveform, std::uint8_t root, const std::string& copyPath) {
+    const std::string shownName = waveform.waveName + std::string(kWaveExtension);
+    const std::optional<fs::path> wavePath = findWave(places.listingFolder, waveform.waveName);
+    std::optional<WaveFile> wave = wavePath ? WaveFile::open(*wavePath) : std::nullopt;
+    if (!wave) {
+        ui_.showMessage(std::string(kCantFind) + shownName);
+        return false;
+    }
+    const std::optional<UnityNotePlan> plan = planUnityNote(*wave);
+    if (!plan) {
+        ui_.showMessage(std::string(kCorruptWave) + shownName);
+        return false;
+    }
+    if (copyBuffer_.empty()) copyBuffer_.resize(kWaveCopyBlockSize);
+    AtomicFileWriter copy(toFsPath(copyPath));
+    if (!copyWithUnityNote(*wave, *plan, root, [&copy](std::span<const std::uint8_t> bytes) { copy.write(bytes); }, copyBuffer_)) {
+        // The wave changed under the copy; the unfinished copy goes with the writer.
+        ui_.showMessage(std::string(kCorruptWave) + shownName);
+        return false;
+    }
+    copy.commit();
+    written(copyPath);
+    return true;
+}
+
+std::size_t convertAwaveListings(JobUi& ui, std::span<const std::string> listingPaths, const FileWrittenHandler& onFileWritten) {
+    AwaveConverter converter(ui, onFileWritten);
+    std::size_t failed = 0;
+    for (std::size_t i = 0; i < listingPaths.size(); ++i) {
+        failed += static_cast<std::size_t>(converter.convertAwaveFile(listingPaths[i], i + 1, listingPaths.size()));
+    }
+    return failed;
+}
+
+void runAwaveConversion(JobUi& ui) {
+    const std::optional<std::vector<std::string>> listings = ui.chooseFiles(kAwaveFileFilter);
+    if (!listings) return;
+    convertAwaveListings(ui, *listings);
+}
+
+}  // namespace tembrola

@@ -1,0 +1,57 @@
+#pragma once
+// The Awave conversion: each listing becomes a folder named after it, holding a copy of every wave
+// it names (under a new sample name, with the entry's root key in its sampler chunk) and one
+// program file per layer.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/job_ui.h"
+#include "awave/awave_text.h"
+
+namespace tembrola {
+
+inline constexpr std::string_view kAwaveFileFilter = "Awave Txt Files (*.txt)|*.txt";
+inline constexpr std::size_t kWaveCopyBlockSize = std::size_t{1} << 20;
+
+// Told the path of every file written (wave copies and program files), in the order written.
+using FileWrittenHandler = std::function<void(const std::string& path)>;
+
+// The instrument name up to its first "\" or "/", sanitised, cut to 8 characters, then the layer
+// and entry numbers as two digits each: "GRAND PI0001".
+std::string awaveSampleName(std::string_view instrumentName, std::size_t layer, std::size_t entry);
+
+// One object per command; it keeps the copy buffer from one listing to the next.
+class AwaveConverter {
+public:
+    explicit AwaveConverter(JobUi& ui, FileWrittenHandler onFileWritten = {});
+
+    // 0: converted; 1: failed, after its message (a listing that cannot be opened fails silently).
+    // listing and listingCount only place this listing in the progress shown. Throws FileError
+    // when a copy or a program file cannot be written: that ends the whole command.
+    int convertAwaveFile(const std::string& listingPath, std::size_t listing = 1, std::size_t listingCount = 1);
+
+private:
+    struct Places;
+    bool convertLayer(const AwaveInstrument& instrument, std::size_t layer, const Places& places, ConversionProgress& progress);
+    bool copyWave(const Places& places, const AwaveWaveform& waveform, std::uint8_t root, const std::string& copyPath);
+    void written(const std::string& path);
+
+    JobUi& ui_;
+    FileWrittenHandler onFileWritten_;
+    std::vector<std::uint8_t> copyBuffer_;
+};
+
+// Converts the listings in order without asking for them (the batch tool, files dropped on the
+// window). Returns how many failed. Throws FileError, which stops the listings that follow.
+std::size_t convertAwaveListings(JobUi& ui, std::span<const std::string> listingPaths, const FileWrittenHandler& onFileWritten = {});
+
+// The command: asks for listings and converts each. Throws FileError (shown by the caller).
+void runAwaveConversion(JobUi& ui);
+
+}  // namespace tembrola

@@ -1,0 +1,223 @@
+#include "awave/unity_note.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace tembrola {
+namespace {
+
+using namespace riff;
+
+constexpr std::uint32_t readU32le(std::span<const std::uint8_t> b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
+}
+
+constexpr std::array<std::uint8_t, 4> u32le(std::uint32_t value) {
+    return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value >> 16),
+            static_cast<std::uint8_t>(value >> 24)};
+}
+
+bool sameId(std::span<const std::uint8_t> bytes, const ChunkId& id) { return std::equal(id.begin(), id.end(), bytes.begin()); }
+
+struct Chunk {
+    std::uint64_t start;  // offset of its id
+    ChunkId id;
+    std::uint32_t size;  // of the body, without the pad byte
+};
+
+// The chunks from offset 12 on: each header, body and pad byte after an odd body. The walk ends at
+// the end of the file, at a header that does not fit, or after a chunk whose body runs past the end.
+class ChunkWalk {
+public:
+    explicit ChunkWalk(WaveSource& source) : source_(source), length_(source.length()) {}
+
+    std::optional<Chunk> next() {
+        if (ended_ || position_ > length_ || length_ - position_ < kChunkHeaderSize) {
+            ended_ = true;
+            return std::nullopt;
+        }
+        std::array<std::uint8_t, kChunkHeaderSize> header{};
+        if (!source_.readAt(position_, header)) {
+            readFailed_ = ended_ = true;
+            return std::nullopt;
+        }
+        Chunk chunk{position_, {header[0], header[1], header[2], header[3]}, readU32le(header, kChunkSizeOffset)};
+        const std::uint64_t bodyEnd = position_ + kChunkHeaderSize + chunk.size;
+        if (bodyEnd > length_) {
+            ended_ = true;
+        } else {
+            position_ = bodyEnd + (chunk.size & 1);
+        }
+        return chunk;
+    }
+
+    bool readFailed() const { return readFailed_; }
+
+private:
+    WaveSource& source_;
+    std::uint64_t length_;
+    std::uint64_t position_ = kFirstChunkOffset;
+    bool ended_ = false;
+    bool readFailed_ = false;
+};
+
+std::uint64_t unityNoteField(const Chunk& chunk) { return chunk.start + kChunkHeaderSize + kSamplerUnityNoteOffset; }
+
+// A sampler chunk is usable when its body holds the unity-note field and the field is in the file.
+bool unityNoteFits(const Chunk& chunk, std::uint64_t length) {
+    return chunk.size >= kSamplerUnityNoteOffset + kSamplerFieldSize && unityNoteField(chunk) + kSamplerFieldSize <= length;
+}
+
+bool isRiffWave(WaveSource& source) {
+    std::array<std::uint8_t, kFirstChunkOffset> start{};
+    if (source.length() < start.size() || !source.readAt(0, start)) return false;
+    return sameId(start, kRiff) && sameId(std::span(start).subspan(kWaveIdOffset), kWave);
+}
+
+struct Patch {
+    std::uint64_t offset;
+    std::array<std::uint8_t, 4> bytes;
+};
+using PatchFeed = std::function<std::optional<Patch>()>;
+
+// Copies [from, to) through buffer into sink, laying each patch (in ascending order) over the
+// bytes it covers, also where it straddles two pieces. false: a read failed or a patch was left.
+bool copyRange(WaveSource& source, std::uint64_t from, std::uint64_t to, std::span<std::uint8_t> buffer, const ByteSink& sink,
+               const PatchFeed& nextPatch) {
+    std::optional<Patch> patch = nextPatch();
+    for (std::uint64_t position = from; position < to;) {
+        const std::span<std::uint8_t> piece = buffer.first(static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), to - position)));
+        if (!source.readAt(position, piece)) return false;
+        const std::uint64_t pieceEnd = position + piece.size();
+        while (patch && patch->offset < pieceEnd) {
+            for (std::size_t i = 0; i < patch->bytes.size(); ++i) {
+                const std::uint64_t at = patch->offset + i;
+                if (at >= position && at < pieceEnd) piece[static_cast<std::size_t>(at - position)] = patch->bytes[i];
+            }
+            if (patch->offset + patch->bytes.size() > pieceEnd) break;  // the rest lands in the next piece
+            patch = nextPatch();
+        }
+        sink(piece);
+        position = pieceEnd;
+    }
+    return !patch;
+}
+
+const PatchFeed kNoPatches = [] { return std::optional<Patch>(); };
+
+}  // namespace
+
+std::optional<UnityNotePlan> planUnityNote(WaveSource& source) {
+    if (!isRiffWave(source)) return std::nullopt;
+    const std::uint64_t length = source.length();
+    UnityNotePlan plan;
+    std::optional<std::uint64_t> dataStart;
+    std::uint32_t rate = 0;
+    bool formatSeen = false;
+    ChunkWalk walk(source);
+    while (const std::optional<Chunk> chunk = walk.next()) {
+        if (chunk->id == kSampler) {
+            if (!unityNoteFits(*chunk, length)) return std::nullopt;
+            ++plan.samplerChunks;
+        } else if (chunk->id == kData && !dataStart) {
+            dataStart = chunk->start;
+        } else if (chunk->id == kFormat && !formatSeen) {
+            formatSeen = true;
+            const std::uint64_t rateAt = chunk->start + kChunkHeaderSize + kFormatRateOffset;
+            std::array<std::uint8_t, 4> bytes{};
+            if (chunk->size >= kFormatRateOffset + bytes.size() && rateAt + bytes.size() <= length) {
+                if (!source.readAt(rateAt, bytes)) return std::nullopt;
+                rate = readU32le(bytes, 0);
+            }
+        }
+    }
+    if (walk.readFailed()) return std::nullopt;
+    if (plan.samplerChunks == 0) {
+        if (!dataStart) return std::nullopt;
+        plan.dataChunkStart = *dataStart;
+        plan.samplePeriod = rate == 0 ? 0 : static_cast<std::uint32_t>(kNanosecondsPerSecond / rate);
+    }
+    return plan;
+}
+
+bool copyWithUnityNote(WaveSource& source, const UnityNotePlan& plan, std::uint8_t root, const ByteSink& sink,
+                       std::span<std::uint8_t> buffer) {
+    if (buffer.empty()) return false;
+    const std::uint64_t length = source.length();
+    const std::array<std::uint8_t, 4> rootField = u32le(root);
+
+    if (plan.samplerChunks > 0) {
+        // The same walk again, lazily, so that no list of offsets grows with the file.
+        ChunkWalk walk(source);
+        std::size_t met = 0;
+        bool misfit = false;
+        const PatchFeed samplerFields = [&]() -> std::optional<Patch> {
+            while (const std::optional<Chunk> chunk = walk.next()) {
+                if (chunk->id != kSampler) continue;
+                if (!unityNoteFits(*chunk, length)) {
+                    misfit = true;
+                    return std::nullopt;
+                }
+                ++met;
+                return Patch{unityNoteField(*chunk), rootField};
+            }
+            return std::nullopt;
+        };
+        return copyRange(source, 0, length, buffer, sink, samplerFields) && !walk.readFailed() && !misfit &&
+               met == plan.samplerChunks;
+    }
+
+    // No sampler chunk: a standard one goes in just before the data chunk and the RIFF size grows.
+    constexpr std::size_t kInsertedSize = kChunkHeaderSize + kSamplerBodySize;
+    std::array<std::uint8_t, kInsertedSize> inserted{};
+    const auto put = [&inserted](std::size_t at, std::span<const std::uint8_t> bytes) {
+        std::copy(bytes.begin(), bytes.end(), inserted.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    put(0, kSampler);
+    put(kChunkSizeOffset, u32le(kSamplerBodySize));
+    put(kChunkHeaderSize + kSamplerPeriodOffset, u32le(plan.samplePeriod));
+    put(kChunkHeaderSize + kSamplerUnityNoteOffset, rootField);
+
+    const std::uint64_t riffSize = std::min<std::uint64_t>(length + kInsertedSize - kChunkHeaderSize, std::numeric_limits<std::uint32_t>::max());
+    bool riffSizePending = true;
+    const PatchFeed riffSizeField = [&]() -> std::optional<Patch> {
+        if (!std::exchange(riffSizePending, false)) return std::nullopt;
+        return Patch{kRiffSizeOffset, u32le(static_cast<std::uint32_t>(riffSize))};
+    };
+    if (!copyRange(source, 0, plan.dataChunkStart, buffer, sink, riffSizeField)) return false;
+    sink(inserted);
+    return copyRange(source, plan.dataChunkStart, length, buffer, sink, kNoPatches);
+}
+
+namespace {
+
+class MemorySource : public WaveSource {
+public:
+    explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::uint64_t length() const override { return bytes_.size(); }
+    bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+        if (offset > bytes_.size() || bytes_.size() - offset < into.size()) return false;
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
+        return true;
+    }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> setUnityNote(std::span<const std::uint8_t> wave, std::uint8_t root) {
+    constexpr std::size_t kPieceSize = 64 * 1024;
+    MemorySource source(wave);
+    const std::optional<UnityNotePlan> plan = planUnityNote(source);
+    if (!plan) return std::nullopt;
+    std::vector<std::uint8_t> copy;
+    std::vector<std::uint8_t> buffer(kPieceSize);
+    const ByteSink append = [&copy](std::span<const std::uint8_t> bytes) { copy.insert(copy.end(), bytes.begin(), bytes.end()); };
+    if (!copyWithUnityNote(source, *plan, root, append, buffer)) return std::nullopt;
+    return copy;
+}
+
+}  // namespace tembrola

@@ -1,0 +1,71 @@
+#pragma once
+// Writing a root key into the sampler chunk of a RIFF WAVE file on its way to a copy. The file is
+// never held whole: a walk over the chunk headers decides what changes, then the copy streams the
+// file through a fixed buffer and changes those bytes as they pass.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace tembrola {
+
+namespace riff {
+using ChunkId = std::array<std::uint8_t, 4>;
+inline constexpr ChunkId kRiff{'R', 'I', 'F', 'F'};
+inline constexpr ChunkId kWave{'W', 'A', 'V', 'E'};
+inline constexpr ChunkId kFormat{'f', 'm', 't', ' '};
+inline constexpr ChunkId kData{'d', 'a', 't', 'a'};
+inline constexpr ChunkId kSampler{'s', 'm', 'p', 'l'};
+
+inline constexpr std::uint64_t kRiffSizeOffset = 4;
+inline constexpr std::uint64_t kWaveIdOffset = 8;
+inline constexpr std::uint64_t kFirstChunkOffset = 12;
+inline constexpr std::uint64_t kChunkHeaderSize = 8;  // id, 32-bit little-endian body size
+inline constexpr std::uint64_t kChunkSizeOffset = 4;  // within the header
+
+inline constexpr std::uint64_t kFormatRateOffset = 4;  // in the "fmt " body: samples per second
+
+// The "smpl" body: manufacturer, product, sample period (ns), MIDI unity note, pitch fraction,
+// SMPTE format, SMPTE offset, loop count, sampler data size; then 24 bytes per loop.
+inline constexpr std::uint64_t kSamplerPeriodOffset = 8;
+inline constexpr std::uint64_t kSamplerUnityNoteOffset = 12;
+inline constexpr std::uint64_t kSamplerFieldSize = 4;
+inline constexpr std::uint32_t kSamplerBodySize = 36;  // no loops
+inline constexpr std::uint64_t kNanosecondsPerSecond = 1'000'000'000;
+}  // namespace riff
+
+// Random access to the bytes of one wave; its length is fixed when it is opened.
+class WaveSource {
+public:
+    virtual ~WaveSource() = default;
+    virtual std::uint64_t length() const = 0;
+    // Fills all of into from offset; false when they cannot all be read.
+    virtual bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) = 0;
+};
+
+// What the copy changes, found by the walk.
+struct UnityNotePlan {
+    std::size_t samplerChunks = 0;           // each gets its unity note set
+    std::uint64_t dataChunkStart = 0;        // with no sampler chunk: where one is inserted
+    std::uint32_t samplePeriod = 0;          // of the inserted chunk
+};
+
+// Walks the chunks (headers only). nullopt: the wave is corrupt or cannot be read.
+std::optional<UnityNotePlan> planUnityNote(WaveSource& source);
+
+using ByteSink = std::function<void(std::span<const std::uint8_t>)>;
+
+// Streams the copy of source with the plan applied into sink, in pieces of at most buffer's size.
+// false: the source no longer holds what the walk saw (it shrank, a read failed); whatever reached
+// the sink must then be thrown away. Exceptions from sink pass through.
+bool copyWithUnityNote(WaveSource& source, const UnityNotePlan& plan, std::uint8_t root, const ByteSink& sink,
+                       std::span<std::uint8_t> buffer);
+
+// The same on a whole image in memory. nullopt: corrupt.
+std::optional<std::vector<std::uint8_t>> setUnityNote(std::span<const std::uint8_t> wave, std::uint8_t root);
+
+}  // namespace tembrola

@@ -1,0 +1,371 @@
+#include "awave/awave_converter.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "programfile/atomic_file.h"
+#include "programfile/path_text.h"
+#include "tests/awave/sndfile_reader.h"
+#include "tests/awave/wave_builder.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace tembrola {
+namespace {
+
+using namespace testing;
+using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+// Program file layout: parameter byte i of the program at 23 + 2i, of keygroup k at
+// 420 + 397k + 2i, each as a low and a high nibble.
+constexpr std::size_t kProgramBlockAt = 23;
+constexpr std::size_t kFirstKeygroupBlockAt = 420;
+constexpr std::size_t kKeygroupStride = 397;
+constexpr std::size_t kEmptyProgramSize = 408;
+
+int parameter(const Bytes& file, std::size_t blockAt, std::size_t byte) {
+    return file.at(blockAt + 2 * byte) | file.at(blockAt + 2 * byte + 1) << 4;
+}
+int programByte(const Bytes& file, std::size_t byte) { return parameter(file, kProgramBlockAt, byte); }
+int keygroupByte(const Bytes& file, std::size_t k, std::size_t byte) {
+    return parameter(file, kFirstKeygroupBlockAt + kKeygroupStride * k, byte);
+}
+
+// The sampler's character code: digits 0-9, space 10, A-Z 11-36, # 37, + 38, - 39, . 40.
+int samplerCode(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 11;
+    switch (c) {
+        case '#': return 37;
+        case '+': return 38;
+        case '-': return 39;
+        case '.': return 40;
+        default: return 10;
+    }
+}
+std::vector<int> codes(std::string_view text) {
+    std::vector<int> result;
+    for (char c : text) result.push_back(samplerCode(c));
+    return result;
+}
+std::vector<int> nameAt(const Bytes& file, std::size_t blockAt, std::size_t firstByte) {
+    std::vector<int> result;
+    for (std::size_t i = 0; i < 12; ++i) result.push_back(parameter(file, blockAt, firstByte + i));
+    return result;
+}
+std::vector<int> programName(const Bytes& file) { return nameAt(file, kProgramBlockAt, 3); }
+std::vector<int> sampleName(const Bytes& file, std::size_t k, std::size_t zone = 1) {
+    return nameAt(file, kFirstKeygroupBlockAt + kKeygroupStride * k, 34 + 24 * (zone - 1));
+}
+
+std::string layer(int number, std::string_view entries) {
+    return "Layer: " + std::to_string(number) + "\nkeyrange root waveform\n" + std::string(entries) + "Total\n";
+}
+std::string listing(std::string_view name, std::string_view layers) {
+    return "Exported by Awave\ninstrument '" + std::string(name) + "'\n" + std::string(layers) + "Total size: 1 bytes\n";
+}
+std::string crlf(std::string_view text) {
+    std::string result;
+    for (char c : text) {
+        if (c == '\n') result += '\r';
+        result += c;
+    }
+    return result;
+}
+
+class AwaveConversion : public ::testing::Test {
+protected:
+    std::string at(const fs::path& name) const { return fromFsPath(dir / name); }
+
+    std::string writeListing(const fs::path& name, std::string_view text) const {
+        writeText(dir / name, text);
+        return at(name);
+    }
+    void writeWave(const fs::path& name, const Bytes& bytes) const {
+        fs::create_directories((dir / name).parent_path());
+        writeBytes(dir / name, bytes);
+    }
+
+    int convert(const std::string& listingPath) {
+        AwaveConverter converter(ui, [this](const std::string& path) { written.push_back(path); });
+        return converter.convertAwaveFile(listingPath);
+    }
+
+    TempDir dir;
+    RecordingUi ui;
+    std::vector<std::string> written;
+};
+
+TEST_F(AwaveConversion, ConvertsTheWorkedExample) {
+    writeWave("Piano C2.wav", plainWave(60, 16));
+    writeWave("Piano C3.wav", plainWave(60, 32));
+    writeWave("Soft.wav", plainWave(60, 48));
+    const std::string text = listing("Grand Piano", layer(0, "C0..B2 C2 'Piano C2'\nC3..B3 C3 'Piano C3'\n") + layer(1, "C#3..D#4 D4 'Soft'\n"));
+    const std::string piano = writeListing("piano.txt", crlf(text));
+
+    EXPECT_EQ(convert(piano), 0);
+    EXPECT_TRUE(ui.messages.empty());
+    const fs::path out = dir / "piano";
+    EXPECT_EQ(written, (std::vector<std::string>{at("piano/GRAND PI0000.wav"), at("piano/GRAND PI0001.wav"), at("piano/piano_0.s3p"),
+                                                 at("piano/GRAND PI0100.wav"), at("piano/piano_1.s3p")}));
+    EXPECT_EQ(listFolder(out), (std::vector<std::string>{"GRAND PI0000.wav", "GRAND PI0001.wav", "GRAND PI0100.wav", "piano_0.s3p", "piano_1.s3p"}));
+
+    // The copies differ from their waves only in the unity note.
+    EXPECT_EQ(readBytes(out / "GRAND PI0000.wav"), plainWave(48, 16));
+    EXPECT_EQ(readBytes(out / "GRAND PI0001.wav"), plainWave(60, 32));
+    EXPECT_EQ(readBytes(out / "GRAND PI0100.wav"), plainWave(74, 48));
+    EXPECT_EQ(readWithSndfile(out / "GRAND PI0000.wav")->baseNote, 48);
+    EXPECT_EQ(readWithSndfile(out / "GRAND PI0100.wav")->baseNote, 74);
+    EXPECT_EQ(readBytes(dir / "Piano C2.wav"), plainWave(60, 16));  // the original stays as it was
+
+    const Bytes first = readBytes(out / "piano_0.s3p");
+    ASSERT_EQ(first.size(), 1202U);
+    EXPECT_EQ(programName(first), codes("GRAND PIANO0"));
+    EXPECT_EQ(programByte(first, 42), 2);
+    EXPECT_EQ(programByte(first, 0), 1);  // defaults applied
+    EXPECT_EQ(keygroupByte(first, 0, 3), 24);
+    EXPECT_EQ(keygroupByte(first, 0, 4), 59);
+    EXPECT_EQ(keygroupByte(first, 1, 3), 60);
+    EXPECT_EQ(keygroupByte(first, 1, 4), 71);
+    EXPECT_EQ(sampleName(first, 0), codes("GRAND PI0000"));
+    EXPECT_EQ(sampleName(first, 1), codes("GRAND PI0001"));
+    for (std::size_t k = 0; k < 2; ++k) {
+        for (std::size_t zone = 2; zone <= 4; ++zone) EXPECT_EQ(sampleName(first, k, zone), codes("            "));
+        for (std::size_t zoneByte19 : {53, 77, 101, 125}) EXPECT_EQ(keygroupByte(first, k, zoneByte19), 1);
+        for (std::size_t byte = 132; byte <= 135; ++byte) EXPECT_EQ(keygroupByte(first, k, byte), 0);
+    }
+
+    const Bytes second = readBytes(out / "piano_1.s3p");
+    ASSERT_EQ(second.size(), 805U);
+    EXPECT_EQ(programName(second), codes("GRAND PIANO1"));
+    EXPECT_EQ(programByte(second, 42), 1);
+    EXPECT_EQ(keygroupByte(second, 0, 3), 61);
+    EXPECT_EQ(keygroupByte(second, 0, 4), 75);
+    EXPECT_EQ(sampleName(second, 0), codes("GRAND PI0100"));
+}
+
+TEST_F(AwaveConversion, NumbersThePrograms) {
+    struct Case {
+        int layers;
+        std::vector<std::pair<std::string, std::string>> files;  // name, program name
+    };
+    const Case cases[] = {
+        {1, {{"one.s3p", "STRINGS ENSE"}}},
+        {3, {{"three_0.s3p", "STRINGS ENS0"}, {"three_1.s3p", "STRINGS ENS1"}, {"three_2.s3p", "STRINGS ENS2"}}},
+        {12, {{"twelve_0.s3p", "STRINGS EN00"}, {"twelve_1.s3p", "STRINGS EN01"}, {"twelve_9.s3p", "STRINGS EN09"},
+              {"twelve_10.s3p", "STRINGS EN10"}, {"twelve_11.s3p", "STRINGS EN11"}}},
+    };
+    const char* bases[] = {"one", "three", "twelve"};
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        std::string layers;
+        for (int k = 0; k < cases[c].layers; ++k) layers += layer(k, "");
+        const std::string base = bases[c];
+        ASSERT_EQ(convert(writeListing(base + ".txt", listing("Strings Ensemble", layers))), 0);
+        EXPECT_EQ(listFolder(dir / base).size(), static_cast<std::size_t>(cases[c].layers));
+        for (const auto& [file, name] : cases[c].files) {
+            const Bytes program = readBytes(dir / base / file);
+            ASSERT_EQ(program.size(), kEmptyProgramSize) << file;  // no entries: no keygroups
+            EXPECT_EQ(programName(program), codes(name)) << file;
+            EXPECT_EQ(programByte(program, 42), 0) << file;
+        }
+    }
+}
+
+TEST(AwaveSampleName, TakesTheNameUpToItsFirstSlash) {
+    struct Case {
+        std::string_view instrument;
+        std::size_t layer, entry;
+        std::string_view sample;
+    };
+    constexpr Case kCases[] = {
+        {"My Piano/left", 0, 0, "MY PIANO0000"}, {"My Piano/left", 0, 1, "MY PIANO0001"}, {"Bass", 1, 7, "BASS0107"},
+        {"/Bass", 0, 0, "0000"},                 {"Grand Piano", 19, 98, "GRAND PI1998"}, {"a#b+c-d.e", 0, 0, "A B C D 0000"},
+        {"Organ\\Full", 2, 3, "ORGAN0203"},      {"", 0, 0, "0000"},                      {"Seven 7", 0, 0, "SEVEN 70000"},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(awaveSampleName(c.instrument, c.layer, c.entry), c.sample) << c.instrument;
+}
+
+TEST_F(AwaveConversion, KeepsProgramNameSymbolsButBlanksThemInSampleNames) {
+    writeWave("w.wav", plainWave());
+    ASSERT_EQ(convert(writeListing("sym.txt", listing("a#b+c-d.e", layer(0, "C3..C4 C3 'w'\n")))), 0);
+    const Bytes program = readBytes(dir / "sym" / "sym.s3p");
+    EXPECT_EQ(programName(program), codes("A#B+C-D.E   "));
+    EXPECT_EQ(sampleName(program, 0), codes("A B C D 0000"));
+    EXPECT_TRUE(fs::exists(dir / "sym" / "A B C D 0000.wav"));
+}
+
+TEST_F(AwaveConversion, ClampsKeysAndRoots) {
+    writeWave("w.wav", plainWave());
+    const std::string text = listing("Keys", layer(0, "E20..G8 G#9 'w'\nC3..B2 C3 'w'\nC0..C1 C1 'w'\n"));
+    ASSERT_EQ(convert(writeListing("keys.txt", text)), 0);
+    const Bytes program = readBytes(dir / "keys" / "keys.s3p");
+    EXPECT_EQ(keygroupByte(program, 0, 3), 24);   // E20 wraps to 12, raised to 24
+    EXPECT_EQ(keygroupByte(program, 0, 4), 120);  // G8 is 127
+    EXPECT_EQ(keygroupByte(program, 1, 3), 60);   // a low end above the high end stays
+    EXPECT_EQ(keygroupByte(program, 1, 4), 59);
+    EXPECT_EQ(keygroupByte(program, 2, 3), 24);
+    EXPECT_EQ(keygroupByte(program, 2, 4), 36);
+    // The same wave twice gives a copy per entry; G#9 (140) becomes 126.
+    EXPECT_EQ(readBytes(dir / "keys" / "KEYS0000.wav"), plainWave(126));
+    EXPECT_EQ(readBytes(dir / "keys" / "KEYS0001.wav"), plainWave(60));
+    EXPECT_EQ(readBytes(dir / "keys" / "KEYS0002.wav"), plainWave(36));
+}
+
+TEST_F(AwaveConversion, InsertsASamplerChunkIntoAWaveWithout) {
+    writeWave("plain.wav", buildWave({formatChunk(), dataChunk(pcmFrames(20))}));
+    ASSERT_EQ(convert(writeListing("ins.txt", listing("Ins", layer(0, "C3..C4 A3 'plain'\n")))), 0);
+    EXPECT_EQ(readBytes(dir / "ins" / "INS0000.wav"), buildWave({formatChunk(), samplerChunk(69, 22675), dataChunk(pcmFrames(20))}));
+    EXPECT_EQ(readWithSndfile(dir / "ins" / "INS0000.wav")->baseNote, 69);
+}
+
+TEST_F(AwaveConversion, FindsWavesByWindowsNames) {
+    writeWave(fs::path("Samples") / "Strings" / "Violin A3.WAV", plainWave());
+    writeWave(fs::path("Samples") / "cello.wav", plainWave());
+    writeWave("abs.wav", plainWave());
+    const std::string absolute = fromFsPath(dir / "abs");
+    const std::string text = listing("Str", layer(0, "C3..C4 C3 'samples\\strings\\violin a3'\nC3..C4 C3 'Samples/cello'\nC3..C4 C3 '" + absolute + "'\n"));
+    ASSERT_EQ(convert(writeListing("str.txt", text)), 0) << (ui.messages.empty() ? "" : ui.messages[0]);
+    EXPECT_EQ(listFolder(dir / "str"), (std::vector<std::string>{"STR0000.wav", "STR0001.wav", "STR0002.wav", "str.s3p"}));
+}
+
+TEST_F(AwaveConversion, RefusesANameThatMatchesSeveralFiles) {
+    writeWave("amb.wav", plainWave());
+    writeWave("AMB.wav", plainWave());
+    ASSERT_EQ(convert(writeListing("exact.txt", listing("E", layer(0, "C3..C4 C3 'amb'\n")))), 0);  // an exact match wins
+    EXPECT_EQ(convert(writeListing("amb.txt", listing("A", layer(0, "C3..C4 C3 'Amb'\n")))), 1);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"Can't find Amb.wav"});
+}
+
+TEST_F(AwaveConversion, ResolvesNamesAgainstTheListingsFolderWhateverTheCurrentFolder) {
+    writeWave(fs::path("my.sounds") / "w.wav", plainWave());
+    const fs::path before = fs::current_path();
+    TempDir elsewhere;
+    writeBytes(elsewhere / "w.wav", plainWave());  // a decoy in the current folder
+    fs::current_path(elsewhere.path());
+    const int result = convert(writeListing(fs::path("my.sounds") / "set.txt", listing("Set", layer(0, "C3..C4 C3 'w'\n"))));
+    fs::current_path(before);
+    ASSERT_EQ(result, 0);
+    // Only the listing's own "." starts its extension: the folder's dot stays.
+    EXPECT_EQ(listFolder(dir / "my.sounds" / "set"), (std::vector<std::string>{"SET0000.wav", "set.s3p"}));
+    EXPECT_EQ(listFolder(elsewhere.path()), std::vector<std::string>{"w.wav"});
+}
+
+TEST_F(AwaveConversion, ShowsProgressAndDrainsTwicePerListing) {
+    writeWave("w.wav", plainWave());
+    const std::vector<std::string> listings{writeListing("a.txt", listing("A", layer(0, "C3..C4 C3 'w'\nC3..C4 C3 'w'\n") + layer(1, "C3..C4 C3 'w'\n"))),
+                                            writeListing("b.txt", listing("B", layer(0, "")))};
+    EXPECT_EQ(convertAwaveListings(ui, listings), 0U);
+    ASSERT_EQ(ui.progress.size(), 5U);
+    const std::size_t expected[][4] = {{1, 2, 0, 0}, {1, 2, 1, 3}, {1, 2, 2, 3}, {1, 2, 3, 3}, {2, 2, 0, 0}};
+    for (std::size_t i = 0; i < ui.progress.size(); ++i) {
+        const ConversionProgress& p = ui.progress[i];
+        EXPECT_EQ((std::vector<std::size_t>{p.listing, p.listingCount, p.wave, p.waveCount}), (std::vector<std::size_t>(expected[i], expected[i] + 4)));
+    }
+    EXPECT_EQ(ui.drains, 4);
+}
+
+TEST_F(AwaveConversion, TheCommandConvertsWhatTheUserPicks) {
+    writeWave("w.wav", plainWave());
+    runAwaveConversion(ui);  // cancelled
+    EXPECT_EQ(ui.fileFilters, std::vector<std::string>{"Awave Txt Files (*.txt)|*.txt"});
+    EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"w.wav"});
+
+    ui.filesAnswer = {{writeListing("a.txt", listing("A", layer(0, "C3..C4 C3 'w'\n"))), at("missing.txt"),
+                       writeListing("b.txt", listing("B", layer(0, "C3..C4 C3 'gone'\n"))),
+                       writeListing("c.txt", listing("C", layer(0, "C3..C4 C3 'w'\n")))}};
+    runAwaveConversion(ui);
+    EXPECT_TRUE(fs::exists(dir / "a" / "a.s3p"));
+    EXPECT_TRUE(fs::exists(dir / "c" / "c.s3p"));  // failed listings do not stop the next
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"Can't find gone.wav"});
+}
+
+// What remains on disk after each kind of failure.
+TEST_F(AwaveConversion, AListingThatCannotBeOpenedLeavesNothing) {
+    fs::create_directory(dir / "folder.txt");
+    EXPECT_EQ(convert(at("missing.txt")), 1);
+    EXPECT_EQ(convert(at("folder.txt")), 1);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"folder.txt"});
+}
+
+TEST_F(AwaveConversion, AReaderFailureLeavesTheFolder) {
+    EXPECT_EQ(convert(writeListing("bad.txt", "instrument 'X'\nLayer: 1\nsize:")), 1);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"Error : Bad awave file format!\nAborting..."});
+    ASSERT_TRUE(fs::is_directory(dir / "bad"));
+    EXPECT_TRUE(listFolder(dir / "bad").empty());
+}
+
+TEST_F(AwaveConversion, AMissingOrCorruptWaveKeepsWhatWasWrittenBefore) {
+    writeWave("good.wav", plainWave());
+    writeWave("corrupt.wav", buildWave({formatChunk()}));
+    writeWave("empty.wav", {});
+    const struct {
+        std::string wave, message;
+    } cases[] = {{"Gone", "Can't find Gone.wav"}, {"corrupt", "Corrupt wav file: corrupt.wav"}, {"empty", "Corrupt wav file: empty.wav"}};
+    for (const auto& c : cases) {
+        ui.messages.clear();
+        const std::string base = "fail-" + c.wave;
+        const std::string text = listing("Part", layer(0, "C3..C4 C3 'good'\n") + layer(1, "C3..C4 C3 'good'\nC3..C4 C3 '" + c.wave + "'\nC3..C4 C3 'good'\n"));
+        EXPECT_EQ(convert(writeListing(base + ".txt", text)), 1);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(listFolder(dir / base), (std::vector<std::string>{"PART0000.wav", "PART0100.wav", base + "_0.s3p"}));
+    }
+}
+
+TEST_F(AwaveConversion, AnExistingFolderIsUsedAsItIs) {
+    writeWave("w.wav", plainWave());
+    writeWave(fs::path("kept") / "other.txt", {});
+    ASSERT_EQ(convert(writeListing("kept.txt", listing("K", layer(0, "C3..C4 C3 'w'\n")))), 0);
+    EXPECT_EQ(listFolder(dir / "kept"), (std::vector<std::string>{"K0000.wav", "kept.s3p", "other.txt"}));
+}
+
+TEST_F(AwaveConversion, AFileThatCannotBeWrittenEndsTheWholeCommand) {
+    writeWave("w.wav", plainWave());
+    writeBytes(dir / "blocked", {});  // a file where the output folder should be
+    const std::vector<std::string> listings{writeListing("blocked.txt", listing("B", layer(0, "C3..C4 C3 'w'\n"))),
+                                            writeListing("next.txt", listing("N", layer(0, "C3..C4 C3 'w'\n")))};
+    EXPECT_THROW(convertAwaveListings(ui, listings), FileError);
+    EXPECT_FALSE(fs::exists(dir / "next"));  // the following listing is not converted
+    EXPECT_TRUE(ui.messages.empty());
+
+    // A program file that cannot be written: its copies stay.
+    fs::create_directories(dir / "prog" / "prog.s3p");
+    EXPECT_THROW(convert(writeListing("prog.txt", listing("P", layer(0, "C3..C4 C3 'w'\n")))), FileError);
+    EXPECT_EQ(listFolder(dir / "prog"), (std::vector<std::string>{"P0000.wav", "prog.s3p"}));
+    EXPECT_TRUE(fs::is_directory(dir / "prog" / "prog.s3p"));
+}
+
+using AwaveConversionDeathTest = AwaveConversion;
+
+// Runs a conversion with a file-size limit (writes past it fail with EFBIG) and exits 3 when it
+// ends in the file error that limit causes.
+[[noreturn]] void convertWithSizeLimit(AwaveConverter& converter, const std::string& listingPath, rlim_t limitBytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{limitBytes, limitBytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+        converter.convertAwaveFile(listingPath);
+    } catch (const FileError& e) {
+        _exit(std::string(e.what()).find("File too large") != std::string::npos ? 3 : 4);
+    }
+    _exit(0);
+}
+
+// A copy that fails half-way leaves no part of itself.
+TEST_F(AwaveConversionDeathTest, AFailedCopyLeavesNoHalfWrittenFile) {
+    writeWave("big.wav", plainWave(60, 100'000));  // 200 kB
+    const std::string path = writeListing("big.txt", listing("Big", layer(0, "C3..C4 C3 'big'\n")));
+    AwaveConverter converter(ui);
+    EXPECT_EXIT(convertWithSizeLimit(converter, path, 64 * 1024), ::testing::ExitedWithCode(3), "");
+    EXPECT_TRUE(listFolder(dir / "big").empty());
+}
+
+}  // namespace
+}  // namespace tembrola

@@ -1,0 +1,28 @@
+#pragma once
+// What an independent reader (libsndfile) finds in a wave file.
+
+#include <sndfile.h>
+
+#include <filesystem>
+#include <optional>
+
+namespace tembrola::testing {
+
+struct SndfileView {
+    sf_count_t frames = 0;
+    int sampleRate = 0;
+    std::optional<int> baseNote;  // the sampler chunk's unity note, when it finds one
+};
+
+inline std::optional<SndfileView> readWithSndfile(const std::filesystem::path& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) return std::nullopt;
+    SndfileView view{info.frames, info.samplerate, std::nullopt};
+    SF_INSTRUMENT instrument{};
+    if (sf_command(file, SFC_GET_INSTRUMENT, &instrument, sizeof instrument) == SF_TRUE) view.baseNote = instrument.basenote;
+    sf_close(file);
+    return view;
+}
+
+}  // namespace tembrola::testing

@@ -1,0 +1,227 @@
+#include "awave/unity_note.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/awave/sndfile_reader.h"
+#include "tests/awave/wave_builder.h"
+#include "tests/support/temp_dir.h"
+
+namespace tembrola {
+namespace {
+
+using namespace testing;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint8_t kRoot = 74;
+constexpr std::uint32_t kOldNote = 60;
+constexpr std::uint32_t kPeriod44100 = 22675;  // 1e9 / 44100, rounded down
+constexpr std::uint32_t kPeriod48000 = 20833;
+constexpr std::size_t kFrames = 64;
+// In a wave of fmt (at 12), 64 frames of 16-bit data (at 36) and smpl: the smpl chunk is at 172,
+// its unity note at 192..195.
+constexpr std::size_t kSamplerAfterDataStart = 172;
+constexpr std::size_t kSamplerAfterDataFieldEnd = 196;
+
+Bytes cut(Bytes bytes, std::size_t length) {
+    bytes.resize(length);
+    return bytes;
+}
+
+Bytes textBytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+// Sample data holding the byte run "smpl" and what a sampler chunk would have 20 bytes later.
+Bytes framesWithTag() {
+    Bytes frames = pcmFrames(kFrames);
+    const Bytes tag = textBytes("smpl$\0\0\0");
+    std::copy(tag.begin(), tag.end(), frames.begin() + 10);
+    return frames;
+}
+
+TestChunk oddChunk() { return {"JUNK", {1, 2, 3, 4, 5, 6, 7}}; }
+TestChunk listChunk(std::string_view text) {
+    Bytes body = textBytes("INFOICMT");
+    putU32(body, static_cast<std::uint32_t>(text.size()));
+    body.insert(body.end(), text.begin(), text.end());
+    return {"LIST", body};
+}
+TestChunk shortSampler() { return {"smpl", Bytes(12, 0)}; }
+
+struct WalkCase {
+    std::string what;
+    Bytes input;
+    std::optional<Bytes> expected;  // nullopt: corrupt
+    bool validPcm = false;          // libsndfile can check the copy
+};
+
+std::vector<WalkCase> walkCases() {
+    const TestChunk fmt = formatChunk();
+    const TestChunk data = dataChunk(pcmFrames(kFrames));
+    const TestChunk taggedData = dataChunk(framesWithTag());
+    const Bytes noTrailer = buildWave({fmt, data});
+    Bytes trailer = noTrailer;
+    trailer.insert(trailer.end(), {9, 9, 9, 9, 9});  // fewer than 8 bytes: no chunk header fits
+    const std::size_t trailerCopyLength = buildWave({fmt, samplerChunk(kRoot), data}).size() + 5;
+    Bytes trailerExpected = buildWave({fmt, samplerChunk(kRoot), data}, static_cast<std::uint32_t>(trailerCopyLength - 8));
+    trailerExpected.insert(trailerExpected.end(), {9, 9, 9, 9, 9});
+    const TestChunk truncatedData{"data", pcmFrames(kFrames), 100000};
+    Bytes notRiff = buildWave({fmt, samplerChunk(kOldNote), data});
+    notRiff[3] = 'X';
+    Bytes notWave = buildWave({fmt, samplerChunk(kOldNote), data});
+    notWave[8] = 'A', notWave[9] = 'V', notWave[10] = 'I', notWave[11] = ' ';
+    const TestChunk eightBit = formatChunk(22050, 1, 8);
+    const TestChunk oddData = dataChunk(Bytes(63, 0x80));
+
+    return {
+        {"sampler chunk before data", buildWave({fmt, samplerChunk(kOldNote), data}), buildWave({fmt, samplerChunk(kRoot), data}), true},
+        {"sampler chunk after data", buildWave({fmt, data, samplerChunk(kOldNote)}), buildWave({fmt, data, samplerChunk(kRoot)}), true},
+        {"sampler chunk with a loop", buildWave({fmt, samplerChunk(kOldNote, kPeriod44100, 1), data}),
+         buildWave({fmt, samplerChunk(kRoot, kPeriod44100, 1), data}), true},
+        {"two sampler chunks", buildWave({fmt, samplerChunk(kOldNote), data, samplerChunk(1)}),
+         buildWave({fmt, samplerChunk(kRoot), data, samplerChunk(kRoot)}), true},
+        {"odd chunk and its pad", buildWave({fmt, oddChunk(), samplerChunk(kOldNote), data}), buildWave({fmt, oddChunk(), samplerChunk(kRoot), data}),
+         true},
+        {"odd data chunk and its pad", buildWave({eightBit, oddData, samplerChunk(kOldNote)}), buildWave({eightBit, oddData, samplerChunk(kRoot)}), true},
+        {"smpl inside the sample data", buildWave({fmt, taggedData, samplerChunk(kOldNote)}), buildWave({fmt, taggedData, samplerChunk(kRoot)}), true},
+        {"RIFF size that does not match", buildWave({fmt, samplerChunk(kOldNote), data}, 1000), buildWave({fmt, samplerChunk(kRoot), data}, 1000), false},
+        {"sampler field at the very end", cut(buildWave({fmt, data, samplerChunk(kOldNote)}), kSamplerAfterDataFieldEnd),
+         cut(buildWave({fmt, data, samplerChunk(kRoot)}), kSamplerAfterDataFieldEnd), false},
+
+        {"no sampler chunk", noTrailer, buildWave({fmt, samplerChunk(kRoot, kPeriod44100), data}), true},
+        {"no sampler chunk, 48 kHz, after JUNK and LIST", buildWave({oddChunk(), formatChunk(48000), listChunk("a smpl b"), data}),
+         buildWave({oddChunk(), formatChunk(48000), listChunk("a smpl b"), samplerChunk(kRoot, kPeriod48000), data}), true},
+        {"no sampler chunk, smpl inside the sample data", buildWave({fmt, taggedData}),
+         buildWave({fmt, samplerChunk(kRoot, kPeriod44100), taggedData}), true},
+        {"no sampler chunk, no format chunk", buildWave({data}), buildWave({samplerChunk(kRoot, 0), data}), false},
+        {"no sampler chunk, RIFF size that does not match", buildWave({fmt, data}, 7), buildWave({fmt, samplerChunk(kRoot, kPeriod44100), data}), true},
+        {"no sampler chunk, data past the end", buildWave({fmt, truncatedData}), buildWave({fmt, samplerChunk(kRoot, kPeriod44100), truncatedData}),
+         false},
+        {"no sampler chunk, bytes after the last chunk", trailer, trailerExpected, false},
+
+        {"empty", {}, std::nullopt},
+        {"RIFF alone", textBytes("RIFF"), std::nullopt},
+        {"eleven bytes", cut(noTrailer, 11), std::nullopt},
+        {"no chunks", cut(noTrailer, 12), std::nullopt},
+        {"neither sampler nor data chunk", buildWave({fmt}), std::nullopt},
+        {"data header cut short", cut(noTrailer, 36 + 6), std::nullopt},
+        {"not RIFF", notRiff, std::nullopt},
+        {"not WAVE", notWave, std::nullopt},
+        {"a text file", textBytes("instrument 'Grand Piano'\nsmpl smpl smpl smpl smpl smpl\n"), std::nullopt},
+        {"sampler body too short", buildWave({fmt, shortSampler(), data}), std::nullopt},
+        {"sampler field past the end", cut(buildWave({fmt, data, samplerChunk(kOldNote)}), kSamplerAfterDataFieldEnd - 2), std::nullopt},
+        {"sampler header at the end", cut(buildWave({fmt, data, samplerChunk(kOldNote)}), kSamplerAfterDataStart + 8), std::nullopt},
+        {"a good and a short sampler chunk", buildWave({fmt, samplerChunk(kOldNote), data, shortSampler()}), std::nullopt},
+    };
+}
+
+void PrintTo(const WalkCase& c, std::ostream* out) { *out << c.what; }
+
+class SetUnityNote : public ::testing::TestWithParam<WalkCase> {};
+
+TEST_P(SetUnityNote, ChangesOnlyWhatTheChunksSay) {
+    const WalkCase& c = GetParam();
+    const std::optional<Bytes> copy = setUnityNote(c.input, kRoot);
+    ASSERT_EQ(copy.has_value(), c.expected.has_value());
+    if (!copy) return;
+    EXPECT_EQ(*copy, *c.expected);
+
+    if (!c.validPcm) return;
+    TempDir dir;
+    writeBytes(dir / "copy.wav", *copy);
+    const std::optional<SndfileView> view = readWithSndfile(dir / "copy.wav");
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->baseNote, kRoot);
+    EXPECT_GT(view->frames, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waves, SetUnityNote, ::testing::ValuesIn(walkCases()), [](const auto& info) {
+    std::string name = info.param.what;
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return name;
+});
+
+class MemorySource : public WaveSource {
+public:
+    explicit MemorySource(Bytes bytes) : bytes_(std::move(bytes)), length_(bytes_.size()) {}
+    std::uint64_t length() const override { return length_; }
+    bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+        if (offset > bytes_.size() || bytes_.size() - offset < into.size()) return false;
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
+        return true;
+    }
+    void shrinkTo(std::size_t length) { bytes_.resize(length); }  // the length seen at opening stays
+
+private:
+    Bytes bytes_;
+    std::uint64_t length_;
+};
+
+Bytes copyThrough(MemorySource& source, const UnityNotePlan& plan, std::size_t bufferSize, bool& complete) {
+    Bytes copy;
+    Bytes buffer(bufferSize);
+    complete = copyWithUnityNote(
+        source, plan, kRoot, [&copy](std::span<const std::uint8_t> bytes) { copy.insert(copy.end(), bytes.begin(), bytes.end()); }, buffer);
+    return copy;
+}
+
+// Pieces of any size give the same copy, also where a changed field straddles two pieces.
+TEST(CopyWithUnityNote, PieceSizeDoesNotMatter) {
+    const TestChunk fmt = formatChunk();
+    const TestChunk data = dataChunk(pcmFrames(kFrames));
+    // Fields whose four bytes all change: a unity note with junk in its high bytes, a RIFF size
+    // that claims everything.
+    constexpr std::uint32_t kJunkNote = 0xA1B2C3D4;
+    const std::vector<std::pair<Bytes, Bytes>> waves{
+        {buildWave({fmt, samplerChunk(kJunkNote), data, samplerChunk(kJunkNote)}), buildWave({fmt, samplerChunk(kRoot), data, samplerChunk(kRoot)})},
+        {buildWave({fmt, data}, 0xFFFFFFFF), buildWave({fmt, samplerChunk(kRoot, kPeriod44100), data})},
+    };
+    for (const auto& [input, expected] : waves) {
+        for (std::size_t bufferSize : {1, 2, 3, 5, 7, 57, 4096}) {
+            MemorySource source(input);
+            const std::optional<UnityNotePlan> plan = planUnityNote(source);
+            ASSERT_TRUE(plan);
+            bool complete = false;
+            EXPECT_EQ(copyThrough(source, *plan, bufferSize, complete), expected) << bufferSize;
+            EXPECT_TRUE(complete);
+        }
+    }
+}
+
+TEST(CopyWithUnityNote, FailsWhenTheWaveShrinksAfterTheWalk) {
+    const TestChunk fmt = formatChunk();
+    const TestChunk data = dataChunk(pcmFrames(kFrames));
+    for (const Bytes& input : {buildWave({fmt, data, samplerChunk(kOldNote)}), buildWave({fmt, data})}) {
+        for (std::size_t shrunk : {std::size_t{0}, std::size_t{50}, input.size() - 1}) {
+            MemorySource source(input);
+            const std::optional<UnityNotePlan> plan = planUnityNote(source);
+            ASSERT_TRUE(plan);
+            source.shrinkTo(shrunk);
+            bool complete = true;
+            copyThrough(source, *plan, 16, complete);
+            EXPECT_FALSE(complete) << shrunk;
+        }
+    }
+}
+
+TEST(PlanUnityNote, FindsTheChunksAndThePeriod) {
+    MemorySource twoSamplers(buildWave({formatChunk(), samplerChunk(1), dataChunk(pcmFrames(4)), samplerChunk(2)}));
+    const std::optional<UnityNotePlan> patch = planUnityNote(twoSamplers);
+    ASSERT_TRUE(patch);
+    EXPECT_EQ(patch->samplerChunks, 2U);
+
+    // fmt at 12 (24 bytes), JUNK at 36 (7 bytes and a pad: 16), data at 52.
+    MemorySource noSampler(buildWave({formatChunk(96000), oddChunk(), dataChunk(pcmFrames(4))}));
+    const std::optional<UnityNotePlan> insert = planUnityNote(noSampler);
+    ASSERT_TRUE(insert);
+    EXPECT_EQ(insert->samplerChunks, 0U);
+    EXPECT_EQ(insert->dataChunkStart, 52U);
+    EXPECT_EQ(insert->samplePeriod, 10416U);  // 1e9 / 96000
+}
+
+}  // namespace
+}  // namespace tembrola
