@@ -20,10 +20,10 @@ public:
     std::optional<ModelSettings> runModelDialog() override { return std::nullopt; }
     void showDoneCaption(JobButton) override {}
     void showProgress(const ConversionProgress& progress) override;
-
-private:
+    // Removes the progress line, so that other output can start on a clean line.
     void clearProgressLine();
 
+private:
     std::ostream& err_;
     bool errIsTerminal_;
     bool progressShown_ = false;

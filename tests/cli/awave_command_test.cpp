@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "programfile/path_text.h"
+#include "tests/awave/wave_builder.h"
+#include "tests/cli/run_tool.h"
+#include "tests/support/temp_dir.h"
+
+namespace tembrola {
+namespace {
+
+using namespace testing;
+
+class AwaveCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override { writeBytes(dir / "Piano C2.wav", plainWave()); }
+
+    std::string at(const std::filesystem::path& name) const { return fromFsPath(dir / name); }
+
+    // A listing of one layer per entry list, each entry naming a wave.
+    std::string writeListing(const std::string& name, const std::vector<std::vector<std::string>>& layers) const {
+        std::string text = "instrument 'Grand Piano'\r\n";
+        for (std::size_t k = 0; k < layers.size(); ++k) {
+            text += "Layer: " + std::to_string(k) + "\r\nkeyrange root waveform\r\n";
+            for (const std::string& wave : layers[k]) text += "C0..B2 C2 '" + wave + "'\r\n";
+            text += "Total\r\n";
+        }
+        writeText(dir / name, text + "size: 1\r\n");
+        return at(name);
+    }
+
+    TempDir dir;
+};
+
+TEST_F(AwaveCommandTest, PrintsEveryFileWrittenInOrder) {
+    const std::string one = writeListing("one.txt", {{"Piano C2"}});
+    const std::string two = writeListing("two.txt", {{"Piano C2"}, {"Piano C2", "Piano C2"}});
+    const ToolRun run = runTool({"awave", one, two});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(linesOf(run.out), (std::vector<std::string>{at("one/GRAND PI0000.wav"), at("one/one.s3p"), at("two/GRAND PI0000.wav"), at("two/two_0.s3p"),
+                                                         at("two/GRAND PI0100.wav"), at("two/GRAND PI0101.wav"), at("two/two_1.s3p")}));
+    EXPECT_EQ(readBytes(dir / "one" / "GRAND PI0000.wav"), plainWave(48));
+}
+
+TEST_F(AwaveCommandTest, AFailedListingGivesStatusOneAndTheOthersStillRun) {
+    writeText(dir / "bad.txt", "instrument 'X'\nLayer: 3\nsize:\n");
+    const std::string missingWave = writeListing("gone.txt", {{"Piano C2", "Gone"}});
+    const std::string good = writeListing("good.txt", {{"Piano C2"}});
+    const ToolRun run = runTool({"awave", at("bad.txt"), at("nowhere.txt"), missingWave, good});
+    EXPECT_EQ(run.status, 1);
+    // The messages stand as the application shows them; a listing that cannot be opened says nothing.
+    EXPECT_EQ(run.err, "Error : Bad awave file format!\nAborting...\nCan't find Gone.wav\n");
+    EXPECT_EQ(linesOf(run.out), (std::vector<std::string>{at("gone/GRAND PI0000.wav"), at("good/GRAND PI0000.wav"), at("good/good.s3p")}));
+}
+
+TEST_F(AwaveCommandTest, AFileThatCannotBeWrittenEndsTheCommand) {
+    writeText(dir / "blocked", "a file where the output folder should be");
+    const std::string blocked = writeListing("blocked.txt", {{"Piano C2"}});
+    const std::string next = writeListing("next.txt", {{"Piano C2"}});
+    const ToolRun run = runTool({"awave", blocked, next});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Cannot write " + at("blocked/GRAND PI0000.wav") + ": Not a directory\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(std::filesystem::exists(dir / "next"));
+}
+
+TEST_F(AwaveCommandTest, ShowsProgressOnlyOnATerminal) {
+    const std::string listing = writeListing("p.txt", {{"Piano C2", "Piano C2"}});
+    const std::vector<std::string> args{"tembrola-cli", "awave", listing};
+    std::ostringstream out, err;
+    ASSERT_EQ(runCli(args, out, err, true), 0);
+    const std::string clear = "\r\x1b[K";
+    EXPECT_EQ(err.str(), clear + "listing 1 of 1" + clear + "listing 1 of 1, wave 1 of 2" + clear + clear + "listing 1 of 1, wave 2 of 2" + clear);
+    EXPECT_EQ(linesOf(out.str()), (std::vector<std::string>{at("p/GRAND PI0000.wav"), at("p/GRAND PI0001.wav"), at("p/p.s3p")}));
+
+    const ToolRun quiet = runTool({"awave", listing});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+}
+
+TEST_F(AwaveCommandTest, NeedsAListing) {
+    const ToolRun run = runTool({"awave"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+}
+
+}  // namespace
+}  // namespace tembrola
