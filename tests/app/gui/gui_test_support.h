@@ -1,0 +1,161 @@
+#pragma once
+// Helpers for tests on the real widgets: waiting for the display, simulated input (XTest), runs of
+// modal dialogs, and wx's dialog hook answering message boxes.
+
+#define wxTEST_DIALOG_HOOK_CLASS tembrola::testing::FailingModalHook
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/dialog.h>
+#include <wx/evtloop.h>
+#include <wx/msgdlg.h>
+#include <wx/stopwatch.h>
+#include <wx/testing.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+namespace tembrola::testing {
+
+// A dialog that nobody expected fails the test instead of waiting for an answer.
+class FailingModalHook : public wxTestingModalHook {
+public:
+    FailingModalHook(const char* file, int line, const char* function) : wxTestingModalHook(file, line, function) {}
+
+protected:
+    void ReportFailure(const wxString& message) override { throw std::runtime_error(message.utf8_string()); }
+};
+
+// Answers a message box with OK, keeping its text.
+class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
+public:
+    explicit ExpectMessage(std::vector<std::string>& seen) : seen_(&seen) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        seen_->push_back(dialog->GetMessage().utf8_string());
+        return wxID_OK;
+    }
+
+private:
+    std::vector<std::string>* seen_;
+};
+
+// Lets every pending event run for about this long: simulated input needs the X server's round trip.
+inline void runEventsFor(long milliseconds) {
+    wxStopWatch watch;
+    do {
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_ALL);
+        wxMilliSleep(5);
+    } while (watch.Time() < milliseconds);
+}
+
+inline void settle() { runEventsFor(150); }
+
+inline wxPoint centreOf(wxWindow* window) {
+    const wxRect rect = window->GetScreenRect();
+    return rect.GetPosition() + wxSize(rect.width / 2, rect.height / 2);
+}
+
+// A real click: press, a pause, release, each handled before the next.
+inline void clickAt(wxPoint where) {
+    wxUIActionSimulator input;
+    input.MouseMove(where);
+    runEventsFor(50);
+    input.MouseDown();
+    runEventsFor(150);
+    input.MouseUp();
+    settle();
+}
+
+inline void clickOn(wxWindow* window) { clickAt(centreOf(window)); }
+
+// Keys go to the window under the pointer: there is no window manager to give the focus.
+inline void pointInto(wxWindow& window) {
+    wxUIActionSimulator input;
+    input.MouseMove(window.GetScreenRect().GetPosition() + wxSize(4, 4));
+    settle();
+}
+
+inline void pressKey(int key) {
+    wxUIActionSimulator input;
+    input.Char(key);
+    settle();
+}
+
+// Replaces a field's text by typing, key by key.
+inline void typeInto(wxWindow* field, const char* text) {
+    clickOn(field);
+    wxUIActionSimulator input;
+    input.Char('a', wxMOD_CONTROL);  // select all: the typed text replaces it
+    runEventsFor(50);
+    input.Text(text);
+    settle();
+}
+
+// Runs steps once a dialog runs modally (find returns it then, and null before); fires
+// repeatedly until then.
+class WhenModal : public wxTimer {
+public:
+    WhenModal(std::function<wxDialog*()> find, std::function<void(wxDialog&)> steps) : find_(std::move(find)), steps_(std::move(steps)) {
+        Start(20);
+    }
+    bool ran() const { return ran_; }
+
+    void Notify() override {
+        wxDialog* dialog = ran_ ? nullptr : find_();
+        if (dialog == nullptr) return;
+        Stop();
+        ran_ = true;
+        runEventsFor(100);  // let it finish appearing
+        pointInto(*dialog);
+        try {
+            steps_(*dialog);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+        if (dialog->IsModal()) settle();
+        if (dialog->IsModal()) {
+            ADD_FAILURE() << "the dialog was left open";
+            dialog->EndModal(wxID_ABORT);
+        }
+    }
+
+private:
+    std::function<wxDialog*()> find_;
+    std::function<void(wxDialog&)> steps_;
+    bool ran_ = false;
+};
+
+// The first top-level window of type T that runs modally, or null.
+template <class T>
+T* modalWindow() {
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<T*>(window);
+        if (dialog != nullptr && dialog->IsModal()) return dialog;
+    }
+    return nullptr;
+}
+
+// Shows the dialog modally and runs steps inside its run; steps must end it. A run that steps
+// left open is ended, and the test fails.
+inline int showModalWith(wxDialog& dialog, std::function<void()> steps) {
+    WhenModal answer([&dialog] { return dialog.IsModal() && dialog.IsShown() ? &dialog : nullptr; },
+                     [steps](wxDialog&) { steps(); });
+    return dialog.ShowModal();
+}
+
+// A click delivered straight to the button's handlers, for steps whose message box the test hook
+// answers (an exception must not pass through GTK).
+inline void pressButton(wxWindow* button) {
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+}
+
+}  // namespace tembrola::testing

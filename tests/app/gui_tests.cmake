@@ -1,0 +1,15 @@
+# Tests of the desktop application on real widgets. Each test program runs on a virtual display
+# of its own (run_with_display.sh), for discovery as for the tests.
+set(tembrola_display_runner ${CMAKE_CURRENT_LIST_DIR}/gui/run_with_display.sh)
+
+add_library(tembrola_gui_test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/gui/gui_test_main.cpp)
+target_link_libraries(tembrola_gui_test_main PUBLIC tembrola_gui GTest::gtest)
+
+function(tembrola_gui_test name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE tembrola_gui_test_main)
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${tembrola_display_runner})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+endfunction()
+
+tembrola_gui_test(model_dialog_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/model_dialog_test.cpp)
