@@ -16,3 +16,16 @@ cp -r examples/Drums "$demo/"
 echo "== A drum kit from the folder $demo/Drums =="
 kit=$("$cli" kit "$demo/Drums")
 "$cli" inspect "$kit"
+
+echo
+echo "== Moog Bass programs beside two of the sounds =="
+"$cli" model --model moog-bass "$demo/Drums/Kick.wav" "$demo/Drums/Snare.wav"
+
+echo
+echo "== An Awave listing: wave copies with their root keys, one program per layer =="
+cp -r examples/awave "$demo/"
+mapfile -t written < <("$cli" awave "$demo/awave/piano.txt")
+printf '%s\n' "${written[@]}"
+for file in "${written[@]}"; do
+  case "$file" in *.s3p) echo; "$cli" inspect "$file" ;; esac
+done
