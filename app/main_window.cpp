@@ -109,8 +109,7 @@ bool MainWindow::create() {
         return false;
     }
     for (const ButtonTemplate& button : kButtons) {
-        auto* control = new wxButton(this, button.id, button.caption, dialogPosition(*this, button.box), dialogSize(*this, button.box));
-        control->SetCanFocus(false);  // no tab stops
+        new wxButton(this, button.id, button.caption, dialogPosition(*this, button.box), dialogSize(*this, button.box));
     }
     // Quit ends the run; Escape and the close box press it too (wx's own dialog handling).
     SetAffirmativeId(kQuit);

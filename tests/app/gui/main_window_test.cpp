@@ -1,0 +1,310 @@
+// The main window on real widgets: its buttons reach their jobs, a click queued while a job drains
+// runs inside it, drops run the jobs, the About box opens, and the settings are saved however the
+// window is closed.
+
+#include "app/main_window.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/dnd.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+
+#include "app/about_box.h"
+#include "programfile/path_text.h"
+#include "tests/app/gui/fake_choosers.h"
+#include "tests/app/gui/gui_test_support.h"
+#include "tests/support/temp_dir.h"
+
+namespace tembrola {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tembrola::testing;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kQuit = 1, kAwave = 1000, kTopModel = 1004, kAutomaKit = 1005;
+constexpr int kModelOk = 1, kPad = 1016;
+
+// "Tembrola.ini": L1 (32-bit little-endian), string 1, L2, string 2.
+Bytes settingsBytes(std::string_view kitFolder, std::string_view reservedText) {
+    Bytes bytes;
+    for (std::string_view text : {kitFolder, reservedText}) {
+        const auto length = static_cast<std::uint32_t>(text.size());
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(length >> shift));
+        bytes.insert(bytes.end(), text.begin(), text.end());
+    }
+    return bytes;
+}
+
+// Program files: 408 bytes and 397 more per keygroup.
+constexpr std::uintmax_t programSize(int keygroups) { return 408 + 397 * static_cast<std::uintmax_t>(keygroups); }
+
+// A mono 16-bit wave of four zero frames: "RIFF", size, "WAVE", a 16-byte "fmt " chunk, "data".
+Bytes smallWave() {
+    Bytes bytes;
+    const auto text = [&](const char* four) { bytes.insert(bytes.end(), four, four + 4); };
+    const auto u32 = [&](std::uint32_t v) {
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(v >> shift));
+    };
+    const auto u16 = [&](std::uint16_t v) {
+        bytes.push_back(static_cast<std::uint8_t>(v));
+        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    text("RIFF");
+    u32(4 + 24 + 16);
+    text("WAVE");
+    text("fmt ");
+    u32(16);
+    u16(1);          // PCM
+    u16(1);          // channels
+    u32(44100);      // frames per second
+    u32(44100 * 2);  // bytes per second
+    u16(2);          // bytes per frame
+    u16(16);         // bits per sample
+    text("data");
+    u32(8);
+    bytes.insert(bytes.end(), 8, 0);
+    return bytes;
+}
+
+constexpr char kListing[] =
+    "instrument 'Tone'\n"
+    "Layer: 0\n"
+    "keyrange root waveform\n"
+    "C3..C4 C3 'tone'\n"
+    "Total\n"
+    "Total size: 1 bytes\n";
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(dir / "Drums");
+        writeText(dir / "Drums" / "kick.wav", "");
+        writeText(dir / "Drums" / "snare.wav", "");
+        writeText(dir / "kick.wav", "");
+    }
+    void TearDown() override { window.reset(); }
+
+    void make() {
+        window = std::make_unique<MainWindow>(settingsFile(), choosers);
+        ASSERT_TRUE(window->create());
+    }
+    void showWindow() {
+        window->Show();
+        settle();
+        pointInto(*window);
+    }
+    wxButton* button(int id) { return wxDynamicCast(window->FindWindow(id), wxButton); }
+    std::string at(const fs::path& name) const { return fromFsPath(dir / name); }
+    fs::path settingsFile() const { return dir / "Tembrola.ini"; }
+    Bytes savedSettings() {
+        window.reset();
+        return readBytes(settingsFile());
+    }
+    void drop(const std::vector<std::string>& paths) {
+        wxArrayString names;
+        for (const std::string& path : paths) names.push_back(wxString::FromUTF8(path));
+        auto* target = dynamic_cast<wxFileDropTarget*>(window->GetDropTarget());
+        ASSERT_NE(target, nullptr);
+        EXPECT_TRUE(target->OnDropFiles(0, 0, names));
+        settle();
+    }
+    // Answers the model dialog, once it runs, with Pad and OK.
+    std::unique_ptr<WhenModal> answerModelDialogWithPad() {
+        return std::make_unique<WhenModal>(
+            [this]() -> wxDialog* { return window->modelDialog().IsModal() ? &window->modelDialog() : nullptr; },
+            [](wxDialog& dialog) {
+                clickOn(dialog.FindWindow(kPad));
+                clickOn(dialog.FindWindow(kModelOk));
+            });
+    }
+
+    TempDir dir;
+    FakeChoosers choosers;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowTest, FourButtonsFromTopToBottom) {
+    make();
+    EXPECT_EQ(window->GetTitle(), "Tembrola");
+    const std::pair<int, const char*> expected[] = {{kAutomaKit, "AutomaKit"}, {kTopModel, "Top Model"}, {kAwave, "Awave"}, {kQuit, "Quit"}};
+    int lastTop = -1;
+    for (const auto& [id, caption] : expected) {
+        SCOPED_TRACE(caption);
+        wxButton* control = button(id);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->GetLabel(), caption);
+        EXPECT_GT(control->GetPosition().y, lastTop);
+        lastTop = control->GetPosition().y;
+        EXPECT_LE(control->GetRect().GetBottom(), window->GetClientSize().y);
+    }
+}
+
+TEST_F(MainWindowTest, AutomaKitAsksAtTheStoredFolderAndBuildsTheKit) {
+    writeBytes(settingsFile(), settingsBytes("/stored/place", "kept"));
+    make();
+    showWindow();
+    EXPECT_EQ(window->kitFolder, "/stored/place");
+    choosers.folderAnswer = [&] { return at("Drums"); };
+
+    clickOn(button(kAutomaKit));
+    ASSERT_EQ(choosers.folderRequests.size(), 1U);
+    EXPECT_EQ(choosers.folderRequests[0].title, "Indicate the Wav Folder\nOnly 61 wav will be treated...");
+    EXPECT_EQ(choosers.folderRequests[0].initialFolder, "/stored/place");
+    EXPECT_EQ(fs::file_size(dir / "Drums" / "Drums.s3p"), programSize(2));
+    EXPECT_EQ(button(kAutomaKit)->GetLabel(), "AutomaKit");
+    EXPECT_EQ(savedSettings(), settingsBytes(at("Drums"), "kept"));
+}
+
+TEST_F(MainWindowTest, ACancelledFolderChangesNothing) {
+    writeBytes(settingsFile(), settingsBytes("/stored/place", ""));
+    make();
+    showWindow();
+    clickOn(button(kAutomaKit));
+    EXPECT_EQ(choosers.folderRequests.size(), 1U);
+    EXPECT_EQ(window->kitFolder, "/stored/place");
+    EXPECT_EQ(listFolder(dir / "Drums"), (std::vector<std::string>{"kick.wav", "snare.wav"}));
+}
+
+TEST_F(MainWindowTest, TopModelRunsTheDialogThenTheChooser) {
+    make();
+    showWindow();
+    choosers.filesAnswer = [&](const std::string&) { return std::vector<std::string>{at("kick.wav")}; };
+    const auto answer = answerModelDialogWithPad();
+    clickOn(button(kTopModel));
+    EXPECT_TRUE(answer->ran());
+    EXPECT_EQ(choosers.fileFilters, std::vector<std::string>{"Wav Files (*.wav)|*.wav"});
+    EXPECT_EQ(fs::file_size(dir / "kick_P.s3p"), programSize(1));
+    EXPECT_EQ(button(kTopModel)->GetLabel(), "Top Model");
+}
+
+TEST_F(MainWindowTest, AwaveConvertsTheChosenListings) {
+    writeBytes(dir / "tone.wav", smallWave());
+    writeText(dir / "song.txt", kListing);
+    make();
+    showWindow();
+    choosers.filesAnswer = [&](const std::string&) { return std::vector<std::string>{at("song.txt")}; };
+    clickOn(button(kAwave));
+    EXPECT_EQ(choosers.fileFilters, std::vector<std::string>{"Awave Txt Files (*.txt)|*.txt"});
+    EXPECT_EQ(fs::file_size(dir / "song" / "song.s3p"), programSize(1));
+    EXPECT_TRUE(fs::exists(dir / "song" / "TONE0000.wav"));
+}
+
+// The job's drain dispatches the click that waits in the queue: the Awave command runs inside the
+// AutomaKit job, before its kit is written, and only once.
+TEST_F(MainWindowTest, AClickQueuedDuringAJobRunsInsideItOnce) {
+    make();
+    showWindow();
+    const wxPoint awave = centreOf(button(kAwave));
+    choosers.folderAnswer = [&] {
+        wxUIActionSimulator input;  // queued, not handled: this runs inside the AutomaKit handler
+        input.MouseMove(awave);
+        input.MouseDown();
+        wxMilliSleep(150);
+        input.MouseUp();
+        wxMilliSleep(150);
+        return at("Drums");
+    };
+    std::vector<bool> kitExisted;
+    choosers.filesAnswer = [&](const std::string&) {
+        kitExisted.push_back(fs::exists(dir / "Drums" / "Drums.s3p"));
+        return std::nullopt;
+    };
+    clickOn(button(kAutomaKit));
+    settle();
+    EXPECT_EQ(choosers.fileFilters, std::vector<std::string>{"Awave Txt Files (*.txt)|*.txt"});
+    EXPECT_EQ(kitExisted, std::vector<bool>{false});
+    EXPECT_EQ(fs::file_size(dir / "Drums" / "Drums.s3p"), programSize(2));
+}
+
+TEST_F(MainWindowTest, SettingsAreSavedOnQuitEscapeAndClose) {
+    const struct {
+        const char* how;
+        std::function<void(MainWindow&)> close;
+    } ways[] = {
+        {"Quit", [](MainWindow& w) { clickOn(w.FindWindow(kQuit)); }},
+        {"Escape", [](MainWindow&) { pressKey(WXK_ESCAPE); }},
+        {"close box", [](MainWindow& w) { w.Close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        fs::remove(settingsFile());
+        make();
+        showModalWith(*window, [&] {
+            window->kitFolder = "/x/Kit";
+            way.close(*window);
+        });
+        EXPECT_FALSE(window->IsModal());
+        EXPECT_EQ(savedSettings(), settingsBytes("/x/Kit", ""));
+    }
+}
+
+TEST_F(MainWindowTest, AFileThatCannotBeWrittenIsReported) {
+    fs::create_directories(dir / "Drums" / "Drums.s3p");  // a folder where the kit should go
+    make();
+    showWindow();
+    choosers.folderAnswer = [&] { return at("Drums"); };
+    std::vector<std::string> messages;
+    wxTEST_DIALOG(pressButton(button(kAutomaKit)), ExpectMessage(messages));
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_NE(messages[0].find(at("Drums/Drums.s3p")), std::string::npos) << messages[0];
+    EXPECT_EQ(button(kAutomaKit)->GetLabel(), "AutomaKit");
+}
+
+TEST_F(MainWindowTest, F1AndCommand16OpenTheAboutBox) {
+    make();
+    showWindow();
+    std::vector<std::string> texts;
+    const auto readAndClose = [&](wxDialog& about) {
+        EXPECT_EQ(about.GetTitle(), "A propos de Tembrola");
+        for (wxWindow* child : about.GetChildren()) {
+            if (auto* line = wxDynamicCast(child, wxStaticText)) texts.push_back(line->GetLabel().utf8_string());
+        }
+        clickOn(about.FindWindow(1));
+    };
+    {
+        WhenModal answer([] { return modalWindow<AboutBox>(); }, readAndClose);
+        pressKey(WXK_F1);
+        EXPECT_TRUE(answer.ran());
+    }
+    {
+        WhenModal answer([] { return modalWindow<AboutBox>(); }, [](wxDialog&) { pressKey(WXK_ESCAPE); });
+        wxCommandEvent about(wxEVT_MENU, kAboutCommand);
+        window->ProcessWindowEvent(about);
+        EXPECT_TRUE(answer.ran());
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"Tembrola version 1.0", "Mai 2000"}));
+    EXPECT_STREQ(kAboutItemText, "&A propos de Tembrola...");
+}
+
+TEST_F(MainWindowTest, DroppedFilesRunTheirJobs) {
+    writeBytes(dir / "tone.wav", smallWave());
+    writeText(dir / "song.txt", kListing);
+    writeText(dir / "notes.doc", "");
+    make();
+    showWindow();
+
+    drop({at("Drums")});
+    EXPECT_EQ(fs::file_size(dir / "Drums" / "Drums.s3p"), programSize(2));
+    EXPECT_EQ(window->kitFolder, at("Drums"));
+
+    const auto answer = answerModelDialogWithPad();
+    drop({at("kick.wav"), at("notes.doc")});
+    EXPECT_TRUE(answer->ran());
+    EXPECT_EQ(fs::file_size(dir / "kick_P.s3p"), programSize(1));
+
+    drop({at("song.txt")});
+    EXPECT_EQ(fs::file_size(dir / "song" / "song.s3p"), programSize(1));
+    EXPECT_TRUE(choosers.folderRequests.empty());
+    EXPECT_TRUE(choosers.fileFilters.empty());
+}
+
+}  // namespace
+}  // namespace tembrola
