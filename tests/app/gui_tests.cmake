@@ -14,3 +14,11 @@ endfunction()
 
 tembrola_gui_test(model_dialog_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/model_dialog_test.cpp)
 tembrola_gui_test(main_window_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/main_window_test.cpp)
+
+# The program started as a user starts it, with the display of the runner and without one.
+add_executable(startup_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/startup_test.cpp)
+target_link_libraries(startup_gui_tests PRIVATE tembrola_gui GTest::gtest_main)
+target_compile_definitions(startup_gui_tests PRIVATE TEMBROLA_PROGRAM="$<TARGET_FILE:tembrola>")
+add_dependencies(startup_gui_tests tembrola)
+set_target_properties(startup_gui_tests PROPERTIES CROSSCOMPILING_EMULATOR ${tembrola_display_runner})
+gtest_discover_tests(startup_gui_tests DISCOVERY_MODE PRE_TEST)

@@ -1,0 +1,201 @@
+// The program itself, started as a user starts it: a folder on the command line builds its kit
+// with or without a display and leaves the settings as they were; no display and no folder is an
+// error that says why.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/command_line.h"
+#include "programfile/path_text.h"
+#include "tests/support/temp_dir.h"
+
+namespace tembrola {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tembrola::testing;
+using Bytes = std::vector<std::uint8_t>;
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string err;
+};
+
+enum class Display { inherited, none };
+
+// Runs the program in folder; fails (and ends it) after 30 s, as a box nobody answers would hang.
+ProgramRun runProgram(const std::vector<std::string>& arguments, const fs::path& folder, Display display) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], STDERR_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        if (display == Display::none) {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+        }
+        std::vector<char*> argv{const_cast<char*>(TEMBROLA_PROGRAM)};
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(TEMBROLA_PROGRAM, argv.data());
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    ProgramRun run;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::array<char, 4096> buffer;
+    for (;;) {
+        pollfd readable{pipeEnds[0], POLLIN, 0};
+        if (poll(&readable, 1, 100) > 0) {
+            const ssize_t got = read(pipeEnds[0], buffer.data(), buffer.size());
+            if (got <= 0) break;
+            run.err.append(buffer.data(), static_cast<std::size_t>(got));
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            ADD_FAILURE() << "the program did not end";
+            break;
+        }
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    return run;
+}
+
+// "Tembrola.ini": L1 (32-bit little-endian), string 1, L2, string 2.
+Bytes settingsBytes(std::string_view kitFolder, std::string_view reservedText) {
+    Bytes bytes;
+    for (std::string_view text : {kitFolder, reservedText}) {
+        const auto length = static_cast<std::uint32_t>(text.size());
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(length >> shift));
+        bytes.insert(bytes.end(), text.begin(), text.end());
+    }
+    return bytes;
+}
+
+constexpr std::uintmax_t kOneSoundKit = 408 + 397;
+
+class StartUp : public ::testing::TestWithParam<Display> {
+protected:
+    void SetUp() override {
+        fs::create_directories(dir / "Drums");
+        writeText(dir / "Drums" / "kick.wav", "");
+        fs::create_directories(dir / "My Drums");
+        writeText(dir / "My Drums" / "tom.wav", "");
+    }
+    fs::path settingsFile() const { return dir / "Tembrola.ini"; }
+    ProgramRun start(const std::vector<std::string>& arguments) { return runProgram(arguments, dir.path(), GetParam()); }
+
+    TempDir dir;
+};
+
+TEST_P(StartUp, AFolderBuildsItsKitAndTheSettingsStayAsTheyWere) {
+    writeBytes(settingsFile(), settingsBytes("/stored/place", "kept"));
+    const ProgramRun result = start({"Drums"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(fs::file_size(dir / "Drums" / "Drums.s3p"), kOneSoundKit);
+    EXPECT_EQ(readBytes(settingsFile()), settingsBytes("/stored/place", "kept"));
+}
+
+TEST_P(StartUp, WithoutASettingsFileTwoEmptyStringsAreWritten) {
+    const ProgramRun result = start({'"' + fromFsPath(dir / "Drums") + '"'});  // quotes and all
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(fs::file_size(dir / "Drums" / "Drums.s3p"), kOneSoundKit);
+    EXPECT_EQ(readBytes(settingsFile()), Bytes(8, 0));
+}
+
+TEST_P(StartUp, ALoneQuoteIsAnEmptyFolder) {
+    const ProgramRun result = start({"\""});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(readBytes(settingsFile()), Bytes(8, 0));
+}
+
+TEST_P(StartUp, ArgumentsJoinIntoOneFolder) {
+    const ProgramRun result = start({"My", "Drums"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(fs::file_size(dir / "My Drums" / "My Drums.s3p"), kOneSoundKit);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutDisplay, StartUp, ::testing::Values(Display::inherited, Display::none),
+                         [](const auto& info) { return info.param == Display::none ? "NoDisplay" : "Display"; });
+
+// Without a display the messages go to stderr, as they stand.
+TEST(StartUpWithoutDisplay, MessagesGoToStderr) {
+    TempDir dir;
+    fs::create_directories(dir / "Empty");
+    const ProgramRun result = runProgram({"Empty"}, dir.path(), Display::none);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "No *.wav files in current directory!\n\n");
+    EXPECT_EQ(readBytes(dir / "Tembrola.ini"), Bytes(8, 0));
+}
+
+TEST(StartUpWithoutDisplay, TheMainWindowSaysItNeedsADisplay) {
+    TempDir dir;
+    const ProgramRun result = runProgram({}, dir.path(), Display::none);
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.err.find("display"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(dir / "Tembrola.ini"));
+}
+
+TEST(StartUpWithoutDisplay, AKitThatCannotBeWrittenFails) {
+    TempDir dir;
+    fs::create_directories(dir / "Drums" / "Drums.s3p");  // a folder where the kit should go
+    writeText(dir / "Drums" / "kick.wav", "");
+    const ProgramRun result = runProgram({"Drums"}, dir.path(), Display::none);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("Drums.s3p"), std::string::npos) << result.err;
+}
+
+struct TextCase {
+    std::vector<const char*> arguments;
+    const char* text;
+    const char* folder;  // of a non-empty text
+};
+
+const TextCase kCommandLines[] = {
+    {{}, "", ""},
+    {{""}, "", ""},
+    {{" \t"}, "", ""},
+    {{"Drums"}, "Drums", "Drums"},
+    {{"\x01 Drums"}, "Drums", "Drums"},
+    {{"My", "Drums"}, "My Drums", "My Drums"},
+    {{"\"C:\\Kits\\Drums\""}, "\"C:\\Kits\\Drums\"", "C:\\Kits\\Drums"},
+    {{"Kits\\"}, "Kits\\", "Kits\\"},
+    {{"\""}, "\"", ""},
+    {{"\"\""}, "\"\"", ""},
+    {{"\"Drums\"", "more"}, "\"Drums\" more", "Drums\" mor"},
+    {{"/kits/a b/"}, "/kits/a b/", "/kits/a b/"},
+};
+
+TEST(CommandLine, TextAndFolder) {
+    for (const TextCase& row : kCommandLines) {
+        const std::string text = commandLineText(row.arguments);
+        SCOPED_TRACE(text);
+        EXPECT_EQ(text, row.text);
+        if (!text.empty()) {
+            EXPECT_EQ(commandLineFolder(text), row.folder);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tembrola
