@@ -101,7 +101,7 @@ protected:
         settle();
         pointInto(*window);
     }
-    wxButton* button(int id) { return wxDynamicCast(window->FindWindow(id), wxButton); }
+    wxButton* button(int id) { return dynamic_cast<wxButton*>(window->FindWindow(id)); }
     std::string at(const fs::path& name) const { return fromFsPath(dir / name); }
     fs::path settingsFile() const { return dir / "Tembrola.ini"; }
     Bytes savedSettings() {
@@ -265,7 +265,7 @@ TEST_F(MainWindowTest, F1AndCommand16OpenTheAboutBox) {
     const auto readAndClose = [&](wxDialog& about) {
         EXPECT_EQ(about.GetTitle(), "A propos de Tembrola");
         for (wxWindow* child : about.GetChildren()) {
-            if (auto* line = wxDynamicCast(child, wxStaticText)) texts.push_back(line->GetLabel().utf8_string());
+            if (auto* line = dynamic_cast<wxStaticText*>(child)) texts.push_back(line->GetLabel().utf8_string());
         }
         clickOn(about.FindWindow(1));
     };

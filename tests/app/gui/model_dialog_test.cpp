@@ -71,11 +71,11 @@ protected:
         pointInto(dialog);
     }
 
-    wxTextCtrl* field(int id) { return wxDynamicCast(dialog.FindWindow(id), wxTextCtrl); }
-    wxSlider* track(int id) { return wxDynamicCast(dialog.FindWindow(id), wxSlider); }
-    wxRadioButton* radio(int id) { return wxDynamicCast(dialog.FindWindow(id), wxRadioButton); }
-    wxChoice* list() { return wxDynamicCast(dialog.FindWindow(kList), wxChoice); }
-    wxCheckBox* legato() { return wxDynamicCast(dialog.FindWindow(kLegato), wxCheckBox); }
+    wxTextCtrl* field(int id) { return dynamic_cast<wxTextCtrl*>(dialog.FindWindow(id)); }
+    wxSlider* track(int id) { return dynamic_cast<wxSlider*>(dialog.FindWindow(id)); }
+    wxRadioButton* radio(int id) { return dynamic_cast<wxRadioButton*>(dialog.FindWindow(id)); }
+    wxChoice* list() { return dynamic_cast<wxChoice*>(dialog.FindWindow(kList)); }
+    wxCheckBox* legato() { return dynamic_cast<wxCheckBox*>(dialog.FindWindow(kLegato)); }
     std::string text(int id) { return field(id)->GetValue().utf8_string(); }
     wxSlider* trackOfField(int fieldId) {
         for (const Pair& pair : kPairs) {

@@ -37,6 +37,9 @@ NO_AT_BRIDGE=1
 GSETTINGS_BACKEND=memory
 export DISPLAY HOME XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR NO_AT_BRIDGE GSETTINGS_BACKEND
 unset WAYLAND_DISPLAY
+# Sanitized builds: the system libraries' own lasting allocations are not leaks of ours.
+LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan_suppressions.txt:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS
 
 status=0
 "$@" || status=$?
