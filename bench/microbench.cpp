@@ -1,0 +1,95 @@
+// The functions a batch spends its time in, measured in memory.
+
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "automakit/automakit.h"
+#include "awave/awave_text.h"
+#include "programfile/program_file.h"
+
+namespace tembrola {
+namespace {
+
+// A listing is read without anyone to show a message to.
+class SilentUi : public JobUi {
+public:
+    void showMessage(std::string_view) override {}
+    void drainMessages() override {}
+    std::optional<std::string> chooseFolder(std::string_view, std::string_view) override { return std::nullopt; }
+    std::optional<std::vector<std::string>> chooseFiles(std::string_view) override { return std::nullopt; }
+    std::optional<ModelSettings> runModelDialog() override { return std::nullopt; }
+    void showDoneCaption(JobButton) override {}
+    void showProgress(const ConversionProgress&) override {}
+};
+
+std::vector<std::string> kitSampleNames() {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < kMaxKitSounds; ++i) names.push_back(sampleNameFromPath("Sound " + std::to_string(i) + ".wav"));
+    return names;
+}
+
+// The whole kit: 61 keygroup blocks with their defaults, the program block, the file image.
+void BM_BuildKitImage(benchmark::State& state) {
+    const std::vector<std::string> names = kitSampleNames();
+    for (auto _ : state) {
+        std::vector<std::uint8_t> image = buildKitImage("DRUMS       ", names);
+        benchmark::DoNotOptimize(image.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * programFileSize(kMaxKitSounds)));
+}
+BENCHMARK(BM_BuildKitImage);
+
+// The image alone, from blocks already built.
+void BM_AssembleProgramFile(benchmark::State& state) {
+    ProgramBlock program{};
+    applyProgramDefaults(program);
+    std::vector<KeygroupBlock> keygroups;
+    for (const std::string& name : kitSampleNames()) keygroups.push_back(prepareKeygroupBlock(name));
+    for (auto _ : state) {
+        ProgramFile image = assembleProgramFile(program, keygroups);
+        benchmark::DoNotOptimize(image.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * programFileSize(kMaxKitSounds)));
+}
+BENCHMARK(BM_AssembleProgramFile);
+
+// The largest listing the reader takes: 20 layers of 99 entries, with Windows line breaks.
+std::string largestListing() {
+    static constexpr const char* kNotes[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    std::string text = "Exported from Awave\r\ninstrument 'Grand Piano Layered'\r\n";
+    for (std::size_t layer = 0; layer < kAwaveMaxLayers; ++layer) {
+        text += "Layer: " + std::to_string(layer) + "\r\nkeyrange root waveform\r\n";
+        for (std::size_t entry = 0; entry < kAwaveMaxWaveforms; ++entry) {
+            const std::string note = std::string(kNotes[entry % 12]) + std::to_string(entry / 12);
+            text += note + ".." + note + " " + note + " 'Samples\\Piano layer " + std::to_string(layer) + " note " +
+                    std::to_string(entry) + "'\r\n";
+        }
+        text += "Total " + std::to_string(kAwaveMaxWaveforms) + " waveforms\r\n";
+    }
+    text += "Total size: 123456789 bytes\r\n";
+    return text;
+}
+
+void BM_ReadAwaveText(benchmark::State& state) {
+    const std::string text = largestListing();
+    SilentUi ui;
+    for (auto _ : state) {
+        std::istringstream in(text);
+        std::optional<AwaveInstrument> instrument = readAwaveText(in, ui);
+        if (!instrument || instrument->layers.size() != kAwaveMaxLayers) {
+            state.SkipWithError("the listing was not read whole");
+            break;
+        }
+        benchmark::DoNotOptimize(instrument->layers.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadAwaveText);
+
+}  // namespace
+}  // namespace tembrola
+
+BENCHMARK_MAIN();

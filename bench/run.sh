@@ -1,0 +1,220 @@
+#!/usr/bin/env bash
+# Measures each job of the batch tool against the fastest thing this machine does with the same
+# bytes, and prints the ratios as a table. Run by hand; see bench/README.md.
+#
+# The inputs are generated into a temporary folder on a disk file system (not tmpfs), which is
+# removed at the end. Sizes can be changed through the environment; BENCH_QUICK=1 makes every
+# input small for a quick check.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+if [ "${BENCH_QUICK:-0}" = 1 ]; then
+  quick_awave=$((64 << 20)) quick_big=$((256 << 20)) quick_model=1000 quick_kit=10000 quick_runs=3
+else
+  quick_awave=$((1 << 30)) quick_big=$((2 << 30)) quick_model=10000 quick_kit=100000 quick_runs=7
+fi
+awave_bytes=${BENCH_AWAVE_BYTES:-$quick_awave}      # all waves of the listing together
+awave_layers=${BENCH_AWAVE_LAYERS:-20}
+awave_waves=${BENCH_AWAVE_WAVES:-50}                # per layer
+big_wave_bytes=${BENCH_BIG_WAVE_BYTES:-$quick_big}  # the one wave of the memory listing
+model_files=${BENCH_MODEL_FILES:-$quick_model}
+kit_entries=${BENCH_KIT_ENTRIES:-$quick_kit}
+kit_wavs=${BENCH_KIT_WAVS:-100}
+start_loops=${BENCH_START_LOOPS:-200}               # launches per measured run of the start row
+runs=${BENCH_RUNS:-$quick_runs}                     # measured runs of each command (median)
+parent=${BENCH_DIR:-/var/tmp}                       # where the temporary folder goes
+
+die() { echo "bench: $*" >&2; exit 1; }
+
+# GNU time gives the peak memory.
+if [ ! -x /usr/bin/time ]; then
+  if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends time >/dev/null
+fi
+
+# A Release build of what is measured.
+build=build/bench
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEMBROLA_BUILD_GUI=OFF -DTEMBROLA_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target tembrola-cli tembrola_microbench bench_floor_writer bench_no_fsync >/dev/null
+cli=$root/$build/cli/tembrola-cli
+floor_writer=$root/$build/bench/bench_floor_writer
+no_fsync=$root/$build/bench/libbench_no_fsync.so
+[ -x "$cli" ] && [ -x "$floor_writer" ] && [ -f "$no_fsync" ] || die "the build did not make the benchmark programs"
+
+work=$(mktemp -d "$parent/tembrola-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+fs_type=$(df --output=fstype "$work" | tail -n 1)
+case "$fs_type" in
+  tmpfs | ramfs) [ "${BENCH_ALLOW_TMPFS:-0}" = 1 ] || die "$parent is in memory ($fs_type); set BENCH_DIR to a folder on a disk" ;;
+esac
+
+# ---- measuring ----------------------------------------------------------------------------
+
+now() { echo "${EPOCHREALTIME/,/.}"; }
+
+# measure ROW PREPARE COMMAND...: runs each COMMAND (a shell function) $runs times, alternating
+# between them, each after PREPARE (not timed) has put the disk back as it was. The median time
+# of command i goes to times[ROW.i].
+declare -A times
+measure() {
+  local row=$1 prepare=$2
+  shift 2
+  local -a samples
+  local i r t0 t1
+  for ((i = 0; i < $#; i++)); do samples[i]=""; done
+  for ((r = 0; r < runs; r++)); do
+    i=0
+    for cmd in "$@"; do
+      "$prepare"
+      t0=$(now)
+      "$cmd" >/dev/null 2>&1 || die "$cmd failed"
+      t1=$(now)
+      samples[i]+="$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }') "
+      i=$((i + 1))
+    done
+  done
+  for ((i = 0; i < $#; i++)); do
+    times[$row.$i]=$(tr ' ' '\n' <<<"${samples[i]}" | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
+  done
+}
+
+# peak_rss COMMAND...: the peak resident size of one run, in KiB.
+peak_rss() {
+  local out
+  out=$(mktemp "$work/rss.XXXXXX")
+  /usr/bin/time -f %M -o "$out" "$@" >/dev/null 2>&1 || die "$* failed"
+  tail -n 1 "$out"
+  rm -f "$out"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+seconds() { awk -v a="$1" 'BEGIN { printf "%.3f s", a }'; }
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
+verdict() { awk -v v="$1" -v g="$2" 'BEGIN { print (v <= g) ? "met" : "missed" }'; }
+
+settle() { sync; }  # writes of one run are on the disk before the next starts
+
+# ---- Awave conversion ---------------------------------------------------------------------
+
+echo "Generating the inputs in $work ($fs_type)..." >&2
+awave=$work/awave
+python3 bench/make_inputs.py listing "$awave" listing "$awave_layers" "$awave_waves" "$awave_bytes"
+
+awave_prepare() { rm -rf "$awave/listing" "$awave/copy"; settle; }
+awave_floor() { mkdir "$awave/copy" && cp "$awave"/waves/*.wav "$awave/copy/"; }
+awave_floor_synced() { awave_floor && sync "$awave"/copy/*.wav; }
+awave_job() { "$cli" awave "$awave/listing.txt"; }
+awave_job_unsynced() { LD_PRELOAD=$no_fsync "$cli" awave "$awave/listing.txt"; }
+
+echo "Measuring the Awave conversion ($runs runs each)..." >&2
+awave_prepare
+awave_job >/dev/null
+cmp -s "$awave/waves/L00W00.wav" "$awave/listing/BENCH LI0000.wav" && die "the conversion copied a wave unchanged"
+measure awave awave_prepare awave_floor awave_job awave_job_unsynced awave_floor_synced
+awave_prepare
+awave_rss=$(peak_rss "$cli" awave "$awave/listing.txt")
+awave_prepare
+
+big=$work/big
+python3 bench/make_inputs.py listing "$big" big 1 1 "$big_wave_bytes"
+big_rss=$(peak_rss "$cli" awave "$big/big.txt")
+rm -rf "$big"
+settle
+
+rm -rf "$awave"
+
+# ---- Top Model batch ----------------------------------------------------------------------
+
+model=$work/model
+mkdir -p "$model/waves" "$model/floor"
+names=()
+for ((i = 0; i < model_files; i++)); do names+=("$model/waves/Sound $i.wav"); done
+
+model_prepare() { rm -rf "$model/waves" "$model/floor"; mkdir "$model/waves" "$model/floor"; settle; }
+model_floor() { "$floor_writer" "$model/floor" "$model_files" 805; }
+model_floor_synced() { "$floor_writer" "$model/floor" "$model_files" 805 --fsync; }
+model_job() { "$cli" model "${names[@]}"; }
+model_job_unsynced() { LD_PRELOAD=$no_fsync "$cli" model "${names[@]}"; }
+
+echo "Measuring the Top Model batch..." >&2
+model_prepare
+model_job >/dev/null
+[ "$(stat -c %s "$model/waves/Sound 0.s3p")" = 805 ] || die "a model program is not 805 bytes"
+measure model model_prepare model_floor model_job model_job_unsynced model_floor_synced
+model_prepare
+model_rss=$(peak_rss "$cli" model "${names[@]}")
+rm -rf "$model"
+
+# ---- AutomaKit ----------------------------------------------------------------------------
+
+kit=$work/Kit
+python3 bench/make_inputs.py folder "$kit" "$kit_entries" "$kit_wavs"
+
+kit_prepare() { rm -f "$kit/Kit.s3p"; settle; }
+kit_floor() { ls -f "$kit"; }
+kit_job() { "$cli" kit "$kit"; }
+
+echo "Measuring AutomaKit..." >&2
+kit_prepare
+kit_job >/dev/null 2>&1
+measure kit kit_prepare kit_floor kit_job
+kit_prepare
+kit_rss=$(peak_rss "$cli" kit "$kit")
+rm -rf "$kit"
+
+# ---- start of the batch tool --------------------------------------------------------------
+
+start_floor() { for ((n = 0; n < start_loops; n++)); do /bin/true; done; }
+start_job() { for ((n = 0; n < start_loops; n++)); do "$cli" --version; done; }
+nothing() { :; }
+
+echo "Measuring the start..." >&2
+measure start nothing start_floor start_job
+start_rss=$(peak_rss "$cli" --version)
+
+# ---- the table ----------------------------------------------------------------------------
+
+row() {  # job, input, floor, goal, job time, floor time, ratio, peak RSS, verdict
+  printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$@"
+}
+
+gib() { awk -v b="$1" 'BEGIN { printf (b >= 1073741824) ? "%.0f GiB" : "%.0f MiB", (b >= 1073741824) ? b / 1073741824 : b / 1048576 }'; }
+peak=$((awave_rss > big_rss ? awave_rss : big_rss))
+peak_mib=$(awk -v k="$peak" 'BEGIN { print k / 1024 }')
+awave_ratio=$(ratio "${times[awave.1]}" "${times[awave.0]}")
+model_ratio=$(ratio "${times[model.1]}" "${times[model.0]}")
+kit_ratio=$(ratio "${times[kit.1]}" "${times[kit.0]}")
+start_ratio=$(ratio "${times[start.1]}" "${times[start.0]}")
+
+echo
+echo "$(date -u +%Y-%m-%d), $(nproc) cores, ${fs_type}, $(uname -sr); median of $runs alternating runs"
+echo
+echo "| job | input | floor | goal | job | floor | ratio | peak RSS | |"
+echo "|---|---|---|---|---|---|---|---|---|"
+row "Awave conversion" "$awave_layers x $awave_waves waves, $(gib "$awave_bytes"), half with a sampler chunk" "\`cp\` into a new folder" "<= 1.10 x" \
+  "$(seconds "${times[awave.1]}")" "$(seconds "${times[awave.0]}")" "$awave_ratio x" "$(mib "$awave_rss")" "$(verdict "$awave_ratio" 1.10)"
+row "Awave conversion memory" "the same; one $(gib "$big_wave_bytes") wave" "-" "<= 16 MiB" "-" "-" "-" "$(mib "$awave_rss"); $(mib "$big_rss")" \
+  "$(verdict "$peak_mib" 16)"
+row "Top Model batch" "$model_files wave names" "minimal temp-write + rename writer" "<= 1.5 x" \
+  "$(seconds "${times[model.1]}")" "$(seconds "${times[model.0]}")" "$model_ratio x" "$(mib "$model_rss")" "$(verdict "$model_ratio" 1.5)"
+row "AutomaKit" "$kit_entries entries, $kit_wavs \".wav\"" "\`ls -f\`" "<= 2 x" \
+  "$(seconds "${times[kit.1]}")" "$(seconds "${times[kit.0]}")" "$kit_ratio x" "$(mib "$kit_rss")" "$(verdict "$kit_ratio" 2)"
+row "batch tool start" "\`--version\`, $start_loops launches" "\`/bin/true\`" "<= 3 x" \
+  "$(seconds "${times[start.1]}")" "$(seconds "${times[start.0]}")" "$start_ratio x" "$(mib "$start_rss")" "$(verdict "$start_ratio" 3)"
+echo
+echo "What the syncs before each rename cost (measured in the same alternation):"
+echo
+echo "| job | syncs off (fsync preloaded as a no-op) vs floor | as shipped vs floor that syncs too | floor that syncs too |"
+echo "|---|---|---|---|"
+printf '| %s | %s | %s | %s |\n' "Awave conversion" \
+  "$(ratio "${times[awave.2]}" "${times[awave.0]}") x ($(seconds "${times[awave.2]}"))" \
+  "$(ratio "${times[awave.1]}" "${times[awave.3]}") x" "\`cp\`, then \`sync\` of each copy: $(seconds "${times[awave.3]}")"
+printf '| %s | %s | %s | %s |\n' "Top Model batch" \
+  "$(ratio "${times[model.2]}" "${times[model.0]}") x ($(seconds "${times[model.2]}"))" \
+  "$(ratio "${times[model.1]}" "${times[model.3]}") x" "the writer with fsync: $(seconds "${times[model.3]}")"
+echo
+echo "Hot functions in memory (Google Benchmark):"
+echo
+"$root/$build/bench/tembrola_microbench" --benchmark_min_time=0.2 2>/dev/null | grep '^BM_'
