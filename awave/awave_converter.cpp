@@ -1,8 +1,18 @@
 #include "awave/awave_converter.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -45,6 +55,54 @@ constexpr std::size_t kOneDigitNumbers = 9;  // up to 9 layers the number is one
 
 // A wave file opened once: the walk and the copy read the same open file, and its length is the
 // one it had when it was opened.
+#ifdef _WIN32
+// Windows: a wide path, and reads at the offset that ReadFile takes in its OVERLAPPED record.
+class WaveFile : public WaveSource {
+public:
+    static std::optional<WaveFile> open(const fs::path& path) {
+        // Shared as a POSIX open is: others may go on reading, writing or renaming the wave. A folder
+        // does not open (that needs FILE_FLAG_BACKUP_SEMANTICS).
+        const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+        LARGE_INTEGER size{};
+        if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) {  // not a device such as CON
+            CloseHandle(handle);
+            return std::nullopt;
+        }
+        return WaveFile(handle, static_cast<std::uint64_t>(size.QuadPart));
+    }
+    WaveFile(WaveFile&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)), length_(other.length_) {}
+    WaveFile(const WaveFile&) = delete;
+    WaveFile& operator=(const WaveFile&) = delete;
+    WaveFile& operator=(WaveFile&&) = delete;
+    ~WaveFile() override {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+
+    std::uint64_t length() const override { return length_; }
+
+    bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+        constexpr std::size_t kLargestRead = std::size_t{1} << 30;  // ReadFile takes a 32-bit count
+        while (!into.empty()) {
+            OVERLAPPED at{};
+            at.Offset = static_cast<DWORD>(offset);
+            at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+            DWORD got = 0;
+            const auto count = static_cast<DWORD>(std::min(into.size(), kLargestRead));
+            if (!ReadFile(handle_, into.data(), count, &got, &at) || got == 0) return false;  // also past the end
+            into = into.subspan(got);
+            offset += got;
+        }
+        return true;
+    }
+
+private:
+    WaveFile(HANDLE handle, std::uint64_t length) : handle_(handle), length_(length) {}
+    HANDLE handle_;
+    std::uint64_t length_;
+};
+#else
 class WaveFile : public WaveSource {
 public:
     static std::optional<WaveFile> open(const fs::path& path) {
@@ -83,7 +141,17 @@ private:
     int fd_;
     std::uint64_t length_;
 };
+#endif
 
+#ifdef _WIN32
+// Where the wave a listing names lies: relative names start at the listing's folder. Windows
+// itself takes "\" and "/", drive letters and names in any letter case.
+std::optional<fs::path> findWave(const std::string& listingFolder, std::string_view waveName) {
+    const std::string name = std::string(waveName) + std::string(kWaveExtension);
+    if (name.find('\0') != std::string::npos) return std::nullopt;
+    return toFsPath(listingFolder.empty() ? "." : listingFolder) / toFsPath(name);
+}
+#else
 std::vector<std::string> wavePathParts(std::string_view name) {
     std::vector<std::string> parts;
     std::string part;
@@ -136,6 +204,7 @@ std::optional<fs::path> findWave(const std::string& listingFolder, std::string_v
     }
     return at;
 }
+#endif
 
 }  // namespace
 

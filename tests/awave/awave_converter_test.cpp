@@ -1,8 +1,10 @@
 #include "awave/awave_converter.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -82,7 +84,7 @@ std::string crlf(std::string_view text) {
 
 class AwaveConversion : public ::testing::Test {
 protected:
-    std::string at(const fs::path& name) const { return fromFsPath(dir / name); }
+    std::string at(const fs::path& name) const { return fromFsPath((dir / name).make_preferred()); }  // "\" on Windows
 
     std::string writeListing(const fs::path& name, std::string_view text) const {
         writeText(dir / name, text);
@@ -121,8 +123,10 @@ TEST_F(AwaveConversion, ConvertsTheWorkedExample) {
     EXPECT_EQ(readBytes(out / "GRAND PI0000.wav"), plainWave(48, 16));
     EXPECT_EQ(readBytes(out / "GRAND PI0001.wav"), plainWave(60, 32));
     EXPECT_EQ(readBytes(out / "GRAND PI0100.wav"), plainWave(74, 48));
-    EXPECT_EQ(readWithSndfile(out / "GRAND PI0000.wav")->baseNote, 48);
-    EXPECT_EQ(readWithSndfile(out / "GRAND PI0100.wav")->baseNote, 74);
+    if (kHaveSndfile) {
+        EXPECT_EQ(readWithSndfile(out / "GRAND PI0000.wav")->baseNote, 48);
+        EXPECT_EQ(readWithSndfile(out / "GRAND PI0100.wav")->baseNote, 74);
+    }
     EXPECT_EQ(readBytes(dir / "Piano C2.wav"), plainWave(60, 16));  // the original stays as it was
 
     const Bytes first = readBytes(out / "piano_0.s3p");
@@ -222,19 +226,28 @@ TEST_F(AwaveConversion, InsertsASamplerChunkIntoAWaveWithout) {
     writeWave("plain.wav", buildWave({formatChunk(), dataChunk(pcmFrames(20))}));
     ASSERT_EQ(convert(writeListing("ins.txt", listing("Ins", layer(0, "C3..C4 A3 'plain'\n")))), 0);
     EXPECT_EQ(readBytes(dir / "ins" / "INS0000.wav"), buildWave({formatChunk(), samplerChunk(69, 22675), dataChunk(pcmFrames(20))}));
-    EXPECT_EQ(readWithSndfile(dir / "ins" / "INS0000.wav")->baseNote, 69);
+    if (kHaveSndfile) {
+        EXPECT_EQ(readWithSndfile(dir / "ins" / "INS0000.wav")->baseNote, 69);
+    }
 }
 
 TEST_F(AwaveConversion, FindsWavesByWindowsNames) {
     writeWave(fs::path("Samples") / "Strings" / "Violin A3.WAV", plainWave());
     writeWave(fs::path("Samples") / "cello.wav", plainWave());
     writeWave("abs.wav", plainWave());
+#ifdef _WIN32
+    // A name keeps at most 49 characters, too few for Windows' deep temporary folder: the absolute
+    // case there is in awave_windows_test.cpp, through a short (8.3) path.
+    const std::string absolute = "abs";
+#else
     const std::string absolute = fromFsPath(dir / "abs");
+#endif
     const std::string text = listing("Str", layer(0, "C3..C4 C3 'samples\\strings\\violin a3'\nC3..C4 C3 'Samples/cello'\nC3..C4 C3 '" + absolute + "'\n"));
     ASSERT_EQ(convert(writeListing("str.txt", text)), 0) << (ui.messages.empty() ? "" : ui.messages[0]);
     EXPECT_EQ(listFolder(dir / "str"), (std::vector<std::string>{"STR0000.wav", "STR0001.wav", "STR0002.wav", "str.s3p"}));
 }
 
+#ifndef _WIN32  // Windows names ignore letter case: "amb.wav" and "AMB.wav" are one file there
 TEST_F(AwaveConversion, RefusesANameThatMatchesSeveralFiles) {
     writeWave("amb.wav", plainWave());
     writeWave("AMB.wav", plainWave());
@@ -242,6 +255,7 @@ TEST_F(AwaveConversion, RefusesANameThatMatchesSeveralFiles) {
     EXPECT_EQ(convert(writeListing("amb.txt", listing("A", layer(0, "C3..C4 C3 'Amb'\n")))), 1);
     EXPECT_EQ(ui.messages, std::vector<std::string>{"Can't find Amb.wav"});
 }
+#endif
 
 TEST_F(AwaveConversion, ResolvesNamesAgainstTheListingsFolderWhateverTheCurrentFolder) {
     writeWave(fs::path("my.sounds") / "w.wav", plainWave());
@@ -342,6 +356,7 @@ TEST_F(AwaveConversion, AFileThatCannotBeWrittenEndsTheWholeCommand) {
     EXPECT_TRUE(fs::is_directory(dir / "prog" / "prog.s3p"));
 }
 
+#ifndef _WIN32  // a file-size limit and a forked child: POSIX only
 using AwaveConversionDeathTest = AwaveConversion;
 
 // Runs a conversion with a file-size limit (writes past it fail with EFBIG) and exits 3 when it
@@ -366,6 +381,7 @@ TEST_F(AwaveConversionDeathTest, AFailedCopyLeavesNoHalfWrittenFile) {
     EXPECT_EXIT(convertWithSizeLimit(converter, path, 64 * 1024), ::testing::ExitedWithCode(3), "");
     EXPECT_TRUE(listFolder(dir / "big").empty());
 }
+#endif
 
 }  // namespace
 }  // namespace tembrola

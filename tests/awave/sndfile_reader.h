@@ -1,18 +1,24 @@
 #pragma once
 // What an independent reader (libsndfile) finds in a wave file.
 
-#include <sndfile.h>
-
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+
+#ifdef TEMBROLA_HAVE_SNDFILE
+#include <sndfile.h>
+#endif
 
 namespace tembrola::testing {
 
 struct SndfileView {
-    sf_count_t frames = 0;
+    std::int64_t frames = 0;
     int sampleRate = 0;
     std::optional<int> baseNote;  // the sampler chunk's unity note, when it finds one
 };
+
+#ifdef TEMBROLA_HAVE_SNDFILE
+inline constexpr bool kHaveSndfile = true;
 
 inline std::optional<SndfileView> readWithSndfile(const std::filesystem::path& path) {
     SF_INFO info{};
@@ -24,5 +30,10 @@ inline std::optional<SndfileView> readWithSndfile(const std::filesystem::path& p
     sf_close(file);
     return view;
 }
+#else
+// Builds without libsndfile (Windows) leave the checks out: callers test kHaveSndfile first.
+inline constexpr bool kHaveSndfile = false;
+inline std::optional<SndfileView> readWithSndfile(const std::filesystem::path&) { return std::nullopt; }
+#endif
 
 }  // namespace tembrola::testing

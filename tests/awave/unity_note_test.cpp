@@ -128,7 +128,7 @@ TEST_P(SetUnityNote, ChangesOnlyWhatTheChunksSay) {
     if (!copy) return;
     EXPECT_EQ(*copy, *c.expected);
 
-    if (!c.validPcm) return;
+    if (!c.validPcm || !kHaveSndfile) return;
     TempDir dir;
     writeBytes(dir / "copy.wav", *copy);
     const std::optional<SndfileView> view = readWithSndfile(dir / "copy.wav");

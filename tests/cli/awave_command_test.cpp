@@ -20,7 +20,7 @@ class AwaveCommandTest : public ::testing::Test {
 protected:
     void SetUp() override { writeBytes(dir / "Piano C2.wav", plainWave()); }
 
-    std::string at(const std::filesystem::path& name) const { return fromFsPath(dir / name); }
+    std::string at(const std::filesystem::path& name) const { return fromFsPath((dir / name).make_preferred()); }  // "\" on Windows
 
     // A listing of one layer per entry list, each entry naming a wave.
     std::string writeListing(const std::string& name, const std::vector<std::vector<std::string>>& layers) const {
@@ -65,7 +65,14 @@ TEST_F(AwaveCommandTest, AFileThatCannotBeWrittenEndsTheCommand) {
     const std::string next = writeListing("next.txt", {{"Piano C2"}});
     const ToolRun run = runTool({"awave", blocked, next});
     EXPECT_EQ(run.status, 1);
+#ifdef _WIN32
+    // Windows' own words for a missing folder differ between versions (and Wine).
+    const std::string start = "Cannot write " + at("blocked/GRAND PI0000.wav") + ": ";
+    EXPECT_TRUE(run.err.starts_with(start) && run.err.size() > start.size() + 1) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+#else
     EXPECT_EQ(run.err, "Cannot write " + at("blocked/GRAND PI0000.wav") + ": Not a directory\n");
+#endif
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(std::filesystem::exists(dir / "next"));
 }
