@@ -44,11 +44,24 @@ std::string runtimeReason(int error) { return std::strerror(error); }
 
 HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
+// The front of a UTF-8 name, at most limit bytes, never cut inside a character.
+std::string frontOf(std::string name, std::size_t limit) {
+    constexpr auto isContinuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    if (name.size() <= limit) return name;
+    std::size_t cut = limit;
+    while (cut > 0 && isContinuation(name[cut])) --cut;
+    name.resize(cut);
+    return name;
+}
+
 std::filesystem::path temporaryNameFor(const std::filesystem::path& target, unsigned attempt) {
     static std::random_device random;
     // Beside the target: same volume, so MoveFileExW renames instead of copying.
+    // Only the front of a long name, so the temporary name stays within the name limit: 255 UTF-16
+    // units on Windows, 255 UTF-8 bytes where Wine keeps the files; bytes count for both.
+    constexpr std::size_t kNameKept = 200;
     std::filesystem::path name = target.parent_path();
-    name /= toFsPath("." + fromFsPath(target.filename()) + ".tmp-" + std::to_string(random()) + "-" + std::to_string(attempt));
+    name /= toFsPath("." + frontOf(fromFsPath(target.filename()), kNameKept) + ".tmp-" + std::to_string(random()) + "-" + std::to_string(attempt));
     return name;
 }
 

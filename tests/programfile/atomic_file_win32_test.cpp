@@ -68,6 +68,27 @@ TEST(AtomicFileWin32, NamesAWidePathInTheErrorWithWindowsReason) {
     EXPECT_TRUE(entryNames(dir.path()).empty());
 }
 
+// Names of 255 bytes, the usual limit: the temporary name beside them keeps only the front of the
+// name, cut between characters.
+TEST(AtomicFileWin32, ReplacesFilesWithNamesAsLongAsTheFolderAllows) {
+    TempDir dir;
+    std::string accented = "x";
+    for (int i = 0; i < 125; ++i) accented += "\xC3\xA9";  // "é": 200 bytes in falls inside one
+    std::vector<std::string> names{std::string(251, 'k') + ".s3p", accented + ".s3p"};
+    for (const std::string& name : names) {
+        ASSERT_EQ(name.size(), 255U);
+        const auto target = dir / toFsPath(name);
+        writeBytes(target, pattern(4096, 1));
+        if (!std::filesystem::exists(target)) GTEST_SKIP() << "this system refuses a path of " << fromFsPath(target).size() << " bytes";
+
+        writeFileAtomically(target, pattern(805, 2));
+
+        EXPECT_EQ(readBytes(target), pattern(805, 2));
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(entryNames(dir.path()), names);
+}
+
 // The old file stays byte for byte, with nothing left beside it.
 void expectRefusedAndIntact(const TempDir& dir, const std::filesystem::path& target) {
     const FileError error = failingWrite(target, pattern(805, 2));
