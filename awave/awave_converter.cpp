@@ -124,6 +124,7 @@ public:
     }
 
     std::uint64_t length() const override { return length_; }
+    int descriptor() const { return fd_; }
 
     bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
         while (!into.empty()) {
@@ -140,6 +141,37 @@ private:
     WaveFile(int fd, std::uint64_t length) : fd_(fd), length_(length) {}
     int fd_;
     std::uint64_t length_;
+};
+#endif
+
+#ifdef __linux__
+// Moves bytes of a wave into its copy inside the kernel, which also shares the extents where the
+// file system can. After a failure it moves nothing more: the plain copy then goes on and, since
+// the error does not say which file failed, reports a read failure as a changed wave and a write
+// failure through the writer.
+class KernelCopy {
+public:
+    KernelCopy(int from, int to) : from_(from), to_(to) {}
+
+    std::uint64_t operator()(std::uint64_t offset, std::uint64_t length) {
+        std::uint64_t moved = 0;
+        auto in = static_cast<loff_t>(offset);
+        while (works_ && moved < length) {
+            const ssize_t got = ::copy_file_range(from_, &in, to_, nullptr, static_cast<std::size_t>(length - moved), 0);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                works_ = false;  // unsupported here, a failure, or the wave ended early
+                break;
+            }
+            moved += static_cast<std::uint64_t>(got);
+        }
+        return moved;
+    }
+
+private:
+    int from_;
+    int to_;
+    bool works_ = true;
 };
 #endif
 
@@ -323,7 +355,11 @@ bool AwaveConverter::copyWave(const Places& places, const AwaveWaveform& wavefor
     }
     if (copyBuffer_.empty()) copyBuffer_.resize(kWaveCopyBlockSize);
     AtomicFileWriter copy(toFsPath(copyPath));
-    if (!copyWithUnityNote(*wave, *plan, root, [&copy](std::span<const std::uint8_t> bytes) { copy.write(bytes); }, copyBuffer_)) {
+    DirectCopy direct;
+#ifdef __linux__
+    direct = KernelCopy(wave->descriptor(), copy.descriptor());
+#endif
+    if (!copyWithUnityNote(*wave, *plan, root, [&copy](std::span<const std::uint8_t> bytes) { copy.write(bytes); }, copyBuffer_, direct)) {
         // The wave changed under the copy; the unfinished copy goes with the writer.
         ui_.showMessage(std::string(kCorruptWave) + shownName);
         return false;

@@ -81,15 +81,25 @@ struct Patch {
 };
 using PatchFeed = std::function<std::optional<Patch>()>;
 
-// Copies [from, to) through buffer into sink, laying each patch (in ascending order) over the
-// bytes it covers, also where it straddles two pieces. false: a read failed or a patch was left.
+// Copies [from, to) into the copy, laying each patch (in ascending order) over the bytes it
+// covers, also where it straddles two pieces. The bytes before each patch go through direct as far
+// as it takes them; the rest passes through buffer into sink. false: a read failed or a patch was
+// left.
 bool copyRange(WaveSource& source, std::uint64_t from, std::uint64_t to, std::span<std::uint8_t> buffer, const ByteSink& sink,
-               const PatchFeed& nextPatch) {
+               const PatchFeed& nextPatch, const DirectCopy& direct) {
     std::optional<Patch> patch = nextPatch();
     for (std::uint64_t position = from; position < to;) {
-        const std::span<std::uint8_t> piece = buffer.first(static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), to - position)));
+        std::uint64_t pieceEnd = to;
+        if (direct) {
+            // Only the patch itself needs the buffer; the bytes after it may go direct again.
+            const std::uint64_t unchangedEnd = patch ? std::min(patch->offset, to) : to;
+            if (unchangedEnd > position) position += std::min(direct(position, unchangedEnd - position), unchangedEnd - position);
+            if (position == to) break;
+            if (patch && patch->offset + patch->bytes.size() > position) pieceEnd = std::min(to, patch->offset + patch->bytes.size());
+        }
+        pieceEnd = std::min<std::uint64_t>(pieceEnd, position + buffer.size());
+        const std::span<std::uint8_t> piece = buffer.first(static_cast<std::size_t>(pieceEnd - position));
         if (!source.readAt(position, piece)) return false;
-        const std::uint64_t pieceEnd = position + piece.size();
         while (patch && patch->offset < pieceEnd) {
             for (std::size_t i = 0; i < patch->bytes.size(); ++i) {
                 const std::uint64_t at = patch->offset + i;
@@ -142,7 +152,7 @@ std::optional<UnityNotePlan> planUnityNote(WaveSource& source) {
 }
 
 bool copyWithUnityNote(WaveSource& source, const UnityNotePlan& plan, std::uint8_t root, const ByteSink& sink,
-                       std::span<std::uint8_t> buffer) {
+                       std::span<std::uint8_t> buffer, const DirectCopy& direct) {
     if (buffer.empty()) return false;
     const std::uint64_t length = source.length();
     const std::array<std::uint8_t, 4> rootField = u32le(root);
@@ -164,7 +174,7 @@ bool copyWithUnityNote(WaveSource& source, const UnityNotePlan& plan, std::uint8
             }
             return std::nullopt;
         };
-        return copyRange(source, 0, length, buffer, sink, samplerFields) && !walk.readFailed() && !misfit &&
+        return copyRange(source, 0, length, buffer, sink, samplerFields, direct) && !walk.readFailed() && !misfit &&
                met == plan.samplerChunks;
     }
 
@@ -185,9 +195,9 @@ bool copyWithUnityNote(WaveSource& source, const UnityNotePlan& plan, std::uint8
         if (!std::exchange(riffSizePending, false)) return std::nullopt;
         return Patch{kRiffSizeOffset, u32le(static_cast<std::uint32_t>(riffSize))};
     };
-    if (!copyRange(source, 0, plan.dataChunkStart, buffer, sink, riffSizeField)) return false;
+    if (!copyRange(source, 0, plan.dataChunkStart, buffer, sink, riffSizeField, direct)) return false;
     sink(inserted);
-    return copyRange(source, plan.dataChunkStart, length, buffer, sink, kNoPatches);
+    return copyRange(source, plan.dataChunkStart, length, buffer, sink, kNoPatches, direct);
 }
 
 namespace {

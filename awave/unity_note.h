@@ -59,11 +59,18 @@ std::optional<UnityNotePlan> planUnityNote(WaveSource& source);
 
 using ByteSink = std::function<void(std::span<const std::uint8_t>)>;
 
+// Appends what it can of the source's bytes [offset, offset + length) to the copy without passing
+// them through the program (the kernel's file-to-file copy), and returns how many it appended:
+// from 0 (it cannot, or the source ended) to length.
+using DirectCopy = std::function<std::uint64_t(std::uint64_t offset, std::uint64_t length)>;
+
 // Streams the copy of source with the plan applied into sink, in pieces of at most buffer's size.
+// With direct, the bytes that do not change go through it instead, as far as it takes them, and
+// only the changed fields and the inserted chunk pass through sink.
 // false: the source no longer holds what the walk saw (it shrank, a read failed); whatever reached
-// the sink must then be thrown away. Exceptions from sink pass through.
+// the copy must then be thrown away. Exceptions from sink and direct pass through.
 bool copyWithUnityNote(WaveSource& source, const UnityNotePlan& plan, std::uint8_t root, const ByteSink& sink,
-                       std::span<std::uint8_t> buffer);
+                       std::span<std::uint8_t> buffer, const DirectCopy& direct = {});
 
 // The same on a whole image in memory. nullopt: corrupt.
 std::optional<std::vector<std::uint8_t>> setUnityNote(std::span<const std::uint8_t> wave, std::uint8_t root);

@@ -155,17 +155,33 @@ public:
         return true;
     }
     void shrinkTo(std::size_t length) { bytes_.resize(length); }  // the length seen at opening stays
+    std::size_t held() const { return bytes_.size(); }
 
 private:
     Bytes bytes_;
     std::uint64_t length_;
 };
 
-Bytes copyThrough(MemorySource& source, const UnityNotePlan& plan, std::size_t bufferSize, bool& complete) {
+// How much a stand-in for the kernel's copy takes per call: nothing (as where it is not
+// supported), a few bytes, or all it is offered.
+enum class Direct : std::uint64_t { none = 0, some = 5, all = ~std::uint64_t{0} };
+
+Bytes copyThrough(MemorySource& source, const UnityNotePlan& plan, std::size_t bufferSize, bool& complete, Direct direct = Direct::none) {
     Bytes copy;
     Bytes buffer(bufferSize);
+    // It appends the source's bytes as they are, up to where the source ends now: a field that
+    // should change and went this way would keep its old value.
+    const DirectCopy copyAsTheyAre = [&](std::uint64_t offset, std::uint64_t length) -> std::uint64_t {
+        const std::uint64_t held = offset < source.held() ? source.held() - offset : 0;
+        const std::uint64_t taken = std::min({length, static_cast<std::uint64_t>(direct), held});
+        Bytes bytes(static_cast<std::size_t>(taken));
+        if (!source.readAt(offset, bytes)) ADD_FAILURE() << "read past the wave at " << offset;
+        copy.insert(copy.end(), bytes.begin(), bytes.end());
+        return taken;
+    };
     complete = copyWithUnityNote(
-        source, plan, kRoot, [&copy](std::span<const std::uint8_t> bytes) { copy.insert(copy.end(), bytes.begin(), bytes.end()); }, buffer);
+        source, plan, kRoot, [&copy](std::span<const std::uint8_t> bytes) { copy.insert(copy.end(), bytes.begin(), bytes.end()); }, buffer,
+        direct == Direct::none ? DirectCopy{} : copyAsTheyAre);
     return copy;
 }
 
@@ -192,6 +208,31 @@ TEST(CopyWithUnityNote, PieceSizeDoesNotMatter) {
     }
 }
 
+// With a direct copy that takes all, some or none of what it is offered, the copy is the same and
+// only the changed fields and the inserted chunk need the buffer.
+TEST(CopyWithUnityNote, DirectCopyLeavesTheCopyAsItIs) {
+    const TestChunk fmt = formatChunk();
+    const TestChunk data = dataChunk(pcmFrames(kFrames));
+    const std::vector<std::pair<Bytes, Bytes>> waves{
+        {buildWave({fmt, samplerChunk(kOldNote), data, samplerChunk(kOldNote)}), buildWave({fmt, samplerChunk(kRoot), data, samplerChunk(kRoot)})},
+        {buildWave({fmt, data, samplerChunk(kOldNote)}), buildWave({fmt, data, samplerChunk(kRoot)})},
+        {buildWave({fmt, oddChunk(), data}), buildWave({fmt, oddChunk(), samplerChunk(kRoot, kPeriod44100), data})},
+    };
+    for (const auto& [input, expected] : waves) {
+        for (const Direct direct : {Direct::none, Direct::some, Direct::all}) {
+            for (std::size_t bufferSize : {1, 3, 4096}) {
+                MemorySource source(input);
+                const std::optional<UnityNotePlan> plan = planUnityNote(source);
+                ASSERT_TRUE(plan);
+                bool complete = false;
+                EXPECT_EQ(copyThrough(source, *plan, bufferSize, complete, direct), expected)
+                    << static_cast<std::uint64_t>(direct) << " " << bufferSize;
+                EXPECT_TRUE(complete);
+            }
+        }
+    }
+}
+
 TEST(CopyWithUnityNote, FailsWhenTheWaveShrinksAfterTheWalk) {
     const TestChunk fmt = formatChunk();
     const TestChunk data = dataChunk(pcmFrames(kFrames));
@@ -201,9 +242,11 @@ TEST(CopyWithUnityNote, FailsWhenTheWaveShrinksAfterTheWalk) {
             const std::optional<UnityNotePlan> plan = planUnityNote(source);
             ASSERT_TRUE(plan);
             source.shrinkTo(shrunk);
-            bool complete = true;
-            copyThrough(source, *plan, 16, complete);
-            EXPECT_FALSE(complete) << shrunk;
+            for (const Direct direct : {Direct::none, Direct::some, Direct::all}) {
+                bool complete = true;
+                copyThrough(source, *plan, 16, complete, direct);
+                EXPECT_FALSE(complete) << shrunk << " " << static_cast<std::uint64_t>(direct);
+            }
         }
     }
 }
