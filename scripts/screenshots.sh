@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Takes the README's pictures from the real program on a virtual display: the main window, and
+# the model dialog on Simple and on Custom. Writes docs/main-window.png, docs/model-dialog-simple.png
+# and docs/model-dialog-custom.png.
+#
+#   scripts/screenshots.sh [BUILD_FOLDER]    (default: build/default, as the default preset builds)
+#
+# Needs Xvfb, xdotool and python3; the pictures have no window frames (no window manager runs).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build/default}" && pwd)
+program=$build/app/tembrola
+[ -x "$program" ] || { echo "screenshots: no program at $program; build it first" >&2; exit 1; }
+for tool in Xvfb xdotool python3; do
+    command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing" >&2; exit 1; }
+done
+mkdir -p "$root/docs"
+
+if [ -z "${TEMBROLA_SCREENSHOT_DISPLAY:-}" ]; then
+    # Again, on a display of its own.
+    exec env TEMBROLA_SCREENSHOT_DISPLAY=1 "$root/tests/app/gui/run_with_display.sh" "$0" "$build"
+fi
+
+# Saves an X window's picture as a PNG, with nothing but Python's standard library and Xlib.
+capture() {
+    python3 - "$1" "$2" <<'PYTHON'
+import ctypes, ctypes.util, struct, sys, zlib
+
+xlib = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+
+class Attributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+xlib.XOpenDisplay.restype = ctypes.c_void_p
+xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+xlib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(Attributes)]
+xlib.XGetImage.restype = ctypes.c_void_p
+xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                           ctypes.c_ulong, ctypes.c_int]
+xlib.XGetPixel.restype = ctypes.c_ulong
+xlib.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+Z_PIXMAP = 2
+
+window, path = int(sys.argv[1], 0), sys.argv[2]
+display = xlib.XOpenDisplay(None)
+attributes = Attributes()
+xlib.XGetWindowAttributes(display, window, ctypes.byref(attributes))
+width, height = attributes.width, attributes.height
+image = xlib.XGetImage(display, window, 0, 0, width, height, 0xFFFFFFFF, Z_PIXMAP)
+rows = bytearray()
+for y in range(height):
+    rows.append(0)  # no filter
+    for x in range(width):
+        pixel = xlib.XGetPixel(image, x, y)
+        rows += bytes(((pixel >> 16) & 255, (pixel >> 8) & 255, pixel & 255))
+
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)  # 8-bit RGB
+with open(path, "wb") as out:
+    out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+PYTHON
+}
+
+# Clicks at a point given in dialog units of a window whose client area is width by height units.
+click_at() {
+    local window=$1 x=$2 y=$3 width=$4 height=$5 size
+    size=$(xdotool getwindowgeometry --shell "$window")
+    local pixels_wide pixels_high
+    pixels_wide=$(sed -n 's/^WIDTH=//p' <<<"$size")
+    pixels_high=$(sed -n 's/^HEIGHT=//p' <<<"$size")
+    xdotool mousemove --window "$window" $((pixels_wide * x / width)) $((pixels_high * y / height)) click 1
+    sleep 0.5
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$program" &
+program_pid=$!
+
+main=$(xdotool search --sync --onlyvisible --name '^Tembrola$' | head -n 1)
+sleep 1
+capture "$main" "$root/docs/main-window.png"
+
+click_at "$main" 45 42 92 110  # Top Model
+dialog=$(xdotool search --sync --onlyvisible --name '^Generate simple program$' | head -n 1)
+sleep 1
+capture "$dialog" "$root/docs/model-dialog-simple.png"
+
+click_at "$dialog" 30 71 302 200  # Custom
+capture "$dialog" "$root/docs/model-dialog-custom.png"
+
+# Keys go to the window under the pointer; there is no window manager to give the focus.
+xdotool mousemove --window "$dialog" 10 10 key Escape 2>/dev/null  # xdotool warns that the focus is the pointer's
+sleep 0.5
+xdotool mousemove --window "$main" 10 10 key Escape 2>/dev/null
+for _ in $(seq 50); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$program_pid" 2>/dev/null; then
+    kill "$program_pid"
+    echo "screenshots: the program did not close" >&2
+    exit 1
+fi
+wait "$program_pid"
+echo "screenshots: wrote docs/main-window.png, docs/model-dialog-simple.png, docs/model-dialog-custom.png" >&2
