@@ -17,6 +17,9 @@ export WINEPREFIX="$folder/prefix"
 export HOME="$folder/home"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME DISPLAY WAYLAND_DISPLAY
 export WINEDEBUG=-all
+# Wine stores names in the locale's character set: UTF-8 whatever the caller's locale, or names
+# outside ASCII cannot be made.
+export LC_ALL=C.UTF-8
 # No Mono or Gecko installers, no menu entries or file associations written.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 

@@ -33,9 +33,15 @@ inline std::string asciiUpper(std::string_view text) {
     return result;
 }
 
+#ifdef _WIN32
+// UTF-8; text that is not UTF-8 comes from ANSI programs (Awave writes its listings so) and is
+// read in the ANSI code page, as Windows' own narrow calls read it (path_text_win32.cpp).
+std::filesystem::path toFsPath(std::string_view text);
+#else
 inline std::filesystem::path toFsPath(std::string_view utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
+#endif
 
 inline std::string fromFsPath(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
