@@ -19,7 +19,8 @@ target_link_libraries(tembrola_gui PUBLIC tembrola_core ${wxWidgets_LIBRARIES})
 add_executable(tembrola ${CMAKE_CURRENT_LIST_DIR}/tembrola_app.cpp)
 target_link_libraries(tembrola PRIVATE tembrola_gui)
 
-install(TARGETS tembrola RUNTIME DESTINATION bin)
-install(FILES ${PROJECT_SOURCE_DIR}/resources/tembrola.desktop DESTINATION share/applications)
-install(FILES ${PROJECT_SOURCE_DIR}/resources/tembrola.svg DESTINATION share/icons/hicolor/scalable/apps)
-install(FILES ${PROJECT_SOURCE_DIR}/resources/tembrola.xpm DESTINATION share/icons/hicolor/32x32/apps)
+# The program with its menu entry and icon, the freedesktop way.
+install(TARGETS tembrola RUNTIME DESTINATION bin COMPONENT desktop)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/tembrola.desktop DESTINATION share/applications COMPONENT desktop)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/tembrola.svg DESTINATION share/icons/hicolor/scalable/apps COMPONENT desktop)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/tembrola.xpm DESTINATION share/icons/hicolor/32x32/apps COMPONENT desktop)

@@ -124,14 +124,13 @@ wxButton* MainWindow::jobButton(JobButton button) {
 
 void MainWindow::OnInitDialog(wxInitDialogEvent&) {
 #ifdef __WXMSW__
-    if (HMENU menu = ::GetSystemMenu(GetHWND(), FALSE)) {
+    if (HMENU menu = ::GetSystemMenu(GetHwnd(), FALSE)) {
         ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         ::AppendMenuW(menu, MF_STRING, kAboutCommand, wxString(kAboutItemText).wc_str());
     }
 #endif
     SetIcon(icon_);
-    kitFolder.clear();
-    reservedText.clear();
+    // A missing or damaged file gives empty texts.
     const SettingsFile settings = loadSettings(settingsFile_);
     kitFolder = settings.kitFolder;
     reservedText = settings.reservedText;
@@ -189,10 +188,12 @@ void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
     }
 }
 
-void MainWindow::OnAbout(wxCommandEvent&) {
+void MainWindow::showAbout() {
     AboutBox about(this);
     about.ShowModal();
 }
+
+void MainWindow::OnAbout(wxCommandEvent&) { showAbout(); }
 
 // GTK windows have no system menu: the About item lives in a context menu and on F1.
 void MainWindow::OnContextMenu(wxContextMenuEvent&) {
@@ -203,19 +204,19 @@ void MainWindow::OnContextMenu(wxContextMenuEvent&) {
 
 void MainWindow::OnCharHook(wxKeyEvent& event) {
     if (event.GetKeyCode() == WXK_F1) {
-        wxCommandEvent about(wxEVT_MENU, kAboutCommand);
-        OnAbout(about);
+        showAbout();
         return;
     }
     event.Skip();
 }
 
 #ifdef __WXMSW__
-// System commands 16 to 31 open the About box; the others keep their default meaning.
+// System commands 16 to 31 open the About box (the system keeps the low four bits of a command for
+// itself); the others keep their default meaning.
 WXLRESULT MainWindow::MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) {
-    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == kAboutCommand) {
-        AboutBox about(this);
-        about.ShowModal();
+    constexpr WXWPARAM kSystemBits = 0xF;
+    if (message == WM_SYSCOMMAND && (wParam & ~kSystemBits) == static_cast<WXWPARAM>(kAboutCommand)) {
+        showAbout();
         return 0;
     }
     return wxDialog::MSWWindowProc(message, wParam, lParam);

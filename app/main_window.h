@@ -57,6 +57,7 @@ private:
 
     template <class Job>
     void dispatch(Job job);
+    void showAbout();
 
     ModelDialog modelDialog_;
     std::filesystem::path settingsFile_;

@@ -22,3 +22,8 @@ target_compile_definitions(startup_gui_tests PRIVATE TEMBROLA_PROGRAM="$<TARGET_
 add_dependencies(startup_gui_tests tembrola)
 set_target_properties(startup_gui_tests PROPERTIES CROSSCOMPILING_EMULATOR ${tembrola_display_runner})
 gtest_discover_tests(startup_gui_tests DISCOVERY_MODE PRE_TEST)
+
+# `cmake --install` puts the program into the desktop's menus.
+add_test(NAME DesktopInstall.EntryAndIcons
+         COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/desktop-install
+                 -P ${CMAKE_CURRENT_LIST_DIR}/gui/check_desktop_install.cmake)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/dnd.h>
+#include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 
@@ -116,6 +117,12 @@ protected:
         EXPECT_TRUE(target->OnDropFiles(0, 0, names));
         settle();
     }
+    wxWindow* progressWindow() {
+        for (wxWindow* top : wxTopLevelWindows) {
+            if (top->GetLabel() == "Awave conversion") return top;
+        }
+        return nullptr;
+    }
     // Answers the model dialog, once it runs, with Pad and OK.
     std::unique_ptr<WhenModal> answerModelDialogWithPad() {
         return std::make_unique<WhenModal>(
@@ -154,7 +161,9 @@ TEST_F(MainWindowTest, AutomaKitAsksAtTheStoredFolderAndBuildsTheKit) {
     EXPECT_EQ(window->kitFolder, "/stored/place");
     choosers.folderAnswer = [&] { return at("Drums"); };
 
+    wxStopWatch watch;
     clickOn(button(kAutomaKit));
+    EXPECT_GE(watch.Time(), 500) << "\"Done\" stays for 500 ms";
     ASSERT_EQ(choosers.folderRequests.size(), 1U);
     EXPECT_EQ(choosers.folderRequests[0].title, "Indicate the Wav Folder\nOnly 61 wav will be treated...");
     EXPECT_EQ(choosers.folderRequests[0].initialFolder, "/stored/place");
@@ -185,16 +194,35 @@ TEST_F(MainWindowTest, TopModelRunsTheDialogThenTheChooser) {
     EXPECT_EQ(button(kTopModel)->GetLabel(), "Top Model");
 }
 
-TEST_F(MainWindowTest, AwaveConvertsTheChosenListings) {
+// The conversion shows its progress in a window that leaves the main window working: a click
+// queued during the conversion runs at its next drain.
+TEST_F(MainWindowTest, AwaveConvertsTheChosenListingsWithTheirProgressShown) {
     writeBytes(dir / "tone.wav", smallWave());
     writeText(dir / "song.txt", kListing);
     make();
     showWindow();
-    choosers.filesAnswer = [&](const std::string&) { return std::vector<std::string>{at("song.txt")}; };
+    const wxPoint automaKit = centreOf(button(kAutomaKit));
+    choosers.filesAnswer = [&](const std::string&) {
+        wxUIActionSimulator input;  // queued: this runs inside the Awave handler
+        input.MouseMove(automaKit);
+        input.MouseDown();
+        wxMilliSleep(150);
+        input.MouseUp();
+        wxMilliSleep(150);
+        return std::vector<std::string>{at("song.txt")};
+    };
+    std::vector<bool> progressShown;
+    choosers.folderAnswer = [&] {
+        progressShown.push_back(progressWindow() != nullptr && progressWindow()->IsShown());
+        return std::nullopt;
+    };
     clickOn(button(kAwave));
     EXPECT_EQ(choosers.fileFilters, std::vector<std::string>{"Awave Txt Files (*.txt)|*.txt"});
     EXPECT_EQ(fs::file_size(dir / "song" / "song.s3p"), programSize(1));
     EXPECT_TRUE(fs::exists(dir / "song" / "TONE0000.wav"));
+    EXPECT_EQ(progressShown, std::vector<bool>{true});
+    ASSERT_NE(progressWindow(), nullptr);
+    EXPECT_FALSE(progressWindow()->IsShown());
 }
 
 // The job's drain dispatches the click that waits in the queue: the Awave command runs inside the
@@ -282,6 +310,32 @@ TEST_F(MainWindowTest, F1AndCommand16OpenTheAboutBox) {
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"Tembrola version 1.0", "Mai 2000"}));
     EXPECT_STREQ(kAboutItemText, "&A propos de Tembrola...");
+}
+
+// GTK has no window menu: the About item sits in the main window's context menu.
+TEST_F(MainWindowTest, TheContextMenuHoldsTheAboutItem) {
+    make();
+    showWindow();
+    wxString itemText;
+    window->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+        if (event.GetMenu() != nullptr) itemText = event.GetMenu()->GetLabel(kAboutCommand);
+        event.Skip();
+    });
+    WhenModal about([] { return modalWindow<AboutBox>(); }, [](wxDialog& box) { clickOn(box.FindWindow(1)); });
+    wxTimer pickItem;
+    pickItem.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+        pressKey(WXK_DOWN);
+        pressKey(WXK_RETURN);
+    });
+    pickItem.StartOnce(500);
+    wxUIActionSimulator input;
+    const wxRect client = window->GetScreenRect();
+    input.MouseMove(client.GetBottomRight() - wxSize(4, 4));
+    runEventsFor(50);
+    input.MouseClick(wxMOUSE_BTN_RIGHT);
+    runEventsFor(1500);
+    EXPECT_EQ(itemText, "&A propos de Tembrola...");
+    EXPECT_TRUE(about.ran());
 }
 
 TEST_F(MainWindowTest, DroppedFilesRunTheirJobs) {

@@ -34,7 +34,8 @@ struct ProgramRun {
     std::string err;
 };
 
-enum class Display { inherited, none };
+// The runner's display, none at all, or one named that cannot be opened.
+enum class Display { inherited, none, unreachable };
 
 // Runs the program in folder; fails (and ends it) after 30 s, as a box nobody answers would hang.
 ProgramRun runProgram(const std::vector<std::string>& arguments, const fs::path& folder, Display display) {
@@ -46,10 +47,11 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const fs::path&
         close(pipeEnds[0]);
         close(pipeEnds[1]);
         if (chdir(folder.c_str()) != 0) _exit(126);
-        if (display == Display::none) {
+        if (display != Display::inherited) {
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
         }
+        if (display == Display::unreachable) setenv("DISPLAY", ":9999", 1);
         std::vector<char*> argv{const_cast<char*>(TEMBROLA_PROGRAM)};
         for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
@@ -135,8 +137,15 @@ TEST_P(StartUp, ArgumentsJoinIntoOneFolder) {
     EXPECT_EQ(fs::file_size(dir / "My Drums" / "My Drums.s3p"), kOneSoundKit);
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutDisplay, StartUp, ::testing::Values(Display::inherited, Display::none),
-                         [](const auto& info) { return info.param == Display::none ? "NoDisplay" : "Display"; });
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutDisplay, StartUp, ::testing::Values(Display::inherited, Display::none, Display::unreachable),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case Display::inherited: return "Display";
+                                 case Display::none: return "NoDisplay";
+                                 case Display::unreachable: break;
+                             }
+                             return "UnreachableDisplay";
+                         });
 
 // Without a display the messages go to stderr, as they stand.
 TEST(StartUpWithoutDisplay, MessagesGoToStderr) {
@@ -149,11 +158,13 @@ TEST(StartUpWithoutDisplay, MessagesGoToStderr) {
 }
 
 TEST(StartUpWithoutDisplay, TheMainWindowSaysItNeedsADisplay) {
-    TempDir dir;
-    const ProgramRun result = runProgram({}, dir.path(), Display::none);
-    EXPECT_NE(result.exitCode, 0);
-    EXPECT_NE(result.err.find("display"), std::string::npos) << result.err;
-    EXPECT_FALSE(fs::exists(dir / "Tembrola.ini"));
+    for (Display display : {Display::none, Display::unreachable}) {
+        TempDir dir;
+        const ProgramRun result = runProgram({}, dir.path(), display);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find("needs a display"), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(dir / "Tembrola.ini"));
+    }
 }
 
 TEST(StartUpWithoutDisplay, AKitThatCannotBeWrittenFails) {
