@@ -3,7 +3,7 @@
 set(tembrola_display_runner ${CMAKE_CURRENT_LIST_DIR}/gui/run_with_display.sh)
 
 add_library(tembrola_gui_test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/gui/gui_test_main.cpp)
-target_link_libraries(tembrola_gui_test_main PUBLIC tembrola_gui GTest::gtest)
+target_link_libraries(tembrola_gui_test_main PUBLIC tembrola_gui GTest::gtest X11)
 
 function(tembrola_gui_test name)
   add_executable(${name} ${ARGN})

@@ -20,6 +20,8 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <X11/Xlib.h>
+
 namespace tembrola::testing {
 
 // A dialog that nobody expected fails the test instead of waiting for an answer.
@@ -46,8 +48,10 @@ private:
     std::vector<std::string>* seen_;
 };
 
-// Lets every pending event run for about this long: simulated input needs the X server's round trip.
+// Lets every pending event run for about this long. The round trip to the X server first makes
+// sure that the events of simulated input sent so far have arrived.
 inline void runEventsFor(long milliseconds) {
+    XSync(wxGetX11Display(), False);
     wxStopWatch watch;
     do {
         if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_ALL);

@@ -50,7 +50,9 @@ constexpr std::uintmax_t programSize(int keygroups) { return 408 + 397 * static_
 // A mono 16-bit wave of four zero frames: "RIFF", size, "WAVE", a 16-byte "fmt " chunk, "data".
 Bytes smallWave() {
     Bytes bytes;
-    const auto text = [&](const char* four) { bytes.insert(bytes.end(), four, four + 4); };
+    const auto text = [&](std::string_view four) {
+        for (char c : four) bytes.push_back(static_cast<std::uint8_t>(c));
+    };
     const auto u32 = [&](std::uint32_t v) {
         for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(v >> shift));
     };
@@ -71,7 +73,7 @@ Bytes smallWave() {
     u16(16);         // bits per sample
     text("data");
     u32(8);
-    bytes.insert(bytes.end(), 8, 0);
+    bytes.resize(bytes.size() + 8, 0);
     return bytes;
 }
 
