@@ -17,7 +17,7 @@ tembrola_gui_test(main_window_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/main_windo
 
 # The program started as a user starts it, with the display of the runner and without one.
 add_executable(startup_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/startup_test.cpp)
-target_link_libraries(startup_gui_tests PRIVATE tembrola_gui GTest::gtest_main)
+target_link_libraries(startup_gui_tests PRIVATE tembrola_gui GTest::gtest_main X11)
 target_compile_definitions(startup_gui_tests PRIVATE TEMBROLA_PROGRAM="$<TARGET_FILE:tembrola>")
 add_dependencies(startup_gui_tests tembrola)
 set_target_properties(startup_gui_tests PROPERTIES CROSSCOMPILING_EMULATOR ${tembrola_display_runner})

@@ -13,10 +13,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include "app/command_line.h"
 #include "programfile/path_text.h"
@@ -35,10 +40,12 @@ struct ProgramRun {
 };
 
 // The runner's display, none at all, or one named that cannot be opened.
-enum class Display { inherited, none, unreachable };
+enum class DisplayKind { inherited, none, unreachable };
 
 // Runs the program in folder; fails (and ends it) after 30 s, as a box nobody answers would hang.
-ProgramRun runProgram(const std::vector<std::string>& arguments, const fs::path& folder, Display display) {
+// whileRunning, when given, is called every 100 ms until it returns true.
+ProgramRun runProgram(const std::vector<std::string>& arguments, const fs::path& folder, DisplayKind display,
+                      const std::function<bool()>& whileRunning = {}) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return {};
     const pid_t child = fork();
@@ -47,11 +54,11 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const fs::path&
         close(pipeEnds[0]);
         close(pipeEnds[1]);
         if (chdir(folder.c_str()) != 0) _exit(126);
-        if (display != Display::inherited) {
+        if (display != DisplayKind::inherited) {
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
         }
-        if (display == Display::unreachable) setenv("DISPLAY", ":9999", 1);
+        if (display == DisplayKind::unreachable) setenv("DISPLAY", ":9999", 1);
         std::vector<char*> argv{const_cast<char*>(TEMBROLA_PROGRAM)};
         for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
@@ -62,7 +69,9 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const fs::path&
     ProgramRun run;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::array<char, 4096> buffer;
+    bool actionDone = !whileRunning;
     for (;;) {
+        if (!actionDone) actionDone = whileRunning();
         pollfd readable{pipeEnds[0], POLLIN, 0};
         if (poll(&readable, 1, 100) > 0) {
             const ssize_t got = read(pipeEnds[0], buffer.data(), buffer.size());
@@ -95,7 +104,7 @@ Bytes settingsBytes(std::string_view kitFolder, std::string_view reservedText) {
 
 constexpr std::uintmax_t kOneSoundKit = 408 + 397;
 
-class StartUp : public ::testing::TestWithParam<Display> {
+class StartUp : public ::testing::TestWithParam<DisplayKind> {
 protected:
     void SetUp() override {
         fs::create_directories(dir / "Drums");
@@ -137,12 +146,12 @@ TEST_P(StartUp, ArgumentsJoinIntoOneFolder) {
     EXPECT_EQ(fs::file_size(dir / "My Drums" / "My Drums.s3p"), kOneSoundKit);
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutDisplay, StartUp, ::testing::Values(Display::inherited, Display::none, Display::unreachable),
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutDisplay, StartUp, ::testing::Values(DisplayKind::inherited, DisplayKind::none, DisplayKind::unreachable),
                          [](const auto& info) {
                              switch (info.param) {
-                                 case Display::inherited: return "Display";
-                                 case Display::none: return "NoDisplay";
-                                 case Display::unreachable: break;
+                                 case DisplayKind::inherited: return "Display";
+                                 case DisplayKind::none: return "NoDisplay";
+                                 case DisplayKind::unreachable: break;
                              }
                              return "UnreachableDisplay";
                          });
@@ -151,14 +160,14 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutDisplay, StartUp, ::testing::Values(Displ
 TEST(StartUpWithoutDisplay, MessagesGoToStderr) {
     TempDir dir;
     fs::create_directories(dir / "Empty");
-    const ProgramRun result = runProgram({"Empty"}, dir.path(), Display::none);
+    const ProgramRun result = runProgram({"Empty"}, dir.path(), DisplayKind::none);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "No *.wav files in current directory!\n\n");
     EXPECT_EQ(readBytes(dir / "Tembrola.ini"), Bytes(8, 0));
 }
 
 TEST(StartUpWithoutDisplay, TheMainWindowSaysItNeedsADisplay) {
-    for (Display display : {Display::none, Display::unreachable}) {
+    for (DisplayKind display : {DisplayKind::none, DisplayKind::unreachable}) {
         TempDir dir;
         const ProgramRun result = runProgram({}, dir.path(), display);
         EXPECT_EQ(result.exitCode, 1);
@@ -171,9 +180,52 @@ TEST(StartUpWithoutDisplay, AKitThatCannotBeWrittenFails) {
     TempDir dir;
     fs::create_directories(dir / "Drums" / "Drums.s3p");  // a folder where the kit should go
     writeText(dir / "Drums" / "kick.wav", "");
-    const ProgramRun result = runProgram({"Drums"}, dir.path(), Display::none);
+    const ProgramRun result = runProgram({"Drums"}, dir.path(), DisplayKind::none);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("Drums.s3p"), std::string::npos) << result.err;
+}
+
+// Asks the shown top-level window with this title to close, as a window manager's close box does
+// (WM_DELETE_WINDOW). False while there is no such window.
+bool closeWindowTitled(const char* title) {
+    ::Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    bool sent = false;
+    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, root, &root, &parent, &children, &count) != 0) {
+        for (unsigned int i = 0; i < count && !sent; ++i) {
+            XWindowAttributes attributes;
+            char* name = nullptr;
+            if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable) continue;
+            if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+                if (std::string_view(name) == title) {
+                    XEvent close{};
+                    close.xclient.type = ClientMessage;
+                    close.xclient.window = children[i];
+                    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+                    close.xclient.format = 32;
+                    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+                    close.xclient.data.l[1] = CurrentTime;
+                    XSendEvent(display, children[i], False, NoEventMask, &close);
+                    sent = true;
+                }
+                XFree(name);
+            }
+        }
+        if (children != nullptr) XFree(children);
+    }
+    XCloseDisplay(display);
+    return sent;
+}
+
+// The main window runs until it is closed; the process then ends with 0 and the settings saved.
+TEST(StartUpWithDisplay, AnEmptyCommandLineRunsTheMainWindowUntilItCloses) {
+    TempDir dir;
+    writeBytes(dir / "Tembrola.ini", settingsBytes("/stored/place", "kept"));
+    const ProgramRun result = runProgram({}, dir.path(), DisplayKind::inherited, [] { return closeWindowTitled("Tembrola"); });
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(readBytes(dir / "Tembrola.ini"), settingsBytes("/stored/place", "kept"));
 }
 
 struct TextCase {
