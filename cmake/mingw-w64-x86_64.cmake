@@ -28,3 +28,7 @@ endif()
 # CTest and test discovery run the .exe files through Wine, in a Wine prefix of the build folder's
 # own, so nothing in the user's home is touched.
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-run.sh;${CMAKE_BINARY_DIR}/wine")
+
+# Test discovery runs each program under Wine with a limit of 5 seconds; while the build keeps
+# every core busy, Wine can take longer to start. Discovery waits for ctest instead.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)

@@ -17,8 +17,8 @@ if(EXISTS "${GTEST_SOURCE_DIR}/CMakeLists.txt" AND NOT TARGET gtest)
   endforeach()
 endif()
 
-# Test discovery runs each test program right after it is linked, with a time limit of a few
-# seconds; making the Wine prefix takes about as long, so it is made now, once.
+# Test discovery runs each test program (when ctest starts) with a time limit of a few seconds;
+# making the Wine prefix takes about as long, so it is made now, once.
 if(TARGET gtest AND CMAKE_CROSSCOMPILING_EMULATOR)
   execute_process(COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} RESULT_VARIABLE wine_result)
   if(NOT wine_result EQUAL 0)
