@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+"""Writes the fuzz targets' seed corpora into fuzz/corpus/<target>/.
+
+Each seed is a small hand-made input: a well-formed case and the damaged or unusual ones the
+readers have to get through. Run it after changing a seed; its output is committed with it.
+Inputs that a fuzzer found are added by hand as found-<what>.bin and are left alone here.
+"""
+
+import pathlib
+import struct
+
+CORPUS = pathlib.Path(__file__).resolve().parent / "corpus"
+
+
+def write(target, name, data):
+    folder = CORPUS / target
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / name).write_bytes(data if isinstance(data, bytes) else data.encode("latin-1"))
+
+
+# --- Awave listings --------------------------------------------------------------------------
+
+EXAMPLE = """Exported from Awave
+instrument 'Grand Piano'
+Layer: 0
+keyrange root waveform
+C0..B2 C2 'Piano C2'
+C3..B3 C3 'Piano C3'
+Total 2 waveforms
+Layer: 1
+keyrange root waveform
+C#3..D#4 D4 'Soft\\Soft D4'
+Total 1 waveform
+Total size: 3306 bytes
+"""
+
+
+def listing(body, name="'Strings'"):
+    return "instrument " + name + "\n" + body + "Total size: 100 bytes\n"
+
+
+def layer(number, entries, total=True):
+    text = "Layer: %d\nkeyrange root waveform\n" % number + "".join(e + "\n" for e in entries)
+    return text + ("Total %d waveforms\n" % len(entries) if total else "")
+
+
+def awave_listings():
+    yield "example-lf.txt", EXAMPLE
+    yield "example-crlf.txt", EXAMPLE.replace("\n", "\r\n")
+    yield "three-layers.txt", listing(layer(0, ["C0..B1 C1 'Low'"]) + layer(1, ["C2..B2 A2 'Mid'", "C3..G8 C5 'High'"]) + layer(2, ["A3..A3 A3 'One'"]))
+    yield "layer-without-total.txt", listing(layer(0, ["C0..B1 C1 'a'"], total=False) + layer(1, ["C2..B2 C2 'b'"]))
+    yield "bad-program-name.txt", listing(layer(0, ["C0..B1 C1 'a'"]), name="Strings")
+    yield "bad-waveform-name.txt", listing(layer(0, ["C0..B1 C1 NoQuote", "C2..B2 C2 'Good'"]))
+    yield "quotes-inside-names.txt", listing(layer(0, ["C0..B1 C1 'It's a'b'", "C2..B2 C2 ''", "C3..B3 C3 'x'"]), name="'Don't''")
+    yield "long-names.txt", listing(layer(0, ["C0..B1 C1 '" + "W" * 60 + "'"]), name="'" + "N" * 60 + "'")
+    yield "long-token.txt", listing(layer(0, ["C0..B1 C1 'a'"]) + "x" * 150 + "size: \n")
+    yield "size-first.txt", "size: instrument 'x'\n"
+    yield "ends-early.txt", "instrument 'Cut'\nLayer: 0\nkeyrange root waveform\nC0..B1 C1 'a"
+    yield "wrong-layer-number.txt", listing(layer(0, ["C0..B1 C1 'a'"]) + layer(5, ["C0..B1 C1 'b'"]))
+    yield "wrong-heading.txt", listing("Layer: 0\nkeyrange waveform root\nC0..B1 C1 'a'\nTotal 1\n")
+    yield "bad-key-range.txt", listing(layer(0, ["C3--C4 C1 'a'", "C#10..C#11 C1 'b'"]))
+    yield "note-edges.txt", listing(layer(0, ["C3..C10 G#9 'a'", "C3..B2 C3x 'b'", "C..C#4 E#3 'c'", "E..F# C20 'd'"]))
+    yield "negative-layer.txt", listing("Layer: -0\nkeyrange root waveform\nC0..B1 C1 'a'\nTotal 1\n")
+    yield "huge-layer-number.txt", listing("Layer: 99999999999999999999\nkeyrange root waveform\n")
+    yield "too-many-layers.txt", listing("".join(layer(k, ["C0..B1 C1 'w'"]) for k in range(21)))
+    yield "lone-cr.txt", "instrument 'A\rB'\rLayer: 0\r\nkeyrange root waveform\r\nC0..B1 C1 'x\r'\r\nTotal\r\nsize:"
+    yield "no-instrument.txt", layer(0, ["C0..B1 C1 'a'"]) + "Total size: 1\n"
+    yield "empty.txt", ""
+
+
+# --- Settings files --------------------------------------------------------------------------
+
+def stored(text, length=None):
+    data = text.encode("latin-1")
+    return struct.pack("<I", len(data) if length is None else length) + data
+
+
+def settings_files():
+    yield "folder-only.bin", stored("/home/user/Drums") + stored("")
+    yield "both-strings.bin", stored("/srv/kits/808") + stored("reserved text")
+    yield "first-empty.bin", stored("") + stored("second")
+    yield "cut-in-first.bin", stored("/home/user/Drums")[:10]
+    yield "cut-in-second.bin", (stored("/a") + stored("second string"))[:14]
+    yield "huge-length.bin", stored("/x", 0xFFFFFFFF)
+    yield "over-limit.bin", stored("", 4097) + b"y" * 40
+    yield "trailing-bytes.bin", stored("/music") + stored("r") + b"\x00extra bytes"
+    yield "short-length.bin", b"\x05\x00\x00"
+    yield "empty.bin", b""
+
+
+# --- Waves for the unity-note patch ----------------------------------------------------------
+# Four control bytes first (root key, piece size less one, how much of the wave stays readable in
+# 256ths, the direct copy: 0 none, 1 taking nothing, 255 taking all, else at most that less one
+# bytes per call), then the wave.
+
+def chunk(ident, body, size=None):
+    data = ident + struct.pack("<I", len(body) if size is None else size) + body
+    return data + (b"\x00" if len(body) % 2 else b"")
+
+
+def riff(*chunks, size=None):
+    body = b"WAVE" + b"".join(chunks)
+    return b"RIFF" + struct.pack("<I", len(body) if size is None else size) + body
+
+
+def fmt(rate=44100):
+    return chunk(b"fmt ", struct.pack("<HHIIHH", 1, 1, rate, rate * 2, 2, 16))
+
+
+def smpl(note=60, loops=0):
+    body = struct.pack("<9I", 0, 0, 22675, note, 0, 0, 0, loops, 0)
+    body += b"".join(struct.pack("<6I", 0, 0, 4, 40, 0, 0) for _ in range(loops))
+    return chunk(b"smpl", body)
+
+
+def data(frames=32, samples=None):
+    return chunk(b"data", samples if samples is not None else b"".join(struct.pack("<H", i * 300 & 0xFFFF) for i in range(frames)))
+
+
+def unity_waves():
+    yield "smpl-before-data.bin", bytes([72, 15, 128, 0]) + riff(fmt(), smpl(), data())
+    yield "smpl-after-data.bin", bytes([40, 3, 200, 255]) + riff(fmt(), data(), smpl(50))
+    yield "two-smpl.bin", bytes([60, 0, 100, 1]) + riff(fmt(), smpl(10), data(), smpl(20))
+    yield "odd-chunk-pad.bin", bytes([61, 6, 50, 5]) + riff(fmt(), chunk(b"inst", b"\x3c\x00\x00\x00\x7f\x00\x7f"), smpl(), data())
+    yield "smpl-with-loop.bin", bytes([100, 255, 10, 255]) + riff(fmt(22050), smpl(loops=1), data())
+    yield "no-smpl.bin", bytes([36, 7, 255, 0]) + riff(fmt(48000), data())
+    yield "no-smpl-no-fmt.bin", bytes([36, 1, 1, 40]) + riff(data())
+    yield "smpl-bytes-in-data.bin", bytes([64, 9, 99, 255]) + riff(fmt(), data(samples=b"\x00smpl\x24\x00\x00\x00" * 6))
+    yield "junk-before-fmt.bin", bytes([55, 31, 77, 3]) + riff(chunk(b"JUNK", b"\x00" * 28), fmt(), data(), chunk(b"LIST", b"INFOISFT\x05\x00\x00\x00Tool\x00"))
+    yield "riff-size-wrong.bin", bytes([55, 2, 3, 255]) + riff(fmt(), smpl(), data(), size=7)
+    yield "data-runs-past-end.bin", bytes([60, 4, 4, 2]) + riff(fmt(), chunk(b"data", b"\x01\x02" * 8, size=4000))
+    yield "smpl-runs-past-end.bin", bytes([60, 4, 4, 255]) + riff(fmt(), data(), smpl())[:-20]
+    yield "smpl-body-short.bin", bytes([60, 5, 5, 0]) + riff(fmt(), chunk(b"smpl", b"\x00" * 12), data())
+    yield "header-cut.bin", bytes([60, 5, 5, 255]) + riff(fmt(), data())[:-3] + b"da"
+    yield "not-riff.bin", bytes([60, 0, 0, 1]) + b"RIFX" + riff(fmt(), data())[4:]
+    yield "only-header.bin", bytes([60, 0, 0, 0]) + b"RIFF\x04\x00\x00\x00WAVE"
+
+
+# --- Program files ---------------------------------------------------------------------------
+# 16-byte header ("PSYS", "SS30", keygroup count and 392, big-endian), the program message
+# (F0 47 00 07 48 7E 00, 192 nibble pairs, F7), then per keygroup k its length 393, the head
+# F0 47 00 09 48 7E 00, the index k, 192 nibble pairs and F7: 408 + 397 x N bytes.
+
+PROGRAM_HEAD = bytes([0xF0, 0x47, 0x00, 0x07, 0x48, 0x7E, 0x00])
+KEYGROUP_HEAD = bytes([0xF0, 0x47, 0x00, 0x09, 0x48, 0x7E, 0x00])
+END = bytes([0xF7])
+
+
+def nibbles(values):
+    return b"".join(bytes([v & 0x0F, v >> 4 & 0x0F]) for v in values)
+
+
+def block(seed):
+    return nibbles([(seed * 31 + i * 7) % 100 for i in range(192)])
+
+
+def program_file(keygroups, count=None):
+    image = b"PSYS" + b"SS30" + struct.pack(">II", len(keygroups) if count is None else count, 392)
+    image += PROGRAM_HEAD + block(0) + END
+    for k, seed in enumerate(keygroups):
+        image += struct.pack(">I", 393) + KEYGROUP_HEAD + bytes([k]) + block(seed) + END
+    return image
+
+
+def changed(image, offset, value):
+    return image[:offset] + bytes([value]) + image[offset + 1:]
+
+
+def program_files():
+    one = program_file([1])
+    yield "no-keygroups.bin", program_file([])
+    yield "one-keygroup.bin", one
+    yield "two-keygroups.bin", program_file([1, 2])
+    yield "short.bin", one[:200]
+    yield "wrong-head-byte.bin", changed(one, 16, 0xF1)
+    yield "nibble-over-15.bin", changed(one, 100, 0x10)
+    yield "wrong-index.bin", changed(one, 419, 3)
+    yield "count-differs.bin", program_file([1], count=2)
+    yield "count-over-128.bin", program_file([], count=129)
+    yield "trailing-byte.bin", one + b"\x00"
+    yield "missing-end.bin", changed(one, 804, 0x00)
+
+
+for name, text in awave_listings():
+    write("awave_text", name, text)
+for name, data_ in settings_files():
+    write("settings_file", name, data_)
+for name, data_ in unity_waves():
+    write("unity_note", name, data_)
+for name, data_ in program_files():
+    write("program_file", name, data_)

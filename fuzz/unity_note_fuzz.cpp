@@ -1,0 +1,121 @@
+// The RIFF chunk walk and the unity-note patch on arbitrary bytes. The input is four control
+// bytes, then the wave:
+//   0  the root key written
+//   1  the copy's piece size less one (1 to 256 bytes, so patches straddle pieces)
+//   2  where a source that shrank after the walk stops holding bytes, in 256ths of its length
+//   3  the direct (kernel-side) copy: 0 none, 1 one that takes nothing, 255 one that takes all it
+//      is given, otherwise one that takes at most this many bytes less one per call
+// The streamed copy must equal the in-memory one, change nothing but what the walk planned, and
+// fail when the source no longer holds what the walk saw.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "awave/unity_note.h"
+#include "fuzz/fuzz_check.h"
+
+using namespace tembrola;
+using fuzz::require;
+
+namespace {
+
+constexpr std::size_t kControlBytes = 4;
+constexpr std::size_t kInsertedChunkSize = riff::kChunkHeaderSize + riff::kSamplerBodySize;
+
+// A wave in memory whose reads fail from heldBytes on, while its length stays the one it had.
+class MemoryWave : public WaveSource {
+public:
+    MemoryWave(std::span<const std::uint8_t> bytes, std::size_t heldBytes) : bytes_(bytes), held_(heldBytes) {}
+    std::uint64_t length() const override { return bytes_.size(); }
+    bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+        if (offset > held_ || held_ - offset < into.size()) return false;
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
+        return true;
+    }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+    std::size_t held_;
+};
+
+// The direct copy the control byte asks for, appending the source's own bytes to copy.
+DirectCopy directCopy(std::uint8_t control, WaveSource& source, std::vector<std::uint8_t>& copy) {
+    constexpr std::uint8_t kNone = 0, kTakesAll = 255;
+    if (control == kNone) return {};
+    const std::uint64_t perCall = control == kTakesAll ? UINT64_MAX : control - 1u;
+    return [perCall, &source, &copy](std::uint64_t offset, std::uint64_t length) -> std::uint64_t {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(length, perCall)));
+        // Like the kernel's copy, it stops where the source ends.
+        while (!bytes.empty() && !source.readAt(offset, bytes)) bytes.pop_back();
+        copy.insert(copy.end(), bytes.begin(), bytes.end());
+        return bytes.size();
+    };
+}
+
+std::uint32_t u32le(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint32_t(bytes[at + 3]) << 24;
+}
+
+bool sameBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
+
+void checkPatchedInPlace(std::span<const std::uint8_t> wave, std::span<const std::uint8_t> copy, const UnityNotePlan& plan) {
+    require(copy.size() == wave.size(), "a wave with a sampler chunk keeps its length");
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < wave.size(); ++i) changed += wave[i] != copy[i] ? 1 : 0;
+    require(changed <= plan.samplerChunks * riff::kSamplerFieldSize, "only the unity-note fields change");
+}
+
+void checkInserted(std::span<const std::uint8_t> wave, std::span<const std::uint8_t> copy, const UnityNotePlan& plan, std::uint8_t root) {
+    using namespace riff;
+    require(copy.size() == wave.size() + kInsertedChunkSize, "the inserted sampler chunk adds its size");
+    const std::size_t at = static_cast<std::size_t>(plan.dataChunkStart);
+    require(at >= kFirstChunkOffset && at + kChunkHeaderSize <= wave.size(), "the chunk goes in before a data chunk in the file");
+    require(sameBytes(copy.first(kRiffSizeOffset), wave.first(kRiffSizeOffset)), "the file starts as it did");
+    const std::uint64_t riffSize = std::min<std::uint64_t>(copy.size() - kChunkHeaderSize, 0xFFFFFFFFu);
+    require(u32le(copy, kRiffSizeOffset) == riffSize, "the RIFF size is the new length less 8");
+    require(sameBytes(copy.subspan(kWaveIdOffset, at - kWaveIdOffset), wave.subspan(kWaveIdOffset, at - kWaveIdOffset)),
+            "the chunks before data are copied unchanged");
+    const std::span<const std::uint8_t> inserted = copy.subspan(at, kInsertedChunkSize);
+    require(sameBytes(inserted.first(4), kSampler), "the inserted chunk is a sampler chunk");
+    require(u32le(inserted, kChunkSizeOffset) == kSamplerBodySize, "the inserted chunk's body is 36 bytes");
+    require(u32le(inserted, kChunkHeaderSize + kSamplerUnityNoteOffset) == root, "the inserted chunk carries the root");
+    require(sameBytes(copy.subspan(at + kInsertedChunkSize), wave.subspan(at)), "the data chunk and all after it are copied unchanged");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < kControlBytes) return 0;
+    const std::uint8_t root = data[0];
+    const std::size_t pieceSize = std::size_t{data[1]} + 1;
+    const std::span<const std::uint8_t> wave(data + kControlBytes, size - kControlBytes);
+
+    MemoryWave whole(wave, wave.size());
+    const std::optional<UnityNotePlan> plan = planUnityNote(whole);
+    const std::optional<std::vector<std::uint8_t>> inMemory = setUnityNote(wave, root);
+    require(plan.has_value() == inMemory.has_value(), "the walk and the in-memory patch agree on what is corrupt");
+    if (!plan) return 0;
+
+    std::vector<std::uint8_t> streamed;
+    std::vector<std::uint8_t> buffer(pieceSize);
+    const ByteSink append = [&streamed](std::span<const std::uint8_t> bytes) { streamed.insert(streamed.end(), bytes.begin(), bytes.end()); };
+    require(copyWithUnityNote(whole, *plan, root, append, buffer, directCopy(data[3], whole, streamed)), "an unchanged source copies");
+    require(streamed == *inMemory, "the copy does not depend on the piece size");
+    if (plan->samplerChunks > 0) {
+        checkPatchedInPlace(wave, streamed, *plan);
+    } else {
+        checkInserted(wave, streamed, *plan, root);
+    }
+
+    const std::size_t held = wave.size() * data[2] / 256;
+    MemoryWave shrunk(wave, held);
+    std::vector<std::uint8_t> unfinished;
+    const ByteSink appendUnfinished = [&unfinished](std::span<const std::uint8_t> bytes) { unfinished.insert(unfinished.end(), bytes.begin(), bytes.end()); };
+    require(!copyWithUnityNote(shrunk, *plan, root, appendUnfinished, buffer, directCopy(data[3], shrunk, unfinished)),
+            "a source that shrank after the walk fails the copy");
+    return 0;
+}

@@ -1,0 +1,252 @@
+#pragma once
+// Running the real batch tool with faults around it: as a child process, under strace's fault
+// injection, or on a small file system mounted for the test.
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace tembrola::testing {
+
+namespace fs = std::filesystem;
+
+inline std::string systemReason(int error) { return std::strerror(error); }
+
+inline std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct ToolResult {
+    int exitCode = -1;  // -1: ended by a signal
+    std::string out;
+    std::string err;
+};
+
+// One child process whose output goes to files in logFolder (never into the folders under test).
+class ToolProcess {
+public:
+    ToolProcess(std::vector<std::string> argv, const fs::path& logFolder, bool underTracer) : outPath_(logFolder / "out"), errPath_(logFolder / "err") {
+        std::vector<std::string> environment;
+        std::optional<std::string> sanitizerOptions;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string_view text(*entry);
+            if (text.starts_with(kSanitizerOptions)) {
+                sanitizerOptions = std::string(text.substr(kSanitizerOptions.size()));
+            } else {
+                environment.emplace_back(text);
+            }
+        }
+        // LeakSanitizer stops the threads it looks at with ptrace, which a traced process cannot.
+        if (underTracer) sanitizerOptions = sanitizerOptions ? *sanitizerOptions + ":detect_leaks=0" : "detect_leaks=0";
+        if (sanitizerOptions) environment.push_back(std::string(kSanitizerOptions) + *sanitizerOptions);
+
+        std::vector<char*> args, envp;
+        for (std::string& arg : argv) args.push_back(arg.data());
+        args.push_back(nullptr);
+        for (std::string& entry : environment) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int out = ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int in = ::open("/dev/null", O_RDONLY);
+            if (out < 0 || err < 0 || in < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::dup2(in, 0) < 0) ::_exit(126);
+            ::execve(args[0], args.data(), envp.data());
+            ::_exit(127);
+        }
+    }
+    ToolProcess(const ToolProcess&) = delete;
+    ToolProcess& operator=(const ToolProcess&) = delete;
+    ~ToolProcess() {
+        if (pid_ > 0 && !result_) wait();
+    }
+
+    bool started() const { return pid_ > 0; }
+
+    // Whether it has ended, without waiting.
+    bool ended() {
+        if (result_) return true;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        finish(status);
+        return true;
+    }
+
+    ToolResult wait() {
+        if (!result_) {
+            int status = 0;
+            while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+            }
+            finish(status);
+        }
+        return *result_;
+    }
+
+private:
+    static constexpr std::string_view kSanitizerOptions = "ASAN_OPTIONS=";
+
+    void finish(int status) {
+        result_ = ToolResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(outPath_), readText(errPath_)};
+    }
+
+    fs::path outPath_, errPath_;
+    pid_t pid_ = -1;
+    std::optional<ToolResult> result_;
+};
+
+inline ToolResult runTool(const std::vector<std::string>& argv, const fs::path& logFolder, bool underTracer = false) {
+    ToolProcess process(argv, logFolder, underTracer);
+    return process.wait();
+}
+
+// Empty when strace can trace a child here; otherwise why not.
+inline std::string straceUnavailable(const std::string& strace, const fs::path& logFolder) {
+    if (strace.empty()) return "strace is not installed";
+    const ToolResult probe = runTool({strace, "-f", "-o", "/dev/null", "/bin/true"}, logFolder, true);
+    if (probe.exitCode != 0) return "strace cannot trace here (ptrace refused?): " + probe.err;
+    return {};
+}
+
+// Which call of syscall (1-based, counting only that syscall, as strace's when= counts) is the
+// occurrence-th of them to touch a hidden file in folder, in a trace written with -f -y. The
+// temporary files of the writer are the hidden names beside their target.
+struct SyscallAt {
+    std::string syscall;
+    int when = 0;
+};
+inline std::optional<SyscallAt> findCallOnHiddenFile(const fs::path& trace, const fs::path& folder, int occurrence = 1) {
+    const std::string marker = folder.string() + "/.";
+    std::istringstream lines(readText(trace));
+    std::map<std::string, int> calls;
+    int met = 0;
+    for (std::string line; std::getline(lines, line);) {
+        // "<pid> name(args) = result", the pid padded with blanks
+        const std::size_t nameStart = line.find_first_not_of(' ', line.find(' '));
+        const std::size_t open = line.find('(');
+        if (nameStart == std::string::npos || open == std::string::npos || open < nameStart) continue;
+        const std::string name = line.substr(nameStart, open - nameStart);
+        if (name.empty() || name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos) continue;
+        const int when = ++calls[name];
+        if (line.find(marker) != std::string::npos && ++met == occurrence) return SyscallAt{name, when};
+    }
+    return std::nullopt;
+}
+
+// The test process in a mount namespace of its own whose mounts nobody else sees. Empty on
+// success; otherwise why it cannot.
+inline std::string enterPrivateMounts() {
+    static const std::string failure = []() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0) return "unshare(CLONE_NEWNS): " + systemReason(errno);
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "making / private: " + systemReason(errno);
+        return {};
+    }();
+    return failure;
+}
+
+// A tmpfs mounted on an empty folder for one test.
+class SmallFileSystem {
+public:
+    SmallFileSystem(fs::path at, const std::string& options) : at_(std::move(at)) {
+        fs::create_directories(at_);
+        if (::mount("tembrola-test", at_.c_str(), "tmpfs", 0, options.c_str()) != 0) failure_ = "mount -t tmpfs -o " + options + ": " + systemReason(errno);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    ~SmallFileSystem() {
+        if (failure_.empty()) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    const std::string& failure() const { return failure_; }
+
+private:
+    fs::path at_;
+    std::string failure_;
+};
+
+// Uses up the room for file data: a file grown until nothing more fits.
+inline void fillData(const fs::path& folder) {
+    const int fd = ::open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return;
+    const std::vector<char> block(4096, 'f');
+    for (std::size_t size = block.size(); size > 0; size /= 2) {
+        while (::write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
+        }
+    }
+    ::close(fd);
+}
+
+// Uses up the file system's inodes: empty files until no more can be made.
+inline void fillInodes(const fs::path& folder) {
+    for (int n = 0;; ++n) {
+        const int fd = ::open((folder / ("filler-" + std::to_string(n))).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0) return;
+        ::close(fd);
+    }
+}
+
+// Everything below root: each folder, and each file with its bytes (a large one by its size and
+// a hash, so that a difference prints readably).
+using TreeSnapshot = std::map<std::string, std::string>;
+inline std::string fileSummary(const fs::path& path) {
+    constexpr std::size_t kShownWhole = 1024;
+    std::string bytes = readText(path);
+    if (bytes.size() <= kShownWhole) return bytes;
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+    return "<" + std::to_string(bytes.size()) + " bytes, FNV-1a " + std::to_string(hash) + ">";
+}
+inline TreeSnapshot snapshot(const fs::path& root) {
+    TreeSnapshot tree;
+    if (!fs::is_directory(root)) {
+        tree["."] = fs::exists(root) ? fileSummary(root) : "<missing>";
+        return tree;
+    }
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+        const std::string name = fs::relative(entry.path(), root).string();
+        tree[name] = entry.is_directory() ? "<folder>" : fileSummary(entry.path());
+    }
+    return tree;
+}
+
+inline std::vector<std::string> hiddenNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    if (!fs::is_directory(folder)) return names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".")) names.push_back(name);
+    }
+    return names;
+}
+
+// Polls until a hidden file appears in folder or the process ends. true: it appeared.
+inline bool waitForHiddenFile(const fs::path& folder, ToolProcess& process, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!hiddenNames(folder).empty()) return true;
+        if (process.ended()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+}  // namespace tembrola::testing

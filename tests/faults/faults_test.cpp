@@ -1,0 +1,391 @@
+// The real batch tool under file-system faults: whatever fails, the file it was writing is as it
+// was, no temporary file is left, the message names the file and the system's reason, the tool
+// exits 1, and the rest of the batch goes as the command says (model stops, awave stops the whole
+// command, kit goes on with the next folder).
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/awave/wave_builder.h"
+#include "tests/faults/fault_tools.h"
+#include "tests/support/temp_dir.h"
+
+namespace tembrola {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ToolResult;
+
+const std::string kTool = TEMBROLA_CLI_PATH;
+const std::string kStrace = TEMBROLA_STRACE_PATH;  // empty when strace was not found
+
+enum class Job { model, kit, awave };
+constexpr Job kJobs[] = {Job::model, Job::kit, Job::awave};
+std::string jobName(Job job) {
+    switch (job) {
+        case Job::model: return "model";
+        case Job::kit: return "kit";
+        case Job::awave: return "awave";
+    }
+    return "?";
+}
+void PrintTo(Job job, std::ostream* out) { *out << jobName(job); }
+
+// What stands where the failing output goes.
+enum class TargetState {
+    oldFile,         // an earlier output, which must survive byte for byte
+    folderAtTarget,  // a folder with the output's name
+    fileAtFolder,    // a regular file with the name of the output's folder
+};
+
+// A batch on two sides of the base folder: the one output that fails goes under base/fault;
+// base/safe holds the parts of the batch before and after it, which can be written.
+struct Batch {
+    std::vector<std::string> args;     // the tool's path first
+    fs::path target;                   // the output that fails
+    std::string expectedOut;           // the paths printed: those written before it, and after it where the batch goes on
+    std::vector<fs::path> notWritten;  // outputs the batch must not reach
+};
+
+void writeOldTarget(const fs::path& target, TargetState state) {
+    switch (state) {
+        case TargetState::oldFile:
+            fs::create_directories(target.parent_path());
+            testing::writeText(target, "the earlier " + target.filename().string() + ", which must survive\n");
+            break;
+        case TargetState::folderAtTarget:
+            fs::create_directories(target);
+            testing::writeText(target / "kept.txt", "inside the folder that stands at the output's name\n");
+            break;
+        case TargetState::fileAtFolder:
+            fs::create_directories(target.parent_path().parent_path());
+            testing::writeText(target.parent_path(), "a file where the output's folder should be\n");
+            break;
+    }
+}
+
+std::string listingOf(std::string_view instrument, std::string_view wave) {
+    return "instrument '" + std::string(instrument) + "'\r\nLayer: 0\r\nkeyrange root waveform\r\nC0..B8 C3 '" + std::string(wave) +
+           "'\r\nTotal 1 waveforms\r\nTotal size: 100 bytes\r\n";
+}
+
+void writeWave(const fs::path& path) {
+    const std::vector<std::uint8_t> wave = testing::plainWave(0x11);
+    testing::writeBytes(path, wave);
+}
+
+Batch prepare(Job job, TargetState state, const fs::path& base) {
+    const fs::path safe = base / "safe";
+    const fs::path fault = base / "fault";
+    fs::create_directories(safe);
+    fs::create_directories(fault);
+    Batch batch;
+    switch (job) {
+        case Job::model:
+            // One program beside each sound; a write failure ends the batch.
+            batch.target = fault / "sounds" / "Kick.s3p";
+            batch.args = {kTool, "model", (safe / "One.wav").string(), (fault / "sounds" / "Kick.wav").string(), (safe / "Three.wav").string()};
+            batch.expectedOut = (safe / "One.s3p").string() + "\n";
+            batch.notWritten = {safe / "Three.s3p"};
+            break;
+        case Job::kit:
+            // Each folder is its own job: the next kit is still built.
+            fs::create_directories(fault / "Drums");
+            testing::writeText(fault / "Drums" / "Kick.wav", "");
+            fs::create_directories(safe / "Beta");
+            testing::writeText(safe / "Beta" / "Snare.wav", "");
+            batch.target = fault / "Drums" / "Drums.s3p";
+            batch.args = {kTool, "kit", (fault / "Drums").string(), (safe / "Beta").string()};
+            batch.expectedOut = (safe / "Beta" / "Beta.s3p").string() + "\n";
+            break;
+        case Job::awave:
+            // A file that cannot be written ends the whole command.
+            testing::writeText(safe / "first.txt", listingOf("First", "One"));
+            testing::writeText(safe / "last.txt", listingOf("Last", "One"));
+            writeWave(safe / "One.wav");
+            testing::writeText(fault / "piano.txt", listingOf("Piano", "Piano C3"));
+            writeWave(fault / "Piano C3.wav");
+            batch.target = fault / "piano" / "PIANO0000.wav";
+            batch.args = {kTool, "awave", (safe / "first.txt").string(), (fault / "piano.txt").string(), (safe / "last.txt").string()};
+            batch.expectedOut = (safe / "first" / "FIRST0000.wav").string() + "\n" + (safe / "first" / "first.s3p").string() + "\n";
+            batch.notWritten = {safe / "last", fault / "piano" / "piano.s3p"};
+            break;
+    }
+    writeOldTarget(batch.target, state);
+    return batch;
+}
+
+// The checks every fault shares, given what stood under base/fault before the run.
+void expectNothingLost(const Batch& batch, const ToolResult& result, const testing::TreeSnapshot& before, const fs::path& fault, int error) {
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find("Cannot write " + batch.target.string() + ": " + testing::systemReason(error) + "\n"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.out, batch.expectedOut);
+    EXPECT_EQ(testing::hiddenNames(batch.target.parent_path()), std::vector<std::string>{}) << "a temporary file was left";
+    EXPECT_EQ(testing::snapshot(fault), before) << "what stood where the output goes changed";
+    std::istringstream printed(result.out);
+    for (std::string path; std::getline(printed, path);) EXPECT_TRUE(fs::is_regular_file(path)) << path << " was printed but not written";
+    for (const fs::path& path : batch.notWritten) EXPECT_FALSE(fs::exists(path)) << path << " was written after the failure";
+}
+
+std::string targetStateName(TargetState state) {
+    switch (state) {
+        case TargetState::oldFile: return "OverAnEarlierFile";
+        case TargetState::folderAtTarget: return "FolderAtTheOutputName";
+        case TargetState::fileAtFolder: return "FileWhereTheFolderShouldBe";
+    }
+    return "?";
+}
+
+// --- A full file system -----------------------------------------------------------------------
+
+enum class Exhausted { space, inodes };
+constexpr Exhausted kExhausted[] = {Exhausted::space, Exhausted::inodes};
+std::string exhaustedName(Exhausted exhausted) { return exhausted == Exhausted::space ? "NoSpace" : "NoInodes"; }
+void PrintTo(Exhausted exhausted, std::ostream* out) { *out << exhaustedName(exhausted); }
+
+class FullFileSystem : public ::testing::TestWithParam<std::tuple<Job, Exhausted>> {};
+
+TEST_P(FullFileSystem, LeavesTheEarlierFileAndNoTemporaryFile) {
+    const auto [job, exhausted] = GetParam();
+    testing::TempDir temp;
+    fs::create_directories(temp / "log");
+    if (const std::string failure = testing::enterPrivateMounts(); !failure.empty()) {
+        GTEST_SKIP() << "mounting a small file system needs privileges: " << failure;
+    }
+    const fs::path fault = temp / "base" / "fault";
+    // Room for the batch's own few files, and nothing for the new output.
+    testing::SmallFileSystem small(fault, exhausted == Exhausted::space ? "size=64k" : "size=1m,nr_inodes=32");
+    if (!small.failure().empty()) GTEST_SKIP() << "mounting a small file system needs privileges: " << small.failure();
+
+    const Batch batch = prepare(job, TargetState::oldFile, temp / "base");
+    if (exhausted == Exhausted::space) {
+        testing::fillData(fault);
+    } else {
+        testing::fillInodes(fault);
+    }
+    const testing::TreeSnapshot before = testing::snapshot(fault);
+    const ToolResult result = testing::runTool(batch.args, temp / "log");
+    expectNothingLost(batch, result, before, fault, ENOSPC);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FullFileSystem, ::testing::Combine(::testing::ValuesIn(kJobs), ::testing::ValuesIn(kExhausted)),
+                         [](const auto& info) {
+                             return jobName(std::get<0>(info.param)) + exhaustedName(std::get<1>(info.param));
+                         });
+
+// --- A write, sync, close or rename that fails ------------------------------------------------
+
+// A step of the writer, by the syscalls it can go through.
+struct WriterStep {
+    const char* name;
+    const char* calls;
+};
+constexpr WriterStep kWriterSteps[] = {
+    {"Write", "write,pwrite64,writev,pwritev,pwritev2"},
+    {"Sync", "fsync,fdatasync"},
+    {"Close", "close"},
+    {"Rename", "rename,renameat,renameat2"},
+};
+void PrintTo(const WriterStep& step, std::ostream* out) { *out << step.name; }
+
+class InjectedFailure : public ::testing::TestWithParam<std::tuple<Job, WriterStep>> {};
+
+TEST_P(InjectedFailure, LeavesTheEarlierFileAndNoTemporaryFile) {
+    const auto [job, step] = GetParam();
+    testing::TempDir temp;
+    fs::create_directories(temp / "log");
+    if (const std::string why = testing::straceUnavailable(kStrace, temp / "log"); !why.empty()) GTEST_SKIP() << why;
+
+    // A run without a fault finds which call of the step is the first on the failing output's
+    // temporary file; the same batch, laid out afresh, then fails at exactly that call.
+    const fs::path base = temp / "base";
+    Batch batch = prepare(job, TargetState::oldFile, base);
+    const fs::path trace = temp / "log" / "trace";
+    std::vector<std::string> traced = {kStrace, "-f", "-y", "-o", trace.string(), "-e", std::string("trace=") + step.calls};
+    traced.insert(traced.end(), batch.args.begin(), batch.args.end());
+    ASSERT_EQ(testing::runTool(traced, temp / "log", true).exitCode, 0) << "the batch runs without the fault";
+    const std::optional<testing::SyscallAt> at = testing::findCallOnHiddenFile(trace, batch.target.parent_path());
+    ASSERT_TRUE(at) << "no " << step.calls << " on a temporary file beside " << batch.target << " in\n" << testing::readText(trace);
+
+    fs::remove_all(base);
+    batch = prepare(job, TargetState::oldFile, base);
+    const testing::TreeSnapshot before = testing::snapshot(base / "fault");
+    std::vector<std::string> injected = {kStrace, "-f", "-o", "/dev/null", "-e", "trace=" + at->syscall,
+                                         "-e", "inject=" + at->syscall + ":error=EIO:when=" + std::to_string(at->when)};
+    injected.insert(injected.end(), batch.args.begin(), batch.args.end());
+    const ToolResult result = testing::runTool(injected, temp / "log", true);
+    expectNothingLost(batch, result, before, base / "fault", EIO);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, InjectedFailure, ::testing::Combine(::testing::ValuesIn(kJobs), ::testing::ValuesIn(kWriterSteps)),
+                         [](const auto& info) { return jobName(std::get<0>(info.param)) + "Failed" + std::get<1>(info.param).name; });
+
+// --- Something else where the output or its folder goes --------------------------------------
+
+struct InTheWayCase {
+    Job job;
+    TargetState state;
+    int error;
+};
+constexpr InTheWayCase kInTheWayCases[] = {
+    {Job::model, TargetState::fileAtFolder, ENOTDIR}, {Job::model, TargetState::folderAtTarget, EISDIR},
+    {Job::kit, TargetState::folderAtTarget, EISDIR},  {Job::awave, TargetState::fileAtFolder, ENOTDIR},
+    {Job::awave, TargetState::folderAtTarget, EISDIR},
+};
+void PrintTo(const InTheWayCase& c, std::ostream* out) { *out << jobName(c.job) << targetStateName(c.state); }
+
+class InTheWay : public ::testing::TestWithParam<InTheWayCase> {};
+
+TEST_P(InTheWay, StaysAsItWas) {
+    const InTheWayCase c = GetParam();
+    testing::TempDir temp;
+    fs::create_directories(temp / "log");
+    const Batch batch = prepare(c.job, c.state, temp / "base");
+    const testing::TreeSnapshot before = testing::snapshot(temp / "base" / "fault");
+    const ToolResult result = testing::runTool(batch.args, temp / "log");
+    expectNothingLost(batch, result, before, temp / "base" / "fault", c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, InTheWay, ::testing::ValuesIn(kInTheWayCases),
+                         [](const auto& info) { return jobName(info.param.job) + targetStateName(info.param.state); });
+
+// --- The kernel's copy refused ---------------------------------------------------------------
+
+// The bulk of a wave copy moves with the kernel's copy; where that is refused, from the start or
+// part way, the plain copy takes over and the copy is the same.
+struct KernelCopyRefusal {
+    const char* name;
+    const char* error;
+    const char* when;
+};
+constexpr KernelCopyRefusal kKernelCopyRefusals[] = {
+    {"Unsupported", "ENOSYS", "1+"},
+    {"FailingAfterTheFirstPiece", "EIO", "2+"},
+};
+void PrintTo(const KernelCopyRefusal& c, std::ostream* out) { *out << c.name; }
+
+class KernelCopyRefused : public ::testing::TestWithParam<KernelCopyRefusal> {};
+
+TEST_P(KernelCopyRefused, ThePlainCopyMakesTheSameCopy) {
+    const KernelCopyRefusal c = GetParam();
+    testing::TempDir temp;
+    fs::create_directories(temp / "log");
+    if (const std::string why = testing::straceUnavailable(kStrace, temp / "log"); !why.empty()) GTEST_SKIP() << why;
+    testing::writeText(temp / "piano.txt", listingOf("Piano", "Piano C3"));
+    writeWave(temp / "Piano C3.wav");
+
+    const fs::path trace = temp / "log" / "trace";
+    const ToolResult result = testing::runTool({kStrace, "-f", "-o", trace.string(), "-e", "trace=copy_file_range", "-e",
+                                                std::string("inject=copy_file_range:error=") + c.error + ":when=" + c.when, kTool,
+                                                "awave", (temp / "piano.txt").string()},
+                                               temp / "log", true);
+    if (testing::readText(trace).find("(INJECTED)") == std::string::npos) GTEST_SKIP() << "the conversion does not use the kernel's copy here";
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    // The wave with the root C3 (60) in its unity-note field.
+    std::vector<std::uint8_t> expected = testing::plainWave(0x11);
+    expected[testing::kPlainWaveUnityNoteOffset] = 60;
+    EXPECT_EQ(testing::readBytes(temp / "piano" / "PIANO0000.wav"), expected);
+    EXPECT_EQ(testing::hiddenNames(temp / "piano"), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, KernelCopyRefused, ::testing::ValuesIn(kKernelCopyRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- A source wave that changes between the walk and the copy ---------------------------------
+
+enum class WaveChange { halved, emptied, removed };
+struct WaveChangeCase {
+    WaveChange change;
+    const char* name;
+    bool copied;  // a removed file stays readable through the open file: the copy is whole
+};
+constexpr WaveChangeCase kWaveChanges[] = {
+    {WaveChange::halved, "Halved", false},
+    {WaveChange::emptied, "Emptied", false},
+    {WaveChange::removed, "Removed", true},
+};
+void PrintTo(const WaveChangeCase& c, std::ostream* out) { *out << c.name; }
+
+class WaveChangesDuringTheCopy : public ::testing::TestWithParam<WaveChangeCase> {};
+
+TEST_P(WaveChangesDuringTheCopy, NeverLeavesAPartCopy) {
+    const WaveChangeCase c = GetParam();
+    testing::TempDir temp;
+    fs::create_directories(temp / "log");
+    if (const std::string why = testing::straceUnavailable(kStrace, temp / "log"); !why.empty()) GTEST_SKIP() << why;
+
+    const fs::path fault = temp / "fault";
+    const fs::path safe = temp / "safe";
+    const auto layOut = [&] {
+        fs::remove_all(fault);
+        fs::remove_all(safe);
+        fs::create_directories(fault);
+        fs::create_directories(safe);
+        testing::writeText(fault / "piano.txt", listingOf("Piano", "Piano C3"));
+        writeWave(fault / "Piano C3.wav");
+        testing::writeText(safe / "last.txt", listingOf("Last", "One"));
+        writeWave(safe / "One.wav");
+    };
+    const fs::path copyFolder = fault / "piano";
+    const std::vector<std::string> args = {kTool, "awave", (fault / "piano.txt").string(), (safe / "last.txt").string()};
+
+    // The writer's temporary file is created after the walk and before the copy: the open that
+    // creates it is held for a while, during which the wave changes.
+    layOut();
+    const fs::path trace = temp / "log" / "trace";
+    std::vector<std::string> traced = {kStrace, "-f", "-y", "-o", trace.string(), "-e", "trace=openat"};
+    traced.insert(traced.end(), args.begin(), args.end());
+    ASSERT_EQ(testing::runTool(traced, temp / "log", true).exitCode, 0) << "the listings convert without the change";
+    const std::optional<testing::SyscallAt> at = testing::findCallOnHiddenFile(trace, copyFolder);
+    ASSERT_TRUE(at) << "no temporary file opened in " << copyFolder << " in\n" << testing::readText(trace);
+
+    layOut();
+    constexpr int kHoldMicroseconds = 1'000'000;
+    std::vector<std::string> held = {kStrace, "-f", "-o", "/dev/null", "-e", "trace=openat", "-e",
+                                     "inject=openat:delay_exit=" + std::to_string(kHoldMicroseconds) + ":when=" + std::to_string(at->when)};
+    held.insert(held.end(), args.begin(), args.end());
+    testing::ToolProcess process(held, temp / "log", true);
+    ASSERT_TRUE(process.started());
+    ASSERT_TRUE(testing::waitForHiddenFile(copyFolder, process, std::chrono::milliseconds(kHoldMicroseconds / 1000)))
+        << "the copy's temporary file did not appear while the open was held";
+    const fs::path wave = fault / "Piano C3.wav";
+    switch (c.change) {
+        case WaveChange::halved: fs::resize_file(wave, fs::file_size(wave) / 2); break;
+        case WaveChange::emptied: fs::resize_file(wave, 0); break;
+        case WaveChange::removed: fs::remove(wave); break;
+    }
+    const ToolResult result = process.wait();
+
+    // The next listing is converted either way.
+    const std::string lastOut = (safe / "last" / "LAST0000.wav").string() + "\n" + (safe / "last" / "last.s3p").string() + "\n";
+    EXPECT_EQ(testing::hiddenNames(copyFolder), std::vector<std::string>{}) << "a temporary file was left";
+    if (c.copied) {
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        const std::string copy = (copyFolder / "PIANO0000.wav").string();
+        EXPECT_EQ(result.out, copy + "\n" + (copyFolder / "piano.s3p").string() + "\n" + lastOut);
+        // The wave as the walk saw it, with the root C3 (60) in its unity-note field.
+        std::vector<std::uint8_t> expected = testing::plainWave(0x11);
+        expected[testing::kPlainWaveUnityNoteOffset] = 60;
+        EXPECT_EQ(testing::readBytes(copy), expected);
+    } else {
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "Corrupt wav file: Piano C3.wav\n");
+        EXPECT_EQ(result.out, lastOut);
+        EXPECT_EQ(testing::listFolder(copyFolder), std::vector<std::string>{}) << "a copy was left";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, WaveChangesDuringTheCopy, ::testing::ValuesIn(kWaveChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tembrola
