@@ -22,9 +22,11 @@ cmake --build "$build" --target tembrola_fuzzers -j "$(nproc)"
 failed=()
 for corpus in fuzz/corpus/*/; do
   target=$(basename "$corpus")
-  # New inputs go to a scratch corpus in the build folder; the seeds in the tree stay as they are.
+  # New inputs go to a scratch corpus in the build folder, emptied first so that every run starts
+  # from the seeds alone; the seeds in the tree stay as they are.
   work="$build/corpus/$target"
   findings="$build/findings/$target"
+  rm -rf "$work" "$findings"
   mkdir -p "$work" "$findings"
   echo "== fuzzing $target for ${seconds}s ==" >&2
   if ! "$build/fuzz/fuzz_$target" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
