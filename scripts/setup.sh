@@ -8,7 +8,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   libwxgtk3.2-dev wx-common
   libsndfile1-dev sndfile-programs
-  xvfb xauth strace
+  xvfb xauth xdotool strace
   clang-14 libclang-rt-14-dev
 )
 

@@ -11,3 +11,6 @@ for preset in default asan; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+
+echo "== windows build, tests under Wine ==" >&2
+bash scripts/windows-test.sh
