@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs, only when missing, every Debian package that the build, the tests and the demo need.
+# Installs, only when missing, every Debian package that the build, the tests and the demo need,
+# and any further packages named as arguments.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   libsndfile1-dev sndfile-programs
   xvfb xauth xdotool strace
   clang-14 libclang-rt-14-dev
+  "$@"
 )
 
 missing=()
