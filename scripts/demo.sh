@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target tembrola-cli
+cmake --build --preset default -j "$(nproc)" --target tembrola-cli tembrola
 cli=build/default/cli/tembrola-cli
 
 demo=build/demo
