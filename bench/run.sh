@@ -24,6 +24,7 @@ kit_wavs=${BENCH_KIT_WAVS:-100}
 start_loops=${BENCH_START_LOOPS:-200}               # launches per measured run of the start row
 runs=${BENCH_RUNS:-$quick_runs}                     # measured runs of each command (median)
 parent=${BENCH_DIR:-/var/tmp}                       # where the temporary folder goes
+rows=" ${BENCH_ROWS:-awave model kit start} "        # which rows to measure
 
 die() { echo "bench: $*" >&2; exit 1; }
 
@@ -37,11 +38,12 @@ fi
 # A Release build of what is measured.
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEMBROLA_BUILD_GUI=OFF -DTEMBROLA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target tembrola-cli tembrola_microbench bench_floor_writer bench_no_fsync >/dev/null
+cmake --build "$build" --target tembrola-cli tembrola_microbench bench_floor_writer bench_floor_copy bench_no_fsync >/dev/null
 cli=$root/$build/cli/tembrola-cli
 floor_writer=$root/$build/bench/bench_floor_writer
+floor_copy=$root/$build/bench/bench_floor_copy
 no_fsync=$root/$build/bench/libbench_no_fsync.so
-[ -x "$cli" ] && [ -x "$floor_writer" ] && [ -f "$no_fsync" ] || die "the build did not make the benchmark programs"
+[ -x "$cli" ] && [ -x "$floor_writer" ] && [ -x "$floor_copy" ] && [ -f "$no_fsync" ] || die "the build did not make the benchmark programs"
 
 work=$(mktemp -d "$parent/tembrola-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -55,24 +57,24 @@ esac
 now() { echo "${EPOCHREALTIME/,/.}"; }
 
 # measure ROW PREPARE COMMAND...: runs each COMMAND (a shell function) $runs times, alternating
-# between them, each after PREPARE (not timed) has put the disk back as it was. The median time
-# of command i goes to times[ROW.i].
+# between them, each after PREPARE (not timed) has put the disk back as it was. Each round starts
+# with the next command, so that none always follows the same one. The median time of command i
+# goes to times[ROW.i].
 declare -A times
 measure() {
   local row=$1 prepare=$2
   shift 2
-  local -a samples
-  local i r t0 t1
+  local -a commands=("$@") samples
+  local i k r t0 t1
   for ((i = 0; i < $#; i++)); do samples[i]=""; done
   for ((r = 0; r < runs; r++)); do
-    i=0
-    for cmd in "$@"; do
+    for ((k = 0; k < $#; k++)); do
+      i=$(((r + k) % $#))
       "$prepare"
       t0=$(now)
-      "$cmd" >/dev/null 2>&1 || die "$cmd failed"
+      "${commands[i]}" >/dev/null 2>&1 || die "${commands[i]} failed"
       t1=$(now)
       samples[i]+="$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }') "
-      i=$((i + 1))
     done
   done
   for ((i = 0; i < $#; i++)); do
@@ -96,15 +98,19 @@ verdict() { awk -v v="$1" -v g="$2" 'BEGIN { print (v <= g) ? "met" : "missed" }
 
 settle() { sync; }  # writes of one run are on the disk before the next starts
 
+wanted() { [[ $rows == *" $1 "* ]]; }
+
 # ---- Awave conversion ---------------------------------------------------------------------
 
 echo "Generating the inputs in $work ($fs_type)..." >&2
+if wanted awave; then
 awave=$work/awave
 python3 bench/make_inputs.py listing "$awave" listing "$awave_layers" "$awave_waves" "$awave_bytes"
 
 awave_prepare() { rm -rf "$awave/listing" "$awave/copy"; settle; }
 awave_floor() { mkdir "$awave/copy" && cp "$awave"/waves/*.wav "$awave/copy/"; }
 awave_floor_synced() { awave_floor && sync "$awave"/copy/*.wav; }
+awave_floor_shaped() { mkdir "$awave/copy" && "$floor_copy" "$awave/copy" "$awave"/waves/*.wav; }
 awave_job() { "$cli" awave "$awave/listing.txt"; }
 awave_job_unsynced() { LD_PRELOAD=$no_fsync "$cli" awave "$awave/listing.txt"; }
 
@@ -112,7 +118,7 @@ echo "Measuring the Awave conversion ($runs runs each)..." >&2
 awave_prepare
 awave_job >/dev/null
 cmp -s "$awave/waves/L00W00.wav" "$awave/listing/BENCH LI0000.wav" && die "the conversion copied a wave unchanged"
-measure awave awave_prepare awave_floor awave_job awave_job_unsynced awave_floor_synced
+measure awave awave_prepare awave_floor awave_job awave_job_unsynced awave_floor_synced awave_floor_shaped
 awave_prepare
 awave_rss=$(peak_rss "$cli" awave "$awave/listing.txt")
 awave_prepare
@@ -124,9 +130,11 @@ rm -rf "$big"
 settle
 
 rm -rf "$awave"
+fi
 
 # ---- Top Model batch ----------------------------------------------------------------------
 
+if wanted model; then
 model=$work/model
 mkdir -p "$model/waves" "$model/floor"
 names=()
@@ -146,9 +154,11 @@ measure model model_prepare model_floor model_job model_job_unsynced model_floor
 model_prepare
 model_rss=$(peak_rss "$cli" model "${names[@]}")
 rm -rf "$model"
+fi
 
 # ---- AutomaKit ----------------------------------------------------------------------------
 
+if wanted kit; then
 kit=$work/Kit
 python3 bench/make_inputs.py folder "$kit" "$kit_entries" "$kit_wavs"
 
@@ -163,9 +173,11 @@ measure kit kit_prepare kit_floor kit_job
 kit_prepare
 kit_rss=$(peak_rss "$cli" kit "$kit")
 rm -rf "$kit"
+fi
 
 # ---- start of the batch tool --------------------------------------------------------------
 
+if wanted start; then
 start_floor() { for ((n = 0; n < start_loops; n++)); do /bin/true; done; }
 start_job() { for ((n = 0; n < start_loops; n++)); do "$cli" --version; done; }
 nothing() { :; }
@@ -173,6 +185,7 @@ nothing() { :; }
 echo "Measuring the start..." >&2
 measure start nothing start_floor start_job
 start_rss=$(peak_rss "$cli" --version)
+fi
 
 # ---- the table ----------------------------------------------------------------------------
 
@@ -181,39 +194,63 @@ row() {  # job, input, floor, goal, job time, floor time, ratio, peak RSS, verdi
 }
 
 gib() { awk -v b="$1" 'BEGIN { printf (b >= 1073741824) ? "%.0f GiB" : "%.0f MiB", (b >= 1073741824) ? b / 1073741824 : b / 1048576 }'; }
-peak=$((awave_rss > big_rss ? awave_rss : big_rss))
-peak_mib=$(awk -v k="$peak" 'BEGIN { print k / 1024 }')
-awave_ratio=$(ratio "${times[awave.1]}" "${times[awave.0]}")
-model_ratio=$(ratio "${times[model.1]}" "${times[model.0]}")
-kit_ratio=$(ratio "${times[kit.1]}" "${times[kit.0]}")
-start_ratio=$(ratio "${times[start.1]}" "${times[start.0]}")
+
+# timed_row ROW GOAL JOB INPUT FLOOR RSS: command 1 of ROW against command 0 (its floor). Where a
+# row also ran without syncs (command 2), a miss that the syncs alone cause says so.
+timed_row() {
+  local key=$1 goal=$2 ratio_value verdict_text unsynced
+  ratio_value=$(ratio "${times[$key.1]}" "${times[$key.0]}")
+  verdict_text=$(verdict "$ratio_value" "$goal")
+  if [ "$verdict_text" = missed ] && [ -n "${times[$key.2]:-}" ]; then
+    unsynced=$(ratio "${times[$key.2]}" "${times[$key.0]}")
+    [ "$(verdict "$unsynced" "$goal")" = met ] && verdict_text="missed only through the syncs ($unsynced x without them)"
+  fi
+  row "$3" "$4" "$5" "<= $goal x" "$(seconds "${times[$key.1]}")" "$(seconds "${times[$key.0]}")" "$ratio_value x" "$6" "$verdict_text"
+}
 
 echo
 echo "$(date -u +%Y-%m-%d), $(nproc) cores, ${fs_type}, $(uname -sr); median of $runs alternating runs"
 echo
 echo "| job | input | floor | goal | job | floor | ratio | peak RSS | |"
 echo "|---|---|---|---|---|---|---|---|---|"
-row "Awave conversion" "$awave_layers x $awave_waves waves, $(gib "$awave_bytes"), half with a sampler chunk" "\`cp\` into a new folder" "<= 1.10 x" \
-  "$(seconds "${times[awave.1]}")" "$(seconds "${times[awave.0]}")" "$awave_ratio x" "$(mib "$awave_rss")" "$(verdict "$awave_ratio" 1.10)"
-row "Awave conversion memory" "the same; one $(gib "$big_wave_bytes") wave" "-" "<= 16 MiB" "-" "-" "-" "$(mib "$awave_rss"); $(mib "$big_rss")" \
-  "$(verdict "$peak_mib" 16)"
-row "Top Model batch" "$model_files wave names" "minimal temp-write + rename writer" "<= 1.5 x" \
-  "$(seconds "${times[model.1]}")" "$(seconds "${times[model.0]}")" "$model_ratio x" "$(mib "$model_rss")" "$(verdict "$model_ratio" 1.5)"
-row "AutomaKit" "$kit_entries entries, $kit_wavs \".wav\"" "\`ls -f\`" "<= 2 x" \
-  "$(seconds "${times[kit.1]}")" "$(seconds "${times[kit.0]}")" "$kit_ratio x" "$(mib "$kit_rss")" "$(verdict "$kit_ratio" 2)"
-row "batch tool start" "\`--version\`, $start_loops launches" "\`/bin/true\`" "<= 3 x" \
-  "$(seconds "${times[start.1]}")" "$(seconds "${times[start.0]}")" "$start_ratio x" "$(mib "$start_rss")" "$(verdict "$start_ratio" 3)"
-echo
-echo "What the syncs before each rename cost (measured in the same alternation):"
-echo
-echo "| job | syncs off (fsync preloaded as a no-op) vs floor | as shipped vs floor that syncs too | floor that syncs too |"
-echo "|---|---|---|---|"
-printf '| %s | %s | %s | %s |\n' "Awave conversion" \
-  "$(ratio "${times[awave.2]}" "${times[awave.0]}") x ($(seconds "${times[awave.2]}"))" \
-  "$(ratio "${times[awave.1]}" "${times[awave.3]}") x" "\`cp\`, then \`sync\` of each copy: $(seconds "${times[awave.3]}")"
-printf '| %s | %s | %s | %s |\n' "Top Model batch" \
-  "$(ratio "${times[model.2]}" "${times[model.0]}") x ($(seconds "${times[model.2]}"))" \
-  "$(ratio "${times[model.1]}" "${times[model.3]}") x" "the writer with fsync: $(seconds "${times[model.3]}")"
+if wanted awave; then
+  timed_row awave 1.10 "Awave conversion" "$awave_layers x $awave_waves waves, $(gib "$awave_bytes"), half with a sampler chunk" \
+    "\`cp\` into a new folder" "$(mib "$awave_rss")"
+  peak_mib=$(awk -v a="$awave_rss" -v b="$big_rss" 'BEGIN { print (a > b ? a : b) / 1024 }')
+  row "Awave conversion memory" "the same; one $(gib "$big_wave_bytes") wave" "-" "<= 16 MiB" "-" "-" "-" "$(mib "$awave_rss"); $(mib "$big_rss")" \
+    "$(verdict "$peak_mib" 16)"
+fi
+if wanted model; then
+  timed_row model 1.5 "Top Model batch" "$model_files wave names" "minimal temp-write + rename writer" "$(mib "$model_rss")"
+fi
+if wanted kit; then
+  timed_row kit 2 "AutomaKit" "$kit_entries entries, $kit_wavs \".wav\"" "\`ls -f\`" "$(mib "$kit_rss")"
+fi
+if wanted start; then
+  timed_row start 3 "batch tool start" "\`--version\`, $start_loops launches" "\`/bin/true\`" "$(mib "$start_rss")"
+fi
+
+if wanted awave || wanted model; then
+  echo
+  echo "Where the time goes (measured in the same alternation): the sync before each rename, which"
+  echo "the floors do not do, and for the Awave copies the inserted sampler chunk, which moves the"
+  echo "data of half the waves 44 bytes from where it lies in the original."
+  echo
+  echo "| job | syncs off vs floor | as shipped vs a floor that syncs too | syncs off vs the same copies made with nothing else done |"
+  echo "|---|---|---|---|"
+  if wanted awave; then
+    printf '| %s | %s | %s | %s |\n' "Awave conversion" "$(ratio "${times[awave.2]}" "${times[awave.0]}") x ($(seconds "${times[awave.2]}"))" \
+      "$(ratio "${times[awave.1]}" "${times[awave.3]}") x (\`cp\`, then \`sync\` of each copy: $(seconds "${times[awave.3]}"))" \
+      "$(ratio "${times[awave.2]}" "${times[awave.4]}") x (bench_floor_copy: $(seconds "${times[awave.4]}"))"
+  fi
+  if wanted model; then
+    printf '| %s | %s | %s | %s |\n' "Top Model batch" "$(ratio "${times[model.2]}" "${times[model.0]}") x ($(seconds "${times[model.2]}"))" \
+      "$(ratio "${times[model.1]}" "${times[model.3]}") x (the writer with fsync: $(seconds "${times[model.3]}"))" "-"
+  fi
+  echo
+  echo "Syncs off: fsync and fdatasync preloaded as no-ops (bench_no_fsync), for this measurement only."
+fi
+
 echo
 echo "Hot functions in memory (Google Benchmark):"
 echo
