@@ -82,6 +82,7 @@ def settings_files():
     yield "cut-in-first.bin", stored("/home/user/Drums")[:10]
     yield "cut-in-second.bin", (stored("/a") + stored("second string"))[:14]
     yield "huge-length.bin", stored("/x", 0xFFFFFFFF)
+    yield "longest-string.bin", stored("/" + "k" * 4095) + stored("r")  # exactly the limit, which loads
     yield "over-limit.bin", stored("", 4097) + b"y" * 40
     yield "trailing-bytes.bin", stored("/music") + stored("r") + b"\x00extra bytes"
     yield "short-length.bin", b"\x05\x00\x00"
