@@ -14,3 +14,6 @@ done
 
 echo "== windows build, tests under Wine ==" >&2
 bash scripts/windows-test.sh
+
+echo "== fuzzing, ${FUZZ_SECONDS:-60} s a target ==" >&2
+bash scripts/fuzz.sh
