@@ -10,21 +10,21 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 if [ "${BENCH_QUICK:-0}" = 1 ]; then
-  quick_awave=$((64 << 20)) quick_big=$((256 << 20)) quick_model=1000 quick_kit=10000 quick_runs=3
+  sizes=($((64 << 20)) $((256 << 20)) 1000 10000 3)
 else
-  quick_awave=$((1 << 30)) quick_big=$((2 << 30)) quick_model=10000 quick_kit=100000 quick_runs=7
+  sizes=($((1 << 30)) $((2 << 30)) 10000 100000 7)
 fi
-awave_bytes=${BENCH_AWAVE_BYTES:-$quick_awave}      # all waves of the listing together
+awave_bytes=${BENCH_AWAVE_BYTES:-${sizes[0]}}      # all waves of the listing together
 awave_layers=${BENCH_AWAVE_LAYERS:-20}
-awave_waves=${BENCH_AWAVE_WAVES:-50}                # per layer
-big_wave_bytes=${BENCH_BIG_WAVE_BYTES:-$quick_big}  # the one wave of the memory listing
-model_files=${BENCH_MODEL_FILES:-$quick_model}
-kit_entries=${BENCH_KIT_ENTRIES:-$quick_kit}
+awave_waves=${BENCH_AWAVE_WAVES:-50}               # per layer
+big_wave_bytes=${BENCH_BIG_WAVE_BYTES:-${sizes[1]}}  # the one wave of the memory listing
+model_files=${BENCH_MODEL_FILES:-${sizes[2]}}
+kit_entries=${BENCH_KIT_ENTRIES:-${sizes[3]}}
 kit_wavs=${BENCH_KIT_WAVS:-100}
-start_loops=${BENCH_START_LOOPS:-200}               # launches per measured run of the start row
-runs=${BENCH_RUNS:-$quick_runs}                     # measured runs of each command (median)
-parent=${BENCH_DIR:-/var/tmp}                       # where the temporary folder goes
-rows=" ${BENCH_ROWS:-awave model kit start} "        # which rows to measure
+start_loops=${BENCH_START_LOOPS:-200}              # launches per measured run of the start row
+runs=${BENCH_RUNS:-${sizes[4]}}                    # measured runs of each command (median)
+parent=${BENCH_DIR:-/var/tmp}                      # where the temporary folder goes
+rows=" ${BENCH_ROWS:-awave model kit start} "      # which rows to measure
 
 die() { echo "bench: $*" >&2; exit 1; }
 
@@ -38,6 +38,8 @@ fi
 # A Release build of what is measured.
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEMBROLA_BUILD_GUI=OFF -DTEMBROLA_BUILD_TESTS=OFF >/dev/null
+grep -q '^benchmark_DIR:PATH=.*NOTFOUND' "$build/CMakeCache.txt" &&
+  die "Google Benchmark is missing: install libbenchmark-dev (bash scripts/setup.sh does)"
 cmake --build "$build" --target tembrola-cli tembrola_microbench bench_floor_writer bench_floor_copy bench_no_fsync >/dev/null
 cli=$root/$build/cli/tembrola-cli
 floor_writer=$root/$build/bench/bench_floor_writer
@@ -121,15 +123,14 @@ cmp -s "$awave/waves/L00W00.wav" "$awave/listing/BENCH LI0000.wav" && die "the c
 measure awave awave_prepare awave_floor awave_job awave_job_unsynced awave_floor_synced awave_floor_shaped
 awave_prepare
 awave_rss=$(peak_rss "$cli" awave "$awave/listing.txt")
-awave_prepare
+rm -rf "$awave"
+settle
 
 big=$work/big
 python3 bench/make_inputs.py listing "$big" big 1 1 "$big_wave_bytes"
 big_rss=$(peak_rss "$cli" awave "$big/big.txt")
 rm -rf "$big"
 settle
-
-rm -rf "$awave"
 fi
 
 # ---- Top Model batch ----------------------------------------------------------------------
@@ -196,14 +197,22 @@ row() {  # job, input, floor, goal, job time, floor time, ratio, peak RSS, verdi
 gib() { awk -v b="$1" 'BEGIN { printf (b >= 1073741824) ? "%.0f GiB" : "%.0f MiB", (b >= 1073741824) ? b / 1073741824 : b / 1048576 }'; }
 
 # timed_row ROW GOAL JOB INPUT FLOOR RSS: command 1 of ROW against command 0 (its floor). Where a
-# row also ran without syncs (command 2), a miss that the syncs alone cause says so.
+# row also ran without syncs (command 2), a miss that the syncs alone cause says so; where it also
+# ran a floor that makes the same output (command 4), a miss that the syncs and the output's shape
+# explain says so.
 timed_row() {
-  local key=$1 goal=$2 ratio_value verdict_text unsynced
+  local key=$1 goal=$2 ratio_value verdict_text unsynced shaped
   ratio_value=$(ratio "${times[$key.1]}" "${times[$key.0]}")
   verdict_text=$(verdict "$ratio_value" "$goal")
   if [ "$verdict_text" = missed ] && [ -n "${times[$key.2]:-}" ]; then
     unsynced=$(ratio "${times[$key.2]}" "${times[$key.0]}")
-    [ "$(verdict "$unsynced" "$goal")" = met ] && verdict_text="missed only through the syncs ($unsynced x without them)"
+    if [ "$(verdict "$unsynced" "$goal")" = met ]; then
+      verdict_text="missed only through the syncs ($unsynced x without them)"
+    elif [ -n "${times[$key.4]:-}" ]; then
+      shaped=$(ratio "${times[$key.2]}" "${times[$key.4]}")
+      [ "$(verdict "$shaped" "$goal")" = met ] &&
+        verdict_text="missed through the syncs and the shape of the copies (without syncs $shaped x the same copies made with nothing else done)"
+    fi
   fi
   row "$3" "$4" "$5" "<= $goal x" "$(seconds "${times[$key.1]}")" "$(seconds "${times[$key.0]}")" "$ratio_value x" "$6" "$verdict_text"
 }
