@@ -67,9 +67,6 @@ std::filesystem::path temporaryNameFor(const std::filesystem::path& target, unsi
 
 }  // namespace
 
-FileError::FileError(std::filesystem::path path, std::string reason)
-    : std::runtime_error("Cannot write " + fromFsPath(path) + ": " + reason), path_(std::move(path)), reason_(std::move(reason)) {}
-
 AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::move(target)) {
     const DWORD attributes = GetFileAttributesW(target_.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -156,12 +153,6 @@ void AtomicFileWriter::discard() noexcept {
         DeleteFileW(temporary_.c_str());
         temporary_.clear();
     }
-}
-
-void writeFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
-    AtomicFileWriter writer(target);
-    writer.write(bytes);
-    writer.commit();
 }
 
 }  // namespace tembrola
