@@ -21,6 +21,7 @@
 #include "programfile/path_text.h"
 #include "tests/app/gui/fake_choosers.h"
 #include "tests/app/gui/gui_test_support.h"
+#include "tests/app/gui/settings_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace tembrola {
@@ -32,17 +33,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kQuit = 1, kAwave = 1000, kTopModel = 1004, kAutomaKit = 1005;
 constexpr int kModelOk = 1, kPad = 1016;
-
-// "Tembrola.ini": L1 (32-bit little-endian), string 1, L2, string 2.
-Bytes settingsBytes(std::string_view kitFolder, std::string_view reservedText) {
-    Bytes bytes;
-    for (std::string_view text : {kitFolder, reservedText}) {
-        const auto length = static_cast<std::uint32_t>(text.size());
-        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(length >> shift));
-        bytes.insert(bytes.end(), text.begin(), text.end());
-    }
-    return bytes;
-}
 
 // Program files: 408 bytes and 397 more per keygroup.
 constexpr std::uintmax_t programSize(int keygroups) { return 408 + 397 * static_cast<std::uintmax_t>(keygroups); }

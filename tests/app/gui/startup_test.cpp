@@ -25,6 +25,7 @@
 
 #include "app/command_line.h"
 #include "programfile/path_text.h"
+#include "tests/app/gui/settings_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace tembrola {
@@ -89,17 +90,6 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const fs::path&
     waitpid(child, &status, 0);
     if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
     return run;
-}
-
-// "Tembrola.ini": L1 (32-bit little-endian), string 1, L2, string 2.
-Bytes settingsBytes(std::string_view kitFolder, std::string_view reservedText) {
-    Bytes bytes;
-    for (std::string_view text : {kitFolder, reservedText}) {
-        const auto length = static_cast<std::uint32_t>(text.size());
-        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(length >> shift));
-        bytes.insert(bytes.end(), text.begin(), text.end());
-    }
-    return bytes;
 }
 
 constexpr std::uintmax_t kOneSoundKit = 408 + 397;
