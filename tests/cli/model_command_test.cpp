@@ -1,39 +1,29 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "cli/cli.h"
 #include "programfile/path_text.h"
+#include "tests/cli/run_tool.h"
 #include "tests/support/temp_dir.h"
 
 namespace tembrola {
 namespace {
 
+using testing::namesFileAndReason;
+using testing::runTool;
 using testing::TempDir;
+using testing::ToolRun;
 
-struct CliRun {
-    int exitCode;
-    std::string out, err;
-};
-
-CliRun runModel(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {"tembrola-cli", "model"});
-    std::ostringstream out, err;
-    const int exitCode = runCli(arguments, out, err);
-    return {exitCode, out.str(), err.str()};
+ToolRun runModel(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "model");
+    return runTool(std::move(arguments));
 }
 
 // Decoded parameter bytes of a one-keygroup file: program block at 23, keygroup block at 420.
 int programByte(const std::vector<std::uint8_t>& file, std::size_t n) { return file.at(23 + 2 * n) | file.at(24 + 2 * n) << 4; }
 int keygroupByte(const std::vector<std::uint8_t>& file, std::size_t n) { return file.at(420 + 2 * n) | file.at(421 + 2 * n) << 4; }
-
-// "Cannot write PATH: REASON" on one line; the reason's wording is the system's.
-bool namesFileAndReason(const std::string& err, const std::string& path) {
-    const std::string start = "Cannot write " + path + ": ";
-    return err.size() > start.size() + 1 && err.starts_with(start) && err.ends_with("\n") && err.find('\n') == err.size() - 1;
-}
 
 class ModelCommandTest : public ::testing::Test {
 protected:
@@ -57,8 +47,8 @@ TEST_F(ModelCommandTest, EachModelWritesBesideTheSound) {
     for (const Row& row : rows) {
         std::vector<std::string> arguments = row.options;
         arguments.push_back(at("Kick.wav"));
-        const CliRun run = runModel(arguments);
-        EXPECT_EQ(run.exitCode, 0) << row.output << run.err;
+        const ToolRun run = runModel(arguments);
+        EXPECT_EQ(run.status, 0) << row.output << run.err;
         EXPECT_EQ(run.out, at(row.output) + "\n");
         EXPECT_EQ(run.err, "");
         const auto file = testing::readBytes(dir / row.output);
@@ -68,11 +58,11 @@ TEST_F(ModelCommandTest, EachModelWritesBesideTheSound) {
 }
 
 TEST_F(ModelCommandTest, CustomValuesReachTheirBytes) {
-    const CliRun run = runModel({"--model", "custom", "--cutoff", "50", "--resonance", "15", "--attack", "1", "--decay", "2",
+    const ToolRun run = runModel({"--model", "custom", "--cutoff", "50", "--resonance", "15", "--attack", "1", "--decay", "2",
                               "--sustain", "3", "--release", "04", "--r1", "11", "--r2", "12", "--r3", "13", "--r4", "14",
                               "--l1", "21", "--l2", "22", "--l3", "23", "--l4", "24", "--portamento", "rate",
                               "--portamento-value", "010", "--legato", at("Kick.wav"), at("Snare.wav")});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, at("Kick_C.s3p") + "\n" + at("Snare_C.s3p") + "\n");
     const auto file = testing::readBytes(dir / "Snare_C.s3p");
     EXPECT_EQ(keygroupByte(file, 7), 50);
@@ -109,13 +99,13 @@ TEST_F(ModelCommandTest, UsageErrorsNameTheOptionAndItsRange) {
     for (const Row& row : rows) {
         std::vector<std::string> arguments = row.arguments;
         arguments.push_back(at("Kick.wav"));
-        const CliRun run = runModel(arguments);
-        EXPECT_EQ(run.exitCode, 2) << run.err;
+        const ToolRun run = runModel(arguments);
+        EXPECT_EQ(run.status, 2) << run.err;
         for (const char* mention : row.errorMentions) EXPECT_NE(run.err.find(mention), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
     }
-    const CliRun noFiles = runModel({"--model", "pad"});
-    EXPECT_EQ(noFiles.exitCode, 2);
+    const ToolRun noFiles = runModel({"--model", "pad"});
+    EXPECT_EQ(noFiles.status, 2);
     EXPECT_NE(noFiles.err.find("FILE"), std::string::npos) << noFiles.err;
     EXPECT_TRUE(testing::listFolder(dir.path()).empty()) << "a usage error writes nothing";
 }
@@ -123,14 +113,14 @@ TEST_F(ModelCommandTest, UsageErrorsNameTheOptionAndItsRange) {
 TEST_F(ModelCommandTest, UnwritableProgramEndsTheBatch) {
     std::filesystem::create_directory(dir / "Snare_P.s3p");  // a folder where the program should go
     testing::writeText(dir / "plain", "a file where a folder should be");
-    const CliRun run = runModel({"--model", "pad", at("Kick.wav"), at("Snare.wav"), at("Hat.wav")});
-    EXPECT_EQ(run.exitCode, 1);
+    const ToolRun run = runModel({"--model", "pad", at("Kick.wav"), at("Snare.wav"), at("Hat.wav")});
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, at("Kick_P.s3p") + "\n");
     EXPECT_TRUE(namesFileAndReason(run.err, at("Snare_P.s3p"))) << run.err;
     EXPECT_EQ(testing::listFolder(dir.path()), (std::vector<std::string>{"Kick_P.s3p", "Snare_P.s3p", "plain"}));
 
-    const CliRun notAFolder = runModel({fromFsPath(dir / "plain" / "Kick.wav")});
-    EXPECT_EQ(notAFolder.exitCode, 1);
+    const ToolRun notAFolder = runModel({fromFsPath(dir / "plain" / "Kick.wav")});
+    EXPECT_EQ(notAFolder.status, 1);
     EXPECT_TRUE(namesFileAndReason(notAFolder.err, fromFsPath(dir / "plain" / "Kick.s3p"))) << notAFolder.err;
 }
 

@@ -29,4 +29,10 @@ inline std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+// "Cannot write PATH: REASON" on one line; the reason's wording is the system's.
+inline bool namesFileAndReason(const std::string& err, const std::string& path) {
+    const std::string start = "Cannot write " + path + ": ";
+    return err.size() > start.size() + 1 && err.starts_with(start) && err.ends_with("\n") && err.find('\n') == err.size() - 1;
+}
+
 }  // namespace tembrola::testing
