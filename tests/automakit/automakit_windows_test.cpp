@@ -15,6 +15,7 @@
 namespace tembrola {
 namespace {
 
+using testing::listFolder;
 using testing::RecordingUi;
 using testing::TempDir;
 using Bytes = std::vector<std::uint8_t>;
@@ -36,13 +37,6 @@ std::vector<int> codes(std::string_view text) {
     std::vector<int> result;
     for (char c : text) result.push_back(c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'Z' ? c - 'A' + 11 : 10);
     return result;
-}
-
-std::vector<std::string> entryNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(fromFsPath(entry.path().filename()));
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(KitNamingWindows, DriveLettersAndBothSeparators) {
@@ -94,7 +88,7 @@ TEST_F(AutomaKitWindows, AFolderTypedInAnotherCaseReplacesTheOldKit) {
     ASSERT_TRUE(written);
     EXPECT_EQ(*written, fromFsPath(dir.path()) + "\\dRUMS\\dRUMS.s3p");
     EXPECT_TRUE(ui.messages.empty());
-    const std::vector<std::string> entries = entryNames(folder);
+    const std::vector<std::string> entries = listFolder(folder);
     ASSERT_EQ(entries.size(), 3U);  // one kit, the old one replaced
     const auto kit = std::find_if(entries.begin(), entries.end(), [](const std::string& name) { return asciiUpper(name) == "DRUMS.S3P"; });
     ASSERT_NE(kit, entries.end());

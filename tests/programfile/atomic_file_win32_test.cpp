@@ -21,18 +21,11 @@ namespace {
 
 using testing::expectErrorNames;
 using testing::failingWrite;
+using testing::listFolder;
 using testing::pattern;
 using testing::readBytes;
 using testing::TempDir;
 using testing::writeBytes;
-
-// Entry names as UTF-8, the way the program sees them.
-std::vector<std::string> entryNames(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(fromFsPath(entry.path().filename()));
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A reason Windows gave in words, not a bare error number or a line break of its message.
 void expectSystemText(const FileError& error) {
@@ -53,7 +46,7 @@ TEST(AtomicFileWin32, ReplacesAFileNamedOutsideAsciiThroughABackslashPath) {
     writeFileAtomically(target, pattern(805, 2));
 
     EXPECT_EQ(readBytes(target), pattern(805, 2));
-    EXPECT_EQ(entryNames(dir / toFsPath(kFolder)), std::vector<std::string>{kFile});
+    EXPECT_EQ(listFolder(dir / toFsPath(kFolder)), std::vector<std::string>{kFile});
 }
 
 TEST(AtomicFileWin32, NamesAWidePathInTheErrorWithWindowsReason) {
@@ -65,7 +58,7 @@ TEST(AtomicFileWin32, NamesAWidePathInTheErrorWithWindowsReason) {
     expectErrorNames(error, target);
     EXPECT_NE(std::string(error.what()).find(kFolder + "\\" + kFile), std::string::npos) << error.what();
     expectSystemText(error);
-    EXPECT_TRUE(entryNames(dir.path()).empty());
+    EXPECT_TRUE(listFolder(dir.path()).empty());
 }
 
 // Names of 255 bytes, the usual limit: the temporary name beside them keeps only the front of the
@@ -86,7 +79,7 @@ TEST(AtomicFileWin32, ReplacesFilesWithNamesAsLongAsTheFolderAllows) {
         EXPECT_EQ(readBytes(target), pattern(805, 2));
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(entryNames(dir.path()), names);
+    EXPECT_EQ(listFolder(dir.path()), names);
 }
 
 // The old file stays byte for byte, with nothing left beside it.
@@ -95,7 +88,7 @@ void expectRefusedAndIntact(const TempDir& dir, const std::filesystem::path& tar
     expectErrorNames(error, target);
     expectSystemText(error);
     EXPECT_EQ(readBytes(target), pattern(4096, 1));
-    EXPECT_EQ(entryNames(dir.path()), std::vector<std::string>{fromFsPath(target.filename())});
+    EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{fromFsPath(target.filename())});
 }
 
 TEST(AtomicFileWin32, LeavesAReadOnlyTargetAlone) {

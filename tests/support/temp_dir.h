@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "programfile/path_text.h"
+
 namespace tembrola::testing {
 
 class TempDir {
@@ -48,10 +50,10 @@ inline void writeText(const std::filesystem::path& path, std::string_view text) 
     out << text;
 }
 
-// Names of the entries in a folder, sorted.
+// Names of the entries in a folder as UTF-8, the way the program sees them, sorted.
 inline std::vector<std::string> listFolder(const std::filesystem::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(fromFsPath(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
