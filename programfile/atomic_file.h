@@ -44,6 +44,7 @@ private:
     std::filesystem::path target_;
     std::filesystem::path temporary_;
     int fd_ = -1;
+    bool replacesExisting_ = false;
 };
 
 // Writes the whole of bytes to target atomically. Throws FileError.

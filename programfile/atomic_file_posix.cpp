@@ -1,5 +1,5 @@
-// The atomic writer on POSIX systems: the temporary file opened exclusively, synced, then renamed
-// over the target, which rename(2) replaces in one step.
+// The atomic writer on POSIX systems: the temporary file opened exclusively, synced when it
+// replaces a file, then renamed over the target, which rename(2) replaces in one step.
 #include "programfile/atomic_file.h"
 
 #include <fcntl.h>
@@ -34,6 +34,7 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::
     struct stat existing {};
     const bool targetExists = ::stat(target_.c_str(), &existing) == 0;
     if (targetExists && S_ISDIR(existing.st_mode)) throw FileError(target_, systemReason(EISDIR));
+    replacesExisting_ = targetExists;
 
     // A new file gets 0666 less the umask, as a plain open would give it.
     constexpr unsigned kAttempts = 100;
@@ -71,8 +72,10 @@ void AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
 
 void AtomicFileWriter::commit() {
     if (fd_ < 0) throw FileError(target_, systemReason(EBADF));  // a failed write already discarded it
-    // On the disk before the rename, so a crash cannot leave an empty file under the target's name.
-    if (::fsync(fd_) != 0) {
+    // An existing file is only replaced once the new one is on the disk, so a crash cannot leave an
+    // empty file where the user's file was. A new file needs no sync: it replaces nothing, and a
+    // sync per file would make a batch of thousands many times slower.
+    if (replacesExisting_ && ::fsync(fd_) != 0) {
         const int error = errno;
         discard();
         throw FileError(target_, systemReason(error));

@@ -77,6 +77,7 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
         throw FileError(target_, systemReason(ERROR_ACCESS_DENIED));
     }
+    replacesExisting_ = attributes != INVALID_FILE_ATTRIBUTES;
 
     constexpr unsigned kAttempts = 100;
     HANDLE handle = INVALID_HANDLE_VALUE;
@@ -121,8 +122,8 @@ void AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
 
 void AtomicFileWriter::commit() {
     if (fd_ < 0) throw FileError(target_, runtimeReason(EBADF));  // a failed write already discarded it
-    // On the disk before the rename, so a crash cannot leave an empty file under the target's name.
-    if (!FlushFileBuffers(handleOf(fd_))) {
+    // An existing file is only replaced once the new one is on the disk (see the POSIX writer).
+    if (replacesExisting_ && !FlushFileBuffers(handleOf(fd_))) {
         const DWORD error = GetLastError();
         discard();
         throw FileError(target_, systemReason(error));
