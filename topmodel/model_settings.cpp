@@ -37,22 +37,8 @@ const ModelValues& presetValues(ModelKind model) {
 ModelSettings settingsFromValues(ModelKind model, const ModelValues& values) {
     ModelSettings settings;
     settings.model = static_cast<std::int32_t>(model);
-    settings.filterEnvR1 = std::to_string(values.r1);
-    settings.filterEnvR2 = std::to_string(values.r2);
-    settings.filterEnvR3 = std::to_string(values.r3);
-    settings.filterEnvR4 = std::to_string(values.r4);
-    settings.filterEnvL1 = std::to_string(values.l1);
-    settings.filterEnvL2 = std::to_string(values.l2);
-    settings.filterEnvL3 = std::to_string(values.l3);
-    settings.filterEnvL4 = std::to_string(values.l4);
-    settings.ampEnvS = std::to_string(values.ampS);
-    settings.ampEnvR = std::to_string(values.ampR);
-    settings.ampEnvD = std::to_string(values.ampD);
-    settings.ampEnvA = std::to_string(values.ampA);
-    settings.resonance = std::to_string(values.resonance);
+    for (const ValueField& field : kValueFields) settings.*field.text = std::to_string(values.*field.value);
     settings.portamentoMode = portamentoModeText(values.portamento);
-    settings.cutOff = std::to_string(values.cutOff);
-    settings.portamentoValue = std::to_string(values.portamentoValue);
     settings.legato = values.legato ? 1 : 0;
     return settings;
 }

@@ -36,6 +36,29 @@ struct ModelValues {
     int l1, l2, l3, l4;
 };
 
+// Each value's text in the record beside its number among the shown values.
+struct ValueField {
+    std::string ModelSettings::*text;
+    int ModelValues::*value;
+};
+inline constexpr ValueField kValueFields[] = {
+    {&ModelSettings::portamentoValue, &ModelValues::portamentoValue},
+    {&ModelSettings::cutOff, &ModelValues::cutOff},
+    {&ModelSettings::resonance, &ModelValues::resonance},
+    {&ModelSettings::ampEnvA, &ModelValues::ampA},
+    {&ModelSettings::ampEnvD, &ModelValues::ampD},
+    {&ModelSettings::ampEnvS, &ModelValues::ampS},
+    {&ModelSettings::ampEnvR, &ModelValues::ampR},
+    {&ModelSettings::filterEnvR1, &ModelValues::r1},
+    {&ModelSettings::filterEnvR2, &ModelValues::r2},
+    {&ModelSettings::filterEnvR3, &ModelValues::r3},
+    {&ModelSettings::filterEnvR4, &ModelValues::r4},
+    {&ModelSettings::filterEnvL1, &ModelValues::l1},
+    {&ModelSettings::filterEnvL2, &ModelValues::l2},
+    {&ModelSettings::filterEnvL3, &ModelValues::l3},
+    {&ModelSettings::filterEnvL4, &ModelValues::l4},
+};
+
 inline constexpr ModelValues kSimpleValues{PortamentoMode::off, 0, false, 99, 0, 0, 0, 99, 45, 0, 0, 0, 0, 0, 0, 0, 0};
 inline constexpr ModelValues kMoogBassValues{PortamentoMode::time, 17, false, 0, 0, 0, 60, 0, 60, 0, 50, 0, 50, 90, 0, 0, 0};
 inline constexpr ModelValues kPadValues{PortamentoMode::off, 0, false, 99, 0, 80, 60, 99, 85, 0, 0, 0, 0, 0, 0, 0, 0};

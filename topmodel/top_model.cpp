@@ -51,27 +51,13 @@ ModelConversion convertModelSettings(const ModelSettings& settings) {
     ModelConversion conversion;
     conversion.model = static_cast<ModelKind>(settings.model);
     ModelValues& v = conversion.values;
-    v.cutOff = lowByte(parseDecimal(settings.cutOff));
-    v.resonance = lowByte(parseDecimal(settings.resonance));
-    v.ampA = lowByte(parseDecimal(settings.ampEnvA));
-    v.ampD = lowByte(parseDecimal(settings.ampEnvD));
-    v.ampS = lowByte(parseDecimal(settings.ampEnvS));
-    v.ampR = lowByte(parseDecimal(settings.ampEnvR));
-    v.r1 = lowByte(parseDecimal(settings.filterEnvR1));
-    v.r2 = lowByte(parseDecimal(settings.filterEnvR2));
-    v.r3 = lowByte(parseDecimal(settings.filterEnvR3));
-    v.r4 = lowByte(parseDecimal(settings.filterEnvR4));
-    v.l1 = lowByte(parseDecimal(settings.filterEnvL1));
-    v.l2 = lowByte(parseDecimal(settings.filterEnvL2));
-    v.l3 = lowByte(parseDecimal(settings.filterEnvL3));
-    v.l4 = lowByte(parseDecimal(settings.filterEnvL4));
+    for (const ValueField& field : kValueFields) v.*field.value = lowByte(parseDecimal(settings.*field.text));
     v.legato = settings.legato != 0;
     if (settings.portamentoMode == "Off") {
         v.portamento = PortamentoMode::off;
-        v.portamentoValue = 0;
+        v.portamentoValue = 0;  // whatever the field held
     } else {
         v.portamento = settings.portamentoMode == "Rate" ? PortamentoMode::rate : PortamentoMode::time;
-        v.portamentoValue = lowByte(parseDecimal(settings.portamentoValue));
     }
     return conversion;
 }
