@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace tembrola {
 namespace {
@@ -66,6 +68,19 @@ TEST(ModelValuesTest, RecordHoldsTheTextsTheDialogShows) {
     EXPECT_EQ(customSettings.model, 3);
     EXPECT_EQ(customSettings.portamentoMode, "Rate");
     EXPECT_EQ(customSettings.legato, 1);
+}
+
+TEST(ModelValuesTest, EveryValueGoesToItsOwnText) {
+    // Distinct numbers, so a value given to the wrong text shows.
+    const ModelValues v{PortamentoMode::time, 9, false, 11, 12, 13, 14, 15, 16, 21, 22, 23, 24, 31, 32, 33, 34};
+    const ModelSettings settings = settingsFromValues(ModelKind::custom, v);
+    const std::pair<const std::string&, const char*> kTexts[] = {
+        {settings.portamentoValue, "9"}, {settings.cutOff, "11"},      {settings.resonance, "12"},   {settings.ampEnvA, "13"},
+        {settings.ampEnvD, "14"},        {settings.ampEnvS, "15"},     {settings.ampEnvR, "16"},     {settings.filterEnvR1, "21"},
+        {settings.filterEnvR2, "22"},    {settings.filterEnvR3, "23"}, {settings.filterEnvR4, "24"}, {settings.filterEnvL1, "31"},
+        {settings.filterEnvL2, "32"},    {settings.filterEnvL3, "33"}, {settings.filterEnvL4, "34"},
+    };
+    for (const auto& [text, expected] : kTexts) EXPECT_EQ(text, expected);
 }
 
 }  // namespace
