@@ -174,14 +174,7 @@ void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
             listings.push_back(path);
         }
     }
-    if (!sounds.empty()) {
-        dispatch([&] {
-            const std::optional<ModelSettings> settings = ui_.runModelDialog();
-            if (!settings) return;
-            writeModelPrograms(ui_, convertModelSettings(*settings), sounds);
-            ui_.showDoneCaption(JobButton::topModel);
-        });
-    }
+    if (!sounds.empty()) dispatch([&] { runTopModelOnFiles(ui_, sounds); });
     if (!listings.empty()) {
         dispatch([&] { convertAwaveListings(ui_, listings); });
         ui_.hideProgress();

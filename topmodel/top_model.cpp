@@ -131,4 +131,12 @@ std::vector<std::string> runTopModel(JobUi& ui) {
     return written;
 }
 
+std::vector<std::string> runTopModelOnFiles(JobUi& ui, std::span<const std::string> soundFiles) {
+    const std::optional<ModelSettings> settings = ui.runModelDialog();
+    if (!settings) return {};
+    std::vector<std::string> written = writeModelPrograms(ui, convertModelSettings(*settings), soundFiles);
+    ui.showDoneCaption(JobButton::topModel);
+    return written;
+}
+
 }  // namespace tembrola

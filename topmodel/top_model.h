@@ -54,4 +54,8 @@ std::vector<std::string> writeModelPrograms(JobUi& ui, const ModelConversion& va
 // without it. Returns the paths written.
 std::vector<std::string> runTopModel(JobUi& ui);
 
+// Sound files dropped on the window: the model dialog, the batch, then "Done". A cancelled dialog
+// ends the job silently; a FileError propagates without "Done". Returns the paths written.
+std::vector<std::string> runTopModelOnFiles(JobUi& ui, std::span<const std::string> soundFiles);
+
 }  // namespace tembrola

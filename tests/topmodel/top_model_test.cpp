@@ -287,5 +287,18 @@ TEST_F(RunTopModelTest, WriteFailureEndsTheBatchWithoutDone) {
     EXPECT_EQ(testing::listFolder(dir.path()), (std::vector<std::string>{"Kick.s3p", "Snare.s3p"})) << "Hat not reached, no temporary left";
 }
 
+TEST_F(RunTopModelTest, DroppedFilesAskOnlyForTheModel) {
+    const std::vector<std::string> sounds{at("Kick.wav"), at("Snare.wav")};
+    EXPECT_TRUE(runTopModelOnFiles(ui, sounds).empty()) << "cancelled dialog";
+    EXPECT_TRUE(ui.doneCaptions.empty());
+    EXPECT_TRUE(testing::listFolder(dir.path()).empty());
+
+    ui.modelAnswer = settingsFromValues(ModelKind::moogBass, kMoogBassValues);
+    EXPECT_EQ(runTopModelOnFiles(ui, sounds), (std::vector<std::string>{at("Kick_B.s3p"), at("Snare_B.s3p")}));
+    EXPECT_TRUE(ui.fileFilters.empty()) << "no file chooser";
+    EXPECT_EQ(ui.doneCaptions, (std::vector<JobButton>{JobButton::topModel}));
+    EXPECT_EQ(testing::listFolder(dir.path()), (std::vector<std::string>{"Kick_B.s3p", "Snare_B.s3p"}));
+}
+
 }  // namespace
 }  // namespace tembrola
