@@ -154,13 +154,9 @@ constexpr int kEditableBeforeOffRule[] = {
 };
 constexpr int kEditableAfterOffRule[] = {kLegato, kAmplitudeBox, kFilterEnvelopeBox};
 
-const ValuePair* pairWithField(int id) {
-    const auto found = std::find_if(kValuePairs.begin(), kValuePairs.end(), [id](const ValuePair& p) { return p.field == id; });
-    return found == kValuePairs.end() ? nullptr : &*found;
-}
-
-const ValuePair* pairWithTrackBar(int id) {
-    const auto found = std::find_if(kValuePairs.begin(), kValuePairs.end(), [id](const ValuePair& p) { return p.trackBar == id; });
+// The pair whose control (ValuePair::field or ValuePair::trackBar) has this id, or null.
+const ValuePair* pairWith(int ValuePair::*control, int id) {
+    const auto found = std::find_if(kValuePairs.begin(), kValuePairs.end(), [&](const ValuePair& p) { return p.*control == id; });
     return found == kValuePairs.end() ? nullptr : &*found;
 }
 
@@ -293,7 +289,7 @@ void ModelDialog::OnPortamentoMode(wxCommandEvent& event) {
 }
 
 void ModelDialog::OnTrackBar(wxCommandEvent& event) {
-    const ValuePair* pair = pairWithTrackBar(event.GetId());
+    const ValuePair* pair = pairWith(&ValuePair::trackBar, event.GetId());
     if (pair == nullptr) {
         event.Skip();
         return;
@@ -304,7 +300,7 @@ void ModelDialog::OnTrackBar(wxCommandEvent& event) {
 }
 
 void ModelDialog::OnValueText(wxCommandEvent& event) {
-    const ValuePair* pair = pairWithField(event.GetId());
+    const ValuePair* pair = pairWith(&ValuePair::field, event.GetId());
     if (pair == nullptr) {
         event.Skip();
         return;
