@@ -47,19 +47,19 @@ constexpr ButtonTemplate kButtons[] = {
 };
 constexpr DialogBox kClient{0, 0, 92, 110};
 
-struct JobButtonTemplate {
+// The buttons that show "Done" after their job.
+struct JobButtonId {
     JobButton button;
     int id;
-    const char* label;
 };
 
-constexpr JobButtonTemplate kJobButtons[] = {
-    {JobButton::automaKit, kAutomaKit, "AutomaKit"},
-    {JobButton::topModel, kTopModel, "Top Model"},
+constexpr JobButtonId kJobButtons[] = {
+    {JobButton::automaKit, kAutomaKit},
+    {JobButton::topModel, kTopModel},
 };
 
-const JobButtonTemplate& jobButtonTemplate(JobButton button) {
-    return *std::find_if(std::begin(kJobButtons), std::end(kJobButtons), [button](const JobButtonTemplate& t) { return t.button == button; });
+int jobButtonId(JobButton button) {
+    return std::find_if(std::begin(kJobButtons), std::end(kJobButtons), [button](const JobButtonId& b) { return b.button == button; })->id;
 }
 
 bool hasExtension(std::string_view path, std::string_view extension) {
@@ -87,7 +87,10 @@ private:
 
 }  // namespace
 
-const char* jobButtonLabel(JobButton button) { return jobButtonTemplate(button).label; }
+const char* jobButtonLabel(JobButton button) {
+    const int id = jobButtonId(button);
+    return std::find_if(std::begin(kButtons), std::end(kButtons), [id](const ButtonTemplate& b) { return b.id == id; })->caption;
+}
 
 wxBEGIN_EVENT_TABLE(MainWindow, wxDialog)
     EVT_INIT_DIALOG(MainWindow::OnInitDialog)
@@ -119,7 +122,7 @@ bool MainWindow::create() {
 }
 
 wxButton* MainWindow::jobButton(JobButton button) {
-    return GetHandle() == nullptr ? nullptr : static_cast<wxButton*>(FindWindow(jobButtonTemplate(button).id));
+    return GetHandle() == nullptr ? nullptr : static_cast<wxButton*>(FindWindow(jobButtonId(button)));
 }
 
 void MainWindow::OnInitDialog(wxInitDialogEvent&) {
