@@ -23,22 +23,22 @@ ToolRun inspect(std::vector<std::string> args) {
     return testing::runTool(std::move(args));
 }
 
-struct KeygroupSpec {
+struct KeygroupEntry {
     const char* sample;
     int keyLow, keyHigh;
 };
 
 // A program named name with one default keygroup per entry, keys and sample as given.
-std::vector<std::uint8_t> programImage(const char* name, std::initializer_list<KeygroupSpec> specs) {
+std::vector<std::uint8_t> programImage(const char* name, std::initializer_list<KeygroupEntry> entries) {
     ProgramBlock program{};
     applyProgramDefaults(program);
     encodeSamplerName(name, nameSlots(program, program_byte::programName));
-    setParameter(program, program_byte::keygroupCount, static_cast<std::int64_t>(specs.size()));
+    setParameter(program, program_byte::keygroupCount, static_cast<std::int64_t>(entries.size()));
     std::vector<KeygroupBlock> keygroups;
-    for (const KeygroupSpec& spec : specs) {
-        KeygroupBlock block = prepareKeygroupBlock(spec.sample);
-        setParameter(block, keygroup_byte::keyLow, spec.keyLow);
-        setParameter(block, keygroup_byte::keyHigh, spec.keyHigh);
+    for (const KeygroupEntry& entry : entries) {
+        KeygroupBlock block = prepareKeygroupBlock(entry.sample);
+        setParameter(block, keygroup_byte::keyLow, entry.keyLow);
+        setParameter(block, keygroup_byte::keyHigh, entry.keyHigh);
         keygroups.push_back(block);
     }
     return assembleProgramFile(program, keygroups);
