@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct LoadCase {
     Bytes file;
     SettingsFile expected;
 };
+void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.what; }
 
 class SettingsLoad : public ::testing::TestWithParam<LoadCase> {};
 
