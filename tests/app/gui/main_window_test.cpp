@@ -22,6 +22,7 @@
 #include "tests/app/gui/fake_choosers.h"
 #include "tests/app/gui/gui_test_support.h"
 #include "tests/app/gui/settings_bytes.h"
+#include "tests/awave/wave_builder.h"
 #include "tests/support/temp_dir.h"
 
 namespace tembrola {
@@ -37,35 +38,8 @@ constexpr int kModelOk = 1, kPad = 1016;
 // Program files: 408 bytes and 397 more per keygroup.
 constexpr std::uintmax_t programSize(int keygroups) { return 408 + 397 * static_cast<std::uintmax_t>(keygroups); }
 
-// A mono 16-bit wave of four zero frames: "RIFF", size, "WAVE", a 16-byte "fmt " chunk, "data".
-Bytes smallWave() {
-    Bytes bytes;
-    const auto text = [&](std::string_view four) {
-        for (char c : four) bytes.push_back(static_cast<std::uint8_t>(c));
-    };
-    const auto u32 = [&](std::uint32_t v) {
-        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(v >> shift));
-    };
-    const auto u16 = [&](std::uint16_t v) {
-        bytes.push_back(static_cast<std::uint8_t>(v));
-        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    text("RIFF");
-    u32(4 + 24 + 16);
-    text("WAVE");
-    text("fmt ");
-    u32(16);
-    u16(1);          // PCM
-    u16(1);          // channels
-    u32(44100);      // frames per second
-    u32(44100 * 2);  // bytes per second
-    u16(2);          // bytes per frame
-    u16(16);         // bits per sample
-    text("data");
-    u32(8);
-    bytes.resize(bytes.size() + 8, 0);
-    return bytes;
-}
+// A mono 16-bit wave of four zero frames: a 16-byte "fmt " chunk and "data".
+Bytes smallWave() { return buildWave({formatChunk(), dataChunk(Bytes(8, 0))}); }
 
 constexpr char kListing[] =
     "instrument 'Tone'\n"
