@@ -12,11 +12,7 @@
 namespace tembrola {
 namespace {
 
-using testing::TempDir;
-using testing::writeBytes;
-
-using testing::linesOf;
-using testing::ToolRun;
+using namespace testing;
 
 ToolRun inspect(std::vector<std::string> args) {
     args.insert(args.begin(), "inspect");

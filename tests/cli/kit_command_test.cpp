@@ -11,10 +11,7 @@
 namespace tembrola {
 namespace {
 
-using testing::namesFileAndReason;
-using testing::runTool;
-using testing::TempDir;
-using testing::ToolRun;
+using namespace testing;
 
 ToolRun runKit(std::vector<std::string> folders) {
     folders.insert(folders.begin(), "kit");

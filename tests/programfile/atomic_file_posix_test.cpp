@@ -18,13 +18,7 @@
 namespace tembrola {
 namespace {
 
-using testing::expectErrorNames;
-using testing::failingWrite;
-using testing::listFolder;
-using testing::pattern;
-using testing::readBytes;
-using testing::TempDir;
-using testing::writeBytes;
+using namespace testing;
 
 mode_t permissionBits(const std::filesystem::path& path) {
     struct stat info {};

@@ -15,13 +15,7 @@
 namespace tembrola {
 namespace {
 
-using testing::expectErrorNames;
-using testing::failingWrite;
-using testing::listFolder;
-using testing::pattern;
-using testing::readBytes;
-using testing::TempDir;
-using testing::writeBytes;
+using namespace testing;
 
 TEST(WriteFileAtomically, CreatesTheFileWithExactlyItsBytesAndNothingBeside) {
     TempDir dir;

@@ -19,13 +19,7 @@
 namespace tembrola {
 namespace {
 
-using testing::expectErrorNames;
-using testing::failingWrite;
-using testing::listFolder;
-using testing::pattern;
-using testing::readBytes;
-using testing::TempDir;
-using testing::writeBytes;
+using namespace testing;
 
 // A reason Windows gave in words, not a bare error number or a line break of its message.
 void expectSystemText(const FileError& error) {
