@@ -159,46 +159,40 @@ TEST(BuildModelProgramFileTest, NumbersKeepTheirLowEightBits) {
 }
 
 TEST(BuildModelProgramFileTest, EveryCustomValueReachesItsOwnByte) {
-    // Distinct numbers, so a value written to the wrong byte shows.
+    // Distinct numbers, so a value written to the wrong byte shows: given as numbers, and as the
+    // texts of the dialog's record.
     ModelValues v{PortamentoMode::rate, 9, true, 11, 12, 13, 14, 15, 16, 21, 22, 23, 24, 31, 32, 33, 34};
-    const auto file = buildModelProgramFile({ModelKind::custom, v}, "KICK        ");
-    EXPECT_EQ(keygroupByte(file, 7), 11);
-    EXPECT_EQ(keygroupByte(file, 149), 12);
-    EXPECT_EQ(keygroupBytes(file, 12, 4), (std::vector<int>{13, 14, 15, 16}));        // A D S R
-    EXPECT_EQ(keygroupBytes(file, 20, 4), (std::vector<int>{21, 23, 33, 24}));        // R1 R3 L3 R4
-    EXPECT_EQ(keygroupBytes(file, 156, 4), (std::vector<int>{31, 22, 32, 34}));       // L1 R2 L2 L4
-    EXPECT_EQ(programBytes(file, 110, 3), (std::vector<int>{9, 0, 1}));
-    EXPECT_EQ(programByte(file, 72), 1);
-}
-
-TEST(ConvertModelSettingsTest, EveryTextOfTheRecordReachesItsOwnByte) {
-    ModelSettings settings;
-    settings.model = static_cast<std::int32_t>(ModelKind::custom);
-    settings.cutOff = "11";
-    settings.resonance = "12";
-    settings.ampEnvA = "13";
-    settings.ampEnvD = "14";
-    settings.ampEnvS = "15";
-    settings.ampEnvR = "16";
-    settings.filterEnvR1 = "21";
-    settings.filterEnvR2 = "22";
-    settings.filterEnvR3 = "23";
-    settings.filterEnvR4 = "24";
-    settings.filterEnvL1 = "31";
-    settings.filterEnvL2 = "32";
-    settings.filterEnvL3 = "33";
-    settings.filterEnvL4 = "34";
-    settings.portamentoMode = "Rate";
-    settings.portamentoValue = "9";
-    settings.legato = 1;
-    const auto file = buildModelProgramFile(convertModelSettings(settings), "KICK        ");
-    EXPECT_EQ(keygroupByte(file, 7), 11);
-    EXPECT_EQ(keygroupByte(file, 149), 12);
-    EXPECT_EQ(keygroupBytes(file, 12, 4), (std::vector<int>{13, 14, 15, 16}));   // A D S R
-    EXPECT_EQ(keygroupBytes(file, 20, 4), (std::vector<int>{21, 23, 33, 24}));   // R1 R3 L3 R4
-    EXPECT_EQ(keygroupBytes(file, 156, 4), (std::vector<int>{31, 22, 32, 34}));  // L1 R2 L2 L4
-    EXPECT_EQ(programBytes(file, 110, 3), (std::vector<int>{9, 0, 1}));
-    EXPECT_EQ(programByte(file, 72), 1);
+    ModelSettings record;
+    record.model = static_cast<std::int32_t>(ModelKind::custom);
+    record.cutOff = "11";
+    record.resonance = "12";
+    record.ampEnvA = "13";
+    record.ampEnvD = "14";
+    record.ampEnvS = "15";
+    record.ampEnvR = "16";
+    record.filterEnvR1 = "21";
+    record.filterEnvR2 = "22";
+    record.filterEnvR3 = "23";
+    record.filterEnvR4 = "24";
+    record.filterEnvL1 = "31";
+    record.filterEnvL2 = "32";
+    record.filterEnvL3 = "33";
+    record.filterEnvL4 = "34";
+    record.portamentoMode = "Rate";
+    record.portamentoValue = "9";
+    record.legato = 1;
+    const ModelConversion conversions[] = {{ModelKind::custom, v}, convertModelSettings(record)};
+    for (const ModelConversion& conversion : conversions) {
+        SCOPED_TRACE(&conversion == &conversions[0] ? "numbers" : "record");
+        const auto file = buildModelProgramFile(conversion, "KICK        ");
+        EXPECT_EQ(keygroupByte(file, 7), 11);
+        EXPECT_EQ(keygroupByte(file, 149), 12);
+        EXPECT_EQ(keygroupBytes(file, 12, 4), (std::vector<int>{13, 14, 15, 16}));        // A D S R
+        EXPECT_EQ(keygroupBytes(file, 20, 4), (std::vector<int>{21, 23, 33, 24}));        // R1 R3 L3 R4
+        EXPECT_EQ(keygroupBytes(file, 156, 4), (std::vector<int>{31, 22, 32, 34}));       // L1 R2 L2 L4
+        EXPECT_EQ(programBytes(file, 110, 3), (std::vector<int>{9, 0, 1}));
+        EXPECT_EQ(programByte(file, 72), 1);
+    }
 }
 
 std::string native(std::string path) {
