@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "programfile/atomic_file.h"
+#include "programfile/byte_order.h"
 
 namespace tembrola {
 namespace {
@@ -16,7 +17,7 @@ constexpr std::size_t kLongestUsefulFile = 2 * (kLengthSize + kMaxStoredStringLe
 // string is incomplete, and so is everything after it.
 std::optional<std::string> takeString(std::span<const std::uint8_t>& bytes) {
     if (bytes.size() < kLengthSize) return std::nullopt;
-    const std::uint32_t length = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | std::uint32_t(bytes[3]) << 24;
+    const std::uint32_t length = readU32le(bytes, 0);
     bytes = bytes.subspan(kLengthSize);
     // Checked against what is left before anything is taken: no length over-reads or over-allocates.
     if (length > kMaxStoredStringLength || length > bytes.size()) return std::nullopt;
@@ -27,8 +28,8 @@ std::optional<std::string> takeString(std::span<const std::uint8_t>& bytes) {
 
 void appendString(std::vector<std::uint8_t>& bytes, std::string_view text) {
     if (text.size() > kMaxStoredStringLength) text = {};
-    const auto length = static_cast<std::uint32_t>(text.size());
-    for (unsigned shift = 0; shift < 8 * kLengthSize; shift += 8) bytes.push_back(static_cast<std::uint8_t>(length >> shift));
+    const auto length = u32le(static_cast<std::uint32_t>(text.size()));
+    bytes.insert(bytes.end(), length.begin(), length.end());
     bytes.insert(bytes.end(), text.begin(), text.end());
 }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "programfile/atomic_file.h"
+#include "programfile/byte_order.h"
 #include "programfile/path_text.h"
 
 namespace tembrola {
@@ -65,10 +66,8 @@ std::span<std::uint8_t> requireRoom(std::span<std::uint8_t> at, std::size_t size
 }
 
 void putBigEndian32(std::span<std::uint8_t> at, std::uint32_t value) {
-    at[0] = static_cast<std::uint8_t>(value >> 24);
-    at[1] = static_cast<std::uint8_t>(value >> 16);
-    at[2] = static_cast<std::uint8_t>(value >> 8);
-    at[3] = static_cast<std::uint8_t>(value);
+    const auto bytes = u32be(value);
+    std::copy(bytes.begin(), bytes.end(), at.begin());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "programfile/byte_order.h"
+
 namespace tembrola {
 namespace {
 
@@ -15,11 +17,6 @@ std::string hexBytes(std::span<const std::uint8_t> bytes) {
     std::string text;
     for (std::uint8_t byte : bytes) text += (text.empty() ? "" : " ") + hexByte(byte);
     return text;
-}
-
-std::array<std::uint8_t, file_layout::kLengthSize> bigEndian32(std::uint32_t value) {
-    return {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
-            static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
 }
 
 constexpr const char* kEndOfFile = "the end of the file";
@@ -72,10 +69,7 @@ public:
     }
 
     std::size_t size() const { return bytes_.size(); }
-    std::uint32_t bigEndianAt(std::size_t offset) const {
-        return std::uint32_t(bytes_[offset]) << 24 | std::uint32_t(bytes_[offset + 1]) << 16 |
-               std::uint32_t(bytes_[offset + 2]) << 8 | std::uint32_t(bytes_[offset + 3]);
-    }
+    std::uint32_t bigEndianAt(std::size_t offset) const { return readU32be(bytes_, offset); }
 
 private:
     bool available(std::size_t offset, const std::string& expectation) {
@@ -119,7 +113,7 @@ bool readAll(Reader& reader, ProgramFileContents& contents) {
     if (!reader.expectBytes(kVersionOffset, kVersion, "\"SS30\"")) return false;
     std::size_t count = 0;
     if (!readKeygroupCount(reader, count)) return false;
-    if (!reader.expectBytes(kProgramLengthOffset, bigEndian32(kProgramMessageLength), "program message length 392")) return false;
+    if (!reader.expectBytes(kProgramLengthOffset, u32be(kProgramMessageLength), "program message length 392")) return false;
     if (!reader.expectBytes(kProgramHeadOffset, kProgramHead, "program message head")) return false;
     if (!reader.readBlock(kProgramBlockOffset, contents.program, "program")) return false;
     if (!reader.expectByte(kProgramEndOffset, kMessageEnd, "F7 (end of the program message)")) return false;
@@ -128,7 +122,7 @@ bool readAll(Reader& reader, ProgramFileContents& contents) {
     for (std::size_t k = 0; k < count; ++k) {
         const std::size_t record = kFirstKeygroupOffset + kKeygroupStride * k;
         const std::string name = "keygroup " + std::to_string(k);
-        if (!reader.expectBytes(record, bigEndian32(kKeygroupMessageLength), name + " message length 393")) return false;
+        if (!reader.expectBytes(record, u32be(kKeygroupMessageLength), name + " message length 393")) return false;
         if (!reader.expectBytes(record + kKeygroupHeadInRecord, kKeygroupHead, name + " message head")) return false;
         const auto index = static_cast<std::uint8_t>(k);
         if (!reader.expectByte(record + kKeygroupIndexInRecord, index, hexByte(index) + " (" + name + " index)")) return false;
