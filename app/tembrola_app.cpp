@@ -11,6 +11,7 @@
 #include <wx/log.h>
 
 #include "app/command_line.h"
+#include "app/console_ui.h"
 #include "app/gui_job_ui.h"
 #include "app/main_window.h"
 #include "app/settings_file.h"
@@ -19,18 +20,6 @@
 
 namespace tembrola {
 namespace {
-
-// Messages of a run without a display, on stderr as they stand; nothing is chosen.
-class StderrUi final : public JobUi {
-public:
-    void showMessage(std::string_view text) override { std::cerr << text << '\n'; }
-    void drainMessages() override {}
-    std::optional<std::string> chooseFolder(std::string_view, std::string_view) override { return std::nullopt; }
-    std::optional<std::vector<std::string>> chooseFiles(std::string_view) override { return std::nullopt; }
-    std::optional<ModelSettings> runModelDialog() override { return std::nullopt; }
-    void showDoneCaption(JobButton) override {}
-    void showProgress(const ConversionProgress&) override {}
-};
 
 // The kit of a command-line run. False when its file could not be written (after saying so).
 bool buildCommandLineKit(JobUi& ui, std::string& kitFolder) {
@@ -79,7 +68,7 @@ int runWithoutDisplay(const std::string& commandLineText) {
                      "To build a kit without a window, name its folder: tembrola FOLDER\n";
         return 1;
     }
-    StderrUi ui;
+    ConsoleUi ui(std::cerr, false);  // a kit shows no progress
     std::string kitFolder = commandLineFolder(commandLineText);
     const bool built = buildCommandLineKit(ui, kitFolder);
     saveSettings(kSettingsFileName, loadSettings(kSettingsFileName));

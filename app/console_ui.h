@@ -1,6 +1,7 @@
 #pragma once
-// The batch tool's side of the job seam: messages go to stderr as they stand, nothing is chosen
-// interactively, and progress is a single line that only a terminal sees.
+// The job seam on a console (the batch tool, the desktop program without a display): messages go
+// to stderr as they stand, nothing is chosen interactively, and progress is a single line that
+// only a terminal sees.
 
 #include <ostream>
 

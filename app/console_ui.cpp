@@ -1,4 +1,4 @@
-#include "cli/console_ui.h"
+#include "app/console_ui.h"
 
 namespace tembrola {
 
