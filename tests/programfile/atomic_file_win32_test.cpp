@@ -107,7 +107,7 @@ TEST(AtomicFileWin32, LeavesATargetOpenElsewhereAlone) {
     expectRefusedAndIntact(dir, target);
 }
 
-// Later jobs copy wave data into the file through its C runtime descriptor.
+// descriptor() is a C runtime descriptor that writes into the file, as it is on POSIX.
 TEST(AtomicFileWin32, TheDescriptorWritesIntoTheFile) {
     TempDir dir;
     const auto target = dir / "Kick.wav";
