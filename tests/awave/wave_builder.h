@@ -22,9 +22,6 @@ inline void putU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     putU16(out, value & 0xFFFF);
     putU16(out, value >> 16);
 }
-inline std::uint32_t getU32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-    return bytes.at(at) | bytes.at(at + 1) << 8 | bytes.at(at + 2) << 16 | std::uint32_t(bytes.at(at + 3)) << 24;
-}
 
 // PCM "fmt " chunk: 16-byte body.
 inline TestChunk formatChunk(std::uint32_t rate = 44100, std::uint16_t channels = 1, std::uint16_t bits = 16) {
