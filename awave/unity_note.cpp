@@ -4,19 +4,12 @@
 #include <limits>
 #include <utility>
 
+#include "programfile/byte_order.h"
+
 namespace tembrola {
 namespace {
 
 using namespace riff;
-
-constexpr std::uint32_t readU32le(std::span<const std::uint8_t> b, std::size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
-}
-
-constexpr std::array<std::uint8_t, 4> u32le(std::uint32_t value) {
-    return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value >> 16),
-            static_cast<std::uint8_t>(value >> 24)};
-}
 
 bool sameId(std::span<const std::uint8_t> bytes, const ChunkId& id) { return std::equal(id.begin(), id.end(), bytes.begin()); }
 
