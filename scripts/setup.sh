@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
-  libwxgtk3.2-dev wx-common
+  libwxgtk3.2-dev wx-common librsvg2-common
   libsndfile1-dev sndfile-programs
   xvfb xauth xdotool strace
   clang-14 libclang-rt-14-dev
