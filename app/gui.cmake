@@ -8,13 +8,13 @@ add_library(tembrola_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/gui_job_ui.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp
-  ${PROJECT_SOURCE_DIR}/topmodel/model_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/model_dialog.cpp
 )
 separate_arguments(tembrola_wx_flags UNIX_COMMAND "${wxWidgets_CXX_FLAGS}")
 target_include_directories(tembrola_gui SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
 target_compile_definitions(tembrola_gui PUBLIC ${wxWidgets_DEFINITIONS})
 target_compile_options(tembrola_gui PUBLIC ${tembrola_wx_flags})
-target_link_libraries(tembrola_gui PUBLIC tembrola_core ${wxWidgets_LIBRARIES})
+target_link_libraries(tembrola_gui PUBLIC tembrola_core tembrola_settings ${wxWidgets_LIBRARIES})
 
 add_executable(tembrola ${CMAKE_CURRENT_LIST_DIR}/tembrola_app.cpp)
 target_link_libraries(tembrola PRIVATE tembrola_gui)

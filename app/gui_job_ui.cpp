@@ -12,8 +12,8 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
-#include "app/main_window.h"
 #include "app/message_box.h"
+#include "app/model_dialog.h"
 
 namespace tembrola {
 namespace {
@@ -78,10 +78,7 @@ std::optional<std::vector<std::string>> SystemChoosers::chooseFiles(wxWindow* pa
     return result;
 }
 
-// No window before the main window has one (the command-line run): messages then have no owner.
-wxWindow* GuiJobUi::owner() { return window_.GetHandle() != nullptr ? &window_ : nullptr; }
-
-void GuiJobUi::showMessage(std::string_view text) { showMessageBox(owner(), text); }
+void GuiJobUi::showMessage(std::string_view text) { showMessageBox(window_.ownerWindow(), text); }
 
 // Every waiting event, clicks included, as a drain must. (wxSafeYield would drop the clicks.)
 void GuiJobUi::drainMessages() {
@@ -89,11 +86,11 @@ void GuiJobUi::drainMessages() {
 }
 
 std::optional<std::string> GuiJobUi::chooseFolder(std::string_view title, std::string_view initialFolder) {
-    return choosers_.chooseFolder(owner(), title, initialFolder);
+    return choosers_.chooseFolder(window_.ownerWindow(), title, initialFolder);
 }
 
 std::optional<std::vector<std::string>> GuiJobUi::chooseFiles(std::string_view filter) {
-    return choosers_.chooseFiles(owner(), filter);
+    return choosers_.chooseFiles(window_.ownerWindow(), filter);
 }
 
 std::optional<ModelSettings> GuiJobUi::runModelDialog() {
@@ -109,12 +106,13 @@ void GuiJobUi::showDoneCaption(JobButton button) {
     control->SetLabel(kDoneCaption);
     paintNow();  // on GTK a new caption shows only once painted
     wxMilliSleep(kDoneMilliseconds);
-    control->SetLabel(jobButtonLabel(button));
+    control->SetLabel(window_.jobButtonLabel(button));
 }
 
 void GuiJobUi::showProgress(const ConversionProgress& progress) {
-    if (owner() == nullptr) return;
-    if (progress_ == nullptr) progress_ = new ProgressWindow(&window_);
+    wxWindow* owner = window_.ownerWindow();
+    if (owner == nullptr) return;
+    if (progress_ == nullptr) progress_ = new ProgressWindow(owner);
     static_cast<ProgressWindow*>(progress_)->show(progress);
     paintNow();
 }

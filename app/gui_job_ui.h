@@ -8,14 +8,29 @@
 #include <string_view>
 #include <vector>
 
-#include "app/job_ui.h"
+#include "jobui/job_ui.h"
+#include "topmodel/top_model.h"
 
+class wxButton;
 class wxDialog;
 class wxWindow;
 
 namespace tembrola {
 
-class MainWindow;
+class ModelDialog;
+
+// What the GUI side of the seam needs of the window that owns it (the main window).
+class JobWindow {
+public:
+    virtual ~JobWindow() = default;
+    // nullptr while the window is not made (the command-line run): messages then have no owner.
+    virtual wxWindow* ownerWindow() = 0;
+    // nullptr while the window is not made.
+    virtual wxButton* jobButton(JobButton button) = 0;
+    // The caption a job button shows when it is not showing "Done".
+    virtual const char* jobButtonLabel(JobButton button) const = 0;
+    virtual ModelDialog& modelDialog() = 0;
+};
 
 // The folder and file choosers. They sit behind this interface because GTK's choosers cannot be
 // answered from a test; the program uses SystemChoosers.
@@ -34,9 +49,9 @@ public:
     std::optional<std::vector<std::string>> chooseFiles(wxWindow* parent, std::string_view filter) override;
 };
 
-class GuiJobUi final : public JobUi {
+class GuiJobUi final : public JobUi, public ModelChooser {
 public:
-    GuiJobUi(MainWindow& window, Choosers& choosers) : window_(window), choosers_(choosers) {}
+    GuiJobUi(JobWindow& window, Choosers& choosers) : window_(window), choosers_(choosers) {}
 
     void showMessage(std::string_view text) override;
     void drainMessages() override;
@@ -50,9 +65,7 @@ public:
     void hideProgress();
 
 private:
-    wxWindow* owner();
-
-    MainWindow& window_;
+    JobWindow& window_;
     Choosers& choosers_;
     wxDialog* progress_ = nullptr;  // a child of the main window, made on first use
 };

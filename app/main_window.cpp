@@ -87,7 +87,7 @@ private:
 
 }  // namespace
 
-const char* jobButtonLabel(JobButton button) {
+const char* MainWindow::jobButtonLabel(JobButton button) const {
     const int id = jobButtonId(button);
     return std::find_if(std::begin(kButtons), std::end(kButtons), [id](const ButtonTemplate& b) { return b.id == id; })->caption;
 }
@@ -120,6 +120,8 @@ bool MainWindow::create() {
     SetDropTarget(new FileDrop(*this));
     return modelDialog_.Create(this);
 }
+
+wxWindow* MainWindow::ownerWindow() { return GetHandle() != nullptr ? this : nullptr; }
 
 wxButton* MainWindow::jobButton(JobButton button) {
     return GetHandle() == nullptr ? nullptr : static_cast<wxButton*>(FindWindow(jobButtonId(button)));
@@ -159,7 +161,7 @@ void MainWindow::OnAutomaKit(wxCommandEvent&) {
 }
 
 void MainWindow::OnTopModel(wxCommandEvent&) {
-    dispatch([this] { runTopModel(ui_); });
+    dispatch([this] { runTopModel(ui_, ui_); });
 }
 
 void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
@@ -177,7 +179,7 @@ void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
             listings.push_back(path);
         }
     }
-    if (!sounds.empty()) dispatch([&] { runTopModelOnFiles(ui_, sounds); });
+    if (!sounds.empty()) dispatch([&] { runTopModelOnFiles(ui_, ui_, sounds); });
     if (!listings.empty()) {
         dispatch([&] { convertAwaveListings(ui_, listings); });
         ui_.hideProgress();

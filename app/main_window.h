@@ -11,7 +11,7 @@
 #include <wx/icon.h>
 
 #include "app/gui_job_ui.h"
-#include "topmodel/model_dialog.h"
+#include "app/model_dialog.h"
 
 class wxButton;
 class wxContextMenuEvent;
@@ -22,7 +22,7 @@ namespace tembrola {
 
 inline constexpr int kAboutCommand = 16;
 
-class MainWindow : public wxDialog {
+class MainWindow : public wxDialog, public JobWindow {
 public:
     // The object only; create() makes the window. settingsFile is where the settings live
     // (the program passes "Tembrola.ini", in the current folder).
@@ -37,8 +37,10 @@ public:
     void runDroppedFiles(const std::vector<std::string>& paths);
 
     JobUi& ui() { return ui_; }
-    ModelDialog& modelDialog() { return modelDialog_; }
-    wxButton* jobButton(JobButton button);
+    wxWindow* ownerWindow() override;
+    wxButton* jobButton(JobButton button) override;
+    const char* jobButtonLabel(JobButton button) const override;
+    ModelDialog& modelDialog() override { return modelDialog_; }
 
     std::string kitFolder;
     std::string reservedText;
@@ -66,8 +68,5 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
-
-// The caption a job button shows when it is not showing "Done".
-const char* jobButtonLabel(JobButton button);
 
 }  // namespace tembrola

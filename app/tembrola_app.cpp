@@ -11,11 +11,11 @@
 #include <wx/log.h>
 
 #include "app/command_line.h"
-#include "app/console_ui.h"
 #include "app/gui_job_ui.h"
 #include "app/main_window.h"
 #include "app/settings_file.h"
 #include "automakit/automakit.h"
+#include "jobui/console_ui.h"
 #include "programfile/atomic_file.h"
 
 namespace tembrola {

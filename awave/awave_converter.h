@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/job_ui.h"
 #include "awave/awave_text.h"
+#include "jobui/job_ui.h"
 
 namespace tembrola {
 

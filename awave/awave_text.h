@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/job_ui.h"
+#include "jobui/job_ui.h"
 
 namespace tembrola {
 

@@ -20,7 +20,6 @@ public:
     void drainMessages() override {}
     std::optional<std::string> chooseFolder(std::string_view, std::string_view) override { return std::nullopt; }
     std::optional<std::vector<std::string>> chooseFiles(std::string_view) override { return std::nullopt; }
-    std::optional<ModelSettings> runModelDialog() override { return std::nullopt; }
     void showDoneCaption(JobButton) override {}
     void showProgress(const ConversionProgress&) override {}
 };

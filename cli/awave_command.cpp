@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/console_ui.h"
 #include "awave/awave_converter.h"
 #include "cli/commands.h"
+#include "jobui/console_ui.h"
 
 namespace tembrola {
 

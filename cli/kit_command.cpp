@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/console_ui.h"
 #include "automakit/automakit.h"
 #include "cli/commands.h"
+#include "jobui/console_ui.h"
 #include "programfile/atomic_file.h"
 
 namespace tembrola {

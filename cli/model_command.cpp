@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/console_ui.h"
 #include "cli/commands.h"
+#include "jobui/console_ui.h"
 #include "programfile/atomic_file.h"
 #include "topmodel/top_model.h"
 

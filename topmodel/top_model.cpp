@@ -118,8 +118,8 @@ std::vector<std::string> writeModelPrograms(JobUi& ui, const ModelConversion& va
     return written;
 }
 
-std::vector<std::string> runTopModel(JobUi& ui) {
-    const std::optional<ModelSettings> settings = ui.runModelDialog();
+std::vector<std::string> runTopModel(JobUi& ui, ModelChooser& models) {
+    const std::optional<ModelSettings> settings = models.runModelDialog();
     if (!settings) return {};
     // Converted once: a nested run that changes the dialog's record does not touch this batch.
     const ModelConversion values = convertModelSettings(*settings);
@@ -131,8 +131,8 @@ std::vector<std::string> runTopModel(JobUi& ui) {
     return written;
 }
 
-std::vector<std::string> runTopModelOnFiles(JobUi& ui, std::span<const std::string> soundFiles) {
-    const std::optional<ModelSettings> settings = ui.runModelDialog();
+std::vector<std::string> runTopModelOnFiles(JobUi& ui, ModelChooser& models, std::span<const std::string> soundFiles) {
+    const std::optional<ModelSettings> settings = models.runModelDialog();
     if (!settings) return {};
     std::vector<std::string> written = writeModelPrograms(ui, convertModelSettings(*settings), soundFiles);
     ui.showDoneCaption(JobButton::topModel);

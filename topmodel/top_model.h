@@ -3,15 +3,25 @@
 // (filter, envelopes, portamento, legato) and marked with the model's letter.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/job_ui.h"
+#include "jobui/job_ui.h"
 #include "topmodel/model_settings.h"
 
 namespace tembrola {
+
+// How Top Model asks for its settings: the desktop program opens the model dialog on Simple,
+// the tests answer from prepared values. The batch tool takes its settings from the command line.
+class ModelChooser {
+public:
+    virtual ~ModelChooser() = default;
+    // nullopt: cancelled.
+    virtual std::optional<ModelSettings> runModelDialog() = 0;
+};
 
 // The numbers a batch writes, read once from the dialog's record when it closes with OK. Each
 // number is already its low 8 bits; a portamento that is off has the value 0.
@@ -52,10 +62,10 @@ std::vector<std::string> writeModelPrograms(JobUi& ui, const ModelConversion& va
 // The Top Model button: the model dialog, the file chooser, the batch, then "Done". A cancelled
 // dialog ends the job silently; a cancelled chooser still shows "Done"; a FileError propagates
 // without it. Returns the paths written.
-std::vector<std::string> runTopModel(JobUi& ui);
+std::vector<std::string> runTopModel(JobUi& ui, ModelChooser& models);
 
 // Sound files dropped on the window: the model dialog, the batch, then "Done". A cancelled dialog
 // ends the job silently; a FileError propagates without "Done". Returns the paths written.
-std::vector<std::string> runTopModelOnFiles(JobUi& ui, std::span<const std::string> soundFiles);
+std::vector<std::string> runTopModelOnFiles(JobUi& ui, ModelChooser& models, std::span<const std::string> soundFiles);
 
 }  // namespace tembrola

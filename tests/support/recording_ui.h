@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/job_ui.h"
+#include "jobui/job_ui.h"
 
 namespace tembrola::testing {
 
@@ -18,7 +18,6 @@ public:
 
     std::optional<std::string> folderAnswer;                 // nullopt: the user cancels
     std::optional<std::vector<std::string>> filesAnswer;     // nullopt: the user cancels
-    std::optional<ModelSettings> modelAnswer;                // nullopt: the user cancels
     std::vector<std::string> folderRequests;                 // initial folders asked with
     std::vector<std::string> fileFilters;                    // filters asked with
 
@@ -32,7 +31,6 @@ public:
         fileFilters.emplace_back(filter);
         return filesAnswer;
     }
-    std::optional<ModelSettings> runModelDialog() override { return modelAnswer; }
     void showDoneCaption(JobButton button) override { doneCaptions.push_back(button); }
     void showProgress(const ConversionProgress& p) override { progress.push_back(p); }
 };

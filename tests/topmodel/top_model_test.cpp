@@ -224,16 +224,23 @@ TEST(ModelOutputPathTest, SuffixAndPlace) {
     for (const Row& row : kRows) EXPECT_EQ(modelOutputPath(native(row.soundFile), row.model), native(row.expected)) << row.soundFile;
 }
 
+// The model dialog's answer is prepared with the rest of the recorded user's answers.
+class RecordingModelUi : public RecordingUi, public ModelChooser {
+public:
+    std::optional<ModelSettings> modelAnswer;  // nullopt: the user cancels
+    std::optional<ModelSettings> runModelDialog() override { return modelAnswer; }
+};
+
 class RunTopModelTest : public ::testing::Test {
 protected:
     TempDir dir;
-    RecordingUi ui;
+    RecordingModelUi ui;
     std::string at(const char* name) const { return fromFsPath(dir / name); }
 };
 
 TEST_F(RunTopModelTest, CancelledDialogEndsSilently) {
     ui.filesAnswer = std::vector<std::string>{at("Kick.wav")};
-    EXPECT_TRUE(runTopModel(ui).empty());
+    EXPECT_TRUE(runTopModel(ui, ui).empty());
     EXPECT_TRUE(ui.fileFilters.empty()) << "no file chooser";
     EXPECT_TRUE(ui.doneCaptions.empty());
     EXPECT_TRUE(testing::listFolder(dir.path()).empty());
@@ -241,7 +248,7 @@ TEST_F(RunTopModelTest, CancelledDialogEndsSilently) {
 
 TEST_F(RunTopModelTest, CancelledChooserStillShowsDone) {
     ui.modelAnswer = settingsFromValues(ModelKind::simple, kSimpleValues);
-    EXPECT_TRUE(runTopModel(ui).empty());
+    EXPECT_TRUE(runTopModel(ui, ui).empty());
     EXPECT_EQ(ui.fileFilters, (std::vector<std::string>{"Wav Files (*.wav)|*.wav"}));
     EXPECT_EQ(ui.doneCaptions, (std::vector<JobButton>{JobButton::topModel}));
 }
@@ -251,7 +258,7 @@ TEST_F(RunTopModelTest, OneProgramBesideEachFileInOrder) {
     ui.filesAnswer = std::vector<std::string>{at("Kick.wav"), at("Snare.WAV"), at("hat")};
     testing::writeBytes(dir / "Kick_P.s3p", std::vector<std::uint8_t>(2000, 0xAA));  // replaced whole
 
-    const std::vector<std::string> written = runTopModel(ui);
+    const std::vector<std::string> written = runTopModel(ui, ui);
     EXPECT_EQ(written, (std::vector<std::string>{at("Kick_P.s3p"), at("Snare_P.s3p"), at("hat_P.s3p")}));
     EXPECT_EQ(ui.drains, 3) << "before each file";
     EXPECT_EQ(ui.doneCaptions, (std::vector<JobButton>{JobButton::topModel}));
@@ -271,7 +278,7 @@ TEST_F(RunTopModelTest, WriteFailureEndsTheBatchWithoutDone) {
     std::filesystem::create_directory(dir / "Snare.s3p");  // a folder where the program should go
 
     try {
-        runTopModel(ui);
+        runTopModel(ui, ui);
         FAIL() << "no FileError";
     } catch (const FileError& e) {
         EXPECT_EQ(e.path(), dir / "Snare.s3p");
@@ -283,12 +290,12 @@ TEST_F(RunTopModelTest, WriteFailureEndsTheBatchWithoutDone) {
 
 TEST_F(RunTopModelTest, DroppedFilesAskOnlyForTheModel) {
     const std::vector<std::string> sounds{at("Kick.wav"), at("Snare.wav")};
-    EXPECT_TRUE(runTopModelOnFiles(ui, sounds).empty()) << "cancelled dialog";
+    EXPECT_TRUE(runTopModelOnFiles(ui, ui, sounds).empty()) << "cancelled dialog";
     EXPECT_TRUE(ui.doneCaptions.empty());
     EXPECT_TRUE(testing::listFolder(dir.path()).empty());
 
     ui.modelAnswer = settingsFromValues(ModelKind::moogBass, kMoogBassValues);
-    EXPECT_EQ(runTopModelOnFiles(ui, sounds), (std::vector<std::string>{at("Kick_B.s3p"), at("Snare_B.s3p")}));
+    EXPECT_EQ(runTopModelOnFiles(ui, ui, sounds), (std::vector<std::string>{at("Kick_B.s3p"), at("Snare_B.s3p")}));
     EXPECT_TRUE(ui.fileFilters.empty()) << "no file chooser";
     EXPECT_EQ(ui.doneCaptions, (std::vector<JobButton>{JobButton::topModel}));
     EXPECT_EQ(testing::listFolder(dir.path()), (std::vector<std::string>{"Kick_B.s3p", "Snare_B.s3p"}));

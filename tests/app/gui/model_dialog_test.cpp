@@ -1,7 +1,7 @@
 // The model dialog on real widgets: the pairing of track bars and fields, the fixed models, Custom,
 // the Off rule, and what OK and Escape do to the record.
 
-#include "topmodel/model_dialog.h"
+#include "app/model_dialog.h"
 
 #include <array>
 #include <string>

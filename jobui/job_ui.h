@@ -2,12 +2,11 @@
 // How a job reaches the user. The desktop application, the batch tool and the tests each
 // implement this; the jobs themselves never touch a window.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "topmodel/model_settings.h"
 
 namespace tembrola {
 
@@ -33,8 +32,6 @@ public:
     // The open-file dialog with multiple selection. filter is "Description (*.ext)|*.ext".
     // nullopt: cancelled or failed.
     virtual std::optional<std::vector<std::string>> chooseFiles(std::string_view filter) = 0;
-    // The model dialog, opened on Simple. nullopt: cancelled.
-    virtual std::optional<ModelSettings> runModelDialog() = 0;
     // "Done" on the job's button for 500 ms, then its fixed label.
     virtual void showDoneCaption(JobButton button) = 0;
     virtual void showProgress(const ConversionProgress& progress) = 0;

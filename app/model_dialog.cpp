@@ -1,4 +1,4 @@
-#include "topmodel/model_dialog.h"
+#include "app/model_dialog.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "app/console_ui.h"
+#include "jobui/console_ui.h"
 
 namespace tembrola {
 

@@ -5,7 +5,7 @@
 
 #include <ostream>
 
-#include "app/job_ui.h"
+#include "jobui/job_ui.h"
 
 namespace tembrola {
 
@@ -18,7 +18,6 @@ public:
     void drainMessages() override {}
     std::optional<std::string> chooseFolder(std::string_view, std::string_view) override { return std::nullopt; }
     std::optional<std::vector<std::string>> chooseFiles(std::string_view) override { return std::nullopt; }
-    std::optional<ModelSettings> runModelDialog() override { return std::nullopt; }
     void showDoneCaption(JobButton) override {}
     void showProgress(const ConversionProgress& progress) override;
     // Removes the progress line, so that other output can start on a clean line.

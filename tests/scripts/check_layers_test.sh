@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The layer check on small trees: it passes a tree that keeps the layers and names what breaks them.
+set -euo pipefail
+checker="$1"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# tree NAME FILE=TEXT...: a tree with the given files.
+tree() {
+  local root="$scratch/$1"; shift
+  for spec in "$@"; do
+    mkdir -p "$root/$(dirname "${spec%%=*}")"
+    printf '%b\n' "${spec#*=}" >"$root/${spec%%=*}"
+  done
+  echo "$root"
+}
+
+expect() {  # expect pass|fail PATTERN ROOT
+  local want=$1 pattern=$2 root=$3 out status=0
+  out=$(python3 "$checker" "$root" 2>&1) || status=$?
+  if [ "$want" = pass ] && [ $status -ne 0 ]; then echo "FAIL: $root should pass: $out"; exit 1; fi
+  if [ "$want" = fail ] && { [ $status -ne 1 ] || ! grep -q -- "$pattern" <<<"$out"; }; then
+    echo "FAIL: $root should fail with '$pattern', got $status: $out"; exit 1
+  fi
+}
+
+good=(programfile/a.h=// jobui/seam.h=// 'awave/job.h=#include "jobui/seam.h"\n#include "programfile/a.h"'
+      'cli/tool.cpp=#include "awave/job.h"' 'app/window.cpp=#include <wx/dialog.h>\n#include "awave/job.h"'
+      'tests/awave/t.cpp=#include "cli/tool.cpp"')
+expect pass '' "$(tree good "${good[@]}")"
+expect fail 'awave/job.h: includes "app/window.h"' "$(tree up "${good[@]}" 'awave/job.h=#include "app/window.h"' app/window.h=//)"
+expect fail 'includes "automakit/kit.h"' "$(tree sideways "${good[@]}" automakit/kit.h=// 'awave/job.h=#include "automakit/kit.h"')"
+expect fail 'topmodel/m.cpp: includes <wx/dialog.h>' "$(tree wx "${good[@]}" 'topmodel/m.cpp=#include <wx/dialog.h>')"
+expect fail 'files include each other: awave/a.h -> awave/b.h -> awave/a.h' \
+  "$(tree loop "${good[@]}" 'awave/a.h=#include "awave/b.h"' 'awave/b.h=#include "awave/a.h"')"
+echo "check_layers: 5 trees checked"
