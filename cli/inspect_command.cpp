@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "programfile/note_name.h"
 #include "programfile/path_text.h"
 #include "programfile/program_file.h"
 #include "programfile/program_file_reader.h"
@@ -52,16 +53,6 @@ FileBytes readFileBytes(const std::string& name) {
     file.bytes.resize(static_cast<std::size_t>(in.gcount()));
     return file;
 }
-
-// 60 is C3 and 24 is C0; keys below 24 have no name.
-std::optional<std::string> noteName(int key) {
-    static constexpr std::array<const char*, 12> kNotes = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-    constexpr int kC0 = 24;
-    if (key < kC0) return std::nullopt;
-    return std::string(kNotes[static_cast<std::size_t>(key % 12)]) + std::to_string(key / 12 - 2);
-}
-
-std::string keyText(int key) { return noteName(key).value_or(std::to_string(key)); }
 
 std::string trimmedRight(std::string text) {
     text.erase(text.find_last_not_of(' ') + 1);
