@@ -1,10 +1,7 @@
 // tembrola-cli inspect FILE.s3p...: what program files hold, as text or as JSON.
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
 #include <iomanip>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -12,7 +9,6 @@
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "cli/commands.h"
@@ -28,36 +24,6 @@ struct InspectOptions {
     std::vector<std::string> files;
     bool json = false;
 };
-
-// The file's bytes, or the reason it cannot be read. A program file is never larger than one of
-// 128 keygroups, so a larger file is read only far enough for the reader to reject it.
-struct FileBytes {
-    std::vector<std::uint8_t> bytes;
-    std::string failure;
-};
-
-FileBytes readFileBytes(const std::string& name) {
-    const std::filesystem::path path = toFsPath(name);
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (error) return {{}, error.message()};
-    if (std::filesystem::is_directory(status)) return {{}, std::make_error_code(std::errc::is_a_directory).message()};
-
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {{}, std::generic_category().message(errno)};
-    const std::size_t limit = programFileSize(kMaxKeygroups) + 1;
-    FileBytes file;
-    file.bytes.resize(limit);
-    in.read(reinterpret_cast<char*>(file.bytes.data()), static_cast<std::streamsize>(limit));
-    if (in.bad()) return {{}, std::generic_category().message(errno)};
-    file.bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return file;
-}
-
-std::string trimmedRight(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
 
 // What inspect shows of a file, read once for both forms.
 struct KeygroupView {
@@ -78,7 +44,7 @@ KeygroupView viewOf(const KeygroupBlock& block) {
             {at(ampAttack), at(ampDecay), at(ampSustain), at(ampRelease)},
             {at(filterEnvRate1), at(filterEnvRate2), at(filterEnvRate3), at(filterEnvRate4)},
             {at(filterEnvLevel1), at(filterEnvLevel2), at(filterEnvLevel3), at(filterEnvLevel4)},
-            trimmedRight(decodeSamplerName(block, zone1SampleName))};
+            shownSamplerName(block, zone1SampleName)};
 }
 
 std::string portamentoText(const ProgramBlock& program) {
@@ -96,7 +62,7 @@ std::string fourValues(const std::array<int, 4>& values) {
 void printText(std::ostream& out, const std::string& file, const ProgramFileContents& contents) {
     const ProgramBlock& program = contents.program;
     out << file << '\n'
-        << "  program     " << trimmedRight(decodeSamplerName(program, program_byte::programName)) << '\n'
+        << "  program     " << shownSamplerName(program, program_byte::programName) << '\n'
         << "  keygroups   " << contents.keygroups.size() << '\n'
         << "  legato      " << (parameterAt(program, program_byte::legatoEnabled) != 0 ? "on" : "off") << '\n'
         << "  portamento  " << portamentoText(program) << '\n';
@@ -148,7 +114,7 @@ nlohmann::json toJson(const std::string& file, const ProgramFileContents& conten
     }
     return {
         {"file", file},
-        {"programName", trimmedRight(decodeSamplerName(program, program_byte::programName))},
+        {"programName", shownSamplerName(program, program_byte::programName)},
         {"keygroupCount", contents.keygroups.size()},
         {"legatoEnabled", parameterAt(program, program_byte::legatoEnabled) != 0},
         {"portamentoEnabled", parameterAt(program, program_byte::portamentoEnabled) != 0},
@@ -161,13 +127,13 @@ nlohmann::json toJson(const std::string& file, const ProgramFileContents& conten
 
 void inspect(const InspectOptions& options, CommandContext& context) {
     for (const std::string& file : options.files) {
-        const FileBytes read = readFileBytes(file);
-        if (!read.failure.empty()) {
-            context.err << "inspect: cannot read " << file << ": " << read.failure << '\n';
+        const ProgramFileLoad load = loadProgramFile(toFsPath(file));
+        if (!load.failure.empty()) {
+            context.err << "inspect: cannot read " << file << ": " << load.failure << '\n';
             context.exitCode = 1;
             continue;
         }
-        const ProgramFileReadResult result = readProgramFile(read.bytes);
+        const ProgramFileReadResult& result = load.read;
         if (!result.ok()) {
             context.err << "inspect: " << file << " is not a program file: " << result.error->message() << '\n';
             context.exitCode = 1;

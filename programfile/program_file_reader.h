@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,6 +40,15 @@ struct ProgramFileReadResult {
 
 ProgramFileReadResult readProgramFile(std::span<const std::uint8_t> bytes);
 
+// A program file read from disk: failure holds the system's reason when it cannot be read (no such
+// file, a folder); otherwise read tells what readProgramFile made of its bytes.
+struct ProgramFileLoad {
+    std::string failure;
+    ProgramFileReadResult read;
+};
+
+ProgramFileLoad loadProgramFile(const std::filesystem::path& path);
+
 // The 192 parameter bytes of a block, decoded from their nibble pairs.
 template <class Tag>
 std::array<std::uint8_t, kParameterCount> decodedBytes(const ParameterBlock<Tag>& block) {
@@ -56,6 +66,14 @@ std::string decodeSamplerName(const ParameterBlock<Tag>& block, std::size_t firs
     if (firstParameter > kParameterCount - kSamplerNameLength) throw std::out_of_range("name past the block's end");
     std::string text;
     for (std::size_t i = 0; i < kSamplerNameLength; ++i) text += decodeSamplerChar(parameterAt(block, firstParameter + i));
+    return text;
+}
+
+// The name as it is shown: decoded, without the blanks that fill it up to 12 characters.
+template <class Tag>
+std::string shownSamplerName(const ParameterBlock<Tag>& block, std::size_t firstParameter) {
+    std::string text = decodeSamplerName(block, firstParameter);
+    text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }
 
