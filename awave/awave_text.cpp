@@ -58,6 +58,25 @@ NumberRead readNumber(ListingStream& text, long long& value) {
     return NumberRead::number;
 }
 
+struct ExpectedName {
+    bool endOfInput = false;
+    std::optional<std::string> name;  // nullopt: a bad name
+};
+
+// The name expected after "instrument" or an entry's root note; white space and line breaks before
+// it are passed over. A bad name costs only its own entry: when the token found in its place begins
+// a later line, reading goes on at that token (a "Layer:" or the next entry); otherwise the rest of
+// the line on which the name was expected is passed over.
+ExpectedName readExpectedName(ListingStream& text) {
+    bool laterLine = false;
+    for (int c = text.peek(); isWhiteSpace(c); c = text.peek()) {
+        if (text.get() == kLineBreak) laterLine = true;
+    }
+    if (text.peek() == ListingStream::kEnd) return {true, std::nullopt};
+    if (laterLine && text.peek() != kQuote) return {false, std::nullopt};
+    return {false, readQuotedName(text)};
+}
+
 void passOverLine(ListingStream& text) {
     for (int c = text.get(); c != ListingStream::kEnd && c != kLineBreak; c = text.get()) {
     }
@@ -74,10 +93,10 @@ public:
         if (!token) return fail(kAwaveEndsEarly);
         for (;;) {
             if (*token == kInstrumentKeyword && !haveName) {
-                if (!skipWhiteSpace(text_)) return fail(kAwaveEndsEarly);
-                std::optional<std::string> name = readQuotedName(text_);
-                if (!name) ui_.showMessage(kAwaveBadProgramName);
-                instrument_.instrumentName = name.value_or("");
+                const ExpectedName expected = readExpectedName(text_);
+                if (expected.endOfInput) return fail(kAwaveEndsEarly);
+                if (!expected.name) ui_.showMessage(kAwaveBadProgramName);
+                instrument_.instrumentName = expected.name.value_or("");
                 haveName = true;
             } else if (*token == kLayerKeyword) {
                 if (!readLayers()) return std::nullopt;
@@ -142,14 +161,13 @@ private:
             entry.rootKey = parseNoteName(*token);
             if (entry.rootKey == 0) return failedEntry(kAwaveBadFormat);
             rangeExpected = true;
-            if (!skipWhiteSpace(text_)) return failedEntry(kAwaveEndsEarly);
-            std::optional<std::string> name = readQuotedName(text_);
-            if (!name) {
-                // The entry is dropped; reading goes on with the next line.
-                ui_.showMessage(kAwaveBadWaveformName);
+            ExpectedName expected = readExpectedName(text_);
+            if (expected.endOfInput) return failedEntry(kAwaveEndsEarly);
+            if (!expected.name) {
+                ui_.showMessage(kAwaveBadWaveformName);  // the entry is dropped
                 continue;
             }
-            entry.waveName = std::move(*name);
+            entry.waveName = std::move(*expected.name);
             layer.waveforms.push_back(std::move(entry));
             entry = {};
             if (layer.waveformCount() == kAwaveMaxWaveforms) return LayerEnd::closed;

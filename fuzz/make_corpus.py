@@ -51,6 +51,8 @@ def awave_listings():
     yield "layer-without-total.txt", listing(layer(0, ["C0..B1 C1 'a'"], total=False) + layer(1, ["C2..B2 C2 'b'"]))
     yield "bad-program-name.txt", listing(layer(0, ["C0..B1 C1 'a'"]), name="Strings")
     yield "bad-waveform-name.txt", listing(layer(0, ["C0..B1 C1 NoQuote", "C2..B2 C2 'Good'"]))
+    yield "waveform-name-missing.txt", listing(layer(0, ["C0..B1 C1", "C2..B2 C2 'Good'", "C3..B3 C3"]) + layer(1, ["C4..B4 C4 'Next'"]))
+    yield "program-name-missing.txt", "instrument\n" + layer(0, ["C0..B1 C1 'a'"]) + "Total size: 1\n"
     yield "quotes-inside-names.txt", listing(layer(0, ["C0..B1 C1 'It's a'b'", "C2..B2 C2 ''", "C3..B3 C3 'x'"]), name="'Don't''")
     yield "long-names.txt", listing(layer(0, ["C0..B1 C1 '" + "W" * 60 + "'"]), name="'" + "N" * 60 + "'")
     yield "long-token.txt", listing(layer(0, ["C0..B1 C1 'a'"]) + "x" * 150 + "size: \n")
