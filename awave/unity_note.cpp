@@ -20,10 +20,14 @@ struct Chunk {
 };
 
 // The chunks from offset 12 on: each header, body and pad byte after an odd body. The walk ends at
-// the end of the file, at a header that does not fit, or after a chunk whose body runs past the end.
+// its end (the file's, or the RIFF chunk's), at a header that does not fit, or after a chunk whose
+// body runs past the end.
 class ChunkWalk {
 public:
-    explicit ChunkWalk(WaveSource& source) : source_(source), length_(source.length()) {}
+    ChunkWalk(WaveSource& source, std::uint64_t end) : source_(source), length_(end) {}
+
+    std::uint64_t end() const { return length_; }
+    void endAt(std::uint64_t end) { length_ = end; }
 
     std::optional<Chunk> next() {
         if (ended_ || position_ > length_ || length_ - position_ < kChunkHeaderSize) {
@@ -62,11 +66,16 @@ bool unityNoteFits(const Chunk& chunk, std::uint64_t length) {
     return chunk.size >= kSamplerUnityNoteOffset + kSamplerFieldSize && unityNoteField(chunk) + kSamplerFieldSize <= length;
 }
 
-bool isRiffWave(WaveSource& source) {
+// The end of the RIFF chunk as its header declares it; nullopt when the wave is no RIFF WAVE file.
+std::optional<std::uint64_t> declaredRiffEnd(WaveSource& source) {
     std::array<std::uint8_t, kFirstChunkOffset> start{};
-    if (source.length() < start.size() || !source.readAt(0, start)) return false;
-    return sameId(start, kRiff) && sameId(std::span(start).subspan(kWaveIdOffset), kWave);
+    if (source.length() < start.size() || !source.readAt(0, start)) return std::nullopt;
+    if (!sameId(start, kRiff) || !sameId(std::span(start).subspan(kWaveIdOffset), kWave)) return std::nullopt;
+    return kChunkHeaderSize + readU32le(start, kRiffSizeOffset);
 }
+
+// What writers leave when they never come back to fill in the size.
+constexpr std::uint64_t kPlaceholderRiffEnd = kChunkHeaderSize + std::numeric_limits<std::uint32_t>::max();
 
 struct Patch {
     std::uint64_t offset;
@@ -112,30 +121,35 @@ const PatchFeed kNoPatches = [] { return std::optional<Patch>(); };
 }  // namespace
 
 std::optional<UnityNotePlan> planUnityNote(WaveSource& source) {
-    if (!isRiffWave(source)) return std::nullopt;
-    const std::uint64_t length = source.length();
+    const std::optional<std::uint64_t> declaredEnd = declaredRiffEnd(source);
+    if (!declaredEnd) return std::nullopt;
     UnityNotePlan plan;
     std::optional<std::uint64_t> dataStart;
     std::uint32_t rate = 0;
     bool formatSeen = false;
-    ChunkWalk walk(source);
+    // Up to the data chunk the walk may run to the file's end; the declared end is known to hold
+    // only once it covers the data chunk, and every chunk before that lies before it too.
+    ChunkWalk walk(source, source.length());
     while (const std::optional<Chunk> chunk = walk.next()) {
         if (chunk->id == kSampler) {
-            if (!unityNoteFits(*chunk, length)) return std::nullopt;
+            if (!unityNoteFits(*chunk, walk.end())) return std::nullopt;
             ++plan.samplerChunks;
         } else if (chunk->id == kData && !dataStart) {
             dataStart = chunk->start;
+            const std::uint64_t dataEnd = chunk->start + kChunkHeaderSize + chunk->size;
+            if (*declaredEnd != kPlaceholderRiffEnd && *declaredEnd <= walk.end() && *declaredEnd >= dataEnd) walk.endAt(*declaredEnd);
         } else if (chunk->id == kFormat && !formatSeen) {
             formatSeen = true;
             const std::uint64_t rateAt = chunk->start + kChunkHeaderSize + kFormatRateOffset;
             std::array<std::uint8_t, 4> bytes{};
-            if (chunk->size >= kFormatRateOffset + bytes.size() && rateAt + bytes.size() <= length) {
+            if (chunk->size >= kFormatRateOffset + bytes.size() && rateAt + bytes.size() <= walk.end()) {
                 if (!source.readAt(rateAt, bytes)) return std::nullopt;
                 rate = readU32le(bytes, 0);
             }
         }
     }
     if (walk.readFailed()) return std::nullopt;
+    plan.riffEnd = walk.end();
     if (plan.samplerChunks == 0) {
         if (!dataStart) return std::nullopt;
         plan.dataChunkStart = *dataStart;
@@ -152,13 +166,13 @@ bool copyWithUnityNote(WaveSource& source, const UnityNotePlan& plan, std::uint8
 
     if (plan.samplerChunks > 0) {
         // The same walk again, lazily, so that no list of offsets grows with the file.
-        ChunkWalk walk(source);
+        ChunkWalk walk(source, plan.riffEnd);
         std::size_t met = 0;
         bool misfit = false;
         const PatchFeed samplerFields = [&]() -> std::optional<Patch> {
             while (const std::optional<Chunk> chunk = walk.next()) {
                 if (chunk->id != kSampler) continue;
-                if (!unityNoteFits(*chunk, length)) {
+                if (!unityNoteFits(*chunk, plan.riffEnd)) {
                     misfit = true;
                     return std::nullopt;
                 }
@@ -182,7 +196,7 @@ bool copyWithUnityNote(WaveSource& source, const UnityNotePlan& plan, std::uint8
     put(kChunkHeaderSize + kSamplerPeriodOffset, u32le(plan.samplePeriod));
     put(kChunkHeaderSize + kSamplerUnityNoteOffset, rootField);
 
-    const std::uint64_t riffSize = std::min<std::uint64_t>(length + kInsertedSize - kChunkHeaderSize, std::numeric_limits<std::uint32_t>::max());
+    const std::uint64_t riffSize = std::min<std::uint64_t>(plan.riffEnd + kInsertedSize - kChunkHeaderSize, std::numeric_limits<std::uint32_t>::max());
     bool riffSizePending = true;
     const PatchFeed riffSizeField = [&]() -> std::optional<Patch> {
         if (!std::exchange(riffSizePending, false)) return std::nullopt;

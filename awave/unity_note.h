@@ -52,9 +52,14 @@ struct UnityNotePlan {
     std::size_t samplerChunks = 0;           // each gets its unity note set
     std::uint64_t dataChunkStart = 0;        // with no sampler chunk: where one is inserted
     std::uint32_t samplePeriod = 0;          // of the inserted chunk
+    std::uint64_t riffEnd = 0;               // where the RIFF chunk ends; what follows is copied as it is
 };
 
-// Walks the chunks (headers only). nullopt: the wave is corrupt or cannot be read.
+// Walks the chunks (headers only) of the RIFF chunk. It ends where its declared size says when
+// that lies within the file and covers every chunk up to the data chunk's end, so that bytes
+// appended to a wave (a tag) stay outside; otherwise (sizes such as 0 or 0xFFFFFFFF that writers
+// leave as placeholders, or sizes that do not fit) at the file's end. nullopt: the wave is corrupt
+// or cannot be read.
 std::optional<UnityNotePlan> planUnityNote(WaveSource& source);
 
 using ByteSink = std::function<void(std::span<const std::uint8_t>)>;

@@ -136,6 +136,9 @@ def unity_waves():
     yield "smpl-body-short.bin", bytes([60, 5, 5, 0]) + riff(fmt(), chunk(b"smpl", b"\x00" * 12), data())
     yield "header-cut.bin", bytes([60, 5, 5, 255]) + riff(fmt(), data())[:-3] + b"da"
     yield "not-riff.bin", bytes([60, 0, 0, 1]) + b"RIFX" + riff(fmt(), data())[4:]
+    yield "tag-after-riff.bin", bytes([60, 7, 128, 255]) + riff(fmt(), data()) + b"TAG" + b" " * 125
+    yield "smpl-after-riff.bin", bytes([61, 5, 90, 0]) + riff(fmt(), smpl(), data()) + smpl(30)
+    yield "riff-ends-in-data.bin", bytes([62, 3, 60, 255]) + riff(fmt(), data(), size=40) + b"TAG" + b" " * 125
     yield "only-header.bin", bytes([60, 0, 0, 0]) + b"RIFF\x04\x00\x00\x00WAVE"
 
 

@@ -67,6 +67,8 @@ void checkPatchedInPlace(std::span<const std::uint8_t> wave, std::span<const std
     std::size_t changed = 0;
     for (std::size_t i = 0; i < wave.size(); ++i) changed += wave[i] != copy[i] ? 1 : 0;
     require(changed <= plan.samplerChunks * riff::kSamplerFieldSize, "only the unity-note fields change");
+    const std::size_t riffEnd = static_cast<std::size_t>(plan.riffEnd);
+    require(sameBytes(copy.subspan(riffEnd), wave.subspan(riffEnd)), "what follows the RIFF chunk is copied as it is");
 }
 
 void checkInserted(std::span<const std::uint8_t> wave, std::span<const std::uint8_t> copy, const UnityNotePlan& plan, std::uint8_t root) {
@@ -75,8 +77,10 @@ void checkInserted(std::span<const std::uint8_t> wave, std::span<const std::uint
     const std::size_t at = static_cast<std::size_t>(plan.dataChunkStart);
     require(at >= kFirstChunkOffset && at + kChunkHeaderSize <= wave.size(), "the chunk goes in before a data chunk in the file");
     require(sameBytes(copy.first(kRiffSizeOffset), wave.first(kRiffSizeOffset)), "the file starts as it did");
-    const std::uint64_t riffSize = std::min<std::uint64_t>(copy.size() - kChunkHeaderSize, 0xFFFFFFFFu);
-    require(u32le(copy, kRiffSizeOffset) == riffSize, "the RIFF size is the new length less 8");
+    const std::uint64_t riffSize = std::min<std::uint64_t>(plan.riffEnd + kInsertedChunkSize - kChunkHeaderSize, 0xFFFFFFFFu);
+    require(u32le(copy, kRiffSizeOffset) == riffSize, "the RIFF size is the RIFF chunk's, grown by the inserted chunk");
+    require(sameBytes(copy.subspan(static_cast<std::size_t>(plan.riffEnd) + kInsertedChunkSize), wave.subspan(static_cast<std::size_t>(plan.riffEnd))),
+            "what follows the RIFF chunk is copied as it is");
     require(sameBytes(copy.subspan(kWaveIdOffset, at - kWaveIdOffset), wave.subspan(kWaveIdOffset, at - kWaveIdOffset)),
             "the chunks before data are copied unchanged");
     const std::span<const std::uint8_t> inserted = copy.subspan(at, kInsertedChunkSize);
@@ -99,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<std::vector<std::uint8_t>> inMemory = setUnityNote(wave, root);
     require(plan.has_value() == inMemory.has_value(), "the walk and the in-memory patch agree on what is corrupt");
     if (!plan) return 0;
+    require(plan->riffEnd >= riff::kFirstChunkOffset && plan->riffEnd <= wave.size(), "the RIFF chunk ends within the file");
 
     std::vector<std::uint8_t> streamed;
     std::vector<std::uint8_t> buffer(pieceSize);

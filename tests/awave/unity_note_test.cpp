@@ -50,6 +50,26 @@ TestChunk listChunk(std::string_view text) {
 }
 TestChunk shortSampler() { return {"smpl", Bytes(12, 0)}; }
 
+constexpr std::size_t kInsertedChunkSize = 8 + 36;
+
+Bytes appended(Bytes bytes, const Bytes& more) {
+    bytes.insert(bytes.end(), more.begin(), more.end());
+    return bytes;
+}
+
+// A 128-byte tag as players append to a file: "TAG", then text fields.
+Bytes tagBytes() {
+    Bytes tag = textBytes("TAGA title");
+    tag.resize(128, ' ');
+    return tag;
+}
+
+// One chunk as it stands in a file: the wave's bytes after "RIFF", its size and "WAVE".
+Bytes buildChunk(const TestChunk& chunk) {
+    const Bytes wave = buildWave({chunk});
+    return {wave.begin() + 12, wave.end()};
+}
+
 struct WalkCase {
     std::string what;
     Bytes input;
@@ -62,11 +82,14 @@ std::vector<WalkCase> walkCases() {
     const TestChunk data = dataChunk(pcmFrames(kFrames));
     const TestChunk taggedData = dataChunk(framesWithTag());
     const Bytes noTrailer = buildWave({fmt, data});
-    Bytes trailer = noTrailer;
-    trailer.insert(trailer.end(), {9, 9, 9, 9, 9});  // fewer than 8 bytes: no chunk header fits
-    const std::size_t trailerCopyLength = buildWave({fmt, samplerChunk(kRoot), data}).size() + 5;
-    Bytes trailerExpected = buildWave({fmt, samplerChunk(kRoot), data}, static_cast<std::uint32_t>(trailerCopyLength - 8));
-    trailerExpected.insert(trailerExpected.end(), {9, 9, 9, 9, 9});
+    // Bytes after the RIFF chunk (a tag appended to the wave) stay outside it in the copy, and a
+    // sampler chunk there is none of the wave's.
+    const Bytes trailer = appended(noTrailer, {9, 9, 9, 9, 9});
+    const Bytes tag = tagBytes();
+    const Bytes samplerInTag = buildChunk(samplerChunk(kOldNote));
+    // The RIFF size ends inside the data chunk: the file's end holds, and the tag is inside.
+    const std::uint32_t insideData = static_cast<std::uint32_t>(noTrailer.size() - 8 - 2);
+    const std::uint32_t insideDataCopy = static_cast<std::uint32_t>(noTrailer.size() + tag.size() + kInsertedChunkSize - 8);
     const TestChunk truncatedData{"data", pcmFrames(kFrames), 100000};
     Bytes notRiff = buildWave({fmt, samplerChunk(kOldNote), data});
     notRiff[3] = 'X';
@@ -99,7 +122,17 @@ std::vector<WalkCase> walkCases() {
         {"no sampler chunk, RIFF size that does not match", buildWave({fmt, data}, 7), buildWave({fmt, samplerChunk(kRoot, kPeriod44100), data}), true},
         {"no sampler chunk, data past the end", buildWave({fmt, truncatedData}), buildWave({fmt, samplerChunk(kRoot, kPeriod44100), truncatedData}),
          false},
-        {"no sampler chunk, bytes after the last chunk", trailer, trailerExpected, false},
+        {"no sampler chunk, bytes after the RIFF chunk", trailer, appended(buildWave({fmt, samplerChunk(kRoot, kPeriod44100), data}), {9, 9, 9, 9, 9}),
+         true},
+        {"no sampler chunk, a tag after the RIFF chunk", appended(noTrailer, tag), appended(buildWave({fmt, samplerChunk(kRoot, kPeriod44100), data}), tag),
+         true},
+        // (libsndfile reads on past the RIFF chunk's end and takes the last sampler chunk it meets.)
+        {"no sampler chunk, one after the RIFF chunk", appended(noTrailer, samplerInTag),
+         appended(buildWave({fmt, samplerChunk(kRoot, kPeriod44100), data}), samplerInTag), false},
+        {"sampler chunk, another after the RIFF chunk", appended(buildWave({fmt, samplerChunk(kOldNote), data}), samplerInTag),
+         appended(buildWave({fmt, samplerChunk(kRoot), data}), samplerInTag), false},
+        {"no sampler chunk, RIFF size ending inside the data", appended(buildWave({fmt, data}, insideData), tag),
+         appended(buildWave({fmt, samplerChunk(kRoot, kPeriod44100), data}, insideDataCopy), tag), false},
 
         {"empty", {}, std::nullopt},
         {"RIFF alone", textBytes("RIFF"), std::nullopt},
