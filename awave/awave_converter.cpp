@@ -23,6 +23,7 @@
 
 #include "awave/unity_note.h"
 #include "programfile/atomic_file.h"
+#include "programfile/kernel_copy.h"
 #include "programfile/path_text.h"
 #include "programfile/program_file.h"
 
@@ -141,37 +142,6 @@ private:
     WaveFile(int fd, std::uint64_t length) : fd_(fd), length_(length) {}
     int fd_;
     std::uint64_t length_;
-};
-#endif
-
-#ifdef __linux__
-// Moves bytes of a wave into its copy inside the kernel, which also shares the extents where the
-// file system can. After a failure it moves nothing more: the plain copy then goes on and, since
-// the error does not say which file failed, reports a read failure as a changed wave and a write
-// failure through the writer.
-class KernelCopy {
-public:
-    KernelCopy(int from, int to) : from_(from), to_(to) {}
-
-    std::uint64_t operator()(std::uint64_t offset, std::uint64_t length) {
-        std::uint64_t moved = 0;
-        auto in = static_cast<loff_t>(offset);
-        while (works_ && moved < length) {
-            const ssize_t got = ::copy_file_range(from_, &in, to_, nullptr, static_cast<std::size_t>(length - moved), 0);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) {
-                works_ = false;  // unsupported here, a failure, or the wave ended early
-                break;
-            }
-            moved += static_cast<std::uint64_t>(got);
-        }
-        return moved;
-    }
-
-private:
-    int from_;
-    int to_;
-    bool works_ = true;
 };
 #endif
 

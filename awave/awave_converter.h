@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,14 +12,12 @@
 
 #include "awave/awave_text.h"
 #include "jobui/job_ui.h"
+#include "programfile/output_plan.h"
 
 namespace tembrola {
 
 inline constexpr std::string_view kAwaveFileFilter = "Awave Txt Files (*.txt)|*.txt";
 inline constexpr std::size_t kWaveCopyBlockSize = std::size_t{1} << 20;
-
-// Told the path of every file written (wave copies and program files), in the order written.
-using FileWrittenHandler = std::function<void(const std::string& path)>;
 
 // The instrument name up to its first "\" or "/", sanitised, cut to 8 characters, then the layer
 // and entry numbers as two digits each: "GRAND PI0001".

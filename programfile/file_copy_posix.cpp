@@ -1,0 +1,64 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "programfile/atomic_file.h"
+#include "programfile/file_copy.h"
+#include "programfile/kernel_copy.h"
+#include "programfile/path_text.h"
+
+namespace tembrola {
+namespace {
+
+constexpr std::size_t kCopyBlockSize = std::size_t{1} << 20;
+
+class OpenSource {
+public:
+    explicit OpenSource(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    OpenSource(const OpenSource&) = delete;
+    OpenSource& operator=(const OpenSource&) = delete;
+    ~OpenSource() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+void copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target) {
+    const auto unreadable = [&](int error) { return FileError(target, "cannot read " + fromFsPath(source) + ": " + std::strerror(error)); };
+    const OpenSource from(source);
+    if (from.fd() < 0) throw unreadable(errno);
+    struct stat status {};
+    if (::fstat(from.fd(), &status) != 0) throw unreadable(errno);
+    if (!S_ISREG(status.st_mode)) throw unreadable(EINVAL);
+    const auto length = static_cast<std::uint64_t>(status.st_size);
+
+    AtomicFileWriter copy(target);
+    std::uint64_t done = 0;
+#ifdef __linux__
+    done = KernelCopy(from.fd(), copy.descriptor())(0, length);
+#endif
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(length - done, kCopyBlockSize)));
+    while (done < length) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, buffer.size()));
+        const ssize_t got = ::pread(from.fd(), buffer.data(), want, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw unreadable(errno);
+        if (got == 0) throw FileError(target, fromFsPath(source) + " became shorter while it was copied");
+        copy.write(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(got)));
+        done += static_cast<std::uint64_t>(got);
+    }
+    copy.commit();
+}
+
+}  // namespace tembrola
