@@ -80,6 +80,8 @@ std::optional<std::vector<std::string>> SystemChoosers::chooseFiles(wxWindow* pa
 
 void GuiJobUi::showMessage(std::string_view text) { showMessageBox(window_.ownerWindow(), text); }
 
+bool GuiJobUi::askYesNo(std::string_view question) { return askYesNoBox(window_.ownerWindow(), question); }
+
 // Every waiting event, clicks included, as a drain must. (wxSafeYield would drop the clicks.)
 void GuiJobUi::drainMessages() {
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_ALL);

@@ -54,6 +54,7 @@ public:
     GuiJobUi(JobWindow& window, Choosers& choosers) : window_(window), choosers_(choosers) {}
 
     void showMessage(std::string_view text) override;
+    bool askYesNo(std::string_view question) override;
     void drainMessages() override;
     std::optional<std::string> chooseFolder(std::string_view title, std::string_view initialFolder) override;
     std::optional<std::vector<std::string>> chooseFiles(std::string_view filter) override;

@@ -9,4 +9,9 @@ void showMessageBox(wxWindow* parent, std::string_view text) {
     box.ShowModal();
 }
 
+bool askYesNoBox(wxWindow* parent, std::string_view question) {
+    wxMessageDialog box(parent, wxString::FromUTF8(question.data(), question.size()), kProgramTitle, wxYES_NO | wxICON_QUESTION);
+    return box.ShowModal() == wxID_YES;
+}
+
 }  // namespace tembrola

@@ -17,6 +17,7 @@ namespace {
 class SilentUi : public JobUi {
 public:
     void showMessage(std::string_view) override {}
+    bool askYesNo(std::string_view) override { return false; }
     void drainMessages() override {}
     std::optional<std::string> chooseFolder(std::string_view, std::string_view) override { return std::nullopt; }
     std::optional<std::vector<std::string>> chooseFiles(std::string_view) override { return std::nullopt; }

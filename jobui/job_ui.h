@@ -25,6 +25,8 @@ public:
 
     // A modal message with a single OK; returns once the user has closed it.
     virtual void showMessage(std::string_view text) = 0;
+    // A modal question with Yes and No; true for Yes.
+    virtual bool askYesNo(std::string_view question) = 0;
     // Lets pending window events run (repaints, queued clicks).
     virtual void drainMessages() = 0;
     // The folder browser. nullopt: cancelled. An empty text: an item with no file-system path.

@@ -20,8 +20,14 @@ public:
     std::optional<std::vector<std::string>> filesAnswer;     // nullopt: the user cancels
     std::vector<std::string> folderRequests;                 // initial folders asked with
     std::vector<std::string> fileFilters;                    // filters asked with
+    std::vector<std::string> questions;
+    bool yesAnswer = false;
 
     void showMessage(std::string_view text) override { messages.emplace_back(text); }
+    bool askYesNo(std::string_view question) override {
+        questions.emplace_back(question);
+        return yesAnswer;
+    }
     void drainMessages() override { ++drains; }
     std::optional<std::string> chooseFolder(std::string_view, std::string_view initialFolder) override {
         folderRequests.emplace_back(initialFolder);
