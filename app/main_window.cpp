@@ -157,7 +157,7 @@ void MainWindow::OnAwave(wxCommandEvent&) {
 }
 
 void MainWindow::OnAutomaKit(wxCommandEvent&) {
-    dispatch([this] { runAutomaKit(ui_, kitFolder, true); });
+    dispatch([this] { runAutomaKit(ui_, kitFolder, true, SharedNameChoice::offerCopies); });
 }
 
 void MainWindow::OnTopModel(wxCommandEvent&) {
@@ -171,7 +171,7 @@ void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
         if (std::filesystem::is_directory(toFsPath(path), error)) {
             dispatch([&] {
                 kitFolder = path;
-                if (runAutomaKit(ui_, kitFolder, false)) ui_.showDoneCaption(JobButton::automaKit);
+                if (runAutomaKit(ui_, kitFolder, false, SharedNameChoice::offerCopies)) ui_.showDoneCaption(JobButton::automaKit);
             });
         } else if (hasExtension(path, ".wav")) {
             sounds.push_back(path);

@@ -24,7 +24,7 @@ namespace {
 // The kit of a command-line run. False when its file could not be written (after saying so).
 bool buildCommandLineKit(JobUi& ui, std::string& kitFolder) {
     try {
-        runAutomaKit(ui, kitFolder, false);
+        runAutomaKit(ui, kitFolder, false, SharedNameChoice::warn);  // asks nothing, warns only
         return true;
     } catch (const FileError& error) {
         ui.showMessage(error.what());

@@ -1,8 +1,11 @@
 #include "automakit/automakit.h"
 
 #include <algorithm>
+#include <set>
 #include <system_error>
 
+#include "programfile/atomic_file.h"
+#include "programfile/file_copy.h"
 #include "programfile/path_text.h"
 #include "programfile/program_file.h"
 
@@ -19,6 +22,36 @@ constexpr std::size_t kKitFlagParameters[] = {132, 133, 134, 135};
 constexpr std::uint8_t kKitFlagValue = 1;
 constexpr std::uint8_t kKitZoneByte19Value = 3;
 constexpr int kZoneCount = 4;
+
+// A sound whose sample name is all blanks is named after this and a number.
+constexpr std::string_view kBlankNameStem = "SOUND";
+constexpr char kCopyExtension[] = ".wav";
+
+std::string withoutPadding(std::string_view name) { return std::string(name.substr(0, name.find_last_not_of(' ') + 1)); }
+
+// The stem, cut so that a blank and the number fit in the 12 characters, then the number.
+std::string numberedName(std::string_view stem, std::size_t number) {
+    const std::string suffix = " " + std::to_string(number);
+    std::string name = withoutPadding(stem.substr(0, kSamplerNameLength - suffix.size()));
+    name += suffix;
+    name.resize(kSamplerNameLength, ' ');
+    return name;
+}
+
+std::string uniqueCopiesQuestion(const KitNaming& naming, std::span<const SharedName> shared) {
+    return sharedNamesText(kSharedSampleNamesWarning, shared) + "\n\nMake the kit from copies of the sounds with unique names, in the folder " +
+           naming.copyFolder + "?";
+}
+
+// Folders, FIFOs and broken links count as sounds of a kit, but have nothing to copy.
+std::vector<std::string> entriesThatCannotBeCopied(const KitNaming& naming, std::span<const std::string> entries) {
+    std::vector<std::string> refused;
+    for (const std::string& entry : entries) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(toFsPath(naming.folder + kPathSeparator + entry), error)) refused.push_back(entry);
+    }
+    return refused;
+}
 
 }  // namespace
 
@@ -61,11 +94,32 @@ KitNaming kitNaming(std::string_view folder) {
         const std::size_t separator = lastSeparator(folderPart);
         naming.kitName = folderPart.substr(separator == std::string_view::npos ? 0 : separator + 1);
     }
-    naming.outputPath = std::string(folderPart) + kPathSeparator + naming.kitName + std::string(kProgramExtension);
+    naming.folder = folderPart;
+    naming.outputPath = naming.folder + kPathSeparator + naming.kitName + std::string(kProgramExtension);
     naming.programName = asciiUpper(naming.kitName);
     naming.programName.resize(kSamplerNameLength, ' ');
+    naming.copyFolder = naming.folder + kPathSeparator + naming.kitName + kUniqueCopiesSuffix;
     return naming;
 }
+
+std::vector<std::string> uniqueSampleNames(std::span<const std::string> sampleNames) {
+    std::vector<std::string> names;
+    std::set<std::string> taken;
+    for (const std::string& name : sampleNames) {
+        names.push_back(samplerShownName(name));
+        if (withoutPadding(names.back()).empty() || !taken.insert(names.back()).second) names.back().clear();
+    }
+    // Numbered names come after every kept name is known, so that none of them is taken again.
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!names[i].empty()) continue;
+        const std::string stem = withoutPadding(samplerShownName(sampleNames[i]));
+        std::size_t number = stem.empty() ? 1 : 2;
+        while (!taken.insert(names[i] = numberedName(stem.empty() ? kBlankNameStem : stem, number)).second) ++number;
+    }
+    return names;
+}
+
+std::string copyFileName(std::string_view sampleName) { return withoutPadding(sampleName) + kCopyExtension; }
 
 std::vector<std::uint8_t> buildKitImage(std::string_view programName, std::span<const std::string> sampleNames) {
     std::vector<KeygroupBlock> keygroups;
@@ -86,16 +140,8 @@ std::vector<std::uint8_t> buildKitImage(std::string_view programName, std::span<
     return assembleProgramFile(program, keygroups);
 }
 
-std::optional<std::string> runAutomaKit(JobUi& ui, std::string& kitFolder, bool interactive) {
-    if (interactive) {
-        std::optional<std::string> chosen = ui.chooseFolder(kKitFolderTitle, kitFolder);
-        if (!chosen) return std::nullopt;
-        kitFolder = std::move(*chosen);  // remembered whatever happens next
-    }
-    // A local copy: a nested run started from drainMessages may change kitFolder.
-    const std::string folder = kitFolder;
+std::optional<KitPlan> planAutomaKit(JobUi& ui, std::string_view folder, SharedNameChoice choice) {
     if (folder.empty()) return std::nullopt;
-
     const KitEntries entries = findKitEntries(toFsPath(folder));
     if (entries.names.empty()) {
         ui.showMessage(kNoWavMessage);
@@ -104,15 +150,72 @@ std::optional<std::string> runAutomaKit(JobUi& ui, std::string& kitFolder, bool 
     if (entries.tooMany) ui.showMessage(kTooManyWavsMessage);
 
     std::vector<std::string> sampleNames;
-    sampleNames.reserve(entries.names.size());
-    for (const std::string& name : entries.names) sampleNames.push_back(sampleNameFromPath(name));
-
-    ui.drainMessages();
+    std::vector<NamedItem> named;
+    for (const std::string& name : entries.names) {
+        sampleNames.push_back(sampleNameFromPath(name));
+        named.push_back({sampleNames.back(), name});
+    }
 
     const KitNaming naming = kitNaming(folder);
-    writeProgramFile(toFsPath(naming.outputPath), buildKitImage(naming.programName, sampleNames));
+    KitPlan plan;
+    plan.sharedNames = findSharedNames(named);
+    plan.program.path = naming.outputPath;
+    if (!plan.sharedNames.empty() && choice == SharedNameChoice::offerCopies &&
+        ui.askYesNo(uniqueCopiesQuestion(naming, plan.sharedNames))) {
+        if (const std::vector<std::string> refused = entriesThatCannotBeCopied(naming, entries.names); !refused.empty()) {
+            std::string message = "The kit of copies with unique names is not made: these entries are not files that can be copied:";
+            for (const std::string& entry : refused) message += "\n  " + entry;
+            ui.showMessage(message);
+            return std::nullopt;
+        }
+        sampleNames = uniqueSampleNames(sampleNames);
+        plan.copyFolder = naming.copyFolder;
+        for (std::size_t i = 0; i < sampleNames.size(); ++i) {
+            plan.copies.push_back({naming.folder + kPathSeparator + entries.names[i],
+                                   naming.copyFolder + kPathSeparator + copyFileName(sampleNames[i]), std::nullopt});
+        }
+        plan.program.path = naming.copyFolder + kPathSeparator + naming.kitName + std::string(kProgramExtension);
+        plan.sharedNames.clear();
+    }
+    plan.program.image = buildKitImage(naming.programName, sampleNames);
+    ui.drainMessages();
+    return plan;
+}
+
+void writeKitPlan(const KitPlan& plan, const FileWrittenHandler& onFileWritten) {
+    const auto written = [&onFileWritten](const std::string& path) {
+        if (onFileWritten) onFileWritten(path);
+    };
+    if (!plan.copyFolder.empty()) {
+        std::error_code error;
+        std::filesystem::create_directory(toFsPath(plan.copyFolder), error);  // a failure shows at the first copy
+    }
+    for (const PlannedCopy& copy : plan.copies) {
+        copyFileAtomically(toFsPath(copy.source), toFsPath(copy.path));
+        written(copy.path);
+    }
+    writeProgramFile(toFsPath(plan.program.path), plan.program.image);
+    written(plan.program.path);
+}
+
+void warnOfSharedNames(JobUi& ui, const KitPlan& plan) {
+    if (!plan.sharedNames.empty()) ui.showMessage(sharedNamesText(kSharedSampleNamesWarning, plan.sharedNames));
+}
+
+std::optional<std::string> runAutomaKit(JobUi& ui, std::string& kitFolder, bool interactive, SharedNameChoice choice) {
+    if (interactive) {
+        std::optional<std::string> chosen = ui.chooseFolder(kKitFolderTitle, kitFolder);
+        if (!chosen) return std::nullopt;
+        kitFolder = std::move(*chosen);  // remembered whatever happens next
+    }
+    // A local copy: a nested run started from drainMessages may change kitFolder.
+    const std::string folder = kitFolder;
+    const std::optional<KitPlan> plan = planAutomaKit(ui, folder, choice);
+    if (!plan) return std::nullopt;
+    writeKitPlan(*plan);
+    warnOfSharedNames(ui, *plan);
     if (interactive) ui.showDoneCaption(JobButton::automaKit);
-    return naming.outputPath;
+    return plan->program.path;
 }
 
 }  // namespace tembrola

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "jobui/job_ui.h"
+#include "programfile/output_plan.h"
+#include "programfile/shared_names.h"
 
 namespace tembrola {
 
@@ -21,6 +23,10 @@ inline constexpr int kFirstKitKey = 36;
 inline constexpr char kKitFolderTitle[] = "Indicate the Wav Folder\nOnly 61 wav will be treated...";
 inline constexpr char kNoWavMessage[] = "No *.wav files in current directory!\n";
 inline constexpr char kTooManyWavsMessage[] = "Too many Wavs in the folder !\nOnly the 61 first wavs will be treated...";
+inline constexpr char kSharedSampleNamesWarning[] =
+    "Some sounds of this kit share a sample name, and the sampler plays one sound on all their keys:";
+// The folder of uniquely named copies is the kit name followed by this, inside the kit's folder.
+inline constexpr char kUniqueCopiesSuffix[] = "-unique";
 
 // True for a name ending in ".wav" in any letter case (".wav" itself included).
 bool isWavName(std::string_view name);
@@ -42,9 +48,11 @@ KitEntries findKitEntries(const std::filesystem::path& folder);
 // "Drums/" give the same kit); a folder whose text without them has at most two characters (the
 // root, ".", "ab") gives the kit name "automakit".
 struct KitNaming {
+    std::string folder;       // the folder text without its trailing separators
     std::string kitName;      // the folder's last component, in its own letter case
     std::string outputPath;   // folder, separator, kitName, ".s3p"
     std::string programName;  // kitName upper-cased, fitted to 12 characters
+    std::string copyFolder;   // folder, separator, kitName, kUniqueCopiesSuffix
 };
 KitNaming kitNaming(std::string_view folder);
 
@@ -52,10 +60,45 @@ KitNaming kitNaming(std::string_view folder);
 // on keys 36, 37, ... in the order given. At most kMaxKitSounds names.
 std::vector<std::uint8_t> buildKitImage(std::string_view programName, std::span<const std::string> sampleNames);
 
-// The AutomaKit job. Interactive: asks for the folder (starting at kitFolder) and stores the
-// answer in kitFolder at once; "Done" at the end. Otherwise kitFolder is used as it stands.
-// Returns the path written; nullopt when nothing was written (cancelled, empty folder text, or
-// no sound files, which is reported). A file that cannot be written throws FileError.
-std::optional<std::string> runAutomaKit(JobUi& ui, std::string& kitFolder, bool interactive);
+// New sample names for sounds whose names the sampler shows alike: the first sound of each shown
+// name keeps it, the others end in a number (" 2", " 3", ...) within the 12 characters, and a
+// name of blanks becomes "SOUND 1", "SOUND 2", ... No two results are equal, and each is made
+// only of characters the sampler shows, so that sampleNameFromPath(copyFileName(name)) gives it back.
+std::vector<std::string> uniqueSampleNames(std::span<const std::string> sampleNames);
+
+// The file name of a copy named sampleName: the name without its padding blanks, then ".wav".
+std::string copyFileName(std::string_view sampleName);
+
+// What the job does when sounds of the kit share a sample name.
+enum class SharedNameChoice {
+    warn,         // writes the kit as it is, then says which names are shared
+    offerCopies,  // asks whether to make the kit from uniquely named copies instead
+};
+
+// What a kit run writes: the copies first (a kit of uniquely named copies), then the program.
+struct KitPlan {
+    std::string copyFolder;  // made before the copies are written; empty without copies
+    std::vector<PlannedCopy> copies;
+    PlannedProgram program;
+    std::vector<SharedName> sharedNames;  // shared by the sounds of the program as planned
+};
+
+// The kit of folder, as far as it can be known without writing. Shows the job's messages on the
+// way (no sounds, too many, the question of SharedNameChoice::offerCopies, entries that cannot be
+// copied) and drains window events at the end. nullopt: nothing is to be written.
+std::optional<KitPlan> planAutomaKit(JobUi& ui, std::string_view folder, SharedNameChoice choice);
+
+// Writes the plan's files in order. Throws FileError, which ends the kit at that file.
+void writeKitPlan(const KitPlan& plan, const FileWrittenHandler& onFileWritten = {});
+
+// The warning that follows a written kit whose sounds share sample names; nothing otherwise.
+void warnOfSharedNames(JobUi& ui, const KitPlan& plan);
+
+// The AutomaKit job: plans, writes and warns. Interactive: asks for the folder (starting at
+// kitFolder) and stores the answer in kitFolder at once; "Done" at the end. Otherwise kitFolder
+// is used as it stands. Returns the program's path; nullopt when nothing was written (cancelled,
+// empty folder text, or a reported refusal). A file that cannot be written throws FileError.
+std::optional<std::string> runAutomaKit(JobUi& ui, std::string& kitFolder, bool interactive,
+                                        SharedNameChoice choice = SharedNameChoice::warn);
 
 }  // namespace tembrola

@@ -5,29 +5,52 @@
 
 #include "automakit/automakit.h"
 #include "cli/commands.h"
+#include "cli/plan_listing.h"
 #include "jobui/console_ui.h"
 #include "programfile/atomic_file.h"
 
 namespace tembrola {
+namespace {
+
+struct KitRequest {
+    std::vector<std::string> folders;
+    bool uniqueNames = false;
+    bool dryRun = false;
+    bool json = false;
+};
+
+}  // namespace
 
 // kit FOLDER...: each folder is its own AutomaKit run, as a folder named at start-up runs it.
 void addKitCommand(CLI::App& app, CommandContext& context) {
     CLI::App* kit = app.add_subcommand("kit", "Build a drum-kit program (FOLDER/FOLDER.s3p) from the .wav sounds of each FOLDER");
-    auto folders = std::make_shared<std::vector<std::string>>();
-    kit->add_option("FOLDER", *folders, "Folders of .wav sounds; at most 61 of each, in name order, one key each from key 36")
+    auto request = std::make_shared<KitRequest>();
+    kit->add_option("FOLDER", request->folders, "Folders of .wav sounds; at most 61 of each, in name order, one key each from key 36")
         ->required()
         ->check(CLI::Validator(
             [](const std::string& folder) { return folder.empty() ? std::string("must not be empty") : std::string(); }, ""));
-    kit->callback([&context, folders] {
-        ConsoleUi ui(context.err, context.errIsTerminal);
-        for (const std::string& folder : *folders) {
-            std::string kitFolder = folder;
+    kit->add_flag("--unique-names", request->uniqueNames,
+                  std::string("When sounds share a sample name, make the kit from copies with unique names, in FOLDER/FOLDER") +
+                      kUniqueCopiesSuffix);
+    CLI::Option* dryRun = kit->add_flag("--dry-run", request->dryRun, "Print what would be written, and write nothing");
+    kit->add_flag("--json", request->json, "With --dry-run: one JSON document per file")->needs(dryRun);
+    kit->callback([&context, request] {
+        ConsoleUi ui(context.err, context.errIsTerminal, request->uniqueNames);
+        PlanListing listing(context.out, request->json);
+        for (const std::string& folder : request->folders) {
             try {
-                if (const std::optional<std::string> written = runAutomaKit(ui, kitFolder, false)) {
-                    context.out << *written << '\n';
-                } else {
-                    context.exitCode = 1;  // no sound files; the job has said so
+                const std::optional<KitPlan> plan = planAutomaKit(ui, folder, SharedNameChoice::offerCopies);
+                if (!plan) {
+                    context.exitCode = 1;  // no sound files, or copies that cannot be made; the job has said so
+                    continue;
                 }
+                if (request->dryRun) {
+                    for (const PlannedCopy& copy : plan->copies) listing.copy(copy);
+                    listing.program(plan->program);
+                } else {
+                    writeKitPlan(*plan, [&context](const std::string& path) { context.out << path << '\n'; });
+                }
+                warnOfSharedNames(ui, *plan);
             } catch (const FileError& e) {
                 ui.showMessage(e.what());
                 context.exitCode = 1;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,11 @@ int decoded(const Bytes& file, std::size_t at) { return file.at(at) | file.at(at
 int programByte(const Bytes& file, std::size_t n) { return decoded(file, kProgramBlockAt + 2 * n); }
 int keygroupByte(const Bytes& file, std::size_t k, std::size_t n) { return decoded(file, kFirstKeygroupBlockAt + kKeygroupStride * k + 2 * n); }
 
-// The sampler's character code, from its table: digits 0-9, space 10, A-Z 11-36, "." 40.
+// The sampler's character code, from its table: digits 0-9, space 10, A-Z 11-36, "-" 39, "." 40.
 int codeOf(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'Z') return c - 'A' + 11;
+    if (c == '-') return 39;
     if (c == '.') return 40;
     return 10;
 }
@@ -129,6 +131,46 @@ TEST(KitImageTest, KeygroupsOnKeysFrom36) {
     }
     EXPECT_EQ(keygroupByte(file, 4, 3), 40) << "the fifth sound";
     EXPECT_EQ(file.back(), 0xF7);
+}
+
+// The sample name a copy's file name gives, as the sampler's software derives it.
+TEST(UniqueNamesTest, NewNamesAreDistinctShownAndGiveThemselvesBack) {
+    struct Case {
+        std::vector<std::string> names, unique;
+    };
+    const Case kCases[] = {
+        {{"PAISTERIDEFL", "PAISTERIDEFL", "PAISTERIDEFL", "KICK        "},
+         {"PAISTERIDEFL", "PAISTERIDE 2", "PAISTERIDE 3", "KICK        "}},
+        // "_" shows as a blank: the two names are one on the sampler.
+        {{"BASSDRUM_HAR", "BASSDRUM HAR"}, {"BASSDRUM HAR", "BASSDRUM H 2"}},
+        // A number never takes a name that another sound keeps, wherever that sound is.
+        {{"KICK        ", "KICK        ", "KICK 2      "}, {"KICK        ", "KICK 3      ", "KICK 2      "}},
+        {{"            ", "            ", "SOUND 2     "}, {"SOUND 1     ", "SOUND 3     ", "SOUND 2     "}},
+        {{"AB          ", "AB          ", "AB          ", "AB          ", "AB          ", "AB          ", "AB          ", "AB          ",
+          "AB          ", "AB          ", "AB          "},
+         {"AB          ", "AB 2        ", "AB 3        ", "AB 4        ", "AB 5        ", "AB 6        ", "AB 7        ", "AB 8        ",
+          "AB 9        ", "AB 10       ", "AB 11       "}},
+        // The stem loses the blanks the cut leaves at its end.
+        {{"SNARE  ROLLX", "SNARE  ROLLX"}, {"SNARE  ROLLX", "SNARE  ROL 2"}},
+        {{"SNARE     BC", "SNARE     BC"}, {"SNARE     BC", "SNARE 2     "}},
+        {{"A.B         ", "A.B         "}, {"A.B         ", "A.B 2       "}},
+    };
+    for (const Case& c : kCases) {
+        const std::vector<std::string> unique = uniqueSampleNames(c.names);
+        EXPECT_EQ(unique, c.unique) << c.names.front();
+        for (const std::string& name : unique) EXPECT_EQ(sampleNameFromPath(copyFileName(name)), name) << copyFileName(name);
+    }
+    EXPECT_EQ(copyFileName("KICK        "), "KICK.wav");
+    EXPECT_EQ(copyFileName("PAISTERIDE 2"), "PAISTERIDE 2.wav");
+}
+
+TEST(UniqueNamesTest, SixtyOneSoundsOfOneNameStayWithinTwelveCharacters) {
+    const std::vector<std::string> names(kMaxKitSounds, "LONGNAMEXYZW");
+    const std::vector<std::string> unique = uniqueSampleNames(names);
+    EXPECT_EQ(unique[1], "LONGNAMEXY 2");
+    EXPECT_EQ(unique[60], "LONGNAMEX 61");
+    EXPECT_EQ(std::set<std::string>(unique.begin(), unique.end()).size(), unique.size());
+    for (const std::string& name : unique) EXPECT_EQ(name.size(), 12u) << name;
 }
 
 class RunAutomaKitTest : public ::testing::Test {
@@ -282,6 +324,77 @@ TEST_F(RunAutomaKitTest, UnwritableKitThrowsAndLeavesNothingHalfWritten) {
     EXPECT_TRUE(ui.doneCaptions.empty());
     EXPECT_EQ(testing::listFolder(folder), (std::vector<std::string>{"Drums.s3p", "kick.wav"}));
     EXPECT_TRUE(std::filesystem::is_directory(folder / "Drums.s3p"));
+}
+
+TEST_F(RunAutomaKitTest, SharedNamesWarnAfterTheKitWithoutAsking) {
+    const auto folder = makeFolder("Drums", {"BassDrum_Hard_01.wav", "BassDrum_Hard_02.wav", "kick.wav", "Kick.WAV"});
+    std::string kitFolder = fromFsPath(folder);
+    ui.yesAnswer = true;
+    ASSERT_TRUE(runAutomaKit(ui, kitFolder, false, SharedNameChoice::warn));
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{std::string(kSharedSampleNamesWarning) +
+                                                     "\n  \"BASSDRUM HAR\": BassDrum_Hard_01.wav, BassDrum_Hard_02.wav"
+                                                     "\n  \"KICK\": Kick.WAV, kick.wav"}));
+    EXPECT_EQ(testing::readBytes(folder / "Drums.s3p").size(), 408u + 4 * 397u);
+    EXPECT_FALSE(std::filesystem::exists(folder / "Drums-unique"));
+}
+
+TEST_F(RunAutomaKitTest, SharedNamesAskBeforeWriting) {
+    for (const bool yes : {false, true}) {
+        TempDir kits;
+        const auto folder = kits / "Drums";
+        std::filesystem::create_directory(folder);
+        for (const char* name : {"kick.wav", "Kick-2.wav", "Kick.WAV"}) testing::writeText(folder / name, name);
+        RecordingUi asked;
+        asked.yesAnswer = yes;
+        asked.folderAnswer = fromFsPath(folder);
+        std::string kitFolder;
+        const auto written = runAutomaKit(asked, kitFolder, true, SharedNameChoice::offerCopies);
+        ASSERT_EQ(asked.questions.size(), 1u);
+        EXPECT_NE(asked.questions[0].find("\"KICK\": Kick.WAV, kick.wav"), std::string::npos) << asked.questions[0];
+        EXPECT_NE(asked.questions[0].find(fromFsPath(folder / "Drums-unique")), std::string::npos) << asked.questions[0];
+        ASSERT_TRUE(written);
+        if (yes) {
+            EXPECT_EQ(*written, fromFsPath(folder / "Drums-unique" / "Drums.s3p"));
+            EXPECT_TRUE(asked.messages.empty()) << "no name is shared any more";
+            EXPECT_EQ(testing::listFolder(folder / "Drums-unique"), (std::vector<std::string>{"Drums.s3p", "KICK 2.wav", "KICK-2.wav", "KICK.wav"}));
+            EXPECT_EQ(testing::readBytes(folder / "Drums-unique" / "KICK 2.wav"), testing::readBytes(folder / "kick.wav"));
+            const Bytes kit = testing::readBytes(folder / "Drums-unique" / "Drums.s3p");
+            EXPECT_EQ(sampleNameOf(kit, 0), codes("KICK-2      "));
+            EXPECT_EQ(sampleNameOf(kit, 1), codes("KICK        "));
+            EXPECT_EQ(sampleNameOf(kit, 2), codes("KICK 2      "));
+            EXPECT_EQ(programNameOf(kit), codes("DRUMS       "));
+            EXPECT_FALSE(std::filesystem::exists(folder / "Drums.s3p"));
+        } else {
+            EXPECT_EQ(*written, fromFsPath(folder / "Drums.s3p"));
+            ASSERT_EQ(asked.messages.size(), 1u);
+            EXPECT_TRUE(asked.messages[0].starts_with(kSharedSampleNamesWarning));
+            EXPECT_FALSE(std::filesystem::exists(folder / "Drums-unique"));
+        }
+        EXPECT_EQ(asked.doneCaptions.size(), 1u);
+    }
+}
+
+TEST_F(RunAutomaKitTest, WithoutSharedNamesNothingIsAsked) {
+    const auto folder = makeFolder("Drums", {"kick.wav", "snare.wav", ".wav"});
+    std::string kitFolder = fromFsPath(folder);
+    ui.yesAnswer = true;
+    ASSERT_EQ(runAutomaKit(ui, kitFolder, false, SharedNameChoice::offerCopies), fromFsPath(folder / "Drums.s3p"));
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(testing::listFolder(folder), (std::vector<std::string>{".wav", "Drums.s3p", "kick.wav", "snare.wav"}));
+}
+
+TEST_F(RunAutomaKitTest, EntriesThatCannotBeCopiedRefuseTheCopiesAndNothingIsWritten) {
+    const auto folder = makeFolder("Drums", {"kick.wav", "Kick.WAV"});
+    std::filesystem::create_directory(folder / "sub.wav");
+    std::filesystem::create_symlink(folder / "missing", folder / "broken.wav");
+    std::string kitFolder = fromFsPath(folder);
+    ui.yesAnswer = true;
+    EXPECT_FALSE(runAutomaKit(ui, kitFolder, false, SharedNameChoice::offerCopies));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("\n  broken.wav\n  sub.wav"), std::string::npos) << ui.messages[0];
+    EXPECT_EQ(testing::listFolder(folder), (std::vector<std::string>{"Kick.WAV", "broken.wav", "kick.wav", "sub.wav"}));
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "programfile/path_text.h"
+#include "programfile/program_file_reader.h"
 #include "tests/cli/run_tool.h"
 #include "tests/support/temp_dir.h"
 
@@ -28,7 +31,34 @@ protected:
         return fromFsPath(dir / name);
     }
     std::string kitOf(const char* name) const { return fromFsPath(dir / name / (std::string(name) + ".s3p")); }
+    // Every sound holds its own name, so that copies can be told apart.
+    std::string makeKit(const char* name, const std::vector<std::string>& sounds) {
+        std::filesystem::create_directory(dir / name);
+        for (const std::string& sound : sounds) testing::writeText(dir / name / sound, "the sound " + sound);
+        return fromFsPath(dir / name);
+    }
 };
+
+// The zone 1 sample names of a kit, in key order.
+std::vector<std::string> sampleNamesOf(const std::string& kit) {
+    const std::vector<std::uint8_t> bytes = testing::readBytes(toFsPath(kit));
+    const ProgramFileReadResult read = readProgramFile(bytes);
+    std::vector<std::string> names;
+    for (const KeygroupBlock& keygroup : read.contents.keygroups) names.push_back(decodeSamplerName(keygroup, 34));
+    return names;
+}
+
+// Every file under folder with its bytes: what a dry run must leave as it was.
+std::map<std::string, std::vector<std::uint8_t>> snapshot(const std::filesystem::path& folder) {
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        files[fromFsPath(entry.path())] = entry.is_regular_file() ? testing::readBytes(entry.path()) : std::vector<std::uint8_t>{};
+    }
+    return files;
+}
+
+const std::vector<std::string> kRideTakes = {"PaisteRideFlat-Hard.wav", "PaisteRideFlat-Med.wav", "PaisteRideFlat-Soft.wav",
+                                             "PaisteRideFlat-Soft2.wav", "kick.wav", "PaisteRideFl.wav"};
 
 TEST_F(KitCommandTest, PrintsEachKitWritten) {
     const std::string drums = makeFolder("Drums", {"kick.wav", "snare.wav"});
@@ -79,6 +109,146 @@ TEST_F(KitCommandTest, UsageErrors) {
         EXPECT_NE(run.err.find("FOLDER"), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
     }
+}
+
+TEST_F(KitCommandTest, SharedSampleNamesWarnAfterTheKitAndTheStatusStays) {
+    const std::string drums = makeKit("Drums", {"BassDrum_Hard_01.wav", "BassDrum_Hard_02.wav", "snare.wav"});
+    const ToolRun run = runKit({drums});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kitOf("Drums") + "\n");
+    EXPECT_EQ(run.err,
+              "Some sounds of this kit share a sample name, and the sampler plays one sound on all their keys:\n"
+              "  \"BASSDRUM HAR\": BassDrum_Hard_01.wav, BassDrum_Hard_02.wav\n");
+}
+
+TEST_F(KitCommandTest, UniqueNamesMakeAKitOfDistinctlyNamedByteIdenticalCopies) {
+    const std::string drums = makeKit("Drums", kRideTakes);
+    const ToolRun run = runKit({"--unique-names", drums});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+
+    // Kit order: by upper-cased name, byte by byte ("." before digits before letters).
+    const std::filesystem::path copies = dir / "Drums" / "Drums-unique";
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"kick.wav", "KICK"},                       {"PaisteRideFl.wav", "PAISTERIDEFL"},
+        {"PaisteRideFlat-Hard.wav", "PAISTERIDE 2"}, {"PaisteRideFlat-Med.wav", "PAISTERIDE 3"},
+        {"PaisteRideFlat-Soft.wav", "PAISTERIDE 4"}, {"PaisteRideFlat-Soft2.wav", "PAISTERIDE 5"}};
+    std::vector<std::string> lines;
+    for (const auto& [source, name] : expected) {
+        const std::filesystem::path copy = copies / (name + ".wav");
+        lines.push_back(fromFsPath(copy));
+        const std::string original = "the sound " + source;
+        EXPECT_EQ(testing::readBytes(dir / "Drums" / source), std::vector<std::uint8_t>(original.begin(), original.end())) << "the original stays";
+        EXPECT_EQ(testing::readBytes(copy), testing::readBytes(dir / "Drums" / source)) << name;
+    }
+    const std::string kit = fromFsPath(copies / "Drums.s3p");
+    lines.push_back(kit);
+    EXPECT_EQ(linesOf(run.out), lines) << "each file written, the copies first";
+
+    std::vector<std::string> names = sampleNamesOf(kit);
+    ASSERT_EQ(names.size(), expected.size());
+    for (std::size_t k = 0; k < names.size(); ++k) EXPECT_EQ(names[k], (expected[k].second + "            ").substr(0, 12));
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+    EXPECT_EQ(testing::listFolder(copies).size(), expected.size() + 1);
+    EXPECT_FALSE(std::filesystem::exists(kitOf("Drums"))) << "the kit is the one of copies";
+}
+
+TEST_F(KitCommandTest, UniqueNamesChangeNothingWithoutSharedNames) {
+    const std::string plain = makeKit("Plain", {"kick.wav", "snare.wav"});
+    const std::string unique = makeKit("Unique", {"kick.wav", "snare.wav"});
+    const ToolRun plainRun = runKit({plain});
+    const ToolRun uniqueRun = runKit({"--unique-names", unique});
+    EXPECT_EQ(uniqueRun.status, 0);
+    EXPECT_EQ(uniqueRun.err, "");
+    EXPECT_EQ(uniqueRun.out, kitOf("Unique") + "\n");
+    // The program names differ with the folders; the keygroups do not.
+    const auto plainBytes = testing::readBytes(kitOf("Plain")), uniqueBytes = testing::readBytes(kitOf("Unique"));
+    ASSERT_EQ(plainBytes.size(), uniqueBytes.size());
+    EXPECT_TRUE(std::equal(plainBytes.begin() + 408, plainBytes.end(), uniqueBytes.begin() + 408));
+    EXPECT_EQ(testing::listFolder(dir / "Unique"), (std::vector<std::string>{"Unique.s3p", "kick.wav", "snare.wav"}));
+}
+
+TEST_F(KitCommandTest, UniqueNamesRefuseEntriesThatCannotBeCopied) {
+    const std::string drums = makeKit("Drums", {"kick.wav", "Kick.WAV"});
+    std::filesystem::create_directory(dir / "Drums" / "loops.wav");
+    const auto before = snapshot(dir.path());
+    const ToolRun run = runKit({"--unique-names", drums});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("\n  loops.wav\n"), std::string::npos) << run.err;
+    EXPECT_EQ(snapshot(dir.path()), before) << "nothing written";
+}
+
+// The dry run prints what the run prints, in inspect's layout, and leaves every file as it was.
+TEST_F(KitCommandTest, DryRunShowsThePlanAndWritesNothing) {
+    for (const bool unique : {false, true}) {
+        TempDir scratch;
+        std::filesystem::create_directory(scratch / "Drums");
+        for (const std::string& sound : kRideTakes) testing::writeText(scratch / "Drums" / sound, sound);
+        const std::string drums = fromFsPath(scratch / "Drums");
+        std::vector<std::string> options = {"--dry-run"};
+        if (unique) options.push_back("--unique-names");
+        options.push_back(drums);
+
+        const auto before = snapshot(scratch.path());
+        const ToolRun dry = runKit(options);
+        EXPECT_EQ(snapshot(scratch.path()), before) << "the dry run wrote";
+        options.erase(options.begin());
+        const ToolRun real = runKit(options);
+        EXPECT_EQ(dry.status, real.status);
+        EXPECT_EQ(dry.err, real.err) << "the same messages";
+
+        // Each path the run printed heads an entry of the dry run, in the same order.
+        const std::vector<std::string> written = linesOf(real.out);
+        std::vector<std::string> heads;
+        for (const std::string& line : linesOf(dry.out)) {
+            if (!line.starts_with(" ")) heads.push_back(line);
+        }
+        EXPECT_EQ(heads, written);
+        // The program's entry is what inspect shows of the written kit, but for its parameter columns.
+        const std::vector<std::string> shown = linesOf(runTool({"inspect", written.back()}).out);
+        const std::vector<std::string> dryLines = linesOf(dry.out);
+        const auto programAt = std::find(dryLines.begin(), dryLines.end(), written.back());
+        ASSERT_NE(programAt, dryLines.end());
+        EXPECT_EQ(std::vector<std::string>(programAt, programAt + 3), std::vector<std::string>(shown.begin(), shown.begin() + 3));
+        EXPECT_EQ(*(programAt + 3), "   #  keys     notes      sample");
+        EXPECT_EQ(*(programAt + 4), "   0  36-36    C1-C1      KICK");
+        EXPECT_EQ(*(programAt + 5), "   1  37-37    C#1-C#1    PAISTERIDEFL");
+        EXPECT_EQ(*(programAt + 6), unique ? "   2  38-38    D1-D1      PAISTERIDE 2" : "   2  38-38    D1-D1      PAISTERIDEFL");
+        ASSERT_EQ(dryLines.end() - programAt, 4 + 6);
+        if (unique) {
+            EXPECT_EQ(dryLines[1], "  copy of     " + drums + kPathSeparator + "kick.wav");
+        }
+    }
+}
+
+TEST_F(KitCommandTest, DryRunAsJson) {
+    const std::string drums = makeKit("Drums", {"kick.wav", "Kick.WAV", "snare.wav"});
+    const ToolRun dry = runKit({"--dry-run", "--json", "--unique-names", drums});
+    ASSERT_EQ(dry.status, 0) << dry.err;
+    const std::vector<std::string> lines = linesOf(dry.out);
+    ASSERT_EQ(lines.size(), 4u);
+    const auto copy = nlohmann::json::parse(lines[1]);
+    EXPECT_EQ(copy, nlohmann::json({{"file", fromFsPath(dir / "Drums" / "Drums-unique" / "KICK 2.wav")},
+                                    {"copyOf", fromFsPath(dir / "Drums" / "kick.wav")}}));
+    const auto program = nlohmann::json::parse(lines[3]);
+    EXPECT_EQ(program["file"], fromFsPath(dir / "Drums" / "Drums-unique" / "Drums.s3p"));
+    EXPECT_EQ(program["programName"], "DRUMS");
+    EXPECT_EQ(program["keygroupCount"], 3);
+    EXPECT_EQ(program["keygroups"][1], nlohmann::json({{"index", 1}, {"keyLow", 37}, {"keyHigh", 37}, {"keyLowNote", "C#1"},
+                                                       {"keyHighNote", "C#1"}, {"sampleName", "KICK 2"}}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Drums" / "Drums-unique"));
+}
+
+TEST_F(KitCommandTest, DryRunStopsAndFailsAsTheRunDoes) {
+    const std::string empty = makeFolder("Empty", {"notes.txt"});
+    const std::string drums = makeFolder("Drums", {"kick.wav"});
+    const ToolRun run = runKit({"--dry-run", empty, drums});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "No *.wav files in current directory!\n\n");
+    EXPECT_EQ(linesOf(run.out).front(), kitOf("Drums"));
+    EXPECT_FALSE(std::filesystem::exists(kitOf("Drums")));
+    EXPECT_EQ(runKit({"--json", drums}).status, 2) << "--json needs --dry-run";
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#include "cli/plan_listing.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/program_listing.h"
+#include "programfile/note_name.h"
+
+namespace tembrola {
+namespace {
+
+constexpr ListingColumn kRootColumn{"root", 7, false};
+
+std::string rootText(std::uint8_t key) {
+    const std::optional<std::string> note = noteName(key);
+    return std::to_string(key) + (note ? " " + *note : "");
+}
+
+}  // namespace
+
+void PlanListing::copy(const PlannedCopy& copy) {
+    if (json_) {
+        nlohmann::json document = {{"file", copy.path}, {"copyOf", copy.source}};
+        if (copy.rootKey) {
+            document["rootKey"] = *copy.rootKey;
+            document["rootKeyNote"] = noteJson(*copy.rootKey);
+        }
+        out_ << jsonLine(document) << '\n';
+        return;
+    }
+    out_ << copy.path << '\n' << "  copy of     " << copy.source << '\n';
+    if (copy.rootKey) out_ << "  root key    " << rootText(*copy.rootKey) << '\n';
+}
+
+void PlanListing::program(const PlannedProgram& program) {
+    // Read back as inspect reads the written file, so that both show the same.
+    const ProgramFileReadResult read = readProgramFile(program.image);
+    const ProgramFileContents& contents = read.contents;
+    const bool roots = !program.rootKeys.empty();
+    if (json_) {
+        nlohmann::json keygroups = nlohmann::json::array();
+        for (std::size_t k = 0; k < contents.keygroups.size(); ++k) {
+            nlohmann::json keygroup = keygroupJson(k, contents.keygroups[k]);
+            if (roots) {
+                keygroup["rootKey"] = program.rootKeys.at(k);
+                keygroup["rootKeyNote"] = noteJson(program.rootKeys.at(k));
+            }
+            keygroups.push_back(std::move(keygroup));
+        }
+        nlohmann::json document = programHeadJson(program.path, contents);
+        document["keygroups"] = std::move(keygroups);
+        out_ << jsonLine(document) << '\n';
+        return;
+    }
+
+    printProgramHead(out_, program.path, contents);
+    std::vector<ListingColumn> columns = {kIndexColumn, kKeysColumn, kNotesColumn};
+    if (roots) columns.push_back(kRootColumn);
+    columns.push_back(kSampleColumn);
+    std::vector<std::string> cells;
+    for (const ListingColumn& column : columns) cells.emplace_back(column.title);
+    printListingRow(out_, columns, cells);
+    for (std::size_t k = 0; k < contents.keygroups.size(); ++k) {
+        const KeygroupBlock& keygroup = contents.keygroups[k];
+        cells = {std::to_string(k), keysCell(keygroup), notesCell(keygroup)};
+        if (roots) cells.push_back(rootText(program.rootKeys.at(k)));
+        cells.push_back(sampleNameOf(keygroup));
+        printListingRow(out_, columns, cells);
+    }
+}
+
+}  // namespace tembrola

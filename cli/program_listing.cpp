@@ -1,0 +1,60 @@
+#include "cli/program_listing.h"
+
+#include <iomanip>
+#include <ostream>
+
+#include "programfile/note_name.h"
+
+namespace tembrola {
+namespace {
+
+int keyLowOf(const KeygroupBlock& keygroup) { return parameterAt(keygroup, keygroup_byte::keyLow); }
+int keyHighOf(const KeygroupBlock& keygroup) { return parameterAt(keygroup, keygroup_byte::keyHigh); }
+
+std::string programNameOf(const ProgramFileContents& contents) {
+    return shownSamplerName(contents.program, program_byte::programName);
+}
+
+}  // namespace
+
+void printProgramHead(std::ostream& out, const std::string& file, const ProgramFileContents& contents) {
+    out << file << '\n' << "  program     " << programNameOf(contents) << '\n' << "  keygroups   " << contents.keygroups.size() << '\n';
+}
+
+void printListingRow(std::ostream& out, std::span<const ListingColumn> columns, std::span<const std::string> cells) {
+    for (std::size_t i = 0; i < columns.size() && i < cells.size(); ++i) {
+        if (i != 0) out << "  ";
+        out << (columns[i].alignRight ? std::right : std::left) << std::setw(i + 1 == columns.size() ? 0 : columns[i].width) << cells[i];
+    }
+    out << std::right << '\n';
+}
+
+std::string keysCell(const KeygroupBlock& keygroup) { return std::to_string(keyLowOf(keygroup)) + '-' + std::to_string(keyHighOf(keygroup)); }
+
+std::string notesCell(const KeygroupBlock& keygroup) { return keyText(keyLowOf(keygroup)) + '-' + keyText(keyHighOf(keygroup)); }
+
+std::string sampleNameOf(const KeygroupBlock& keygroup) { return shownSamplerName(keygroup, keygroup_byte::zone1SampleName); }
+
+nlohmann::json noteJson(int key) {
+    const auto name = noteName(key);
+    return name ? nlohmann::json(*name) : nlohmann::json(nullptr);
+}
+
+nlohmann::json programHeadJson(const std::string& file, const ProgramFileContents& contents) {
+    return {{"file", file}, {"programName", programNameOf(contents)}, {"keygroupCount", contents.keygroups.size()}};
+}
+
+nlohmann::json keygroupJson(std::size_t index, const KeygroupBlock& keygroup) {
+    return {
+        {"index", index},
+        {"keyLow", keyLowOf(keygroup)},
+        {"keyHigh", keyHighOf(keygroup)},
+        {"keyLowNote", noteJson(keyLowOf(keygroup))},
+        {"keyHighNote", noteJson(keyHighOf(keygroup))},
+        {"sampleName", sampleNameOf(keygroup)},
+    };
+}
+
+std::string jsonLine(const nlohmann::json& document) { return document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+
+}  // namespace tembrola
