@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/plan_listing.h"
 #include "jobui/console_ui.h"
 #include "programfile/atomic_file.h"
 #include "topmodel/top_model.h"
@@ -108,6 +109,8 @@ struct ModelRequest {
     bool legato = false;
     ModelValues values = kSimpleValues;  // custom starts from Simple's values
     std::vector<std::string> files;
+    bool dryRun = false;
+    bool json = false;
 };
 
 }  // namespace
@@ -130,6 +133,8 @@ void addModelCommand(CLI::App& app, CommandContext& context) {
     customOptions.push_back(portamentoValue);
     customOptions.push_back(command->add_flag("--legato", request->legato, "Legato on"));
     command->add_option("FILE", request->files, "Sound files (only their names are used)")->required();
+    CLI::Option* dryRun = command->add_flag("--dry-run", request->dryRun, "Print what would be written, and write nothing");
+    command->add_flag("--json", request->json, "With --dry-run: one JSON document per file")->needs(dryRun);
 
     command->callback([&context, request, customOptions, portamentoValue] {
         const ModelKind model = lookUp(kModelNames, request->model).model;
@@ -150,12 +155,14 @@ void addModelCommand(CLI::App& app, CommandContext& context) {
         }
 
         ConsoleUi ui(context.err, context.errIsTerminal);
-        // One file at a time, so the paths written before a failure are printed.
-        for (const std::string& file : request->files) {
+        const ModelPlan plan = planModelPrograms(conversion, request->files);
+        if (request->dryRun) {
+            PlanListing listing(context.out, request->json);
+            for (const PlannedProgram& program : plan.programs) listing.program(program);
+        } else {
             try {
-                for (const std::string& written : writeModelPrograms(ui, conversion, std::span<const std::string>(&file, 1))) {
-                    context.out << written << '\n';
-                }
+                // Each path as it is written, so that those written before a failure are printed.
+                writeModelPlan(ui, plan, [&context](const std::string& path) { context.out << path << '\n'; });
             } catch (const FileError& e) {
                 // As in the application, the batch ends at the file that could not be written.
                 ui.showMessage(e.what());
@@ -163,6 +170,7 @@ void addModelCommand(CLI::App& app, CommandContext& context) {
                 return;
             }
         }
+        warnOfSharedNames(ui, plan);
     });
 }
 

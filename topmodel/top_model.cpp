@@ -74,16 +74,17 @@ PortamentoBytes portamentoBytes(PortamentoMode mode, int value) {
     return {0, 0, 0};
 }
 
+std::string modelProgramName(std::string_view sampleName, ModelKind model) {
+    std::string name(sampleName.substr(0, kSamplerNameLength));
+    name.resize(kSamplerNameLength, ' ');
+    if (const ModelMark* mark = markOf(model)) name[kModelLetterSlot] = mark->letter;
+    return name;
+}
+
 std::vector<std::uint8_t> buildModelProgramFile(const ModelConversion& values, std::string_view sampleName) {
     ProgramBlock program{};
     applyProgramDefaults(program);
-    const SamplerName name = nameSlots(program, program_byte::programName);
-    encodeSamplerName(sampleName, name);
-    if (const ModelMark* mark = markOf(values.model)) {
-        const NibblePair letter = encodeSamplerChar(mark->letter);
-        name[2 * kModelLetterSlot] = letter.low;
-        name[2 * kModelLetterSlot + 1] = letter.high;
-    }
+    encodeSamplerName(modelProgramName(sampleName, values.model), nameSlots(program, program_byte::programName));
     setParameter(program, program_byte::legatoEnabled, values.values.legato ? 1 : 0);
     const PortamentoBytes portamento = portamentoBytes(values.values.portamento, values.values.portamentoValue);
     setParameter(program, program_byte::portamentoAmount, portamento.amount);
@@ -106,15 +107,45 @@ std::string modelOutputPath(std::string_view soundFile, ModelKind model) {
     return path;
 }
 
-std::vector<std::string> writeModelPrograms(JobUi& ui, const ModelConversion& values, std::span<const std::string> soundFiles) {
-    std::vector<std::string> written;
+ModelPlan planModelPrograms(const ModelConversion& values, std::span<const std::string> soundFiles) {
+    ModelPlan plan;
+    std::vector<NamedItem> sampleNames, programNames;
     for (const std::string& soundFile : soundFiles) {
-        ui.drainMessages();
-        const std::vector<std::uint8_t> image = buildModelProgramFile(values, sampleNameFromPath(soundFile));
-        std::string output = modelOutputPath(soundFile, values.model);
-        writeProgramFile(toFsPath(output), image);
-        written.push_back(std::move(output));
+        const std::string sampleName = sampleNameFromPath(soundFile);
+        PlannedProgram& program = plan.programs.emplace_back();
+        program.path = modelOutputPath(soundFile, values.model);
+        program.image = buildModelProgramFile(values, sampleName);
+        sampleNames.push_back({sampleName, soundFile});
+        programNames.push_back({modelProgramName(sampleName, values.model), program.path});
     }
+    plan.sharedSampleNames = findSharedNames(sampleNames);
+    plan.sharedProgramNames = findSharedNames(programNames);
+    return plan;
+}
+
+std::vector<std::string> writeModelPlan(JobUi& ui, const ModelPlan& plan, const FileWrittenHandler& onFileWritten) {
+    std::vector<std::string> written;
+    for (const PlannedProgram& program : plan.programs) {
+        ui.drainMessages();
+        writeProgramFile(toFsPath(program.path), program.image);
+        written.push_back(program.path);
+        if (onFileWritten) onFileWritten(program.path);
+    }
+    return written;
+}
+
+void warnOfSharedNames(JobUi& ui, const ModelPlan& plan) {
+    std::string warning = sharedNamesText(kSharedModelSampleNamesWarning, plan.sharedSampleNames);
+    const std::string programs = sharedNamesText(kSharedProgramNamesWarning, plan.sharedProgramNames);
+    if (!warning.empty() && !programs.empty()) warning += '\n';
+    warning += programs;
+    if (!warning.empty()) ui.showMessage(warning);
+}
+
+std::vector<std::string> writeModelPrograms(JobUi& ui, const ModelConversion& values, std::span<const std::string> soundFiles) {
+    const ModelPlan plan = planModelPrograms(values, soundFiles);
+    std::vector<std::string> written = writeModelPlan(ui, plan);
+    warnOfSharedNames(ui, plan);
     return written;
 }
 

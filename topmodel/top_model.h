@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "jobui/job_ui.h"
+#include "programfile/output_plan.h"
+#include "programfile/shared_names.h"
 #include "topmodel/model_settings.h"
 
 namespace tembrola {
@@ -46,6 +48,15 @@ PortamentoBytes portamentoBytes(PortamentoMode mode, int value);
 // The file chooser's filter.
 inline constexpr char kWavFileFilter[] = "Wav Files (*.wav)|*.wav";
 
+inline constexpr char kSharedModelSampleNamesWarning[] =
+    "Some programs of this batch share a sample name, and the sampler finds one sample for all of them:";
+inline constexpr char kSharedProgramNamesWarning[] =
+    "Some programs of this batch share a program name, and the sampler keeps only one program of each name:";
+
+// The program name for the 12-character sampleName: the sample name with the model's letter in
+// its 12th character (Simple has none).
+std::string modelProgramName(std::string_view sampleName, ModelKind model);
+
 // The 805 bytes of one program for the 12-character sampleName (see sampleNameFromPath).
 std::vector<std::uint8_t> buildModelProgramFile(const ModelConversion& values, std::string_view sampleName);
 
@@ -54,9 +65,23 @@ std::vector<std::uint8_t> buildModelProgramFile(const ModelConversion& values, s
 // then ".s3p". A "." in a folder name is never cut at.
 std::string modelOutputPath(std::string_view soundFile, ModelKind model);
 
-// Writes one program per sound file, in order, draining window events before each. Returns the
-// paths written. A file that cannot be written throws FileError and ends the batch there; the
-// programs written before it stay.
+// What a batch writes: one program per sound file, in order.
+struct ModelPlan {
+    std::vector<PlannedProgram> programs;
+    std::vector<SharedName> sharedSampleNames;   // with the sound files that share each
+    std::vector<SharedName> sharedProgramNames;  // with the program files that share each
+};
+ModelPlan planModelPrograms(const ModelConversion& values, std::span<const std::string> soundFiles);
+
+// Writes the plan's programs in order, draining window events before each. Returns the paths
+// written. A file that cannot be written throws FileError and ends the batch there; the programs
+// written before it stay.
+std::vector<std::string> writeModelPlan(JobUi& ui, const ModelPlan& plan, const FileWrittenHandler& onFileWritten = {});
+
+// The one warning that follows a batch whose programs share sample or program names; nothing otherwise.
+void warnOfSharedNames(JobUi& ui, const ModelPlan& plan);
+
+// The batch: plans, writes and warns. Returns the paths written; FileError as writeModelPlan.
 std::vector<std::string> writeModelPrograms(JobUi& ui, const ModelConversion& values, std::span<const std::string> soundFiles);
 
 // The Top Model button: the model dialog, the file chooser, the batch, then "Done". A cancelled

@@ -121,5 +121,43 @@ TEST_F(ModelCommandTest, UnwritableProgramEndsTheBatch) {
     EXPECT_TRUE(namesFileAndReason(notAFolder.err, fromFsPath(dir / "plain" / "Kick.s3p"))) << notAFolder.err;
 }
 
+// Kick.wav in two folders gives two programs with one sample name; two names that differ only in
+// their 12th character give one program name once the model's letter takes that character.
+TEST_F(ModelCommandTest, SharedNamesOfTheBatchWarnAfterItAndTheStatusStays) {
+    std::filesystem::create_directory(dir / "other");
+    const std::vector<std::string> sounds = {at("Kick.wav"), at("other/Kick.wav"), at("SnareBrushLo.wav"), at("SnareBrushLx.wav")};
+    std::vector<std::string> arguments = {"--model", "pad"};
+    arguments.insert(arguments.end(), sounds.begin(), sounds.end());
+    const ToolRun run = runModel(arguments);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(linesOf(run.out).size(), 4u);
+    EXPECT_EQ(run.err,
+              "Some programs of this batch share a sample name, and the sampler finds one sample for all of them:\n"
+              "  \"KICK\": " + sounds[0] + ", " + sounds[1] + "\n"
+              "Some programs of this batch share a program name, and the sampler keeps only one program of each name:\n"
+              "  \"KICK       P\": " + at("Kick_P.s3p") + ", " + at("other/Kick_P.s3p") + "\n"
+              "  \"SNAREBRUSHLP\": " + at("SnareBrushLo_P.s3p") + ", " + at("SnareBrushLx_P.s3p") + "\n");
+}
+
+// Keygroup defaults: keys 24 (C0) to 127 (G8).
+TEST_F(ModelCommandTest, DryRunPrintsTheProgramsAndWritesNothing) {
+    const ToolRun dry = runModel({"--dry-run", "--model", "moog-bass", at("Kick.wav"), at("Snare.wav")});
+    EXPECT_EQ(dry.status, 0);
+    EXPECT_EQ(dry.err, "");
+    EXPECT_TRUE(listFolder(dir.path()).empty());
+    EXPECT_EQ(linesOf(dry.out), (std::vector<std::string>{
+                                    at("Kick_B.s3p"), "  program     KICK       B", "  keygroups   1",
+                                    "   #  keys     notes      sample", "   0  24-127   C0-G8      KICK",
+                                    at("Snare_B.s3p"), "  program     SNARE      B", "  keygroups   1",
+                                    "   #  keys     notes      sample", "   0  24-127   C0-G8      SNARE"}));
+
+    const ToolRun json = runModel({"--dry-run", "--json", at("Kick.wav")});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(json.out, "{\"file\":\"" + at("Kick.s3p") +
+                            "\",\"keygroupCount\":1,\"keygroups\":[{\"index\":0,\"keyHigh\":127,\"keyHighNote\":\"G8\","
+                            "\"keyLow\":24,\"keyLowNote\":\"C0\",\"sampleName\":\"KICK\"}],\"programName\":\"KICK\"}\n");
+    EXPECT_TRUE(listFolder(dir.path()).empty());
+}
+
 }  // namespace
 }  // namespace tembrola
