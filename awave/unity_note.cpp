@@ -1,6 +1,7 @@
 #include "awave/unity_note.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -21,42 +22,87 @@ struct Chunk {
 
 // The chunks from offset 12 on: each header, body and pad byte after an odd body. The walk ends at
 // its end (the file's, or the RIFF chunk's), at a header that does not fit, or after a chunk whose
-// body runs past the end.
+// body runs past the end. Empty chunks (eight zero bytes: no id, no body) mean nothing to anyone and
+// are passed over.
+//
+// Headers are read through a window of the file. An ordinary wave has a few chunks, far apart, and
+// one small read serves each; where chunks follow closely (a wave padded with zeros holds an empty
+// chunk every 8 bytes) the window widens, so that such a walk reads the file in large pieces.
 class ChunkWalk {
 public:
-    ChunkWalk(WaveSource& source, std::uint64_t end) : source_(source), length_(end) {}
+    ChunkWalk(WaveSource& source, std::uint64_t end) : source_(source), end_(end) {}
 
-    std::uint64_t end() const { return length_; }
-    void endAt(std::uint64_t end) { length_ = end; }
+    std::uint64_t end() const { return end_; }
+    void endAt(std::uint64_t end) { end_ = end; }
 
     std::optional<Chunk> next() {
-        if (ended_ || position_ > length_ || length_ - position_ < kChunkHeaderSize) {
-            ended_ = true;
-            return std::nullopt;
+        for (;;) {
+            if (ended_ || position_ > end_ || end_ - position_ < kChunkHeaderSize) {
+                ended_ = true;
+                return std::nullopt;
+            }
+            const std::span<const std::uint8_t> bytes = bytesAt(position_);
+            if (bytes.empty()) {
+                readFailed_ = ended_ = true;
+                return std::nullopt;
+            }
+            std::size_t empty = 0;
+            while (bytes.size() - empty >= kChunkHeaderSize && isEmptyChunk(bytes.subspan(empty))) empty += kChunkHeaderSize;
+            if (empty > 0) {
+                position_ += empty;
+                continue;
+            }
+            Chunk chunk{position_, {bytes[0], bytes[1], bytes[2], bytes[3]}, readU32le(bytes, kChunkSizeOffset)};
+            const std::uint64_t bodyEnd = position_ + kChunkHeaderSize + chunk.size;
+            if (bodyEnd > end_) {
+                ended_ = true;
+            } else {
+                position_ = bodyEnd + (chunk.size & 1);
+            }
+            return chunk;
         }
-        std::array<std::uint8_t, kChunkHeaderSize> header{};
-        if (!source_.readAt(position_, header)) {
-            readFailed_ = ended_ = true;
-            return std::nullopt;
-        }
-        Chunk chunk{position_, {header[0], header[1], header[2], header[3]}, readU32le(header, kChunkSizeOffset)};
-        const std::uint64_t bodyEnd = position_ + kChunkHeaderSize + chunk.size;
-        if (bodyEnd > length_) {
-            ended_ = true;
-        } else {
-            position_ = bodyEnd + (chunk.size & 1);
-        }
-        return chunk;
     }
 
     bool readFailed() const { return readFailed_; }
 
 private:
+    static constexpr std::size_t kNarrowestWindow = 512;
+    static constexpr std::size_t kWidestWindow = 256 * 1024;
+
+    static bool isEmptyChunk(std::span<const std::uint8_t> bytes) {
+        std::uint64_t header = 0;
+        std::memcpy(&header, bytes.data(), sizeof header);
+        return header == 0;
+    }
+
+    // The bytes from at up to the walk's end that the window holds, at least a header's worth;
+    // empty when they cannot be read.
+    std::span<const std::uint8_t> bytesAt(std::uint64_t at) {
+        const std::uint64_t windowEnd = windowStart_ + filled_;
+        if (at < windowStart_ || at > windowEnd || windowEnd - at < kChunkHeaderSize) {
+            // A header within one window's width after the window: the chunks are small, read more.
+            const bool close = filled_ > 0 && at >= windowStart_ && at <= windowEnd + filled_;
+            const std::size_t width = close ? std::min(window_.size() * 2, kWidestWindow) : kNarrowestWindow;
+            if (width != window_.size()) window_.resize(width);
+            const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(width, end_ - at));
+            filled_ = 0;
+            if (!source_.readAt(at, std::span(window_).first(size))) return {};
+            windowStart_ = at;
+            filled_ = size;
+        }
+        const std::uint64_t usableEnd = std::min(windowStart_ + filled_, end_);
+        return std::span<const std::uint8_t>(window_).subspan(static_cast<std::size_t>(at - windowStart_),
+                                                              static_cast<std::size_t>(usableEnd - at));
+    }
+
     WaveSource& source_;
-    std::uint64_t length_;
+    std::uint64_t end_;
     std::uint64_t position_ = kFirstChunkOffset;
     bool ended_ = false;
     bool readFailed_ = false;
+    std::vector<std::uint8_t> window_ = std::vector<std::uint8_t>(kNarrowestWindow);
+    std::uint64_t windowStart_ = 0;
+    std::size_t filled_ = 0;
 };
 
 std::uint64_t unityNoteField(const Chunk& chunk) { return chunk.start + kChunkHeaderSize + kSamplerUnityNoteOffset; }
@@ -170,6 +216,7 @@ bool copyWithUnityNote(WaveSource& source, const UnityNotePlan& plan, std::uint8
         std::size_t met = 0;
         bool misfit = false;
         const PatchFeed samplerFields = [&]() -> std::optional<Patch> {
+            if (met == plan.samplerChunks) return std::nullopt;  // nothing to look for after the last one
             while (const std::optional<Chunk> chunk = walk.next()) {
                 if (chunk->id != kSampler) continue;
                 if (!unityNoteFits(*chunk, plan.riffEnd)) {

@@ -139,6 +139,8 @@ def unity_waves():
     yield "tag-after-riff.bin", bytes([60, 7, 128, 255]) + riff(fmt(), data()) + b"TAG" + b" " * 125
     yield "smpl-after-riff.bin", bytes([61, 5, 90, 0]) + riff(fmt(), smpl(), data()) + smpl(30)
     yield "riff-ends-in-data.bin", bytes([62, 3, 60, 255]) + riff(fmt(), data(), size=40) + b"TAG" + b" " * 125
+    yield "empty-chunks-then-smpl.bin", bytes([63, 63, 200, 255]) + riff(fmt(), data(), b"\x00" * 4000, smpl(20))
+    yield "zeros-after-data.bin", bytes([64, 127, 250, 0]) + riff(fmt(), data(), b"\x00" * 3003)
     yield "only-header.bin", bytes([60, 0, 0, 0]) + b"RIFF\x04\x00\x00\x00WAVE"
 
 

@@ -51,6 +51,10 @@ TestChunk listChunk(std::string_view text) {
 TestChunk shortSampler() { return {"smpl", Bytes(12, 0)}; }
 
 constexpr std::size_t kInsertedChunkSize = 8 + 36;
+constexpr std::size_t kPaddingBytes = 300'000;  // wider than any window the walk reads through
+
+// One chunk of zeros, which reads as empty chunks, eight bytes each.
+TestChunk emptyChunks() { return {std::string(4, '\0'), Bytes(kPaddingBytes - 8, 0), 0}; }
 
 Bytes appended(Bytes bytes, const Bytes& more) {
     bytes.insert(bytes.end(), more.begin(), more.end());
@@ -133,6 +137,12 @@ std::vector<WalkCase> walkCases() {
          appended(buildWave({fmt, samplerChunk(kRoot), data}), samplerInTag), false},
         {"no sampler chunk, RIFF size ending inside the data", appended(buildWave({fmt, data}, insideData), tag),
          appended(buildWave({fmt, samplerChunk(kRoot, kPeriod44100), data}, insideDataCopy), tag), false},
+
+        // Empty chunks (eight zero bytes each) as a wave padded with zeros holds, inside its RIFF chunk.
+        {"sampler chunk after many empty chunks", buildWave({fmt, data, emptyChunks(), samplerChunk(kOldNote)}),
+         buildWave({fmt, data, emptyChunks(), samplerChunk(kRoot)}), false},
+        {"no sampler chunk, zeros after the data", appended(noTrailer, Bytes(kPaddingBytes + 5, 0)),
+         appended(buildWave({fmt, samplerChunk(kRoot, kPeriod44100), data}), Bytes(kPaddingBytes + 5, 0)), true},
 
         {"empty", {}, std::nullopt},
         {"RIFF alone", textBytes("RIFF"), std::nullopt},
@@ -282,6 +292,40 @@ TEST(CopyWithUnityNote, FailsWhenTheWaveShrinksAfterTheWalk) {
             }
         }
     }
+}
+
+// Reads and their sizes, as the walk asks for them.
+class CountingSource : public MemorySource {
+public:
+    using MemorySource::MemorySource;
+    bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+        ++reads;
+        largestRead = std::max(largestRead, into.size());
+        return MemorySource::readAt(offset, into);
+    }
+    std::size_t reads = 0;
+    std::size_t largestRead = 0;
+};
+
+// The walk reads a wave of many small chunks in large pieces, but never more than a bounded
+// window at once, and an ordinary wave with one small read per chunk that lies far from the last.
+TEST(PlanUnityNote, ReadsHeadersThroughABoundedWindow) {
+    constexpr std::size_t kZeros = 4 << 20;
+    constexpr std::size_t kWidestRead = 256 * 1024;
+    const TestChunk data = dataChunk(pcmFrames(kFrames));
+    CountingSource zeros(appended(buildWave({formatChunk(), data}, static_cast<std::uint32_t>(12 + 24 + 8 + 2 * kFrames + kZeros - 8)),
+                                  Bytes(kZeros, 0)));
+    const std::optional<UnityNotePlan> plan = planUnityNote(zeros);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->riffEnd, zeros.length());
+    EXPECT_LE(zeros.reads, kZeros / kWidestRead + 16);  // a read of 8 bytes per empty chunk would be 524,288
+    EXPECT_LE(zeros.largestRead, kWidestRead);
+
+    // RIFF header, fmt and the data header close together, the sampler chunk after 64 KiB of data.
+    CountingSource ordinary(buildWave({formatChunk(), dataChunk(pcmFrames(32768)), samplerChunk(kOldNote)}));
+    ASSERT_TRUE(planUnityNote(ordinary));
+    EXPECT_LE(ordinary.reads, 4U);
+    EXPECT_LE(ordinary.largestRead, 1024U);
 }
 
 TEST(PlanUnityNote, FindsTheChunksAndThePeriod) {
