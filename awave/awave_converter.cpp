@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "awave/unity_note.h"
+#include "awave/wave_lookup.h"
 #include "programfile/atomic_file.h"
 #include "programfile/kernel_copy.h"
 #include "programfile/path_text.h"
@@ -36,10 +37,6 @@ constexpr std::string_view kWaveExtension = ".wav";
 constexpr std::string_view kProgramExtension = ".s3p";
 constexpr std::string_view kCantFind = "Can't find ";
 constexpr std::string_view kCorruptWave = "Corrupt wav file: ";
-
-// Listings come from Windows: their wave names separate folders with "\" on every platform.
-constexpr char kListingFolderSeparator = '\\';
-constexpr bool isWaveNameSeparator(char c) { return c == kListingFolderSeparator || isPathSeparator(c); }
 
 // The sample-name prefix ends at the first of these.
 constexpr std::string_view kPrefixEnds = "\\/";
@@ -145,68 +142,6 @@ private:
 };
 #endif
 
-#ifdef _WIN32
-// Where the wave a listing names lies: relative names start at the listing's folder. Windows
-// itself takes "\" and "/", drive letters and names in any letter case.
-std::optional<fs::path> findWave(const std::string& listingFolder, std::string_view waveName) {
-    const std::string name = std::string(waveName) + std::string(kWaveExtension);
-    if (name.find('\0') != std::string::npos) return std::nullopt;
-    return toFsPath(listingFolder.empty() ? "." : listingFolder) / toFsPath(name);
-}
-#else
-std::vector<std::string> wavePathParts(std::string_view name) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : name) {
-        if (!isWaveNameSeparator(c)) {
-            part.push_back(c);
-        } else if (!part.empty()) {
-            parts.push_back(std::move(part));
-            part.clear();
-        }
-    }
-    if (!part.empty()) parts.push_back(std::move(part));
-    return parts;
-}
-
-// The one entry of folder whose name equals name but for the letter case; nullopt for none or
-// several.
-std::optional<fs::path> onlyCaseVariant(const fs::path& folder, const std::string& name) {
-    const std::string wanted = asciiUpper(name);
-    std::optional<fs::path> found;
-    std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-        if (asciiUpper(fromFsPath(entry->path().filename())) != wanted) continue;
-        if (found) return std::nullopt;
-        found = entry->path();
-    }
-    return found;
-}
-
-// Where the wave a listing names lies: relative names start at the listing's folder; each part
-// that has no exact match may match one entry that differs only in letter case.
-std::optional<fs::path> findWave(const std::string& listingFolder, std::string_view waveName) {
-    const std::string name = std::string(waveName) + std::string(kWaveExtension);
-    if (name.find('\0') != std::string::npos) return std::nullopt;
-    fs::path at;
-    if (isWaveNameSeparator(name.front())) {
-        at = fs::path(std::string(1, kPathSeparator));
-    } else {
-        at = toFsPath(listingFolder.empty() ? "." : listingFolder);
-    }
-    for (const std::string& part : wavePathParts(name)) {
-        fs::path next = at / toFsPath(part);
-        std::error_code error;
-        if (!fs::exists(next, error)) {
-            std::optional<fs::path> variant = onlyCaseVariant(at, part);
-            if (!variant) return std::nullopt;
-            next = std::move(*variant);
-        }
-        at = std::move(next);
-    }
-    return at;
-}
-#endif
 
 }  // namespace
 
@@ -265,6 +200,7 @@ int AwaveConverter::convertAwaveFile(const std::string& listingPath, std::size_t
     const std::optional<AwaveInstrument> instrument = readAwaveText(text, ui_);
     if (!instrument) return 1;
     ui_.drainMessages();
+    listingWaves_ = findListingWaves(places.listingFolder, *instrument);
 
     for (const AwaveLayer& layer : instrument->layers) progress.waveCount += layer.waveformCount();
     for (std::size_t k = 0; k < instrument->layers.size(); ++k) {
@@ -297,7 +233,7 @@ bool AwaveConverter::convertLayer(const AwaveInstrument& instrument, std::size_t
 
         ++progress.wave;
         ui_.showProgress(progress);
-        if (!copyWave(places, waveform, std::min(waveform.rootKey, kHighestRoot), places.copyPath(sampleName))) return false;
+        if (!copyWave(waveform, std::min(waveform.rootKey, kHighestRoot), places.copyPath(sampleName))) return false;
     }
 
     applyProgramDefaults(program);
@@ -310,9 +246,9 @@ bool AwaveConverter::convertLayer(const AwaveInstrument& instrument, std::size_t
     return true;
 }
 
-bool AwaveConverter::copyWave(const Places& places, const AwaveWaveform& waveform, std::uint8_t root, const std::string& copyPath) {
+bool AwaveConverter::copyWave(const AwaveWaveform& waveform, std::uint8_t root, const std::string& copyPath) {
     const std::string shownName = waveform.waveName + std::string(kWaveExtension);
-    const std::optional<fs::path> wavePath = findWave(places.listingFolder, waveform.waveName);
+    const std::optional<fs::path>& wavePath = listingWaves_.at(waveform.waveName);
     std::optional<WaveFile> wave = wavePath ? WaveFile::open(*wavePath) : std::nullopt;
     if (!wave) {
         ui_.showMessage(std::string(kCantFind) + shownName);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "awave/awave_text.h"
+#include "awave/wave_lookup.h"
 #include "jobui/job_ui.h"
 #include "programfile/output_plan.h"
 
@@ -36,12 +37,13 @@ public:
 private:
     struct Places;
     bool convertLayer(const AwaveInstrument& instrument, std::size_t layer, const Places& places, ConversionProgress& progress);
-    bool copyWave(const Places& places, const AwaveWaveform& waveform, std::uint8_t root, const std::string& copyPath);
+    bool copyWave(const AwaveWaveform& waveform, std::uint8_t root, const std::string& copyPath);
     void written(const std::string& path);
 
     JobUi& ui_;
     FileWrittenHandler onFileWritten_;
     std::vector<std::uint8_t> copyBuffer_;
+    ListingWaves listingWaves_;  // of the listing being converted, looked up together before any copy
 };
 
 // Converts the listings in order without asking for them (the batch tool, files dropped on the

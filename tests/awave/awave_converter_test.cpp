@@ -247,6 +247,26 @@ TEST_F(AwaveConversion, FindsWavesByWindowsNames) {
     EXPECT_EQ(listFolder(dir / "str"), (std::vector<std::string>{"STR0000.wav", "STR0001.wav", "STR0002.wav", "str.s3p"}));
 }
 
+// A listing that names its waves in other letter cases gives the same files, byte for byte.
+TEST_F(AwaveConversion, NamesInAnyLetterCaseGiveTheSameFiles) {
+    writeWave("Piano C2.wav", plainWave(60, 16));
+    writeWave(fs::path("Soft") / "Soft D4.wav", buildWave({formatChunk(), dataChunk(pcmFrames(24))}));
+    const auto entries = [](std::string_view piano, std::string_view soft) {
+        return layer(0, "C0..B2 C2 '" + std::string(piano) + "'\nC3..B3 C3 '" + std::string(soft) + "'\n") +
+               layer(1, "C#3..D#4 D4 '" + std::string(piano) + "'\n");
+    };
+    ASSERT_EQ(convert(writeListing("exact.txt", listing("Grand Piano", entries("Piano C2", "Soft\\Soft D4")))), 0);
+    ASSERT_EQ(convert(writeListing("other.txt", listing("Grand Piano", entries("PIANO c2", "soft\\SOFT d4")))), 0);
+    EXPECT_TRUE(ui.messages.empty());
+    const std::vector<std::string> copies{"GRAND PI0000.wav", "GRAND PI0001.wav", "GRAND PI0100.wav"};
+    EXPECT_EQ(listFolder(dir / "exact"), (std::vector<std::string>{copies[0], copies[1], copies[2], "exact_0.s3p", "exact_1.s3p"}));
+    EXPECT_EQ(listFolder(dir / "other"), (std::vector<std::string>{copies[0], copies[1], copies[2], "other_0.s3p", "other_1.s3p"}));
+    for (const std::string& copy : copies) EXPECT_EQ(readBytes(dir / "other" / copy), readBytes(dir / "exact" / copy)) << copy;
+    for (const char* program : {"_0.s3p", "_1.s3p"}) {
+        EXPECT_EQ(readBytes(dir / "other" / ("other" + std::string(program))), readBytes(dir / "exact" / ("exact" + std::string(program)))) << program;
+    }
+}
+
 #ifndef _WIN32  // Windows names ignore letter case: "amb.wav" and "AMB.wav" are one file there
 TEST_F(AwaveConversion, RefusesANameThatMatchesSeveralFiles) {
     writeWave("amb.wav", plainWave());

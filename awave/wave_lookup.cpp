@@ -1,0 +1,146 @@
+#include "awave/wave_lookup.h"
+
+#include <map>
+#include <string_view>
+#include <utility>
+
+#include "programfile/path_text.h"
+
+namespace tembrola {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kWaveExtension = ".wav";
+
+// The file name a listing's wave name stands for; nullopt for a name no file can have.
+std::optional<std::string> waveFileName(std::string_view waveName) {
+    std::string name = std::string(waveName) + std::string(kWaveExtension);
+    if (name.find('\0') != std::string::npos) return std::nullopt;
+    return name;
+}
+
+fs::path startFolder(const std::string& listingFolder) { return toFsPath(listingFolder.empty() ? "." : listingFolder); }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows takes "\" and "/", drive letters and names in any letter case itself.
+std::vector<std::optional<fs::path>> findWaves(const std::string& listingFolder, std::span<const std::string> waveNames) {
+    std::vector<std::optional<fs::path>> found;
+    found.reserve(waveNames.size());
+    for (const std::string& waveName : waveNames) {
+        const std::optional<std::string> name = waveFileName(waveName);
+        found.push_back(name ? std::optional(startFolder(listingFolder) / toFsPath(*name)) : std::nullopt);
+    }
+    return found;
+}
+#else
+namespace {
+
+// Listings come from Windows: their wave names separate folders with "\" on every platform.
+constexpr char kListingFolderSeparator = '\\';
+constexpr bool isWaveNameSeparator(char c) { return c == kListingFolderSeparator || isPathSeparator(c); }
+
+std::vector<std::string> wavePathParts(std::string_view name) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : name) {
+        if (!isWaveNameSeparator(c)) {
+            part.push_back(c);
+        } else if (!part.empty()) {
+            parts.push_back(std::move(part));
+            part.clear();
+        }
+    }
+    if (!part.empty()) parts.push_back(std::move(part));
+    return parts;
+}
+
+// A name on its way through its folders: `at` is where its parts before `next` led.
+struct Search {
+    std::size_t name;  // its place among the names looked up
+    fs::path at;
+    std::vector<std::string> parts;
+    std::size_t next = 0;
+};
+
+// What a listing of one folder found for one name in upper case.
+struct CaseMatch {
+    std::size_t count = 0;
+    fs::path entry;
+};
+
+// Follows exact matches as far as they go; true when they reach the wave.
+bool followExactParts(Search& search) {
+    for (; search.next < search.parts.size(); ++search.next) {
+        fs::path candidate = search.at / toFsPath(search.parts[search.next]);
+        std::error_code error;
+        if (!fs::exists(candidate, error)) return false;
+        search.at = std::move(candidate);
+    }
+    return true;
+}
+
+// Lists folder once and counts, for each wanted name (in upper case), the entries that equal it
+// but for the letter case.
+void matchLetterCase(const fs::path& folder, std::map<std::string, CaseMatch>& wanted) {
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        const auto match = wanted.find(asciiUpper(fromFsPath(entry->path().filename())));
+        if (match == wanted.end()) continue;
+        ++match->second.count;
+        match->second.entry = entry->path();
+    }
+}
+
+}  // namespace
+
+std::vector<std::optional<fs::path>> findWaves(const std::string& listingFolder, std::span<const std::string> waveNames) {
+    std::vector<std::optional<fs::path>> found(waveNames.size());
+    std::vector<Search> searches;
+    for (std::size_t i = 0; i < waveNames.size(); ++i) {
+        const std::optional<std::string> name = waveFileName(waveNames[i]);
+        if (!name) continue;
+        fs::path start = isWaveNameSeparator(name->front()) ? fs::path(std::string(1, kPathSeparator)) : startFolder(listingFolder);
+        searches.push_back({i, std::move(start), wavePathParts(*name)});
+    }
+    // Each round takes every name as far as exact matches go, then lists each folder where names
+    // are stuck once for all of them, and moves each name on by the one entry that matches it.
+    while (!searches.empty()) {
+        std::vector<Search> stuck;
+        for (Search& search : searches) {
+            if (followExactParts(search)) {
+                found[search.name] = std::move(search.at);
+            } else {
+                stuck.push_back(std::move(search));
+            }
+        }
+        std::map<fs::path, std::map<std::string, CaseMatch>> wanted;
+        for (const Search& search : stuck) wanted[search.at][asciiUpper(search.parts[search.next])];
+        for (auto& [folder, names] : wanted) matchLetterCase(folder, names);
+        searches.clear();
+        for (Search& search : stuck) {
+            const CaseMatch& match = wanted[search.at][asciiUpper(search.parts[search.next])];
+            if (match.count != 1) continue;  // none, or several that differ only in letter case
+            search.at = match.entry;
+            ++search.next;
+            searches.push_back(std::move(search));
+        }
+    }
+    return found;
+}
+#endif
+
+ListingWaves findListingWaves(const std::string& listingFolder, const AwaveInstrument& instrument) {
+    std::vector<std::string> names;
+    for (const AwaveLayer& layer : instrument.layers) {
+        for (const AwaveWaveform& waveform : layer.waveforms) names.push_back(waveform.waveName);
+    }
+    std::vector<std::optional<fs::path>> found = findWaves(listingFolder, names);
+    ListingWaves waves;
+    for (std::size_t i = 0; i < names.size(); ++i) waves.emplace(std::move(names[i]), std::move(found[i]));
+    return waves;
+}
+
+}  // namespace tembrola
