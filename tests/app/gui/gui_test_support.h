@@ -48,6 +48,23 @@ private:
     std::vector<std::string>* seen_;
 };
 
+// Answers a question box with Yes or No, keeping its text; a box without Yes and No fails.
+class AnswerQuestion : public wxExpectModalBase<wxMessageDialog, AnswerQuestion> {
+public:
+    AnswerQuestion(std::vector<std::string>& seen, int answer) : seen_(&seen), answer_(answer) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        if ((dialog->GetMessageDialogStyle() & wxYES_NO) != wxYES_NO) throw std::runtime_error("not a yes/no question");
+        seen_->push_back(dialog->GetMessage().utf8_string());
+        return answer_;
+    }
+
+private:
+    std::vector<std::string>* seen_;
+    int answer_;
+};
+
 // Lets every pending event run for about this long. The round trip to the X server first makes
 // sure that the events of simulated input sent so far have arrived.
 inline void runEventsFor(long milliseconds) {

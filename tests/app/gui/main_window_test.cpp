@@ -252,6 +252,38 @@ TEST_F(MainWindowTest, AFileThatCannotBeWrittenIsReported) {
     EXPECT_EQ(button(kAutomaKit)->GetLabel(), "AutomaKit");
 }
 
+// "Kick.WAV" and "kick.wav" share the sample name KICK: Yes makes the kit from uniquely named
+// copies, No makes it as it is and then warns.
+TEST_F(MainWindowTest, SharedSampleNamesAskAndBothAnswersWork) {
+    writeText(dir / "Drums" / "Kick.WAV", "the other kick");
+    for (const int answer : {wxID_YES, wxID_NO}) {
+        SCOPED_TRACE(answer == wxID_YES ? "Yes" : "No");
+        fs::remove_all(dir / "Drums" / "Drums-unique");
+        fs::remove(dir / "Drums" / "Drums.s3p");
+        make();
+        showWindow();
+        choosers.folderAnswer = [&] { return at("Drums"); };
+        std::vector<std::string> questions, messages;
+        if (answer == wxID_YES) {
+            wxTEST_DIALOG(pressButton(button(kAutomaKit)), AnswerQuestion(questions, wxID_YES));
+            EXPECT_EQ(listFolder(dir / "Drums" / "Drums-unique"),
+                      (std::vector<std::string>{"Drums.s3p", "KICK 2.wav", "KICK.wav", "SNARE.wav"}));
+            EXPECT_EQ(readBytes(dir / "Drums" / "Drums-unique" / "KICK.wav"), readBytes(dir / "Drums" / "Kick.WAV"));
+            EXPECT_FALSE(fs::exists(dir / "Drums" / "Drums.s3p"));
+        } else {
+            wxTEST_DIALOG(pressButton(button(kAutomaKit)), AnswerQuestion(questions, wxID_NO), ExpectMessage(messages));
+            EXPECT_EQ(fs::file_size(dir / "Drums" / "Drums.s3p"), programSize(3));
+            EXPECT_FALSE(fs::exists(dir / "Drums" / "Drums-unique"));
+            ASSERT_EQ(messages.size(), 1U);
+            EXPECT_NE(messages[0].find("\"KICK\": Kick.WAV, kick.wav"), std::string::npos) << messages[0];
+        }
+        ASSERT_EQ(questions.size(), 1U);
+        EXPECT_NE(questions[0].find("\"KICK\": Kick.WAV, kick.wav"), std::string::npos) << questions[0];
+        EXPECT_EQ(button(kAutomaKit)->GetLabel(), "AutomaKit");
+        window.reset();
+    }
+}
+
 TEST_F(MainWindowTest, F1AndCommand16OpenTheAboutBox) {
     make();
     showWindow();

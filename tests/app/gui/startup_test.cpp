@@ -209,6 +209,27 @@ bool closeWindowTitled(const char* title) {
     return sent;
 }
 
+// A folder named on the command line asks nothing about shared sample names: the kit is written
+// as it is, and the one box that follows is the warning (a question would be a second box).
+TEST(StartUpWithDisplay, SharedNamesOfACommandLineKitOnlyWarn) {
+    TempDir dir;
+    fs::create_directories(dir / "Drums");
+    writeText(dir / "Drums" / "kick.wav", "");
+    writeText(dir / "Drums" / "Kick.WAV", "");
+    const ProgramRun shown = runProgram({"Drums"}, dir.path(), DisplayKind::inherited, [] { return closeWindowTitled("Tembrola"); });
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_EQ(fs::file_size(dir / "Drums" / "Drums.s3p"), 408U + 2 * 397U);
+    EXPECT_FALSE(fs::exists(dir / "Drums" / "Drums-unique"));
+
+    fs::remove(dir / "Drums" / "Drums.s3p");
+    const ProgramRun console = runProgram({"Drums"}, dir.path(), DisplayKind::none);
+    EXPECT_EQ(console.exitCode, 0);
+    EXPECT_EQ(console.err,
+              "Some sounds of this kit share a sample name, and the sampler plays one sound on all their keys:\n"
+              "  \"KICK\": Kick.WAV, kick.wav\n");
+    EXPECT_EQ(fs::file_size(dir / "Drums" / "Drums.s3p"), 408U + 2 * 397U);
+}
+
 // The main window runs until it is closed; the process then ends with 0 and the settings saved.
 TEST(StartUpWithDisplay, AnEmptyCommandLineRunsTheMainWindowUntilItCloses) {
     TempDir dir;
