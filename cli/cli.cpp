@@ -19,6 +19,7 @@ int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
     addModelCommand(app, context);
     addAwaveCommand(app, context);
     addInspectCommand(app, context);
+    addKeymapCommand(app, context);
 
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());

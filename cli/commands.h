@@ -17,5 +17,6 @@ void addInspectCommand(CLI::App& app, CommandContext& context);
 void addKitCommand(CLI::App& app, CommandContext& context);
 void addModelCommand(CLI::App& app, CommandContext& context);
 void addAwaveCommand(CLI::App& app, CommandContext& context);
+void addKeymapCommand(CLI::App& app, CommandContext& context);
 
 }  // namespace tembrola

@@ -2,7 +2,7 @@
 """Checks that the source tree keeps its layers: every include points down.
 
     clients       app/ cli/
-    jobs          automakit/ topmodel/ awave/
+    jobs, views   automakit/ topmodel/ awave/ keymap/
     formats, seam programfile/ jobui/ resources/
 
 A folder includes only its own files and those of lower layers (never a folder beside it), wx is
@@ -19,7 +19,7 @@ from pathlib import Path
 
 LAYERS = {
     "programfile": 0, "jobui": 0, "resources": 0,
-    "automakit": 1, "topmodel": 1, "awave": 1,
+    "automakit": 1, "topmodel": 1, "awave": 1, "keymap": 1,
     "app": 2, "cli": 2,
 }
 ABOVE_ALL = {"tests", "fuzz", "bench"}

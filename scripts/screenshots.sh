@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's pictures from the real program on a virtual display: the main window, and
 # the model dialog on Simple and on Custom. Writes docs/main-window.png, docs/model-dialog-simple.png
-# and docs/model-dialog-custom.png.
+# and docs/model-dialog-custom.png; then the batch tool draws the key maps of the bundled examples
+# into docs/keymap-drums.svg and docs/keymap-piano.svg.
 #
 #   scripts/screenshots.sh [BUILD_FOLDER]    (default: build/default, as the default preset builds)
 #
@@ -10,7 +11,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/default}" && pwd)
 program=$build/app/tembrola
-[ -x "$program" ] || { echo "screenshots: no program at $program; build it first" >&2; exit 1; }
+cli=$build/cli/tembrola-cli
+for built in "$program" "$cli"; do
+    [ -x "$built" ] || { echo "screenshots: no program at $built; build it first" >&2; exit 1; }
+done
 for tool in Xvfb xdotool python3; do
     command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing" >&2; exit 1; }
 done
@@ -114,3 +118,11 @@ if kill -0 "$program_pid" 2>/dev/null; then
 fi
 wait "$program_pid"
 echo "screenshots: wrote docs/main-window.png, docs/model-dialog-simple.png, docs/model-dialog-custom.png" >&2
+
+# The key maps of the examples' drum kit and of the first layer of their Awave listing.
+cp -r "$root/examples/Drums" "$root/examples/awave" "$work/"
+kit=$("$cli" kit "$work/Drums")
+"$cli" awave "$work/awave/piano.txt" >/dev/null
+"$cli" keymap "$kit" -o "$root/docs/keymap-drums.svg" >/dev/null
+"$cli" keymap "$work/awave/piano/piano_0.s3p" -o "$root/docs/keymap-piano.svg" >/dev/null
+echo "screenshots: wrote docs/keymap-drums.svg, docs/keymap-piano.svg" >&2

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
   libwxgtk3.2-dev wx-common librsvg2-common
+  librsvg2-bin libxml2-utils w3c-sgml-lib
   libsndfile1-dev sndfile-programs
   xvfb xauth xdotool strace
   clang-14 libclang-rt-14-dev

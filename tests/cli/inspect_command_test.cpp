@@ -7,6 +7,7 @@
 
 #include "programfile/program_file.h"
 #include "tests/cli/run_tool.h"
+#include "tests/support/program_image.h"
 #include "tests/support/temp_dir.h"
 
 namespace tembrola {
@@ -17,27 +18,6 @@ using namespace testing;
 ToolRun inspect(std::vector<std::string> args) {
     args.insert(args.begin(), "inspect");
     return testing::runTool(std::move(args));
-}
-
-struct KeygroupEntry {
-    const char* sample;
-    int keyLow, keyHigh;
-};
-
-// A program named name with one default keygroup per entry, keys and sample as given.
-std::vector<std::uint8_t> programImage(const char* name, std::initializer_list<KeygroupEntry> entries) {
-    ProgramBlock program{};
-    applyProgramDefaults(program);
-    encodeSamplerName(name, nameSlots(program, program_byte::programName));
-    setParameter(program, program_byte::keygroupCount, static_cast<std::int64_t>(entries.size()));
-    std::vector<KeygroupBlock> keygroups;
-    for (const KeygroupEntry& entry : entries) {
-        KeygroupBlock block = prepareKeygroupBlock(entry.sample);
-        setParameter(block, keygroup_byte::keyLow, entry.keyLow);
-        setParameter(block, keygroup_byte::keyHigh, entry.keyHigh);
-        keygroups.push_back(block);
-    }
-    return assembleProgramFile(program, keygroups);
 }
 
 std::string path(const TempDir& dir, const char* name) { return (dir / name).string(); }
