@@ -185,33 +185,36 @@ void AwaveConverter::written(const std::string& path) {
     if (onFileWritten_) onFileWritten_(path);
 }
 
-int AwaveConverter::convertAwaveFile(const std::string& listingPath, std::size_t listing, std::size_t listingCount) {
+std::optional<AwaveListingPlan> AwaveConverter::planListing(const std::string& listingPath) {
     const fs::path listingFile = toFsPath(listingPath);
     std::error_code error;
-    if (fs::is_directory(listingFile, error)) return 1;
+    if (fs::is_directory(listingFile, error)) return std::nullopt;
     std::ifstream text(listingFile, std::ios::binary);  // CR LF is handled by the reader
-    if (!text.is_open()) return 1;
+    if (!text.is_open()) return std::nullopt;
 
-    ConversionProgress progress{listing, listingCount, 0, 0};
-    ui_.showProgress(progress);
     const Places places(listingPath);
-    fs::create_directory(toFsPath(places.outputFolder), error);  // an existing folder is used as it is
+    AwaveListingPlan plan;
+    plan.outputFolder = places.outputFolder;
     ui_.drainMessages();
     const std::optional<AwaveInstrument> instrument = readAwaveText(text, ui_);
-    if (!instrument) return 1;
+    if (!instrument) {
+        plan.fails = true;  // its output folder is made all the same
+        return plan;
+    }
     ui_.drainMessages();
     listingWaves_ = findListingWaves(places.listingFolder, *instrument);
 
-    for (const AwaveLayer& layer : instrument->layers) progress.waveCount += layer.waveformCount();
+    for (const AwaveLayer& layer : instrument->layers) plan.waveCount += layer.waveformCount();
     for (std::size_t k = 0; k < instrument->layers.size(); ++k) {
-        if (!convertLayer(*instrument, k, places, progress)) return 1;
+        if (!planLayer(*instrument, k, places, plan)) break;
     }
-    return 0;
+    return plan;
 }
 
-bool AwaveConverter::convertLayer(const AwaveInstrument& instrument, std::size_t k, const Places& places, ConversionProgress& progress) {
+bool AwaveConverter::planLayer(const AwaveInstrument& instrument, std::size_t k, const Places& places, AwaveListingPlan& plan) {
     const std::size_t layerCount = instrument.layers.size();
     const AwaveLayer& layer = instrument.layers[k];
+    AwaveLayerPlan& layerPlan = plan.layers.emplace_back();
 
     ProgramBlock program{};
     encodeSamplerName(asciiUpper(instrument.instrumentName), nameSlots(program, program_byte::programName));
@@ -223,6 +226,7 @@ bool AwaveConverter::convertLayer(const AwaveInstrument& instrument, std::size_t
     }
 
     std::vector<KeygroupBlock> keygroups;
+    std::vector<std::uint8_t> rootKeys;
     keygroups.reserve(layer.waveformCount());
     for (std::size_t l = 0; l < layer.waveformCount(); ++l) {
         const AwaveWaveform& waveform = layer.waveforms[l];
@@ -230,26 +234,49 @@ bool AwaveConverter::convertLayer(const AwaveInstrument& instrument, std::size_t
         KeygroupBlock& keygroup = keygroups.emplace_back(prepareKeygroupBlock(sampleName));
         setParameter(keygroup, keygroup_byte::keyLow, std::max(waveform.rangeLow, kLowestKey));
         setParameter(keygroup, keygroup_byte::keyHigh, std::min(waveform.rangeHigh, kHighestKey));
+        rootKeys.push_back(std::min(waveform.rootKey, kHighestRoot));
 
-        ++progress.wave;
-        ui_.showProgress(progress);
-        if (!copyWave(waveform, std::min(waveform.rootKey, kHighestRoot), places.copyPath(sampleName))) return false;
+        // The wave is looked at now, as far as reading tells; a fault here stops the conversion
+        // after the files planned before it.
+        const std::string shownName = waveform.waveName + std::string(kWaveExtension);
+        const std::optional<fs::path>& wavePath = listingWaves_.at(waveform.waveName);
+        std::optional<WaveFile> wave = wavePath ? WaveFile::open(*wavePath) : std::nullopt;
+        if (!wave || !planUnityNote(*wave)) {
+            plan.fails = true;
+            plan.failure = std::string(wave ? kCorruptWave : kCantFind) + shownName;
+            return false;
+        }
+        layerPlan.copies.push_back({fromFsPath(*wavePath), places.copyPath(sampleName), rootKeys.back()});
+        layerPlan.waveNames.push_back(waveform.waveName);
     }
 
     applyProgramDefaults(program);
     setParameter(program, program_byte::keygroupCount, static_cast<std::int64_t>(layer.waveformCount()));
-    const std::vector<std::uint8_t> image = assembleProgramFile(program, keygroups);
-    const std::string programPath =
-        places.programBase + (layerCount == 1 ? "" : "_" + std::to_string(k)) + std::string(kProgramExtension);
-    writeProgramFile(toFsPath(programPath), image);
-    written(programPath);
+    layerPlan.program = PlannedProgram{places.programBase + (layerCount == 1 ? "" : "_" + std::to_string(k)) + std::string(kProgramExtension),
+                                       assembleProgramFile(program, keygroups), std::move(rootKeys)};
     return true;
 }
 
-bool AwaveConverter::copyWave(const AwaveWaveform& waveform, std::uint8_t root, const std::string& copyPath) {
-    const std::string shownName = waveform.waveName + std::string(kWaveExtension);
-    const std::optional<fs::path>& wavePath = listingWaves_.at(waveform.waveName);
-    std::optional<WaveFile> wave = wavePath ? WaveFile::open(*wavePath) : std::nullopt;
+bool AwaveConverter::writeListing(const AwaveListingPlan& plan, ConversionProgress progress) {
+    std::error_code error;
+    fs::create_directory(toFsPath(plan.outputFolder), error);  // an existing folder is used as it is
+    for (const AwaveLayerPlan& layer : plan.layers) {
+        for (std::size_t i = 0; i < layer.copies.size(); ++i) {
+            ++progress.wave;
+            ui_.showProgress(progress);
+            if (!copyWave(layer.copies[i], layer.waveNames[i])) return false;
+        }
+        if (!layer.program) break;
+        writeProgramFile(toFsPath(layer.program->path), layer.program->image);
+        written(layer.program->path);
+    }
+    return true;
+}
+
+// Writing finds what planning could not: a wave gone or changed since it was looked at.
+bool AwaveConverter::copyWave(const PlannedCopy& planned, const std::string& waveName) {
+    const std::string shownName = waveName + std::string(kWaveExtension);
+    std::optional<WaveFile> wave = WaveFile::open(toFsPath(planned.source));
     if (!wave) {
         ui_.showMessage(std::string(kCantFind) + shownName);
         return false;
@@ -260,19 +287,42 @@ bool AwaveConverter::copyWave(const AwaveWaveform& waveform, std::uint8_t root, 
         return false;
     }
     if (copyBuffer_.empty()) copyBuffer_.resize(kWaveCopyBlockSize);
-    AtomicFileWriter copy(toFsPath(copyPath));
+    AtomicFileWriter copy(toFsPath(planned.path));
     DirectCopy direct;
 #ifdef __linux__
     direct = KernelCopy(wave->descriptor(), copy.descriptor());
 #endif
-    if (!copyWithUnityNote(*wave, *plan, root, [&copy](std::span<const std::uint8_t> bytes) { copy.write(bytes); }, copyBuffer_, direct)) {
+    if (!copyWithUnityNote(*wave, *plan, planned.rootKey.value_or(0), [&copy](std::span<const std::uint8_t> bytes) { copy.write(bytes); },
+                           copyBuffer_, direct)) {
         // The wave changed under the copy; the unfinished copy goes with the writer.
         ui_.showMessage(std::string(kCorruptWave) + shownName);
         return false;
     }
     copy.commit();
-    written(copyPath);
+    written(planned.path);
     return true;
+}
+
+int AwaveConverter::endListing(const AwaveListingPlan& plan) {
+    if (!plan.failure.empty()) ui_.showMessage(plan.failure);
+    return plan.fails ? 1 : 0;
+}
+
+int AwaveConverter::convertAwaveFile(const std::string& listingPath, std::size_t listing, std::size_t listingCount) {
+    ConversionProgress progress{listing, listingCount, 0, 0};
+    ui_.showProgress(progress);
+    const std::optional<AwaveListingPlan> plan = planListing(listingPath);
+    if (!plan) return 1;
+    progress.waveCount = plan->waveCount;
+    if (!writeListing(*plan, progress)) return 1;
+    return endListing(*plan);
+}
+
+int AwaveConverter::planAwaveFile(const std::string& listingPath, const ListingPlanHandler& onPlan) {
+    const std::optional<AwaveListingPlan> plan = planListing(listingPath);
+    if (!plan) return 1;
+    onPlan(*plan);
+    return endListing(*plan);
 }
 
 std::size_t convertAwaveListings(JobUi& ui, std::span<const std::string> listingPaths, const FileWrittenHandler& onFileWritten) {
@@ -281,6 +331,13 @@ std::size_t convertAwaveListings(JobUi& ui, std::span<const std::string> listing
     for (std::size_t i = 0; i < listingPaths.size(); ++i) {
         failed += static_cast<std::size_t>(converter.convertAwaveFile(listingPaths[i], i + 1, listingPaths.size()));
     }
+    return failed;
+}
+
+std::size_t planAwaveListings(JobUi& ui, std::span<const std::string> listingPaths, const ListingPlanHandler& onPlan) {
+    AwaveConverter converter(ui);
+    std::size_t failed = 0;
+    for (const std::string& listingPath : listingPaths) failed += static_cast<std::size_t>(converter.planAwaveFile(listingPath, onPlan));
     return failed;
 }
 

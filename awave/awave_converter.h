@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +26,25 @@ inline constexpr std::size_t kWaveCopyBlockSize = std::size_t{1} << 20;
 // and entry numbers as two digits each: "GRAND PI0001".
 std::string awaveSampleName(std::string_view instrumentName, std::size_t layer, std::size_t entry);
 
+// What one layer of a listing writes: a copy of each of its waves, then its program.
+struct AwaveLayerPlan {
+    std::vector<PlannedCopy> copies;
+    std::vector<std::string> waveNames;     // each copy's wave as the listing names it, for messages
+    std::optional<PlannedProgram> program;  // none when the conversion stops inside the layer
+};
+
+// What the conversion of one listing writes, as far as it can be known without writing.
+struct AwaveListingPlan {
+    std::string outputFolder;  // made first
+    std::vector<AwaveLayerPlan> layers;
+    std::size_t waveCount = 0;  // of the whole listing, for the progress shown
+    bool fails = false;         // the listing fails once the files before its failure are written
+    std::string failure;        // shown at that point; empty when the reader has already said why
+};
+
+// Told each listing's plan on a dry run.
+using ListingPlanHandler = std::function<void(const AwaveListingPlan& plan)>;
+
 // One object per command; it keeps the copy buffer from one listing to the next.
 class AwaveConverter {
 public:
@@ -34,10 +55,18 @@ public:
     // when a copy or a program file cannot be written: that ends the whole command.
     int convertAwaveFile(const std::string& listingPath, std::size_t listing = 1, std::size_t listingCount = 1);
 
+    // The same, writing nothing: the plan goes to onPlan, and the messages are those of the
+    // conversion but for the faults that only writing finds.
+    int planAwaveFile(const std::string& listingPath, const ListingPlanHandler& onPlan);
+
 private:
     struct Places;
-    bool convertLayer(const AwaveInstrument& instrument, std::size_t layer, const Places& places, ConversionProgress& progress);
-    bool copyWave(const AwaveWaveform& waveform, std::uint8_t root, const std::string& copyPath);
+    // nullopt: the listing cannot be opened, and fails silently.
+    std::optional<AwaveListingPlan> planListing(const std::string& listingPath);
+    bool planLayer(const AwaveInstrument& instrument, std::size_t layer, const Places& places, AwaveListingPlan& plan);
+    bool writeListing(const AwaveListingPlan& plan, ConversionProgress progress);
+    bool copyWave(const PlannedCopy& copy, const std::string& waveName);
+    int endListing(const AwaveListingPlan& plan);
     void written(const std::string& path);
 
     JobUi& ui_;
@@ -49,6 +78,9 @@ private:
 // Converts the listings in order without asking for them (the batch tool, files dropped on the
 // window). Returns how many failed. Throws FileError, which stops the listings that follow.
 std::size_t convertAwaveListings(JobUi& ui, std::span<const std::string> listingPaths, const FileWrittenHandler& onFileWritten = {});
+
+// The same as a dry run: each listing's plan goes to onPlan. Returns how many would fail.
+std::size_t planAwaveListings(JobUi& ui, std::span<const std::string> listingPaths, const ListingPlanHandler& onPlan);
 
 // The command: asks for listings and converts each. Throws FileError (shown by the caller).
 void runAwaveConversion(JobUi& ui);

@@ -5,24 +5,47 @@
 
 #include "awave/awave_converter.h"
 #include "cli/commands.h"
+#include "cli/plan_listing.h"
 #include "jobui/console_ui.h"
 
 namespace tembrola {
+namespace {
+
+struct AwaveRequest {
+    std::vector<std::string> listings;
+    bool dryRun = false;
+    bool json = false;
+};
+
+}  // namespace
 
 // awave LISTING...: the listings are converted as the application converts a selection of them.
 // A file that cannot be written ends the whole command; the tool's top level reports it.
 void addAwaveCommand(CLI::App& app, CommandContext& context) {
     CLI::App* awave = app.add_subcommand(
         "awave", "Convert Awave text listings: LISTING.txt becomes the folder LISTING holding the wave copies and one program per layer");
-    auto listings = std::make_shared<std::vector<std::string>>();
-    awave->add_option("LISTING", *listings, "Awave text listings; the waves they name are looked for beside them")->required();
-    awave->callback([&context, listings] {
+    auto request = std::make_shared<AwaveRequest>();
+    awave->add_option("LISTING", request->listings, "Awave text listings; the waves they name are looked for beside them")->required();
+    CLI::Option* dryRun = awave->add_flag("--dry-run", request->dryRun, "Print what would be written, and write nothing");
+    awave->add_flag("--json", request->json, "With --dry-run: one JSON document per file")->needs(dryRun);
+    awave->callback([&context, request] {
         ConsoleUi ui(context.err, context.errIsTerminal);
-        const std::size_t failed = convertAwaveListings(ui, *listings, [&context, &ui](const std::string& path) {
-            ui.clearProgressLine();  // a terminal shows both streams on one screen
-            context.out << path << '\n';
-            context.out.flush();
-        });
+        std::size_t failed = 0;
+        if (request->dryRun) {
+            PlanListing listing(context.out, request->json);
+            failed = planAwaveListings(ui, request->listings, [&listing](const AwaveListingPlan& plan) {
+                for (const AwaveLayerPlan& layer : plan.layers) {
+                    for (const PlannedCopy& copy : layer.copies) listing.copy(copy);
+                    if (layer.program) listing.program(*layer.program);
+                }
+            });
+        } else {
+            failed = convertAwaveListings(ui, request->listings, [&context, &ui](const std::string& path) {
+                ui.clearProgressLine();  // a terminal shows both streams on one screen
+                context.out << path << '\n';
+                context.out.flush();
+            });
+        }
         context.exitCode = failed == 0 ? 0 : 1;
     });
 }

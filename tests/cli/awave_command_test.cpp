@@ -91,6 +91,45 @@ TEST_F(AwaveCommandTest, ShowsProgressOnlyOnATerminal) {
     EXPECT_EQ(quiet.err, "");
 }
 
+// The same listings as a dry run: the same messages and status, each file the conversion prints
+// heading an entry of its own in the same order, and nothing written.
+TEST_F(AwaveCommandTest, DryRunShowsThePlanWithTheRootKeysAndWritesNothing) {
+    writeText(dir / "bad.txt", "instrument 'X'\nLayer: 3\nsize:\n");
+    const std::vector<std::string> listings = {writeListing("two.txt", {{"Piano C2"}, {"Piano C2", "Gone"}}), at("bad.txt"),
+                                               writeListing("good.txt", {{"Piano C2"}})};
+    std::vector<std::string> arguments = {"awave", "--dry-run"};
+    arguments.insert(arguments.end(), listings.begin(), listings.end());
+    const ToolRun dry = runTool(arguments);
+    EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"Piano C2.wav", "bad.txt", "good.txt", "two.txt"}));
+    arguments.erase(arguments.begin() + 1);
+    const ToolRun real = runTool(arguments);
+    EXPECT_EQ(dry.status, 1);
+    EXPECT_EQ(dry.status, real.status);
+    EXPECT_EQ(dry.err, "Can't find Gone.wav\nError : Bad awave file format!\nAborting...\n");
+    EXPECT_EQ(dry.err, real.err);
+
+    std::vector<std::string> heads;
+    for (const std::string& line : linesOf(dry.out)) {
+        if (!line.starts_with(" ")) heads.push_back(line);
+    }
+    EXPECT_EQ(heads, linesOf(real.out));
+    // C2 is key 48; the entries' keys C0..B2 are 24 to 59.
+    const std::vector<std::string> good = {at("good/GRAND PI0000.wav"),        "  copy of     " + at("Piano C2.wav"),
+                                           "  root key    48 C2",              at("good/good.s3p"),
+                                           "  program     GRAND PIANO",        "  keygroups   1",
+                                           "   #  keys     notes      root     sample",
+                                           "   0  24-59    C0-B2      48 C2    GRAND PI0000"};
+    const std::vector<std::string> lines = linesOf(dry.out);
+    ASSERT_GE(lines.size(), good.size());
+    EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(good.size()), lines.end()), good);
+
+    const ToolRun json = runTool({"awave", "--dry-run", "--json", listings.back()});
+    EXPECT_EQ(linesOf(json.out).at(0), "{\"copyOf\":\"" + at("Piano C2.wav") + "\",\"file\":\"" + at("good/GRAND PI0000.wav") +
+                                           "\",\"rootKey\":48,\"rootKeyNote\":\"C2\"}");
+    EXPECT_NE(linesOf(json.out).at(1).find("\"rootKey\":48,\"rootKeyNote\":\"C2\",\"sampleName\":\"GRAND PI0000\""), std::string::npos)
+        << json.out;
+}
+
 TEST_F(AwaveCommandTest, NeedsAListing) {
     const ToolRun run = runTool({"awave"});
     EXPECT_EQ(run.status, 2);
