@@ -13,6 +13,10 @@ rm -rf "$demo"
 mkdir -p "$demo"
 cp -r examples/Drums "$demo/"
 
+echo "== What the kit of the folder $demo/Drums would be (a dry run writes nothing) =="
+"$cli" kit --dry-run "$demo/Drums"
+
+echo
 echo "== A drum kit from the folder $demo/Drums =="
 kit=$("$cli" kit "$demo/Drums")
 "$cli" inspect "$kit"
@@ -22,8 +26,10 @@ echo "== Moog Bass programs beside two of the sounds =="
 "$cli" model --model moog-bass "$demo/Drums/Kick.wav" "$demo/Drums/Snare.wav"
 
 echo
-echo "== An Awave listing: wave copies with their root keys, one program per layer =="
+echo "== An Awave listing, as a dry run and then converted: wave copies with their root keys, one program per layer =="
 cp -r examples/awave "$demo/"
+"$cli" awave --dry-run "$demo/awave/piano.txt"
+echo
 mapfile -t written < <("$cli" awave "$demo/awave/piano.txt")
 printf '%s\n' "${written[@]}"
 for file in "${written[@]}"; do
