@@ -1,18 +1,39 @@
 #include "app/command_line.h"
 
 namespace tembrola {
+namespace {
 
-std::string commandLineText(std::span<const char* const> arguments) {
+bool isBlankOrControl(char c) { return static_cast<unsigned char>(c) >= 1 && static_cast<unsigned char>(c) <= ' '; }
+
+std::string_view withoutLeadingBlanks(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size() && isBlankOrControl(text[start])) ++start;
+    return text.substr(start);
+}
+
+}  // namespace
+
+std::optional<std::string> commandLineText(std::span<const char* const> arguments) {
+    if (arguments.empty()) return std::nullopt;
     std::string text;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         if (i != 0) text += ' ';
         text += arguments[i];
     }
-    std::size_t start = 0;
-    while (start < text.size() && static_cast<unsigned char>(text[start]) >= 1 && static_cast<unsigned char>(text[start]) <= ' ') {
-        ++start;
+    return std::string(withoutLeadingBlanks(text));
+}
+
+std::optional<std::string> commandLineTextOfLine(std::string_view line) {
+    std::size_t end = 0;
+    if (!line.empty() && line.front() == '"') {
+        const std::size_t closing = line.find('"', 1);
+        end = closing == std::string_view::npos ? line.size() : closing + 1;
+    } else {
+        while (end < line.size() && static_cast<unsigned char>(line[end]) > ' ') ++end;
     }
-    return text.substr(start);
+    const std::string_view text = withoutLeadingBlanks(line.substr(end));
+    if (text.empty()) return std::nullopt;
+    return std::string(text);
 }
 
 std::string commandLineFolder(std::string_view text) {

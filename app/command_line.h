@@ -1,6 +1,7 @@
 #pragma once
 // How the program reads its command line: all of it is one folder, or nothing.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -9,12 +10,18 @@ namespace tembrola {
 
 // The text after the program's path: the arguments joined by single blanks (a folder name with
 // blanks may come split into several), without the blanks and control characters (bytes 1 to 32)
-// in front of it. Empty means the main window runs.
-std::string commandLineText(std::span<const char* const> arguments);
+// in front of it. nullopt when there are no arguments at all, and only then does the main window
+// run: an empty argument, as a script's "$FOLDER" gives when FOLDER is empty, is an empty folder.
+std::optional<std::string> commandLineText(std::span<const char* const> arguments);
 
-// The folder that a non-empty command-line text names. A text that begins with a double quote
-// loses its first and its last character, whatever that last one is; any other text is the
-// folder as it stands.
+// The same text from a whole command line as Windows gives it, the program's path first: that
+// path ends at its closing double quote when it begins with one, else at the first blank. nullopt
+// when nothing but blanks and control characters follows it.
+std::optional<std::string> commandLineTextOfLine(std::string_view line);
+
+// The folder that a command-line text names. A text that begins with a double quote loses its
+// first and its last character, whatever that last one is; any other text is the folder as it
+// stands.
 std::string commandLineFolder(std::string_view text);
 
 }  // namespace tembrola

@@ -4,7 +4,6 @@ find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
 
 add_library(tembrola_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/about_box.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/command_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gui_job_ui.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp
@@ -14,7 +13,10 @@ separate_arguments(tembrola_wx_flags UNIX_COMMAND "${wxWidgets_CXX_FLAGS}")
 target_include_directories(tembrola_gui SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
 target_compile_definitions(tembrola_gui PUBLIC ${wxWidgets_DEFINITIONS})
 target_compile_options(tembrola_gui PUBLIC ${tembrola_wx_flags})
-target_link_libraries(tembrola_gui PUBLIC tembrola_core tembrola_settings ${wxWidgets_LIBRARIES})
+target_link_libraries(tembrola_gui PUBLIC tembrola_core tembrola_settings tembrola_command_line ${wxWidgets_LIBRARIES})
+if(NOT WIN32)
+  target_link_libraries(tembrola_gui PUBLIC X11)  # the display is synced before a pause
+endif()
 
 add_executable(tembrola ${CMAKE_CURRENT_LIST_DIR}/tembrola_app.cpp)
 target_link_libraries(tembrola PRIVATE tembrola_gui)

@@ -12,6 +12,12 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#ifdef __WXMSW__
+#include <wx/msw/wrapwin.h>
+#else
+#include <X11/Xlib.h>
+#endif
+
 #include "app/message_box.h"
 #include "app/model_dialog.h"
 
@@ -26,6 +32,41 @@ wxString fromUtf8(std::string_view text) { return wxString::FromUTF8(text.data()
 // Paints what is waiting to be painted, and nothing else: clicks stay queued.
 void paintNow() {
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI);
+}
+
+// Paints the window at once and waits until the display has drawn it: a pause that follows must
+// not keep what was painted from the screen.
+void paintOnScreenNow(wxWindow& window) {
+    window.Refresh();
+    paintNow();
+    window.Update();  // what paintNow left to the next frame, such as a chooser's uncovered place
+#ifdef __WXMSW__
+    ::GdiFlush();
+#else
+    if (::Display* display = wxGetX11Display()) XSync(display, False);  // none on Wayland
+#endif
+}
+
+// The system's choosers match the filter's patterns in every letter case, as Windows does:
+// GTK's patterns are case-sensitive, so each letter becomes a class of both of its cases.
+wxString chooserWildcard(std::string_view filter) {
+#ifdef __WXGTK__
+    const std::size_t bar = filter.find('|');
+    if (bar == std::string_view::npos) return fromUtf8(filter);
+    std::string wildcard(filter.substr(0, bar + 1));
+    for (const char c : filter.substr(bar + 1)) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter) {
+            wildcard += c;
+            continue;
+        }
+        const char lower = static_cast<char>(c | 0x20);
+        wildcard += {'[', lower, static_cast<char>(lower - 'a' + 'A'), ']'};
+    }
+    return fromUtf8(wildcard);
+#else
+    return fromUtf8(filter);
+#endif
 }
 
 // A plain window beside the main window, neither modal nor disabling anything, so a click on
@@ -67,12 +108,16 @@ std::optional<std::string> SystemChoosers::chooseFolder(wxWindow* parent, std::s
     return dialog.GetPath().utf8_string();
 }
 
+std::unique_ptr<wxFileDialog> makeFileChooser(wxWindow* parent, std::string_view filter) {
+    return std::make_unique<wxFileDialog>(parent, "Open", wxEmptyString, wxEmptyString, chooserWildcard(filter),
+                                          wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
+}
+
 std::optional<std::vector<std::string>> SystemChoosers::chooseFiles(wxWindow* parent, std::string_view filter) {
-    wxFileDialog dialog(parent, "Open", wxEmptyString, wxEmptyString, fromUtf8(filter),
-                        wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
-    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    const std::unique_ptr<wxFileDialog> dialog = makeFileChooser(parent, filter);
+    if (dialog->ShowModal() != wxID_OK) return std::nullopt;
     wxArrayString paths;
-    dialog.GetPaths(paths);
+    dialog->GetPaths(paths);
     std::vector<std::string> result;
     for (const wxString& path : paths) result.push_back(path.utf8_string());
     return result;
@@ -106,7 +151,7 @@ void GuiJobUi::showDoneCaption(JobButton button) {
     wxButton* control = window_.jobButton(button);
     if (control == nullptr) return;
     control->SetLabel(kDoneCaption);
-    paintNow();  // on GTK a new caption shows only once painted
+    paintOnScreenNow(*control);
     wxMilliSleep(kDoneMilliseconds);
     control->SetLabel(window_.jobButtonLabel(button));
 }

@@ -3,6 +3,7 @@
 // queued clicks run, the system's folder and file choosers, the model dialog, the "Done" caption
 // and a progress window for long Awave conversions.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 
 class wxButton;
 class wxDialog;
+class wxFileDialog;
 class wxWindow;
 
 namespace tembrola {
@@ -42,6 +44,9 @@ public:
     // Full paths; nullopt: cancelled. filter is "Description (*.ext)|*.ext".
     virtual std::optional<std::vector<std::string>> chooseFiles(wxWindow* parent, std::string_view filter) = 0;
 };
+
+// The system's multi-select file chooser for a filter as Choosers::chooseFiles takes it.
+std::unique_ptr<wxFileDialog> makeFileChooser(wxWindow* parent, std::string_view filter);
 
 class SystemChoosers final : public Choosers {
 public:

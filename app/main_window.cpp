@@ -38,12 +38,13 @@ struct ButtonTemplate {
     DialogBox box;
 };
 
-// The template's three buttons, with Awave added above Quit and the window grown by one row.
+// The template's three buttons, with Awave added above Quit and the window grown by one row. From
+// top to bottom: the order of creation is the order of the Tab key.
 constexpr ButtonTemplate kButtons[] = {
-    {kQuit, "Quit", {10, 85, 70, 15}},
-    {kTopModel, "Top Model", {10, 35, 70, 15}},
     {kAutomaKit, "AutomaKit", {10, 10, 70, 15}},
+    {kTopModel, "Top Model", {10, 35, 70, 15}},
     {kAwave, "Awave", {10, 60, 70, 15}},
+    {kQuit, "Quit", {10, 85, 70, 15}},
 };
 constexpr DialogBox kClient{0, 0, 92, 110};
 

@@ -55,7 +55,8 @@ constexpr int kResonanceLimit = 15;
 enum class Axis { horizontal, vertical };
 
 // One value: a track bar and its edit field, with the label above where there is one. A vertical
-// track bar has 0 at the top, and its field shows the maximum minus the position.
+// track bar has its position 0 at the top and its field shows the maximum minus the position: it
+// is made inverted, so that its value is the number shown and its bar fills from the bottom.
 struct ValuePair {
     int trackBar, field, label;
     const char* caption;
@@ -197,7 +198,7 @@ bool ModelDialog::Create(wxWindow* parent) {
             new wxStaticText(this, pair.label, pair.caption, pos(pair.labelBox), size(pair.labelBox), wxALIGN_CENTRE_HORIZONTAL);
         }
         new wxSlider(this, pair.trackBar, 0, 0, pair.maximum, pos(pair.trackBox), size(pair.trackBox),
-                     pair.axis == Axis::horizontal ? wxSL_HORIZONTAL : wxSL_VERTICAL);
+                     pair.axis == Axis::horizontal ? wxSL_HORIZONTAL : wxSL_VERTICAL | wxSL_INVERSE);
         auto* field = new wxTextCtrl(this, pair.field, wxEmptyString, pos(pair.fieldBox), size(pair.fieldBox));
         // Only the portamento value refuses typed non-digits; the other fields take any character.
         if (pair.field == kPortamentoField) field->SetValidator(wxTextValidator(wxFILTER_DIGITS));
@@ -294,8 +295,7 @@ void ModelDialog::OnTrackBar(wxCommandEvent& event) {
         event.Skip();
         return;
     }
-    const int position = static_cast<wxSlider*>(FindWindow(pair->trackBar))->GetValue();
-    const int shown = pair->axis == Axis::horizontal ? position : pair->maximum - position;
+    const int shown = static_cast<wxSlider*>(FindWindow(pair->trackBar))->GetValue();
     static_cast<wxTextCtrl*>(FindWindow(pair->field))->SetValue(std::to_string(shown));
 }
 
@@ -311,8 +311,7 @@ void ModelDialog::OnValueText(wxCommandEvent& event) {
         field->SetValue(std::to_string(kResonanceLimit));  // its own change event moves the track bar
         return;
     }
-    const std::int64_t position = pair->axis == Axis::horizontal ? number : pair->maximum - number;
-    static_cast<wxSlider*>(FindWindow(pair->trackBar))->SetValue(static_cast<int>(std::clamp<std::int64_t>(position, 0, pair->maximum)));
+    static_cast<wxSlider*>(FindWindow(pair->trackBar))->SetValue(static_cast<int>(std::clamp<std::int64_t>(number, 0, pair->maximum)));
 }
 
 void ModelDialog::OnOk(wxCommandEvent&) {

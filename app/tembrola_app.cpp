@@ -1,14 +1,19 @@
-// The desktop program. An empty command line runs the main window; any other text is the folder
-// of a kit built without showing a window. Without a display the kit is still built, its messages
-// going to stderr.
+// The desktop program. A command line without arguments runs the main window; any other is the
+// folder of a kit built without showing a window. Without a display the kit is still built, its
+// messages going to stderr.
 
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
+
+#ifdef __WXMSW__
+#include <wx/msw/wrapwin.h>
+#endif
 
 #include "app/command_line.h"
 #include "app/gui_job_ui.h"
@@ -34,7 +39,7 @@ bool buildCommandLineKit(JobUi& ui, std::string& kitFolder) {
 
 class TembrolaApp : public wxApp {
 public:
-    void setCommandLineText(std::string text) { commandLineText_ = std::move(text); }
+    void setCommandLineText(std::optional<std::string> text) { commandLineText_ = std::move(text); }
 
     // wx's own option parsing is left out: the whole command line is one folder.
     bool OnInit() override { return true; }
@@ -43,12 +48,12 @@ public:
         SystemChoosers choosers;
         MainWindow window(kSettingsFileName, choosers);
         SetTopWindow(&window);
-        if (commandLineText_.empty()) {
+        if (!commandLineText_) {
             if (!window.create()) return 1;
             window.ShowModal();
             return 0;
         }
-        window.kitFolder = commandLineFolder(commandLineText_);
+        window.kitFolder = commandLineFolder(*commandLineText_);
         const bool built = buildCommandLineKit(window.ui(), window.kitFolder);
         // The window is made, never shown, so that its initialisation loads the settings over the
         // folder of this run; the object's end saves them.
@@ -59,17 +64,17 @@ public:
     }
 
 private:
-    std::string commandLineText_;
+    std::optional<std::string> commandLineText_;
 };
 
-int runWithoutDisplay(const std::string& commandLineText) {
-    if (commandLineText.empty()) {
+int runWithoutDisplay(const std::optional<std::string>& commandLineText) {
+    if (!commandLineText) {
         std::cerr << "tembrola: the main window needs a display, and none could be opened (is DISPLAY set?).\n"
                      "To build a kit without a window, name its folder: tembrola FOLDER\n";
         return 1;
     }
     ConsoleUi ui(std::cerr, false);  // a kit shows no progress
-    std::string kitFolder = commandLineFolder(commandLineText);
+    std::string kitFolder = commandLineFolder(*commandLineText);
     const bool built = buildCommandLineKit(ui, kitFolder);
     saveSettings(kSettingsFileName, loadSettings(kSettingsFileName));
     return built ? 0 : 1;
@@ -81,7 +86,13 @@ int runWithoutDisplay(const std::string& commandLineText) {
 wxIMPLEMENT_APP_NO_MAIN(tembrola::TembrolaApp);
 
 int main(int argc, char** argv) {
-    const std::string text = tembrola::commandLineText(std::span<const char* const>(argv + 1, argv + argc));
+#ifdef __WXMSW__
+    // The command line as typed, in every character: the C runtime's argv would split it and lose
+    // what the system's code page cannot hold.
+    const std::optional<std::string> text = tembrola::commandLineTextOfLine(wxString(::GetCommandLineW()).utf8_string());
+#else
+    const std::optional<std::string> text = tembrola::commandLineText(std::span<const char* const>(argv + 1, argv + argc));
+#endif
 
     // A failure to open the display must not wait in a GUI log target, which would abort the
     // process when it is shown later.

@@ -107,9 +107,8 @@ std::string sampleNameFromPath(std::string_view path) {
     const std::size_t separator = lastSeparator(path);
     if (separator != std::string_view::npos) path.remove_prefix(separator + 1);
     std::string name = asciiUpper(path);
-    // Cut before the last "."; a name without one is cut to nothing.
-    const std::size_t dot = name.rfind('.');
-    name.resize(dot == std::string::npos ? 0 : dot);
+    // Cut before the last "."; a name without one is the sample name whole.
+    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
     name.resize(kSamplerNameLength, ' ');
     return name;
 }

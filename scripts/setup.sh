@@ -7,10 +7,10 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
-  libwxgtk3.2-dev wx-common librsvg2-common
+  libwxgtk3.2-dev wx-common librsvg2-common libgtk-3-dev
   librsvg2-bin libxml2-utils w3c-sgml-lib
   libsndfile1-dev sndfile-programs
-  xvfb xauth xdotool strace
+  xvfb xauth xdotool strace openbox
   clang-14 libclang-rt-14-dev
   "$@"
 )

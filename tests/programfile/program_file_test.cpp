@@ -114,7 +114,9 @@ TEST(SampleNameFromPath, TakesTheFileNameUpperCasedWithoutItsExtension) {
         {"bassline_deep.wav", "BASSLINE_DEE"},
         {"a.b.wav", "A.B         "},
         {".wav", "            "},
-        {"Kick", "            "},  // no "." at all: nothing remains
+        {"Kick", "KICK        "},  // no "." at all: the whole name
+        {"/x/Snare_Brush_Long", "SNARE_BRUSH_"},
+        {"sounds.v2/kick", "KICK        "},  // a "." in a folder name does not count
         {"sounds.v2/kick.wav", "KICK        "},
         {"/x/", "            "},
         {"", "            "},

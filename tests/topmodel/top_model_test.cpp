@@ -268,8 +268,11 @@ TEST_F(RunTopModelTest, OneProgramBesideEachFileInOrder) {
         EXPECT_EQ(keygroupByte(file, 12), 80) << "Pad's attack";
     }
     EXPECT_EQ(programBytes(testing::readBytes(dir / "Kick_P.s3p"), 3, 4), (std::vector<int>{21, 19, 13, 21}));
-    // "hat" has no extension to cut, so nothing is left of its name.
-    EXPECT_EQ(keygroupBytes(testing::readBytes(dir / "hat_P.s3p"), 34, 12), std::vector<int>(12, 10));
+    // "hat" has no extension to cut: its whole name is the sample name (H 18, A 11, T 30, blanks 10),
+    // and the program's name ends in Pad's letter (P 26).
+    const auto hat = testing::readBytes(dir / "hat_P.s3p");
+    EXPECT_EQ(keygroupBytes(hat, 34, 12), (std::vector<int>{18, 11, 30, 10, 10, 10, 10, 10, 10, 10, 10, 10}));
+    EXPECT_EQ(programBytes(hat, 3, 12), (std::vector<int>{18, 11, 30, 10, 10, 10, 10, 10, 10, 10, 10, 26}));
 }
 
 TEST_F(RunTopModelTest, WriteFailureEndsTheBatchWithoutDone) {

@@ -20,7 +20,14 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <wx/slider.h>
+
+#ifdef __WXMSW__
+#include <wx/msw/wrapcctl.h>
+#else
 #include <X11/Xlib.h>
+#include <gtk/gtk.h>
+#endif
 
 namespace tembrola::testing {
 
@@ -68,7 +75,9 @@ private:
 // Lets every pending event run for about this long. The round trip to the X server first makes
 // sure that the events of simulated input sent so far have arrived.
 inline void runEventsFor(long milliseconds) {
+#ifndef __WXMSW__
     XSync(wxGetX11Display(), False);
+#endif
     wxStopWatch watch;
     do {
         if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_ALL);
@@ -77,6 +86,29 @@ inline void runEventsFor(long milliseconds) {
 }
 
 inline void settle() { runEventsFor(150); }
+
+// The track bar's position as the system's control holds it: from the left, or from the top of a
+// vertical one, whatever number the program reads from it.
+inline int trackPosition(wxSlider* slider) {
+#ifdef __WXMSW__
+    return static_cast<int>(::SendMessage(slider->GetHwnd(), TBM_GETPOS, 0, 0));
+#else
+    GtkRange* range = GTK_RANGE(slider->m_scale);
+    GtkAdjustment* adjustment = gtk_range_get_adjustment(range);
+    const double value = gtk_range_get_value(range);
+    const double lower = gtk_adjustment_get_lower(adjustment), upper = gtk_adjustment_get_upper(adjustment);
+    // An inverted GTK range has its lowest value at the bottom (or the right).
+    return static_cast<int>(gtk_range_get_inverted(range) ? lower + upper - value : value);
+#endif
+}
+
+#ifndef __WXMSW__
+// A GTK scale fills its bar from where its lowest value is: the bottom, or the right, when inverted.
+inline bool fillsFromTheEnd(wxSlider* slider) {
+    GtkRange* range = GTK_RANGE(slider->m_scale);
+    return gtk_scale_get_has_origin(GTK_SCALE(range)) && gtk_range_get_inverted(range);
+}
+#endif
 
 inline wxPoint centreOf(wxWindow* window) {
     const wxRect rect = window->GetScreenRect();

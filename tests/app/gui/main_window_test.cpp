@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/dnd.h>
+#include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
@@ -117,6 +118,19 @@ TEST_F(MainWindowTest, FourButtonsFromTopToBottom) {
         EXPECT_GT(control->GetPosition().y, lastTop);
         lastTop = control->GetPosition().y;
         EXPECT_LE(control->GetRect().GetBottom(), window->GetClientSize().y);
+    }
+}
+
+// The Tab key walks the buttons as the screen shows them, and comes round again.
+TEST_F(MainWindowTest, TabGoesFromTopToBottom) {
+    make();
+    showWindow();
+    button(kAutomaKit)->SetFocus();
+    settle();
+    ASSERT_EQ(wxWindow::FindFocus(), button(kAutomaKit));
+    for (int id : {kTopModel, kAwave, kQuit, kAutomaKit}) {
+        pressKey(WXK_TAB);
+        EXPECT_EQ(wxWindow::FindFocus(), button(id)) << id;
     }
 }
 
@@ -334,6 +348,41 @@ TEST_F(MainWindowTest, TheContextMenuHoldsTheAboutItem) {
     runEventsFor(1500);
     EXPECT_EQ(itemText, "&A propos de Tembrola...");
     EXPECT_TRUE(about.ran());
+}
+
+// The system's chooser lists a file whatever the letter case of its extension, as a kit's folder
+// search and a drop take it. GTK matches its patterns case-sensitively; Windows does not.
+TEST(FileChooser, ListsTheExtensionInEveryLetterCase) {
+#ifdef __WXMSW__
+    GTEST_SKIP() << "Windows choosers match patterns in any letter case themselves";
+#else
+    struct FilterCase {
+        const char* filter;
+        std::vector<const char*> listed, hidden;
+    };
+    const FilterCase kFilters[] = {
+        {"Wav Files (*.wav)|*.wav", {"kick.wav", "UPPER.WAV", "Mixed.WaV"}, {"kick.wave", "kick.txt", "wav"}},
+        {"Awave Txt Files (*.txt)|*.txt", {"piano.txt", "PIANO.TXT"}, {"piano.wav", "piano.txt.bak"}},
+    };
+    for (const FilterCase& row : kFilters) {
+        SCOPED_TRACE(row.filter);
+        const std::unique_ptr<wxFileDialog> chooser = makeFileChooser(nullptr, row.filter);
+        GSList* filters = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(chooser->GetHandle()));
+        ASSERT_EQ(g_slist_length(filters), 1U);
+        auto* filter = static_cast<GtkFileFilter*>(filters->data);
+        g_slist_free(filters);
+        const std::string description(row.filter, std::string_view(row.filter).find('|'));
+        EXPECT_EQ(gtk_file_filter_get_name(filter), description);
+        const auto lists = [filter](const char* name) {
+            GtkFileFilterInfo file{};
+            file.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+            file.display_name = name;
+            return gtk_file_filter_filter(filter, &file) != FALSE;
+        };
+        for (const char* name : row.listed) EXPECT_TRUE(lists(name)) << name;
+        for (const char* name : row.hidden) EXPECT_FALSE(lists(name)) << name;
+    }
+#endif
 }
 
 TEST_F(MainWindowTest, DroppedFilesRunTheirJobs) {

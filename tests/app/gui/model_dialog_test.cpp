@@ -3,7 +3,9 @@
 
 #include "app/model_dialog.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -112,7 +114,7 @@ protected:
             const Pair& pair = kPairs[i];
             SCOPED_TRACE(pair.name);
             EXPECT_EQ(text(pair.field), std::to_string(shown.values[i]));
-            EXPECT_EQ(track(pair.track)->GetValue(), pair.vertical ? 99 - shown.values[i] : shown.values[i]);
+            EXPECT_EQ(trackPosition(track(pair.track)), pair.vertical ? 99 - shown.values[i] : shown.values[i]);
         }
     }
 
@@ -175,7 +177,7 @@ TEST_F(ModelDialogTest, ProgramSetTextsPlaceTheirTrackBars) {
         SCOPED_TRACE(std::string(row.text) + " in " + std::to_string(row.field));
         field(row.field)->SetValue(row.text);
         EXPECT_EQ(text(row.field), row.shown);
-        EXPECT_EQ(trackOfField(row.field)->GetValue(), row.position);
+        EXPECT_EQ(trackPosition(trackOfField(row.field)), row.position);
     }
 }
 
@@ -191,30 +193,48 @@ TEST_F(ModelDialogTest, TypedTextsPlaceTheirTrackBars) {
         SCOPED_TRACE(std::string(row.text) + " typed in " + std::to_string(row.field));
         typeInto(field(row.field), row.text);
         EXPECT_EQ(text(row.field), row.shown);
-        EXPECT_EQ(trackOfField(row.field)->GetValue(), row.position);
+        EXPECT_EQ(trackPosition(trackOfField(row.field)), row.position);
     }
 }
 
 // Moving a track bar writes its position into the field: the position itself for horizontal ones,
-// 99 minus it for vertical ones (99 at the top). The keys move them as a mouse drag would.
+// 99 minus it for vertical ones (99 at the top). The keys move them as a mouse drag would; which
+// end Home and End reach is the toolkit's choice.
 TEST_F(ModelDialogTest, MovedTrackBarsWriteTheirFields) {
     open();
     editEverything();
     for (const Pair& pair : kPairs) {
         SCOPED_TRACE(pair.name);
         wxSlider* bar = track(pair.track);
+        const auto shownAt = [&pair](int position) { return std::to_string(pair.vertical ? pair.maximum - position : position); };
         clickOn(bar);
         EXPECT_EQ(wxWindow::FindFocus(), bar);
-        pressKey(WXK_END);
-        EXPECT_EQ(bar->GetValue(), pair.maximum);
-        EXPECT_EQ(text(pair.field), pair.vertical ? "0" : std::to_string(pair.maximum));
-        pressKey(WXK_HOME);
-        EXPECT_EQ(bar->GetValue(), 0);
-        EXPECT_EQ(text(pair.field), pair.vertical ? "99" : "0");
-        pressKey(pair.vertical ? WXK_DOWN : WXK_RIGHT);
-        EXPECT_EQ(bar->GetValue(), 1);
-        EXPECT_EQ(text(pair.field), pair.vertical ? "98" : "1");
+        std::vector<int> ends;
+        for (int key : {WXK_END, WXK_HOME}) {
+            pressKey(key);
+            ends.push_back(trackPosition(bar));
+            EXPECT_EQ(text(pair.field), shownAt(ends.back()));
+        }
+        std::sort(ends.begin(), ends.end());
+        EXPECT_EQ(ends, (std::vector<int>{0, pair.maximum}));
+        // One step away from the end: one of the two arrow keys leaves it.
+        const int end = trackPosition(bar);
+        for (int key : pair.vertical ? std::vector<int>{WXK_DOWN, WXK_UP} : std::vector<int>{WXK_RIGHT, WXK_LEFT}) {
+            pressKey(key);
+            if (trackPosition(bar) != end) break;
+        }
+        EXPECT_EQ(std::abs(trackPosition(bar) - end), 1);
+        EXPECT_EQ(text(pair.field), shownAt(trackPosition(bar)));
     }
+}
+
+// The bar of a vertical track bar fills from the bottom, up to the number shown.
+TEST_F(ModelDialogTest, VerticalTrackBarsFillFromTheBottom) {
+#ifdef __WXMSW__
+    GTEST_SKIP() << "Windows track bars draw no filled bar";
+#endif
+    open();
+    for (const Pair& pair : kPairs) EXPECT_EQ(fillsFromTheEnd(track(pair.track)), pair.vertical) << pair.name;
 }
 
 TEST_F(ModelDialogTest, EachFixedModelShowsItsValuesLocked) {
@@ -253,14 +273,14 @@ TEST_F(ModelDialogTest, OffClearsAndLocksThePortamentoValue) {
     EXPECT_TRUE(field(kPortamentoField)->IsEnabled());
     EXPECT_TRUE(track(kPortamentoTrack)->IsEnabled());
     typeInto(field(kPortamentoField), "33");
-    EXPECT_EQ(track(kPortamentoTrack)->GetValue(), 33);
+    EXPECT_EQ(trackPosition(track(kPortamentoTrack)), 33);
     pickPortamento("Rate");
     EXPECT_EQ(text(kModeField), "Rate");
     EXPECT_EQ(text(kPortamentoField), "33");
 
     pickPortamento("Off");
     EXPECT_EQ(text(kPortamentoField), "0");
-    EXPECT_EQ(track(kPortamentoTrack)->GetValue(), 0);
+    EXPECT_EQ(trackPosition(track(kPortamentoTrack)), 0);
     EXPECT_FALSE(field(kPortamentoField)->IsEnabled());
     EXPECT_FALSE(track(kPortamentoTrack)->IsEnabled());
     EXPECT_EQ(text(kModeField), "");

@@ -2,11 +2,21 @@
 # Runs a command on a virtual display of its own, with a home folder that is thrown away, so GTK
 # writes nothing of the user's and parallel runs never share a display. Xvfb picks a free display
 # number itself (-displayfd), which avoids the race of xvfb-run -a between parallel tests.
+#   run_with_display.sh [--window-manager] COMMAND...
+# With --window-manager, openbox manages the display's windows, as a desktop's manager would.
 set -eu
+
+window_manager=false
+if [ "${1:-}" = --window-manager ]; then
+    window_manager=true
+    shift
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tembrola-display.XXXXXX")
 xvfb_pid=
+wm_pid=
 cleanup() {
+    if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; wait "$wm_pid" 2>/dev/null || true; fi
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
     rm -rf "$work"
 }
@@ -37,6 +47,22 @@ NO_AT_BRIDGE=1
 GSETTINGS_BACKEND=memory
 export DISPLAY HOME XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR NO_AT_BRIDGE GSETTINGS_BACKEND
 unset WAYLAND_DISPLAY
+if $window_manager; then
+    # openbox runs its start-up command once it manages the screen.
+    openbox --sm-disable --startup "touch $work/wm-ready" >"$work/wm.log" 2>&1 &
+    wm_pid=$!
+    tries=0
+    while [ ! -e "$work/wm-ready" ]; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 200 ] || ! kill -0 "$wm_pid" 2>/dev/null; then
+            echo "run_with_display: openbox did not start:" >&2
+            cat "$work/wm.log" >&2
+            exit 1
+        fi
+        sleep 0.05
+    done
+fi
+
 # Sanitized builds: the system libraries' own lasting allocations are not leaks of ours.
 LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan_suppressions.txt:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export LSAN_OPTIONS

@@ -23,7 +23,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "app/command_line.h"
 #include "programfile/path_text.h"
 #include "tests/app/gui/settings_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -128,6 +127,14 @@ TEST_P(StartUp, ALoneQuoteIsAnEmptyFolder) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(readBytes(settingsFile()), Bytes(8, 0));
+}
+
+// As a script's tembrola "$FOLDER" passes it with FOLDER empty: no window waits for a click.
+TEST_P(StartUp, AnEmptyArgumentIsAnEmptyFolder) {
+    writeBytes(settingsFile(), settingsBytes("/stored/place", "kept"));
+    const ProgramRun result = start({""});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(readBytes(settingsFile()), settingsBytes("/stored/place", "kept"));
 }
 
 TEST_P(StartUp, ArgumentsJoinIntoOneFolder) {
@@ -237,38 +244,6 @@ TEST(StartUpWithDisplay, AnEmptyCommandLineRunsTheMainWindowUntilItCloses) {
     const ProgramRun result = runProgram({}, dir.path(), DisplayKind::inherited, [] { return closeWindowTitled("Tembrola"); });
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(readBytes(dir / "Tembrola.ini"), settingsBytes("/stored/place", "kept"));
-}
-
-struct TextCase {
-    std::vector<const char*> arguments;
-    const char* text;
-    const char* folder;  // of a non-empty text
-};
-
-const TextCase kCommandLines[] = {
-    {{}, "", ""},
-    {{""}, "", ""},
-    {{" \t"}, "", ""},
-    {{"Drums"}, "Drums", "Drums"},
-    {{"\x01 Drums"}, "Drums", "Drums"},
-    {{"My", "Drums"}, "My Drums", "My Drums"},
-    {{"\"C:\\Kits\\Drums\""}, "\"C:\\Kits\\Drums\"", "C:\\Kits\\Drums"},
-    {{"Kits\\"}, "Kits\\", "Kits\\"},
-    {{"\""}, "\"", ""},
-    {{"\"\""}, "\"\"", ""},
-    {{"\"Drums\"", "more"}, "\"Drums\" more", "Drums\" mor"},
-    {{"/kits/a b/"}, "/kits/a b/", "/kits/a b/"},
-};
-
-TEST(CommandLine, TextAndFolder) {
-    for (const TextCase& row : kCommandLines) {
-        const std::string text = commandLineText(row.arguments);
-        SCOPED_TRACE(text);
-        EXPECT_EQ(text, row.text);
-        if (!text.empty()) {
-            EXPECT_EQ(commandLineFolder(text), row.folder);
-        }
-    }
 }
 
 }  // namespace
