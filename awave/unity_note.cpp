@@ -46,8 +46,7 @@ public:
                 readFailed_ = ended_ = true;
                 return std::nullopt;
             }
-            std::size_t empty = 0;
-            while (bytes.size() - empty >= kChunkHeaderSize && isEmptyChunk(bytes.subspan(empty))) empty += kChunkHeaderSize;
+            const std::size_t empty = emptyChunksAt(bytes);
             if (empty > 0) {
                 position_ += empty;
                 continue;
@@ -69,10 +68,23 @@ private:
     static constexpr std::size_t kNarrowestWindow = 512;
     static constexpr std::size_t kWidestWindow = 256 * 1024;
 
-    static bool isEmptyChunk(std::span<const std::uint8_t> bytes) {
-        std::uint64_t header = 0;
-        std::memcpy(&header, bytes.data(), sizeof header);
-        return header == 0;
+    // How many of the bytes are empty chunks, one after the other from the first; looked at a
+    // block of them at once while they last, as a run of zeros can be long.
+    static std::size_t emptyChunksAt(std::span<const std::uint8_t> bytes) {
+        constexpr std::size_t kBlock = 8 * kChunkHeaderSize;
+        const auto zeros = [&bytes](std::size_t at, std::size_t count) {
+            std::uint64_t any = 0;
+            for (std::size_t i = 0; i < count; i += sizeof any) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, bytes.data() + at + i, sizeof word);
+                any |= word;
+            }
+            return any == 0;
+        };
+        std::size_t empty = 0;
+        while (bytes.size() - empty >= kBlock && zeros(empty, kBlock)) empty += kBlock;
+        while (bytes.size() - empty >= kChunkHeaderSize && zeros(empty, kChunkHeaderSize)) empty += kChunkHeaderSize;
+        return empty;
     }
 
     // The bytes from at up to the walk's end that the window holds, at least a header's worth;

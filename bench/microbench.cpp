@@ -2,12 +2,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "automakit/automakit.h"
 #include "awave/awave_text.h"
+#include "awave/unity_note.h"
 #include "programfile/program_file.h"
 
 namespace tembrola {
@@ -88,6 +90,63 @@ void BM_ReadAwaveText(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ReadAwaveText);
+
+// A wave in memory, read as the converter reads a file: copies out of it.
+class MemoryWave : public WaveSource {
+public:
+    explicit MemoryWave(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    std::uint64_t length() const override { return bytes_.size(); }
+    bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+        if (offset > bytes_.size() || bytes_.size() - offset < into.size()) return false;
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
+        return true;
+    }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+// "RIFF", its size, "WAVE", a 16-byte "fmt " chunk, a data chunk of dataBytes, then zeros to
+// length, all inside the RIFF size.
+std::vector<std::uint8_t> waveWithZeros(std::size_t dataBytes, std::size_t length) {
+    std::vector<std::uint8_t> wave(length, 0);
+    const auto put = [&wave](std::size_t at, std::string_view text) { std::copy(text.begin(), text.end(), wave.begin() + static_cast<std::ptrdiff_t>(at)); };
+    const auto put32 = [&wave](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) wave[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    put(0, "RIFF");
+    put32(4, static_cast<std::uint32_t>(length - 8));
+    put(8, "WAVEfmt ");
+    put32(16, 16);
+    put32(20, 0x00020001);  // PCM, stereo
+    put32(24, 44100);
+    put(36, "data");
+    put32(40, static_cast<std::uint32_t>(dataBytes));
+    std::fill_n(wave.begin() + 44, dataBytes, 0x55);
+    return wave;
+}
+
+// The walk over a wave whose short data chunk is followed by 64 MiB of zeros: 8 million empty chunks.
+void BM_PlanUnityNoteOverEmptyChunks(benchmark::State& state) {
+    constexpr std::size_t kLength = 64 << 20;
+    MemoryWave wave(waveWithZeros(4096, kLength));
+    for (auto _ : state) {
+        std::optional<UnityNotePlan> plan = planUnityNote(wave);
+        benchmark::DoNotOptimize(plan);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLength));
+}
+BENCHMARK(BM_PlanUnityNoteOverEmptyChunks)->Unit(benchmark::kMillisecond);
+
+// The walk over an ordinary wave: fmt and data, nothing after it.
+void BM_PlanUnityNoteOrdinary(benchmark::State& state) {
+    MemoryWave wave(waveWithZeros(1 << 20, (1 << 20) + 44));
+    for (auto _ : state) {
+        std::optional<UnityNotePlan> plan = planUnityNote(wave);
+        benchmark::DoNotOptimize(plan);
+    }
+}
+BENCHMARK(BM_PlanUnityNoteOrdinary);
 
 }  // namespace
 }  // namespace tembrola
