@@ -41,7 +41,7 @@ public:
                 ended_ = true;
                 return std::nullopt;
             }
-            const std::span<const std::uint8_t> bytes = bytesAt(position_);
+            const std::span<const std::uint8_t> bytes = this->bytes(position_, kChunkHeaderSize);
             if (bytes.empty()) {
                 readFailed_ = ended_ = true;
                 return std::nullopt;
@@ -63,6 +63,27 @@ public:
     }
 
     bool readFailed() const { return readFailed_; }
+
+    // The bytes from at up to the walk's end that the window holds, at least count of them (no
+    // more than a narrow window's width); empty when they are not all there or cannot be read.
+    std::span<const std::uint8_t> bytes(std::uint64_t at, std::size_t count) {
+        if (at > end_ || end_ - at < count) return {};
+        const std::uint64_t windowEnd = windowStart_ + filled_;
+        if (at < windowStart_ || at > windowEnd || windowEnd - at < count) {
+            // Bytes wanted within one window's width after the window: the chunks are small, read more.
+            const bool close = filled_ > 0 && at >= windowStart_ && at <= windowEnd + filled_;
+            const std::size_t width = close ? std::min(window_.size() * 2, kWidestWindow) : kNarrowestWindow;
+            if (width != window_.size()) window_.resize(width);
+            const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(width, end_ - at));
+            filled_ = 0;
+            if (!source_.readAt(at, std::span(window_).first(size))) return {};
+            windowStart_ = at;
+            filled_ = size;
+        }
+        const std::uint64_t usableEnd = std::min(windowStart_ + filled_, end_);
+        return std::span<const std::uint8_t>(window_).subspan(static_cast<std::size_t>(at - windowStart_),
+                                                              static_cast<std::size_t>(usableEnd - at));
+    }
 
 private:
     static constexpr std::size_t kNarrowestWindow = 512;
@@ -87,26 +108,6 @@ private:
         return empty;
     }
 
-    // The bytes from at up to the walk's end that the window holds, at least a header's worth;
-    // empty when they cannot be read.
-    std::span<const std::uint8_t> bytesAt(std::uint64_t at) {
-        const std::uint64_t windowEnd = windowStart_ + filled_;
-        if (at < windowStart_ || at > windowEnd || windowEnd - at < kChunkHeaderSize) {
-            // A header within one window's width after the window: the chunks are small, read more.
-            const bool close = filled_ > 0 && at >= windowStart_ && at <= windowEnd + filled_;
-            const std::size_t width = close ? std::min(window_.size() * 2, kWidestWindow) : kNarrowestWindow;
-            if (width != window_.size()) window_.resize(width);
-            const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(width, end_ - at));
-            filled_ = 0;
-            if (!source_.readAt(at, std::span(window_).first(size))) return {};
-            windowStart_ = at;
-            filled_ = size;
-        }
-        const std::uint64_t usableEnd = std::min(windowStart_ + filled_, end_);
-        return std::span<const std::uint8_t>(window_).subspan(static_cast<std::size_t>(at - windowStart_),
-                                                              static_cast<std::size_t>(usableEnd - at));
-    }
-
     WaveSource& source_;
     std::uint64_t end_;
     std::uint64_t position_ = kFirstChunkOffset;
@@ -124,11 +125,11 @@ bool unityNoteFits(const Chunk& chunk, std::uint64_t length) {
     return chunk.size >= kSamplerUnityNoteOffset + kSamplerFieldSize && unityNoteField(chunk) + kSamplerFieldSize <= length;
 }
 
-// The end of the RIFF chunk as its header declares it; nullopt when the wave is no RIFF WAVE file.
-std::optional<std::uint64_t> declaredRiffEnd(WaveSource& source) {
-    std::array<std::uint8_t, kFirstChunkOffset> start{};
-    if (source.length() < start.size() || !source.readAt(0, start)) return std::nullopt;
-    if (!sameId(start, kRiff) || !sameId(std::span(start).subspan(kWaveIdOffset), kWave)) return std::nullopt;
+// The end of the RIFF chunk as its header declares it; nullopt when the wave is no RIFF WAVE file
+// or cannot be read.
+std::optional<std::uint64_t> declaredRiffEnd(ChunkWalk& walk) {
+    const std::span<const std::uint8_t> start = walk.bytes(0, kFirstChunkOffset);
+    if (start.empty() || !sameId(start, kRiff) || !sameId(start.subspan(kWaveIdOffset), kWave)) return std::nullopt;
     return kChunkHeaderSize + readU32le(start, kRiffSizeOffset);
 }
 
@@ -141,21 +142,34 @@ struct Patch {
 };
 using PatchFeed = std::function<std::optional<Patch>()>;
 
+// File systems that share blocks between files (XFS, Btrfs) share only whole blocks at the same
+// offsets in both files.
+constexpr std::uint64_t kSharedBlockSize = 4096;
+constexpr std::uint64_t blockStart(std::uint64_t offset) { return offset - offset % kSharedBlockSize; }
+constexpr std::uint64_t blockEnd(std::uint64_t offset) { return blockStart(offset + kSharedBlockSize - 1); }
+
 // Copies [from, to) into the copy, laying each patch (in ascending order) over the bytes it
-// covers, also where it straddles two pieces. The bytes before each patch go through direct as far
-// as it takes them; the rest passes through buffer into sink. false: a read failed or a patch was
-// left.
+// covers, also where it straddles two pieces. The blocks that hold a patch pass through buffer into
+// sink; the bytes between them go through direct as far as it takes them, from one block boundary
+// to the next, so that a file system that shares blocks can share theirs. false: a read failed or
+// a patch was left.
 bool copyRange(WaveSource& source, std::uint64_t from, std::uint64_t to, std::span<std::uint8_t> buffer, const ByteSink& sink,
                const PatchFeed& nextPatch, const DirectCopy& direct) {
     std::optional<Patch> patch = nextPatch();
+    std::uint64_t bufferedEnd = from;  // the end of the block of the last patch laid
     for (std::uint64_t position = from; position < to;) {
         std::uint64_t pieceEnd = to;
         if (direct) {
-            // Only the patch itself needs the buffer; the bytes after it may go direct again.
-            const std::uint64_t unchangedEnd = patch ? std::min(patch->offset, to) : to;
-            if (unchangedEnd > position) position += std::min(direct(position, unchangedEnd - position), unchangedEnd - position);
-            if (position == to) break;
-            if (patch && patch->offset + patch->bytes.size() > position) pieceEnd = std::min(to, patch->offset + patch->bytes.size());
+            if (position >= bufferedEnd) {
+                const std::uint64_t unchangedEnd = patch ? std::clamp(blockStart(patch->offset), position, to) : to;
+                if (unchangedEnd > position) position += std::min(direct(position, unchangedEnd - position), unchangedEnd - position);
+                if (position == to) break;
+            }
+            if (position < bufferedEnd) {
+                pieceEnd = bufferedEnd;
+            } else if (patch && patch->offset + patch->bytes.size() > position) {
+                pieceEnd = std::min(to, blockEnd(patch->offset + patch->bytes.size()));
+            }
         }
         pieceEnd = std::min<std::uint64_t>(pieceEnd, position + buffer.size());
         const std::span<std::uint8_t> piece = buffer.first(static_cast<std::size_t>(pieceEnd - position));
@@ -166,6 +180,7 @@ bool copyRange(WaveSource& source, std::uint64_t from, std::uint64_t to, std::sp
                 if (at >= position && at < pieceEnd) piece[static_cast<std::size_t>(at - position)] = patch->bytes[i];
             }
             if (patch->offset + patch->bytes.size() > pieceEnd) break;  // the rest lands in the next piece
+            bufferedEnd = std::min(to, blockEnd(patch->offset + patch->bytes.size()));
             patch = nextPatch();
         }
         sink(piece);
@@ -179,15 +194,15 @@ const PatchFeed kNoPatches = [] { return std::optional<Patch>(); };
 }  // namespace
 
 std::optional<UnityNotePlan> planUnityNote(WaveSource& source) {
-    const std::optional<std::uint64_t> declaredEnd = declaredRiffEnd(source);
+    // Up to the data chunk the walk may run to the file's end; the declared end is known to hold
+    // only once it covers the data chunk, and every chunk before that lies before it too.
+    ChunkWalk walk(source, source.length());
+    const std::optional<std::uint64_t> declaredEnd = declaredRiffEnd(walk);
     if (!declaredEnd) return std::nullopt;
     UnityNotePlan plan;
     std::optional<std::uint64_t> dataStart;
     std::uint32_t rate = 0;
     bool formatSeen = false;
-    // Up to the data chunk the walk may run to the file's end; the declared end is known to hold
-    // only once it covers the data chunk, and every chunk before that lies before it too.
-    ChunkWalk walk(source, source.length());
     while (const std::optional<Chunk> chunk = walk.next()) {
         if (chunk->id == kSampler) {
             if (!unityNoteFits(*chunk, walk.end())) return std::nullopt;
@@ -199,9 +214,10 @@ std::optional<UnityNotePlan> planUnityNote(WaveSource& source) {
         } else if (chunk->id == kFormat && !formatSeen) {
             formatSeen = true;
             const std::uint64_t rateAt = chunk->start + kChunkHeaderSize + kFormatRateOffset;
-            std::array<std::uint8_t, 4> bytes{};
-            if (chunk->size >= kFormatRateOffset + bytes.size() && rateAt + bytes.size() <= walk.end()) {
-                if (!source.readAt(rateAt, bytes)) return std::nullopt;
+            constexpr std::size_t kRateSize = 4;
+            if (chunk->size >= kFormatRateOffset + kRateSize && rateAt + kRateSize <= walk.end()) {
+                const std::span<const std::uint8_t> bytes = walk.bytes(rateAt, kRateSize);
+                if (bytes.empty()) return std::nullopt;
                 rate = readU32le(bytes, 0);
             }
         }

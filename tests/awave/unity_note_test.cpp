@@ -251,8 +251,7 @@ TEST(CopyWithUnityNote, PieceSizeDoesNotMatter) {
     }
 }
 
-// With a direct copy that takes all, some or none of what it is offered, the copy is the same and
-// only the changed fields and the inserted chunk need the buffer.
+// With a direct copy that takes all, some or none of what it is offered, the copy is the same.
 TEST(CopyWithUnityNote, DirectCopyLeavesTheCopyAsItIs) {
     const TestChunk fmt = formatChunk();
     const TestChunk data = dataChunk(pcmFrames(kFrames));
@@ -274,6 +273,37 @@ TEST(CopyWithUnityNote, DirectCopyLeavesTheCopyAsItIs) {
             }
         }
     }
+}
+
+// Only the 4 KiB blocks that hold a changed field pass through the buffer; the direct copy takes
+// the rest from one block boundary to the next, so that a file system that shares blocks can.
+TEST(CopyWithUnityNote, DirectCopyKeepsToBlockBoundaries) {
+    constexpr std::uint64_t kBlock = 4096;
+    const TestChunk fmt = formatChunk();
+    const TestChunk data = dataChunk(pcmFrames(20000));  // 40,000 bytes
+    // fmt at 12, smpl at 36 (its field at 56), data at 80, smpl at 40,088 (its field at 40,108).
+    const Bytes input = buildWave({fmt, samplerChunk(kOldNote), data, samplerChunk(kOldNote)});
+    MemorySource source(input);
+    const std::optional<UnityNotePlan> plan = planUnityNote(source);
+    ASSERT_TRUE(plan);
+    Bytes copy, buffer(1 << 20);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> directRanges;
+    std::size_t buffered = 0;
+    const DirectCopy direct = [&](std::uint64_t offset, std::uint64_t length) -> std::uint64_t {
+        directRanges.emplace_back(offset, offset + length);
+        copy.insert(copy.end(), input.begin() + static_cast<std::ptrdiff_t>(offset), input.begin() + static_cast<std::ptrdiff_t>(offset + length));
+        return length;
+    };
+    const ByteSink sink = [&](std::span<const std::uint8_t> bytes) {
+        buffered += bytes.size();
+        copy.insert(copy.end(), bytes.begin(), bytes.end());
+    };
+    ASSERT_TRUE(copyWithUnityNote(source, *plan, kRoot, sink, buffer, direct));
+    EXPECT_EQ(copy, buildWave({fmt, samplerChunk(kRoot), data, samplerChunk(kRoot)}));
+    // The first block (with the field at 56) and the last, from 36,864 (with the field at 40,108) to the end.
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected{{kBlock, 9 * kBlock}};
+    EXPECT_EQ(directRanges, expected);
+    EXPECT_EQ(buffered, kBlock + (input.size() - 9 * kBlock));
 }
 
 TEST(CopyWithUnityNote, FailsWhenTheWaveShrinksAfterTheWalk) {
