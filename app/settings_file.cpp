@@ -1,11 +1,11 @@
 #include "app/settings_file.h"
 
-#include <fstream>
 #include <optional>
 #include <string_view>
 
 #include "programfile/atomic_file.h"
 #include "programfile/byte_order.h"
+#include "programfile/input_file.h"
 
 namespace tembrola {
 namespace {
@@ -52,12 +52,8 @@ std::vector<std::uint8_t> serializeSettings(const SettingsFile& settings) {
 }
 
 SettingsFile loadSettings(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::vector<std::uint8_t> bytes(kLongestUsefulFile);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return parseSettings(bytes);
+    // Anything but a regular file (a FIFO would wait for a writer) reads as nothing.
+    return parseSettings(readRegularFile(path, kLongestUsefulFile).bytes);
 }
 
 void saveSettings(const std::filesystem::path& path, const SettingsFile& settings) {

@@ -17,27 +17,10 @@
 #include <string>
 
 #include "programfile/path_text.h"
+#include "programfile/windows_error.h"
 
 namespace tembrola {
 namespace {
-
-// Windows' own text for an error code, as UTF-8 without the trailing line break.
-std::string systemReason(DWORD error) {
-    wchar_t* text = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                       reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring wide(text != nullptr ? text : L"", length);
-    LocalFree(text);
-    while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ')) wide.pop_back();
-    if (wide.empty()) return "Windows error " + std::to_string(error);
-
-    const int wideLength = static_cast<int>(wide.size());
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(std::max(size, 0)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), size, nullptr, nullptr);
-    return utf8;
-}
 
 // The C runtime's calls (_open_osfhandle, _close) report through errno.
 std::string runtimeReason(int error) { return std::strerror(error); }
@@ -75,7 +58,7 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::
     // Windows refuses to replace a read-only file (Wine does not): refuse it here,
     // before any bytes are written, the same on both.
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        throw FileError(target_, systemReason(ERROR_ACCESS_DENIED));
+        throw FileError(target_, windowsErrorText(ERROR_ACCESS_DENIED));
     }
     replacesExisting_ = attributes != INVALID_FILE_ATTRIBUTES;
 
@@ -89,7 +72,7 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::
             const DWORD error = GetLastError();
             temporary_.clear();  // not ours: never delete a name we did not create
             const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-            if (!taken || attempt + 1 == kAttempts) throw FileError(target_, systemReason(error));
+            if (!taken || attempt + 1 == kAttempts) throw FileError(target_, windowsErrorText(error));
         }
     }
     // descriptor() hands out a C runtime descriptor; closing it closes the handle.
@@ -114,7 +97,7 @@ void AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
         if (!succeeded || written == 0) {
             const DWORD error = succeeded ? ERROR_WRITE_FAULT : GetLastError();
             discard();
-            throw FileError(target_, systemReason(error));
+            throw FileError(target_, windowsErrorText(error));
         }
         bytes = bytes.subspan(written);
     }
@@ -126,7 +109,7 @@ void AtomicFileWriter::commit() {
     if (replacesExisting_ && !FlushFileBuffers(handleOf(fd_))) {
         const DWORD error = GetLastError();
         discard();
-        throw FileError(target_, systemReason(error));
+        throw FileError(target_, windowsErrorText(error));
     }
     const int fd = fd_;
     fd_ = -1;
@@ -140,7 +123,7 @@ void AtomicFileWriter::commit() {
     if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
         discard();
-        throw FileError(target_, systemReason(error));
+        throw FileError(target_, windowsErrorText(error));
     }
     temporary_.clear();
 }

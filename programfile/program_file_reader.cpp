@@ -1,11 +1,10 @@
 #include "programfile/program_file_reader.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <system_error>
+#include <utility>
 
 #include "programfile/byte_order.h"
+#include "programfile/input_file.h"
 
 namespace tembrola {
 namespace {
@@ -154,19 +153,9 @@ ProgramFileReadResult readProgramFile(std::span<const std::uint8_t> bytes) {
 // A program file is never larger than one of 128 keygroups, so a larger file is read only far
 // enough for the reader to reject it.
 ProgramFileLoad loadProgramFile(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (error) return {error.message(), {}};
-    if (std::filesystem::is_directory(status)) return {std::make_error_code(std::errc::is_a_directory).message(), {}};
-
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {std::generic_category().message(errno), {}};
-    const std::size_t limit = programFileSize(kMaxKeygroups) + 1;
-    std::vector<std::uint8_t> bytes(limit);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(limit));
-    if (in.bad()) return {std::generic_category().message(errno), {}};
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return {"", readProgramFile(bytes)};
+    InputBytes input = readRegularFile(path, programFileSize(kMaxKeygroups) + 1);
+    if (!input.failure.empty()) return {std::move(input.failure), {}};
+    return {"", readProgramFile(input.bytes)};
 }
 
 char decodeSamplerChar(std::uint8_t code) {

@@ -1,6 +1,10 @@
 #include "app/settings_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <cctype>
 #include <cstdint>
@@ -84,6 +88,21 @@ TEST(SettingsFileTest, MissingFileGivesTwoEmptyStrings) {
     EXPECT_EQ(loadSettings(dir / kSettingsFileName), SettingsFile{});
     EXPECT_EQ(loadSettings(dir.path()), SettingsFile{}) << "a folder at the file's name reads as nothing";
 }
+
+#ifndef _WIN32
+// A FIFO at the file's name would wait for a writer: the program would never start. The load runs
+// in a child that an alarm ends if it blocks.
+TEST(SettingsFileDeathTest, AFifoAtTheFilesNameReadsAsNothingAtOnce) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / kSettingsFileName).c_str(), 0644), 0);
+    EXPECT_EXIT(
+        {
+            ::alarm(10);
+            ::_exit(loadSettings(dir / kSettingsFileName) == SettingsFile{} ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(SettingsFileTest, SaveWritesTheExactLayout) {
     TempDir dir;
