@@ -9,21 +9,20 @@
 #endif
 #include <windows.h>
 #else
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <optional>
+#include <sstream>
 #include <utility>
 
 #include "awave/unity_note.h"
 #include "awave/wave_lookup.h"
 #include "programfile/atomic_file.h"
+#include "programfile/input_file.h"
 #include "programfile/kernel_copy.h"
 #include "programfile/path_text.h"
 #include "programfile/program_file.h"
@@ -37,6 +36,9 @@ constexpr std::string_view kWaveExtension = ".wav";
 constexpr std::string_view kProgramExtension = ".s3p";
 constexpr std::string_view kCantFind = "Can't find ";
 constexpr std::string_view kCorruptWave = "Corrupt wav file: ";
+constexpr std::string_view kNoStem = ": its name has no stem";
+// A listing named without an extension gets this after its name, so that its folder is not itself.
+constexpr std::string_view kFolderSuffix = "_files";
 
 // The sample-name prefix ends at the first of these.
 constexpr std::string_view kPrefixEnds = "\\/";
@@ -104,14 +106,9 @@ private:
 class WaveFile : public WaveSource {
 public:
     static std::optional<WaveFile> open(const fs::path& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return std::nullopt;
-        struct stat status {};
-        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        return WaveFile(fd, static_cast<std::uint64_t>(status.st_size));
+        const RegularFile file = openRegularFile(path);  // a FIFO or a device is refused at once
+        if (file.fd < 0) return std::nullopt;
+        return WaveFile(file.fd, file.length);
     }
     WaveFile(WaveFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), length_(other.length_) {}
     WaveFile(const WaveFile&) = delete;
@@ -142,30 +139,42 @@ private:
 };
 #endif
 
+// Makes a listing's output folder, or takes the folder that is there. Throws FileError with the
+// system's reason, so the message names the folder and not the first file written into it.
+void makeOutputFolder(const fs::path& folder) {
+    std::error_code error;
+    if (fs::create_directory(folder, error) || fs::is_directory(folder)) return;
+    throw FileError(folder, error.message(), "Cannot make the folder");
+}
 
 }  // namespace
 
-// The names a listing's outputs get, for the listing /snd/piano.txt: the output folder /snd/piano
-// (the listing's path without its extension), holding the program files /snd/piano/piano*.s3p.
+// The places of a listing's outputs, made of its folder and its file name. For /snd/piano.txt:
+// the output folder /snd/piano, holding the program files piano.s3p or piano_0.s3p, piano_1.s3p ...
+// The output folder is always a new name inside the listing's folder: a listing named without an
+// extension (/snd/piano) gets /snd/piano_files, and one whose name before its extension is empty or
+// only dots (".txt", "...txt") has no places at all.
 struct AwaveConverter::Places {
-    std::string listingFolder;  // with its trailing separator; empty for a bare file name
+    std::string listing;
+    std::string listingFolder;  // empty for a bare file name
     std::string outputFolder;
-    std::string programBase;
+    std::string base;  // of the program files
 
-    explicit Places(const std::string& listingPath) {
-        const std::size_t separator = lastSeparator(listingPath);
-        const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
-        listingFolder = listingPath.substr(0, nameStart);
-        // Only a "." in the file name starts an extension; folders may hold dots too.
-        const std::size_t dot = listingPath.rfind('.');
-        const std::string stem = dot == std::string::npos || dot < nameStart ? listingPath : listingPath.substr(0, dot);
-        outputFolder = stem;
-        programBase = stem + kPathSeparator + stem.substr(nameStart);
+    static std::optional<Places> of(const std::string& listingPath) {
+        const fs::path listing = toFsPath(listingPath);
+        const std::string name = fromFsPath(listing.filename());
+        const std::size_t dot = name.rfind('.');
+        const std::string base = name.substr(0, dot);
+        if (base.find_first_not_of('.') == std::string::npos) return std::nullopt;
+        const std::string folderName = dot == std::string::npos ? base + std::string(kFolderSuffix) : base;
+        return Places{listingPath, fromFsPath(listing.parent_path()), fromFsPath(listing.parent_path() / toFsPath(folderName)), base};
     }
 
-    std::string copyPath(const std::string& sampleName) const {
-        return outputFolder + kPathSeparator + sampleName + std::string(kWaveExtension);
-    }
+    std::string copyPath(const std::string& sampleName) const { return inOutputFolder(sampleName + std::string(kWaveExtension)); }
+    std::string programPath(const std::string& suffix) const { return inOutputFolder(base + suffix + std::string(kProgramExtension)); }
+
+private:
+    std::string inOutputFolder(const std::string& name) const { return fromFsPath(toFsPath(outputFolder) / toFsPath(name)); }
 };
 
 std::string awaveSampleName(std::string_view instrumentName, std::size_t layer, std::size_t entry) {
@@ -185,28 +194,52 @@ void AwaveConverter::written(const std::string& path) {
     if (onFileWritten_) onFileWritten_(path);
 }
 
-std::optional<AwaveListingPlan> AwaveConverter::planListing(const std::string& listingPath) {
-    const fs::path listingFile = toFsPath(listingPath);
-    std::error_code error;
-    if (fs::is_directory(listingFile, error)) return std::nullopt;
-    std::ifstream text(listingFile, std::ios::binary);  // CR LF is handled by the reader
-    if (!text.is_open()) return std::nullopt;
+void AwaveConverter::readsListings(std::span<const std::string> listingPaths) {
+    for (const std::string& listingPath : listingPaths) files_.addInput(toFsPath(listingPath));
+}
 
-    const Places places(listingPath);
+bool AwaveConverter::mayWrite(const std::string& path, AwaveListingPlan& plan) {
+    const std::optional<std::string> refusal = files_.refusal(toFsPath(path));
+    if (!refusal) return true;
+    plan.fails = true;
+    plan.failure = "Cannot write " + path + ": " + *refusal;
+    return false;
+}
+
+AwaveListingPlan AwaveConverter::planListing(const std::string& listingPath) {
     AwaveListingPlan plan;
-    plan.outputFolder = places.outputFolder;
+    const auto failed = [&plan](std::string failure) {
+        plan.fails = true;
+        plan.failure = std::move(failure);
+        return plan;
+    };
+    const std::optional<Places> places = Places::of(listingPath);
+    if (!places) return failed("Cannot convert " + listingPath + std::string(kNoStem));
+    const InputBytes listingBytes = readRegularFile(toFsPath(listingPath));
+    if (!listingBytes.failure.empty()) return failed("Cannot read " + listingPath + ": " + listingBytes.failure);
+    if (const std::optional<std::string> earlier = outputFolders_.refusal(toFsPath(places->outputFolder))) {
+        return failed("Cannot convert " + listingPath + ": its output folder " + places->outputFolder + " " + *earlier);
+    }
+    outputFolders_.add(toFsPath(places->outputFolder), "is already that of " + listingPath);
+
+    plan.outputFolder = places->outputFolder;
     ui_.drainMessages();
+    std::istringstream text(std::string(listingBytes.bytes.begin(), listingBytes.bytes.end()));  // CR LF is handled by the reader
     const std::optional<AwaveInstrument> instrument = readAwaveText(text, ui_);
     if (!instrument) {
         plan.fails = true;  // its output folder is made all the same
         return plan;
     }
     ui_.drainMessages();
-    listingWaves_ = findListingWaves(places.listingFolder, *instrument);
+    listingWaves_ = findListingWaves(places->listingFolder, *instrument);
+    // Every wave the listing reads, before any copy is planned: no copy may replace one of them.
+    for (const auto& [name, wavePath] : listingWaves_) {
+        if (wavePath) files_.addInput(*wavePath);
+    }
 
     for (const AwaveLayer& layer : instrument->layers) plan.waveCount += layer.waveformCount();
     for (std::size_t k = 0; k < instrument->layers.size(); ++k) {
-        if (!planLayer(*instrument, k, places, plan)) break;
+        if (!planLayer(*instrument, k, *places, plan)) break;
     }
     return plan;
 }
@@ -246,20 +279,24 @@ bool AwaveConverter::planLayer(const AwaveInstrument& instrument, std::size_t k,
             plan.failure = std::string(wave ? kCorruptWave : kCantFind) + shownName;
             return false;
         }
-        layerPlan.copies.push_back({fromFsPath(*wavePath), places.copyPath(sampleName), rootKeys.back()});
+        std::string copyPath = places.copyPath(sampleName);
+        if (!mayWrite(copyPath, plan)) return false;  // never a copy over its own wave, nor over another input
+        files_.addOutput(toFsPath(copyPath), places.listing);
+        layerPlan.copies.push_back({fromFsPath(*wavePath), std::move(copyPath), rootKeys.back()});
         layerPlan.waveNames.push_back(waveform.waveName);
     }
 
     applyProgramDefaults(program);
     setParameter(program, program_byte::keygroupCount, static_cast<std::int64_t>(layer.waveformCount()));
-    layerPlan.program = PlannedProgram{places.programBase + (layerCount == 1 ? "" : "_" + std::to_string(k)) + std::string(kProgramExtension),
-                                       assembleProgramFile(program, keygroups), std::move(rootKeys)};
+    std::string programPath = places.programPath(layerCount == 1 ? "" : "_" + std::to_string(k));
+    if (!mayWrite(programPath, plan)) return false;
+    files_.addOutput(toFsPath(programPath), places.listing);
+    layerPlan.program = PlannedProgram{std::move(programPath), assembleProgramFile(program, keygroups), std::move(rootKeys)};
     return true;
 }
 
 bool AwaveConverter::writeListing(const AwaveListingPlan& plan, ConversionProgress progress) {
-    std::error_code error;
-    fs::create_directory(toFsPath(plan.outputFolder), error);  // an existing folder is used as it is
+    if (!plan.outputFolder.empty()) makeOutputFolder(toFsPath(plan.outputFolder));
     for (const AwaveLayerPlan& layer : plan.layers) {
         for (std::size_t i = 0; i < layer.copies.size(); ++i) {
             ++progress.wave;
@@ -311,22 +348,21 @@ int AwaveConverter::endListing(const AwaveListingPlan& plan) {
 int AwaveConverter::convertAwaveFile(const std::string& listingPath, std::size_t listing, std::size_t listingCount) {
     ConversionProgress progress{listing, listingCount, 0, 0};
     ui_.showProgress(progress);
-    const std::optional<AwaveListingPlan> plan = planListing(listingPath);
-    if (!plan) return 1;
-    progress.waveCount = plan->waveCount;
-    if (!writeListing(*plan, progress)) return 1;
-    return endListing(*plan);
+    const AwaveListingPlan plan = planListing(listingPath);
+    progress.waveCount = plan.waveCount;
+    if (!writeListing(plan, progress)) return 1;
+    return endListing(plan);
 }
 
 int AwaveConverter::planAwaveFile(const std::string& listingPath, const ListingPlanHandler& onPlan) {
-    const std::optional<AwaveListingPlan> plan = planListing(listingPath);
-    if (!plan) return 1;
-    onPlan(*plan);
-    return endListing(*plan);
+    const AwaveListingPlan plan = planListing(listingPath);
+    onPlan(plan);
+    return endListing(plan);
 }
 
 std::size_t convertAwaveListings(JobUi& ui, std::span<const std::string> listingPaths, const FileWrittenHandler& onFileWritten) {
     AwaveConverter converter(ui, onFileWritten);
+    converter.readsListings(listingPaths);
     std::size_t failed = 0;
     for (std::size_t i = 0; i < listingPaths.size(); ++i) {
         failed += static_cast<std::size_t>(converter.convertAwaveFile(listingPaths[i], i + 1, listingPaths.size()));
@@ -336,6 +372,7 @@ std::size_t convertAwaveListings(JobUi& ui, std::span<const std::string> listing
 
 std::size_t planAwaveListings(JobUi& ui, std::span<const std::string> listingPaths, const ListingPlanHandler& onPlan) {
     AwaveConverter converter(ui);
+    converter.readsListings(listingPaths);
     std::size_t failed = 0;
     for (const std::string& listingPath : listingPaths) failed += static_cast<std::size_t>(converter.planAwaveFile(listingPath, onPlan));
     return failed;

@@ -15,6 +15,7 @@
 #include "awave/awave_text.h"
 #include "awave/wave_lookup.h"
 #include "jobui/job_ui.h"
+#include "programfile/command_files.h"
 #include "programfile/output_plan.h"
 
 namespace tembrola {
@@ -35,7 +36,7 @@ struct AwaveLayerPlan {
 
 // What the conversion of one listing writes, as far as it can be known without writing.
 struct AwaveListingPlan {
-    std::string outputFolder;  // made first
+    std::string outputFolder;  // made first; empty when the listing has none (it fails at once)
     std::vector<AwaveLayerPlan> layers;
     std::size_t waveCount = 0;  // of the whole listing, for the progress shown
     bool fails = false;         // the listing fails once the files before its failure are written
@@ -50,9 +51,15 @@ class AwaveConverter {
 public:
     explicit AwaveConverter(JobUi& ui, FileWrittenHandler onFileWritten = {});
 
-    // 0: converted; 1: failed, after its message (a listing that cannot be opened fails silently).
-    // listing and listingCount only place this listing in the progress shown. Throws FileError
-    // when a copy or a program file cannot be written: that ends the whole command.
+    // The listings of the whole command, so that none of them is written over, even by a
+    // listing converted before it is read.
+    void readsListings(std::span<const std::string> listingPaths);
+
+    // 0: converted; 1: failed, after its message. listing and listingCount only place this listing
+    // in the progress shown. Nothing this command reads or has written is written over: such a
+    // file, or an output folder that an earlier listing has, fails the listing with a message.
+    // Throws FileError when the output folder cannot be made or a copy or a program file cannot be
+    // written: that ends the whole command.
     int convertAwaveFile(const std::string& listingPath, std::size_t listing = 1, std::size_t listingCount = 1);
 
     // The same, writing nothing: the plan goes to onPlan, and the messages are those of the
@@ -61,8 +68,8 @@ public:
 
 private:
     struct Places;
-    // nullopt: the listing cannot be opened, and fails silently.
-    std::optional<AwaveListingPlan> planListing(const std::string& listingPath);
+    AwaveListingPlan planListing(const std::string& listingPath);
+    bool mayWrite(const std::string& path, AwaveListingPlan& plan);
     bool planLayer(const AwaveInstrument& instrument, std::size_t layer, const Places& places, AwaveListingPlan& plan);
     bool writeListing(const AwaveListingPlan& plan, ConversionProgress progress);
     bool copyWave(const PlannedCopy& copy, const std::string& waveName);
@@ -73,6 +80,8 @@ private:
     FileWrittenHandler onFileWritten_;
     std::vector<std::uint8_t> copyBuffer_;
     ListingWaves listingWaves_;  // of the listing being converted, looked up together before any copy
+    CommandFiles files_;          // read and written (or planned) by the command so far
+    CommandFiles outputFolders_;  // of the listings so far
 };
 
 // Converts the listings in order without asking for them (the batch tool, files dropped on the

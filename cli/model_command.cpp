@@ -1,13 +1,16 @@
 #include <charconv>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/plan_listing.h"
 #include "jobui/console_ui.h"
 #include "programfile/atomic_file.h"
+#include "programfile/path_text.h"
 #include "topmodel/top_model.h"
 
 namespace tembrola {
@@ -113,6 +116,15 @@ struct ModelRequest {
     bool json = false;
 };
 
+// Only the names are used, so a sound that is not there still gets its program; the user may
+// have mistyped the name, though.
+void noteMissingSounds(JobUi& ui, const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+        std::error_code error;
+        if (!std::filesystem::exists(toFsPath(file), error)) ui.showMessage("Note: " + file + " is not there; its program is written from the name alone");
+    }
+}
+
 }  // namespace
 
 // model [--model NAME] [custom values] FILE...: one program beside each sound file.
@@ -155,7 +167,10 @@ void addModelCommand(CLI::App& app, CommandContext& context) {
         }
 
         ConsoleUi ui(context.err, context.errIsTerminal);
+        noteMissingSounds(ui, request->files);
         const ModelPlan plan = planModelPrograms(conversion, request->files);
+        showRefusals(ui, plan);
+        if (!plan.refusals.empty()) context.exitCode = 1;
         if (request->dryRun) {
             PlanListing listing(context.out, request->json);
             for (const PlannedProgram& program : plan.programs) listing.program(program);

@@ -8,8 +8,8 @@
 
 namespace tembrola {
 
-FileError::FileError(std::filesystem::path path, std::string reason)
-    : std::runtime_error("Cannot write " + fromFsPath(path) + ": " + reason), path_(std::move(path)), reason_(std::move(reason)) {}
+FileError::FileError(std::filesystem::path path, std::string reason, std::string_view action)
+    : std::runtime_error(std::string(action) + " " + fromFsPath(path) + ": " + reason), path_(std::move(path)), reason_(std::move(reason)) {}
 
 void writeFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
     AtomicFileWriter writer(target);

@@ -8,13 +8,15 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace tembrola {
 
-// A file could not be written. what() reads like "Cannot write /x/Drums.s3p: No space left on device".
+// A file could not be written. what() reads like "Cannot write /x/Drums.s3p: No space left on device";
+// a folder that could not be made gives the action "Cannot make the folder".
 class FileError : public std::runtime_error {
 public:
-    FileError(std::filesystem::path path, std::string reason);
+    FileError(std::filesystem::path path, std::string reason, std::string_view action = "Cannot write");
     const std::filesystem::path& path() const noexcept { return path_; }
     const std::string& reason() const noexcept { return reason_; }
 

@@ -1,5 +1,6 @@
 #include "topmodel/top_model.h"
 
+#include "programfile/command_files.h"
 #include "programfile/path_text.h"
 #include "programfile/program_file.h"
 
@@ -109,11 +110,19 @@ std::string modelOutputPath(std::string_view soundFile, ModelKind model) {
 
 ModelPlan planModelPrograms(const ModelConversion& values, std::span<const std::string> soundFiles) {
     ModelPlan plan;
+    CommandFiles files;
+    for (const std::string& soundFile : soundFiles) files.addInput(toFsPath(soundFile));
     std::vector<NamedItem> sampleNames, programNames;
     for (const std::string& soundFile : soundFiles) {
+        std::string path = modelOutputPath(soundFile, values.model);
+        if (const std::optional<std::string> refusal = files.refusal(toFsPath(path))) {
+            plan.refusals.push_back("Cannot write " + path + ": " + *refusal);
+            continue;
+        }
+        files.addOutput(toFsPath(path), soundFile);
         const std::string sampleName = sampleNameFromPath(soundFile);
         PlannedProgram& program = plan.programs.emplace_back();
-        program.path = modelOutputPath(soundFile, values.model);
+        program.path = std::move(path);
         program.image = buildModelProgramFile(values, sampleName);
         sampleNames.push_back({sampleName, soundFile});
         programNames.push_back({modelProgramName(sampleName, values.model), program.path});
@@ -134,6 +143,10 @@ std::vector<std::string> writeModelPlan(JobUi& ui, const ModelPlan& plan, const 
     return written;
 }
 
+void showRefusals(JobUi& ui, const ModelPlan& plan) {
+    for (const std::string& refusal : plan.refusals) ui.showMessage(refusal);
+}
+
 void warnOfSharedNames(JobUi& ui, const ModelPlan& plan) {
     std::string warning = sharedNamesText(kSharedModelSampleNamesWarning, plan.sharedSampleNames);
     const std::string programs = sharedNamesText(kSharedProgramNamesWarning, plan.sharedProgramNames);
@@ -144,6 +157,7 @@ void warnOfSharedNames(JobUi& ui, const ModelPlan& plan) {
 
 std::vector<std::string> writeModelPrograms(JobUi& ui, const ModelConversion& values, std::span<const std::string> soundFiles) {
     const ModelPlan plan = planModelPrograms(values, soundFiles);
+    showRefusals(ui, plan);
     std::vector<std::string> written = writeModelPlan(ui, plan);
     warnOfSharedNames(ui, plan);
     return written;

@@ -65,9 +65,12 @@ std::vector<std::uint8_t> buildModelProgramFile(const ModelConversion& values, s
 // then ".s3p". A "." in a folder name is never cut at.
 std::string modelOutputPath(std::string_view soundFile, ModelKind model);
 
-// What a batch writes: one program per sound file, in order.
+// What a batch writes: one program per sound file, in order. A sound file whose program would
+// replace one of the batch's sound files, or the program of an earlier one ("Kick.wav Kick.WAV"),
+// gets none: refusals says why ("Cannot write PATH: ...").
 struct ModelPlan {
     std::vector<PlannedProgram> programs;
+    std::vector<std::string> refusals;
     std::vector<SharedName> sharedSampleNames;   // with the sound files that share each
     std::vector<SharedName> sharedProgramNames;  // with the program files that share each
 };
@@ -80,6 +83,9 @@ std::vector<std::string> writeModelPlan(JobUi& ui, const ModelPlan& plan, const 
 
 // The one warning that follows a batch whose programs share sample or program names; nothing otherwise.
 void warnOfSharedNames(JobUi& ui, const ModelPlan& plan);
+
+// One message for each sound file whose program is refused, before the batch is written.
+void showRefusals(JobUi& ui, const ModelPlan& plan);
 
 // The batch: plans, writes and warns. Returns the paths written; FileError as writeModelPlan.
 std::vector<std::string> writeModelPrograms(JobUi& ui, const ModelConversion& values, std::span<const std::string> soundFiles);

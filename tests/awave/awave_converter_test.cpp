@@ -6,7 +6,11 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <system_error>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -317,15 +321,20 @@ TEST_F(AwaveConversion, TheCommandConvertsWhatTheUserPicks) {
     runAwaveConversion(ui);
     EXPECT_TRUE(fs::exists(dir / "a" / "a.s3p"));
     EXPECT_TRUE(fs::exists(dir / "c" / "c.s3p"));  // failed listings do not stop the next
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"Can't find gone.wav"});
+    ASSERT_EQ(ui.messages.size(), 2U);
+    EXPECT_TRUE(ui.messages[0].starts_with("Cannot read " + at("missing.txt") + ": ")) << ui.messages[0];
+    EXPECT_EQ(ui.messages[1], "Can't find gone.wav");
 }
 
 // What remains on disk after each kind of failure.
-TEST_F(AwaveConversion, AListingThatCannotBeOpenedLeavesNothing) {
+TEST_F(AwaveConversion, AListingThatCannotBeReadIsReportedAndLeavesNothing) {
     fs::create_directory(dir / "folder.txt");
     EXPECT_EQ(convert(at("missing.txt")), 1);
     EXPECT_EQ(convert(at("folder.txt")), 1);
-    EXPECT_TRUE(ui.messages.empty());
+    ASSERT_EQ(ui.messages.size(), 2U);
+    EXPECT_TRUE(ui.messages[0].starts_with("Cannot read " + at("missing.txt") + ": ") && ui.messages[0].size() > at("missing.txt").size() + 15)
+        << ui.messages[0];  // the system's words, which differ between systems
+    EXPECT_EQ(ui.messages[1], "Cannot read " + at("folder.txt") + ": " + std::strerror(EISDIR));
     EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"folder.txt"});
 }
 
@@ -360,12 +369,105 @@ TEST_F(AwaveConversion, AnExistingFolderIsUsedAsItIs) {
     EXPECT_EQ(listFolder(dir / "kept"), (std::vector<std::string>{"K0000.wav", "kept.s3p", "other.txt"}));
 }
 
+// The output folder is a new name inside the listing's folder, whatever the listing is called.
+TEST_F(AwaveConversion, PutsTheOutputsInAFolderOfTheirOwnBesideTheListing) {
+    struct Case {
+        const char* listing;  // in the folder "in"
+        const char* folder;   // the output folder inside "in"
+        const char* program;
+    };
+    const Case kCases[] = {
+        {"piano.txt", "piano", "piano.s3p"},  {"piano", "piano_files", "piano.s3p"}, {"a.b.txt", "a.b", "a.b.s3p"},
+        {"piano.", "piano", "piano.s3p"},     {".hidden.txt", ".hidden", ".hidden.s3p"},
+    };
+    for (const Case& c : kCases) {
+        TempDir caseDir;
+        fs::create_directories(caseDir / "in");
+        writeBytes(caseDir / "in" / "w.wav", plainWave());
+        writeText(caseDir / "in" / c.listing, listing("P", layer(0, "C3..C4 C3 'w'\n")));
+        AwaveConverter converter(ui);
+        ASSERT_EQ(converter.convertAwaveFile(fromFsPath(caseDir / "in" / c.listing)), 0) << c.listing;
+        std::vector<std::string> expected{c.folder, c.listing, "w.wav"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listFolder(caseDir / "in"), expected);
+        expected = {"P0000.wav", c.program};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listFolder(caseDir / "in" / c.folder), expected) << c.listing;
+        EXPECT_EQ(listFolder(caseDir.path()), std::vector<std::string>{"in"}) << c.listing;
+    }
+}
+
+TEST_F(AwaveConversion, RefusesAListingWhoseNameHasNoStem) {
+    // Each of these once put its outputs in the listing's own folder (".txt"), its parent
+    // ("...txt" gives ".."), or named the folder after nothing: a wave there named like a copy
+    // was replaced.
+    writeWave(fs::path("in") / "P0000.wav", plainWave(60, 8));
+    writeWave(fs::path("in") / "w.wav", plainWave());
+    writeWave("P0000.wav", plainWave(60, 8));
+    for (const char* name : {".txt", "...txt", "..txt", "."}) {
+        const std::string path = fromFsPath(dir / "in" / name);
+        if (std::string(name) != ".") writeText(dir / "in" / name, listing("P", layer(0, "C3..C4 C3 'w'\n")));
+        ui.messages.clear();
+        const std::vector<std::string> listings{path, writeListing(fs::path("in") / "next.txt", listing("N", layer(0, "C3..C4 C3 'w'\n")))};
+        EXPECT_EQ(convertAwaveListings(ui, listings), 1U) << name;
+        EXPECT_EQ(ui.messages, std::vector<std::string>{"Cannot convert " + path + ": its name has no stem"});
+        EXPECT_EQ(readBytes(dir / "in" / "P0000.wav"), plainWave(60, 8)) << name;
+        EXPECT_EQ(readBytes(dir / "P0000.wav"), plainWave(60, 8)) << name;
+        EXPECT_EQ(listFolder(dir / "in" / "next"), (std::vector<std::string>{"N0000.wav", "next.s3p"})) << "the next listing still runs";
+    }
+    EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"P0000.wav", "in"}));
+}
+
+TEST_F(AwaveConversion, RefusesASecondListingWithTheSameOutputFolder) {
+    writeWave("w.wav", plainWave());
+    writeWave("v.wav", plainWave(60, 4));
+    const std::vector<std::string> listings{writeListing("piano.txt", listing("First", layer(0, "C3..C4 C3 'w'\n"))),
+                                            writeListing("piano.TXT", listing("Second", layer(0, "C3..C4 C3 'v'\n"))),
+                                            writeListing("organ.txt", listing("Organ", layer(0, "C3..C4 C3 'w'\n")))};
+    EXPECT_EQ(convertAwaveListings(ui, listings), 1U);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"Cannot convert " + at("piano.TXT") + ": its output folder " + at("piano") +
+                                                    " is already that of " + at("piano.txt")});
+    EXPECT_EQ(listFolder(dir / "piano"), (std::vector<std::string>{"FIRST0000.wav", "piano.s3p"}));
+    EXPECT_EQ(programName(readBytes(dir / "piano" / "piano.s3p")), codes("FIRST       "));
+    EXPECT_TRUE(fs::exists(dir / "organ" / "organ.s3p"));
+}
+
+TEST_F(AwaveConversion, NeverWritesOverAFileTheCommandReads) {
+    // A listing that names its own copy as its wave: the copy would replace the wave it copies.
+    writeWave(fs::path("self") / "S0000.wav", plainWave(60, 8));
+    const std::string self = writeListing("self.txt", listing("S", layer(0, "C3..C4 C2 'self\\S0000'\n")));
+    // A listing whose program is another listing of the same command, read after it.
+    writeWave("w.wav", plainWave());
+    const std::string first = writeListing("p.txt", listing("P", layer(0, "C3..C4 C3 'w'\n")));
+    fs::create_directory(dir / "p");
+    const std::string secondText = listing("Q", layer(0, "C3..C4 C3 '..\\w'\n"));
+    const std::string second = writeListing(fs::path("p") / "p.s3p", secondText);
+
+    const std::vector<std::string> listings{self, first, second};
+    EXPECT_EQ(convertAwaveListings(ui, listings), 2U);
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{"Cannot write " + at("self/S0000.wav") + ": it is one of the files this command reads",
+                                                     "Cannot write " + at("p/p.s3p") + ": it is one of the files this command reads"}));
+    EXPECT_EQ(readBytes(dir / "self" / "S0000.wav"), plainWave(60, 8));
+    const Bytes kept = readBytes(dir / "p" / "p.s3p");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), secondText);
+    EXPECT_EQ(listFolder(dir / "p"), (std::vector<std::string>{"P0000.wav", "p", "p.s3p"}));
+    EXPECT_EQ(listFolder(dir / "p" / "p"), (std::vector<std::string>{"Q0000.wav", "p.s3p"})) << "the listing is read and converted";
+}
+
 TEST_F(AwaveConversion, AFileThatCannotBeWrittenEndsTheWholeCommand) {
     writeWave("w.wav", plainWave());
     writeBytes(dir / "blocked", {});  // a file where the output folder should be
     const std::vector<std::string> listings{writeListing("blocked.txt", listing("B", layer(0, "C3..C4 C3 'w'\n"))),
                                             writeListing("next.txt", listing("N", layer(0, "C3..C4 C3 'w'\n")))};
-    EXPECT_THROW(convertAwaveListings(ui, listings), FileError);
+    try {
+        convertAwaveListings(ui, listings);
+        ADD_FAILURE() << "a file where the output folder should be was taken for a folder";
+    } catch (const FileError& e) {
+        // The folder and why it cannot be made, not the first copy that cannot go into it.
+        EXPECT_EQ(e.path(), toFsPath(at("blocked")));
+        EXPECT_EQ(std::string(e.what()), "Cannot make the folder " + at("blocked") + ": " + e.reason());
+        EXPECT_EQ(e.reason(), std::make_error_code(std::errc::file_exists).message());
+    }
     EXPECT_FALSE(fs::exists(dir / "next"));  // the following listing is not converted
     EXPECT_TRUE(ui.messages.empty());
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/cli.h"
@@ -54,27 +55,36 @@ TEST_F(AwaveCommandTest, AFailedListingGivesStatusOneAndTheOthersStillRun) {
     const std::string good = writeListing("good.txt", {{"Piano C2"}});
     const ToolRun run = runTool({"awave", at("bad.txt"), at("nowhere.txt"), missingWave, good});
     EXPECT_EQ(run.status, 1);
-    // The messages stand as the application shows them; a listing that cannot be opened says nothing.
-    EXPECT_EQ(run.err, "Error : Bad awave file format!\nAborting...\nCan't find Gone.wav\n");
+    // The messages stand as the application shows them; a listing that cannot be read says why, in
+    // the system's words.
+    const std::vector<std::string> lines = linesOf(run.err);
+    ASSERT_EQ(lines.size(), 4U) << run.err;
+    EXPECT_EQ(lines[0] + "\n" + lines[1], "Error : Bad awave file format!\nAborting...");
+    EXPECT_TRUE(lines[2].starts_with("Cannot read " + at("nowhere.txt") + ": ")) << lines[2];
+    EXPECT_EQ(lines[3], "Can't find Gone.wav");
     EXPECT_EQ(linesOf(run.out), (std::vector<std::string>{at("gone/GRAND PI0000.wav"), at("good/GRAND PI0000.wav"), at("good/good.s3p")}));
 }
 
-TEST_F(AwaveCommandTest, AFileThatCannotBeWrittenEndsTheCommand) {
+TEST_F(AwaveCommandTest, AFolderThatCannotBeMadeEndsTheCommand) {
     writeText(dir / "blocked", "a file where the output folder should be");
     const std::string blocked = writeListing("blocked.txt", {{"Piano C2"}});
     const std::string next = writeListing("next.txt", {{"Piano C2"}});
     const ToolRun run = runTool({"awave", blocked, next});
     EXPECT_EQ(run.status, 1);
-#ifdef _WIN32
-    // Windows' own words for a missing folder differ between versions (and Wine).
-    const std::string start = "Cannot write " + at("blocked/GRAND PI0000.wav") + ": ";
-    EXPECT_TRUE(run.err.starts_with(start) && run.err.size() > start.size() + 1) << run.err;
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
-#else
-    EXPECT_EQ(run.err, "Cannot write " + at("blocked/GRAND PI0000.wav") + ": Not a directory\n");
-#endif
+    // The folder and the reason it cannot be made, not the first copy that cannot go into it.
+    EXPECT_EQ(run.err, "Cannot make the folder " + at("blocked") + ": " + std::make_error_code(std::errc::file_exists).message() + "\n");
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(std::filesystem::exists(dir / "next"));
+}
+
+TEST_F(AwaveCommandTest, ASecondListingWithTheSameOutputFolderIsRefused) {
+    const std::string first = writeListing("piano.txt", {{"Piano C2"}});
+    const std::string second = writeListing("piano.TXT", {{"Piano C2", "Piano C2"}});
+    const ToolRun run = runTool({"awave", first, second});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Cannot convert " + second + ": its output folder " + at("piano") + " is already that of " + first + "\n");
+    EXPECT_EQ(linesOf(run.out), (std::vector<std::string>{at("piano/GRAND PI0000.wav"), at("piano/piano.s3p")}));
+    EXPECT_EQ(listFolder(dir / "piano"), (std::vector<std::string>{"GRAND PI0000.wav", "piano.s3p"}));
 }
 
 TEST_F(AwaveCommandTest, ShowsProgressOnlyOnATerminal) {

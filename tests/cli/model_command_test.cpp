@@ -24,6 +24,11 @@ int keygroupByte(const std::vector<std::uint8_t>& file, std::size_t n) { return 
 
 class ModelCommandTest : public ::testing::Test {
 protected:
+    // The sounds are there, as a user's are; only their names are used.
+    void SetUp() override {
+        for (const char* sound : {"Kick.wav", "Snare.wav", "Hat.wav"}) writeText(dir / sound, "");
+    }
+
     TempDir dir;
     std::string at(const char* name) const { return fromFsPath(dir / name); }
 };
@@ -104,7 +109,7 @@ TEST_F(ModelCommandTest, UsageErrorsNameTheOptionAndItsRange) {
     const ToolRun noFiles = runModel({"--model", "pad"});
     EXPECT_EQ(noFiles.status, 2);
     EXPECT_NE(noFiles.err.find("FILE"), std::string::npos) << noFiles.err;
-    EXPECT_TRUE(testing::listFolder(dir.path()).empty()) << "a usage error writes nothing";
+    EXPECT_EQ(testing::listFolder(dir.path()), (std::vector<std::string>{"Hat.wav", "Kick.wav", "Snare.wav"})) << "a usage error writes nothing";
 }
 
 TEST_F(ModelCommandTest, UnwritableProgramEndsTheBatch) {
@@ -114,11 +119,54 @@ TEST_F(ModelCommandTest, UnwritableProgramEndsTheBatch) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, at("Kick_P.s3p") + "\n");
     EXPECT_TRUE(namesFileAndReason(run.err, at("Snare_P.s3p"))) << run.err;
-    EXPECT_EQ(testing::listFolder(dir.path()), (std::vector<std::string>{"Kick_P.s3p", "Snare_P.s3p", "plain"}));
+    EXPECT_EQ(testing::listFolder(dir.path()), (std::vector<std::string>{"Hat.wav", "Kick.wav", "Kick_P.s3p", "Snare.wav", "Snare_P.s3p", "plain"}));
 
     const ToolRun notAFolder = runModel({fromFsPath(dir / "plain" / "Kick.wav")});
     EXPECT_EQ(notAFolder.status, 1);
-    EXPECT_TRUE(namesFileAndReason(notAFolder.err, fromFsPath(dir / "plain" / "Kick.s3p"))) << notAFolder.err;
+    const std::vector<std::string> lines = linesOf(notAFolder.err);
+    ASSERT_EQ(lines.size(), 2U) << notAFolder.err;
+    EXPECT_TRUE(lines[0].starts_with("Note: ")) << "the sound is not there";
+    EXPECT_TRUE(namesFileAndReason(lines[1] + "\n", fromFsPath(dir / "plain" / "Kick.s3p"))) << notAFolder.err;
+}
+
+TEST_F(ModelCommandTest, NeverWritesOverAFileTheCommandReadsOrHasWritten) {
+    writeText(dir / "mine.s3p", "the user's own program");
+    writeText(dir / "Kick.WAV", "");
+    struct Row {
+        std::vector<std::string> files;
+        std::vector<std::string> written;
+        std::vector<std::string> refused;  // with the reason after "Cannot write PATH: "
+    };
+    const std::string reads = "it is one of the files this command reads";
+    const Row rows[] = {
+        {{at("mine.s3p"), at("Snare.wav")}, {at("Snare.s3p")}, {at("mine.s3p") + ": " + reads}},
+        {{at("Kick.wav"), at("Kick.WAV"), at("Hat.wav")}, {at("Kick.s3p"), at("Hat.s3p")},
+         {at("Kick.s3p") + ": this command has already written it for " + at("Kick.wav")}},
+        // Hat.s3p is there now (the row before wrote it) and is named: neither name may replace it.
+        {{at("Hat.wav"), at("Hat.s3p")}, {}, {at("Hat.s3p") + ": " + reads, at("Hat.s3p") + ": " + reads}},
+    };
+    for (const Row& row : rows) {
+        const ToolRun run = runModel(row.files);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, [&] {
+            std::string out;
+            for (const std::string& path : row.written) out += path + "\n";
+            return out;
+        }());
+        std::vector<std::string> messages;
+        for (const std::string& refused : row.refused) messages.push_back("Cannot write " + refused);
+        EXPECT_EQ(linesOf(run.err), messages);
+    }
+    const std::string mine = "the user's own program";
+    EXPECT_EQ(testing::readBytes(dir / "mine.s3p"), std::vector<std::uint8_t>(mine.begin(), mine.end()));
+}
+
+TEST_F(ModelCommandTest, NotesASoundThatIsNotThereAndWritesItsProgram) {
+    const ToolRun run = runModel({at("Kick.wav"), at("Gone.wav")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, at("Kick.s3p") + "\n" + at("Gone.s3p") + "\n");
+    EXPECT_EQ(run.err, "Note: " + at("Gone.wav") + " is not there; its program is written from the name alone\n");
+    EXPECT_EQ(testing::readBytes(dir / "Gone.s3p").size(), 805U);
 }
 
 // Kick.wav in two folders gives two programs with one sample name; two names that differ only in
@@ -126,6 +174,7 @@ TEST_F(ModelCommandTest, UnwritableProgramEndsTheBatch) {
 TEST_F(ModelCommandTest, SharedNamesOfTheBatchWarnAfterItAndTheStatusStays) {
     std::filesystem::create_directory(dir / "other");
     const std::vector<std::string> sounds = {at("Kick.wav"), at("other/Kick.wav"), at("SnareBrushLo.wav"), at("SnareBrushLx.wav")};
+    for (const std::string& sound : sounds) writeText(toFsPath(sound), "");
     std::vector<std::string> arguments = {"--model", "pad"};
     arguments.insert(arguments.end(), sounds.begin(), sounds.end());
     const ToolRun run = runModel(arguments);
@@ -144,7 +193,7 @@ TEST_F(ModelCommandTest, DryRunPrintsTheProgramsAndWritesNothing) {
     const ToolRun dry = runModel({"--dry-run", "--model", "moog-bass", at("Kick.wav"), at("Snare.wav")});
     EXPECT_EQ(dry.status, 0);
     EXPECT_EQ(dry.err, "");
-    EXPECT_TRUE(listFolder(dir.path()).empty());
+    EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"Hat.wav", "Kick.wav", "Snare.wav"}));
     EXPECT_EQ(linesOf(dry.out), (std::vector<std::string>{
                                     at("Kick_B.s3p"), "  program     KICK       B", "  keygroups   1",
                                     "   #  keys     notes      sample", "   0  24-127   C0-G8      KICK",
@@ -156,7 +205,7 @@ TEST_F(ModelCommandTest, DryRunPrintsTheProgramsAndWritesNothing) {
     EXPECT_EQ(json.out, "{\"file\":\"" + at("Kick.s3p") +
                             "\",\"keygroupCount\":1,\"keygroups\":[{\"index\":0,\"keyHigh\":127,\"keyHighNote\":\"G8\","
                             "\"keyLow\":24,\"keyLowNote\":\"C0\",\"sampleName\":\"KICK\"}],\"programName\":\"KICK\"}\n");
-    EXPECT_TRUE(listFolder(dir.path()).empty());
+    EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"Hat.wav", "Kick.wav", "Snare.wav"}));
 }
 
 }  // namespace
