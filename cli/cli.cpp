@@ -1,6 +1,8 @@
 #include "cli/cli.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 #include <vector>
 
@@ -8,8 +10,9 @@
 #include "programfile/atomic_file.h"
 
 namespace tembrola {
+namespace {
 
-int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     CLI::App app{"Turns sound material into sampler program files (.s3p).", "tembrola-cli"};
     app.set_version_flag("--version", std::string("tembrola-cli ") + TEMBROLA_VERSION);
     app.require_subcommand(1);
@@ -41,6 +44,22 @@ int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
         return 1;
     }
     return context.exitCode;
+}
+
+}  // namespace
+
+int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+    const int status = parseAndRun(args, out, err, errIsTerminal);
+    // What the tool prints is its answer (the paths written): an output that cannot take it is a
+    // failure like any other. A stream that failed earlier is cleared, so that its last flush tries
+    // the bytes it kept once more and errno says why.
+    const bool failedBefore = out.fail();
+    out.clear();
+    errno = 0;
+    if (out.flush() && !failedBefore) return status;
+    const int error = errno;
+    err << "Cannot write the standard output" << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << '\n';
+    return 1;
 }
 
 }  // namespace tembrola

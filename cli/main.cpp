@@ -1,6 +1,10 @@
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -40,7 +44,51 @@ std::vector<std::string> arguments(int argc, char** argv) { return std::vector<s
 }  // namespace
 #endif
 
+namespace {
+
+// The standard output, written with write(2). Bytes that could not be written stay, so the next
+// flush tries them again and leaves the system's reason in errno for the message.
+class StandardOutput : public std::streambuf {
+public:
+    StandardOutput() { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (sync() != 0) return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+
+    int sync() override {
+        char* from = pbase();
+        while (from < pptr()) {
+            const auto written = ::write(STDOUT_FILENO, from, static_cast<unsigned>(pptr() - from));
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) {
+                const std::size_t kept = static_cast<std::size_t>(pptr() - from);
+                std::memmove(buffer_.data(), from, kept);
+                setp(buffer_.data(), buffer_.data() + buffer_.size());
+                pbump(static_cast<int>(kept));
+                return -1;
+            }
+            from += written;
+        }
+        setp(buffer_.data(), buffer_.data() + buffer_.size());
+        return 0;
+    }
+
+private:
+    std::array<char, 4096> buffer_{};
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     const std::vector<std::string> args = arguments(argc, argv);
-    return tembrola::runCli(args, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+    StandardOutput standardOutput;
+    std::ostream out(&standardOutput);
+    return tembrola::runCli(args, out, std::cerr, isatty(STDERR_FILENO) != 0);
 }

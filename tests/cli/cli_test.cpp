@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
+#include "cli/cli.h"
 #include "tests/cli/run_tool.h"
+#include "tests/support/temp_dir.h"
 
 namespace tembrola {
 namespace {
@@ -41,6 +45,29 @@ TEST(Cli, UsageErrorsExitTwoWithAOneLineHint) {
         ASSERT_FALSE(result.err.empty());
         EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
         EXPECT_NE(result.err.find("--help"), std::string::npos) << result.err;
+    }
+}
+
+// An output that takes nothing, as a full disk behind the standard output does.
+class RefusingBuffer : public std::streambuf {
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST(Cli, AnOutputThatCannotBeWrittenIsAFailure) {
+    testing::TempDir dir;
+    testing::writeText(dir / "Kick.wav", "");
+    const std::vector<std::vector<std::string>> kCommands = {
+        {"tembrola-cli", "model", (dir / "Kick.wav").string()},
+        {"tembrola-cli", "--help"},
+    };
+    for (const auto& args : kCommands) {
+        RefusingBuffer refusing;
+        std::ostream out(&refusing);
+        std::ostringstream err;
+        EXPECT_EQ(runCli(args, out, err), 1) << args[1];
+        EXPECT_TRUE(err.str().starts_with("Cannot write the standard output")) << err.str();
     }
 }
 

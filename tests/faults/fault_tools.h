@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +84,9 @@ public:
     }
 
     bool started() const { return pid_ > 0; }
+    void signal(int number) const {
+        if (pid_ > 0 && !result_) ::kill(pid_, number);
+    }
 
     // Whether it has ended, without waiting.
     bool ended() {
@@ -117,6 +121,21 @@ private:
 
 inline ToolResult runTool(const std::vector<std::string>& argv, const fs::path& logFolder, bool underTracer = false) {
     ToolProcess process(argv, logFolder, underTracer);
+    return process.wait();
+}
+
+// Runs the tool, killing it when it has not ended within limit (it blocked). nullopt: it blocked.
+inline std::optional<ToolResult> runToolWithin(const std::vector<std::string>& argv, const fs::path& logFolder, std::chrono::milliseconds limit) {
+    ToolProcess process(argv, logFolder, false);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!process.ended()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            process.signal(SIGKILL);
+            process.wait();
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     return process.wait();
 }
 

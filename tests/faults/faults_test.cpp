@@ -4,6 +4,7 @@
 // command, kit goes on with the next folder).
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
@@ -123,11 +124,13 @@ Batch prepare(Job job, TargetState state, const fs::path& base) {
     return batch;
 }
 
-// The checks every fault shares, given what stood under base/fault before the run.
-void expectNothingLost(const Batch& batch, const ToolResult& result, const testing::TreeSnapshot& before, const fs::path& fault, int error) {
+// The checks every fault shares, given what stood under base/fault before the run. The message
+// names the target, or with namesTheFolder the output folder that could not be made.
+void expectNothingLost(const Batch& batch, const ToolResult& result, const testing::TreeSnapshot& before, const fs::path& fault, int error,
+                       bool namesTheFolder = false) {
     EXPECT_EQ(result.exitCode, 1) << result.err;
-    EXPECT_NE(result.err.find("Cannot write " + batch.target.string() + ": " + testing::systemReason(error) + "\n"), std::string::npos)
-        << result.err;
+    const std::string named = namesTheFolder ? "Cannot make the folder " + batch.target.parent_path().string() : "Cannot write " + batch.target.string();
+    EXPECT_NE(result.err.find(named + ": " + testing::systemReason(error) + "\n"), std::string::npos) << result.err;
     EXPECT_EQ(result.out, batch.expectedOut);
     EXPECT_EQ(testing::hiddenNames(batch.target.parent_path()), std::vector<std::string>{}) << "a temporary file was left";
     EXPECT_EQ(testing::snapshot(fault), before) << "what stood where the output goes changed";
@@ -235,10 +238,11 @@ struct InTheWayCase {
     Job job;
     TargetState state;
     int error;
+    bool namesTheFolder = false;  // an output folder that cannot be made is named itself
 };
 constexpr InTheWayCase kInTheWayCases[] = {
-    {Job::model, TargetState::fileAtFolder, ENOTDIR}, {Job::model, TargetState::folderAtTarget, EISDIR},
-    {Job::kit, TargetState::folderAtTarget, EISDIR},  {Job::awave, TargetState::fileAtFolder, ENOTDIR},
+    {Job::model, TargetState::fileAtFolder, ENOTDIR},     {Job::model, TargetState::folderAtTarget, EISDIR},
+    {Job::kit, TargetState::folderAtTarget, EISDIR},      {Job::awave, TargetState::fileAtFolder, EEXIST, true},
     {Job::awave, TargetState::folderAtTarget, EISDIR},
 };
 void PrintTo(const InTheWayCase& c, std::ostream* out) { *out << jobName(c.job) << targetStateName(c.state); }
@@ -252,7 +256,7 @@ TEST_P(InTheWay, StaysAsItWas) {
     const Batch batch = prepare(c.job, c.state, temp / "base");
     const testing::TreeSnapshot before = testing::snapshot(temp / "base" / "fault");
     const ToolResult result = testing::runTool(batch.args, temp / "log");
-    expectNothingLost(batch, result, before, temp / "base" / "fault", c.error);
+    expectNothingLost(batch, result, before, temp / "base" / "fault", c.error, c.namesTheFolder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, InTheWay, ::testing::ValuesIn(kInTheWayCases),
@@ -386,6 +390,83 @@ TEST_P(WaveChangesDuringTheCopy, NeverLeavesAPartCopy) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, WaveChangesDuringTheCopy, ::testing::ValuesIn(kWaveChanges),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- Inputs that are not regular files ----------------------------------------------------------
+
+// A FIFO blocks whoever opens it until a writer comes, a device reads without end: the tool
+// refuses both at once with the job's usual message, and the rest of the command goes on.
+struct NotARegularFileCase {
+    const char* name;
+    const char* command;
+    const char* input;    // made a FIFO, or a link to /dev/zero
+    bool fifo;
+    const char* message;  // PATH stands for the input's path
+};
+constexpr NotARegularFileCase kNotARegularFileCases[] = {
+    {"WaveFifo", "awave", "Piano C3.wav", true, "Can't find Piano C3.wav"},
+    {"WaveDevice", "awave", "Piano C3.wav", false, "Can't find Piano C3.wav"},
+    {"ListingFifo", "awave", "piano.txt", true, "Cannot read PATH: Not a regular file"},
+    {"ListingDevice", "awave", "piano.txt", false, "Cannot read PATH: Not a regular file"},
+    {"ProgramFifo", "inspect", "Piano.s3p", true, "inspect: cannot read PATH: Not a regular file"},
+};
+void PrintTo(const NotARegularFileCase& c, std::ostream* out) { *out << c.name; }
+
+class NotARegularFile : public ::testing::TestWithParam<NotARegularFileCase> {};
+
+TEST_P(NotARegularFile, IsRefusedAtOnce) {
+    const NotARegularFileCase c = GetParam();
+    testing::TempDir temp;
+    fs::create_directories(temp / "log");
+    testing::writeText(temp / "piano.txt", listingOf("Piano", "Piano C3"));
+    writeWave(temp / "Piano C3.wav");
+    testing::writeText(temp / "last.txt", listingOf("Last", "One"));
+    writeWave(temp / "One.wav");
+    fs::remove(temp / c.input);
+    if (c.fifo) {
+        ASSERT_EQ(::mkfifo((temp / c.input).c_str(), 0644), 0) << testing::systemReason(errno);
+    } else {
+        fs::create_symlink("/dev/zero", temp / c.input);
+    }
+    const std::string input = (temp / c.input).string();
+    const std::vector<std::string> args = std::string(c.command) == "awave"
+                                              ? std::vector<std::string>{kTool, "awave", (temp / "piano.txt").string(), (temp / "last.txt").string()}
+                                              : std::vector<std::string>{kTool, "inspect", input};
+
+    const std::optional<ToolResult> result = testing::runToolWithin(args, temp / "log", std::chrono::seconds(10));
+    ASSERT_TRUE(result) << "the tool blocked on " << input;
+    EXPECT_EQ(result->exitCode, 1);
+    std::string message = c.message;
+    if (const std::size_t at = message.find("PATH"); at != std::string::npos) message.replace(at, 4, input);
+    EXPECT_EQ(result->err, message + "\n");
+    if (std::string(c.command) == "awave") {
+        // The next listing still runs.
+        EXPECT_EQ(result->out, (temp / "last" / "LAST0000.wav").string() + "\n" + (temp / "last" / "last.s3p").string() + "\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, NotARegularFile, ::testing::ValuesIn(kNotARegularFileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- A standard output that cannot be written --------------------------------------------------
+
+TEST(StandardOutput, ThatCannotBeWrittenIsAFailure) {
+    testing::TempDir temp;
+    fs::create_directories(temp / "log");
+    testing::writeText(temp / "piano.txt", listingOf("Piano", "Piano C3"));
+    writeWave(temp / "Piano C3.wav");
+    testing::writeText(temp / "Kick.wav", "");
+    // The paths written are the tool's answer: the files are there, but the user never learns which.
+    const std::vector<std::vector<std::string>> commands = {{"model", (temp / "Kick.wav").string()}, {"awave", (temp / "piano.txt").string()}};
+    for (const std::vector<std::string>& command : commands) {
+        std::vector<std::string> args = {"/bin/sh", "-c", "exec \"$0\" \"$@\" > /dev/full", kTool};
+        args.insert(args.end(), command.begin(), command.end());
+        const ToolResult result = testing::runTool(args, temp / "log");
+        EXPECT_EQ(result.exitCode, 1) << command[0];
+        EXPECT_EQ(result.err, "Cannot write the standard output: " + testing::systemReason(ENOSPC) + "\n") << command[0];
+    }
+    EXPECT_TRUE(fs::is_regular_file(temp / "Kick.s3p"));
+    EXPECT_TRUE(fs::is_regular_file(temp / "piano" / "piano.s3p"));
+}
 
 }  // namespace
 }  // namespace tembrola
