@@ -31,7 +31,12 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 InputBytes readRegularFile(const std::filesystem::path& path, std::size_t limit) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return {{}, windowsErrorText(GetLastError())};
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        // A missing file in the same words as on every other system.
+        const DWORD error = GetLastError();
+        const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        return {{}, missing ? std::strerror(ENOENT) : windowsErrorText(error)};
+    }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {{}, std::strerror(EISDIR)};  // Windows has no code of its own for this
     const Handle file(CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) return {{}, windowsErrorText(GetLastError())};

@@ -378,7 +378,10 @@ TEST_F(AwaveConversion, PutsTheOutputsInAFolderOfTheirOwnBesideTheListing) {
     };
     const Case kCases[] = {
         {"piano.txt", "piano", "piano.s3p"},  {"piano", "piano_files", "piano.s3p"}, {"a.b.txt", "a.b", "a.b.s3p"},
-        {"piano.", "piano", "piano.s3p"},     {".hidden.txt", ".hidden", ".hidden.s3p"},
+        {".hidden.txt", ".hidden", ".hidden.s3p"},
+#ifndef _WIN32  // Windows drops a name's trailing dots
+        {"piano.", "piano", "piano.s3p"},
+#endif
     };
     for (const Case& c : kCases) {
         TempDir caseDir;
@@ -418,14 +421,20 @@ TEST_F(AwaveConversion, RefusesAListingWhoseNameHasNoStem) {
     EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"P0000.wav", "in"}));
 }
 
+#ifdef _WIN32
+constexpr const char* kSameFolderListing = "piano.lst";  // "piano.TXT" would be "piano.txt" itself there
+#else
+constexpr const char* kSameFolderListing = "piano.TXT";
+#endif
+
 TEST_F(AwaveConversion, RefusesASecondListingWithTheSameOutputFolder) {
     writeWave("w.wav", plainWave());
     writeWave("v.wav", plainWave(60, 4));
     const std::vector<std::string> listings{writeListing("piano.txt", listing("First", layer(0, "C3..C4 C3 'w'\n"))),
-                                            writeListing("piano.TXT", listing("Second", layer(0, "C3..C4 C3 'v'\n"))),
+                                            writeListing(kSameFolderListing, listing("Second", layer(0, "C3..C4 C3 'v'\n"))),
                                             writeListing("organ.txt", listing("Organ", layer(0, "C3..C4 C3 'w'\n")))};
     EXPECT_EQ(convertAwaveListings(ui, listings), 1U);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"Cannot convert " + at("piano.TXT") + ": its output folder " + at("piano") +
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"Cannot convert " + at(kSameFolderListing) + ": its output folder " + at("piano") +
                                                     " is already that of " + at("piano.txt")});
     EXPECT_EQ(listFolder(dir / "piano"), (std::vector<std::string>{"FIRST0000.wav", "piano.s3p"}));
     EXPECT_EQ(programName(readBytes(dir / "piano" / "piano.s3p")), codes("FIRST       "));

@@ -79,7 +79,11 @@ TEST_F(AwaveCommandTest, AFolderThatCannotBeMadeEndsTheCommand) {
 
 TEST_F(AwaveCommandTest, ASecondListingWithTheSameOutputFolderIsRefused) {
     const std::string first = writeListing("piano.txt", {{"Piano C2"}});
+#ifdef _WIN32
+    const std::string second = writeListing("piano.lst", {{"Piano C2", "Piano C2"}});  // "piano.TXT" is "piano.txt" there
+#else
     const std::string second = writeListing("piano.TXT", {{"Piano C2", "Piano C2"}});
+#endif
     const ToolRun run = runTool({"awave", first, second});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Cannot convert " + second + ": its output folder " + at("piano") + " is already that of " + first + "\n");
