@@ -1,5 +1,3 @@
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 
 #include "programfile/atomic_file.h"
 #include "programfile/file_copy.h"
+#include "programfile/input_file.h"
 #include "programfile/kernel_copy.h"
 #include "programfile/path_text.h"
 
@@ -18,30 +17,30 @@ namespace {
 
 constexpr std::size_t kCopyBlockSize = std::size_t{1} << 20;
 
+// Only a regular file is opened: a FIFO would wait for a writer.
 class OpenSource {
 public:
-    explicit OpenSource(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    explicit OpenSource(const std::filesystem::path& path) : file_(openRegularFile(path)) {}
     OpenSource(const OpenSource&) = delete;
     OpenSource& operator=(const OpenSource&) = delete;
     ~OpenSource() {
-        if (fd_ >= 0) ::close(fd_);
+        if (file_.fd >= 0) ::close(file_.fd);
     }
-    int fd() const { return fd_; }
+    int fd() const { return file_.fd; }
+    std::uint64_t length() const { return file_.length; }
+    const std::string& failure() const { return file_.failure; }
 
 private:
-    int fd_;
+    RegularFile file_;
 };
 
 }  // namespace
 
 void copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target) {
-    const auto unreadable = [&](int error) { return FileError(target, "cannot read " + fromFsPath(source) + ": " + std::strerror(error)); };
+    const auto unreadable = [&](const std::string& reason) { return FileError(target, "cannot read " + fromFsPath(source) + ": " + reason); };
     const OpenSource from(source);
-    if (from.fd() < 0) throw unreadable(errno);
-    struct stat status {};
-    if (::fstat(from.fd(), &status) != 0) throw unreadable(errno);
-    if (!S_ISREG(status.st_mode)) throw unreadable(EINVAL);
-    const auto length = static_cast<std::uint64_t>(status.st_size);
+    if (from.fd() < 0) throw unreadable(from.failure());
+    const std::uint64_t length = from.length();
 
     AtomicFileWriter copy(target);
     std::uint64_t done = 0;
@@ -53,7 +52,7 @@ void copyFileAtomically(const std::filesystem::path& source, const std::filesyst
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, buffer.size()));
         const ssize_t got = ::pread(from.fd(), buffer.data(), want, static_cast<off_t>(done));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw unreadable(errno);
+        if (got < 0) throw unreadable(std::strerror(errno));
         if (got == 0) throw FileError(target, fromFsPath(source) + " became shorter while it was copied");
         copy.write(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(got)));
         done += static_cast<std::uint64_t>(got);
