@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The Debian package of a build: cpack makes it, apt would accept it, it unpacks into a scratch
+# root whose batch tool runs, and its manual pages read cleanly with man and name every option the
+# tool takes.
+#
+#   deb_package_test.sh BUILD_FOLDER VERSION
+set -euo pipefail
+build=$1 version=$2
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tembrola-deb.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+(cd "$build" && cpack -G DEB -B "$scratch/out") >"$scratch/cpack.log" 2>&1 || { cat "$scratch/cpack.log"; fail "cpack -G DEB"; exit 1; }
+deb="$scratch/out/tembrola_${version}_$(dpkg --print-architecture).deb"
+[ -f "$deb" ] || { ls "$scratch/out"; fail "no $deb"; exit 1; }
+
+# What it holds: both programs, the menu entry and icons, the manual pages, the README.
+[ "$(dpkg-deb -f "$deb" Package)" = tembrola ] || fail "package name $(dpkg-deb -f "$deb" Package)"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version $(dpkg-deb -f "$deb" Version)"
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libstdc++6 libwxgtk3.2-1; do  # read from the programs by dpkg-shlibdeps
+    grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
+done
+contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+for file in ./usr/bin/tembrola ./usr/bin/tembrola-cli ./usr/share/applications/tembrola.desktop \
+            ./usr/share/icons/hicolor/scalable/apps/tembrola.svg ./usr/share/icons/hicolor/32x32/apps/tembrola.xpm \
+            ./usr/share/man/man1/tembrola.1.gz ./usr/share/man/man1/tembrola-cli.1.gz ./usr/share/doc/tembrola/README.md; do
+    grep -qx -- "$file" <<<"$contents" || fail "the package lacks $file"
+done
+
+# apt would install it: its dependencies are known to apt.
+if ! apt-get install --simulate "$deb" >"$scratch/apt.log" 2>&1 || ! grep -q '^Inst tembrola ' "$scratch/apt.log"; then
+    cat "$scratch/apt.log"
+    fail "apt-get install --simulate"
+fi
+
+# Unpacked into a scratch root, its batch tool runs.
+root="$scratch/root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
+touch "$root/var/lib/dpkg/status"
+as_user=()
+[ "$(id -u)" -eq 0 ] || as_user=(--force-not-root)
+dpkg --root="$root" --force-depends "${as_user[@]}" --log=/dev/null -i "$deb" >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log"; fail "dpkg -i"; }
+shown=$("$root/usr/bin/tembrola-cli" --version 2>&1) || fail "tembrola-cli --version failed: $shown"
+[ "$shown" = "tembrola-cli $version" ] || fail "tembrola-cli --version printed '$shown'"
+
+# The manual pages read without a warning, each with its name and synopsis. They are taken from
+# the package itself (a system may keep dpkg from unpacking manual pages), with wide lines, so that
+# no option is broken at a line's end.
+dpkg-deb -x "$deb" "$scratch/files"
+read_page() { MANWIDTH=1000 man --warnings -l "$scratch/files/usr/share/man/man1/$1.1.gz" 2>"$scratch/$1.warnings" | sed 's/\xe2\x80\x90/-/g; s/\xe2\x88\x92/-/g'; }
+for page in tembrola tembrola-cli; do
+    text=$(read_page "$page")
+    [ ! -s "$scratch/$page.warnings" ] || fail "man -l $page: $(cat "$scratch/$page.warnings")"
+    for heading in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" "SEE ALSO"; do
+        grep -q "^$heading" <<<"$text" || fail "$page(1) has no $heading"
+    done
+    grep -q "^ *$page - " <<<"$text" || fail "$page(1) does not name itself"
+done
+
+# tembrola-cli(1) names every command and every option of each.
+page=$(read_page tembrola-cli)
+commands=$("$root/usr/bin/tembrola-cli" --help | sed -n '/^Subcommands:/,$p' | awk 'NR > 1 && NF {print $1}')
+[ -n "$commands" ] || fail "no commands in tembrola-cli --help"
+for command in $commands; do
+    grep -q "^ *$command " <<<"$page" || fail "tembrola-cli(1) does not describe $command"
+    for option in $("$root/usr/bin/tembrola-cli" "$command" --help | grep -oE '(^|[ ,])--?[a-z][a-z0-9-]*' | tr -d ' ,' | sort -u); do
+        case "$option" in -h | --help) continue ;; esac
+        grep -q -- "$option\b" <<<"$page" || fail "tembrola-cli(1) does not name $command's $option"
+    done
+done
+
+echo "deb package: $failures failure(s)"
+[ "$failures" -eq 0 ]
