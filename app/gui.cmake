@@ -5,6 +5,7 @@ find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
 add_library(tembrola_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/about_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gui_job_ui.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/key_map_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/model_dialog.cpp

@@ -14,6 +14,7 @@
 
 #include "app/about_box.h"
 #include "app/dialog_units.h"
+#include "app/key_map_window.h"
 #include "app/settings_file.h"
 #include "automakit/automakit.h"
 #include "awave/awave_converter.h"
@@ -166,7 +167,7 @@ void MainWindow::OnTopModel(wxCommandEvent&) {
 }
 
 void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
-    std::vector<std::string> sounds, listings;
+    std::vector<std::string> sounds, listings, programs;
     for (const std::string& path : paths) {
         std::error_code error;
         if (std::filesystem::is_directory(toFsPath(path), error)) {
@@ -178,6 +179,8 @@ void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
             sounds.push_back(path);
         } else if (hasExtension(path, ".txt")) {
             listings.push_back(path);
+        } else if (hasExtension(path, ".s3p")) {
+            programs.push_back(path);
         }
     }
     if (!sounds.empty()) dispatch([&] { runTopModelOnFiles(ui_, ui_, sounds); });
@@ -185,6 +188,7 @@ void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
         dispatch([&] { convertAwaveListings(ui_, listings); });
         ui_.hideProgress();
     }
+    for (const std::string& program : programs) showKeyMapOf(this, ui_, program);
 }
 
 void MainWindow::showAbout() {

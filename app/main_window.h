@@ -33,7 +33,8 @@ public:
     bool create();
 
     // Runs the jobs of a drop onto the window: each folder as a kit (and remembered as the kit
-    // folder), the ".wav" files as one Top Model run, the ".txt" files as one Awave conversion.
+    // folder), the ".wav" files as one Top Model run, the ".txt" files as one Awave conversion,
+    // then each ".s3p" program's key map in a window of its own.
     void runDroppedFiles(const std::vector<std::string>& paths);
 
     JobUi& ui() { return ui_; }

@@ -27,7 +27,7 @@ constexpr double kLabelPad = 4;
 // Estimates of the fonts' measures, as fractions of their size: the labels use a monospaced font
 // whose characters are 0.6 of the size wide; a little more keeps a label inside its band whatever
 // font draws it.
-constexpr double kMonoAdvance = 0.62;
+constexpr double kMonoAdvance = 0.65;
 constexpr double kSansAdvance = 0.6;
 constexpr double kAscent = 0.8;
 

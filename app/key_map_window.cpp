@@ -1,0 +1,126 @@
+#include "app/key_map_window.h"
+
+#include <algorithm>
+#include <memory>
+#include <numbers>
+
+#include <wx/dcclient.h>
+#include <wx/display.h>
+#include <wx/graphics.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
+
+#include "jobui/job_ui.h"
+#include "programfile/path_text.h"
+#include "programfile/program_file_reader.h"
+
+namespace tembrola {
+namespace {
+
+wxColour wxColourOf(Colour c) { return wxColour(c.red, c.green, c.blue); }
+
+// The layout's sizes are pixels, as in SVG; a wx pixel size is the font's whole height, not its
+// size, so the size is given in points at the context's resolution.
+wxFont fontOf(const KeyMapText& text, double dpi) {
+    constexpr double kPointsPerInch = 72;
+    wxFontInfo info(text.size * kPointsPerInch / dpi);
+    info.Family(text.font == TextFont::mono ? wxFONTFAMILY_TELETYPE : wxFONTFAMILY_SWISS);
+    if (text.font == TextFont::sansBold) info.Bold();
+    return wxFont(info);
+}
+
+void drawRect(wxGraphicsContext& gc, const KeyMapRect& rect, const KeyMapPaint& paint) {
+    gc.SetBrush(gc.CreateBrush(wxBrush(wxColourOf(paint.fill))));
+    wxGraphicsPenInfo pen(wxColourOf(paint.stroke), paint.dashed ? 2 : 1, paint.dashed ? wxPENSTYLE_SHORT_DASH : wxPENSTYLE_SOLID);
+    gc.SetPen(gc.CreatePen(pen));
+    gc.DrawRectangle(rect.x, rect.y, rect.width, rect.height);
+}
+
+// The layout places texts by their baselines; wx places them by their top left corners.
+void drawText(wxGraphicsContext& gc, const KeyMapText& text, Colour ink) {
+    double dpiX = 0, dpi = 0;
+    gc.GetDPI(&dpiX, &dpi);
+    gc.SetFont(fontOf(text, dpi), wxColourOf(ink));
+    const wxString label = wxString::FromUTF8(text.text);
+    double width = 0, height = 0, descent = 0;
+    gc.GetTextExtent(label, &width, &height, &descent, nullptr);
+    const double ascent = height - descent;
+    if (text.up) {
+        gc.DrawText(label, text.x - ascent, text.y, std::numbers::pi / 2);
+    } else {
+        gc.DrawText(label, text.centred ? text.x - width / 2 : text.x, text.y - ascent);
+    }
+}
+
+class KeyMapCanvas : public wxScrolledCanvas {
+public:
+    KeyMapCanvas(wxWindow* parent, const KeyMap& map) : wxScrolledCanvas(parent, wxID_ANY), map_(map) {
+        SetBackgroundStyle(wxBG_STYLE_PAINT);
+        SetVirtualSize(static_cast<int>(map.width), static_cast<int>(map.height));
+        SetScrollRate(10, 10);
+        Bind(wxEVT_PAINT, &KeyMapCanvas::OnPaint, this);
+    }
+
+private:
+    void OnPaint(wxPaintEvent&) {
+        wxPaintDC dc(this);
+        dc.SetBackground(wxBrush(wxColourOf(map_.background)));
+        dc.Clear();
+        DoPrepareDC(dc);
+        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+        if (gc) drawKeyMap(*gc, map_);
+    }
+
+    const KeyMap& map_;
+};
+
+}  // namespace
+
+void drawKeyMap(wxGraphicsContext& gc, const KeyMap& map) {
+    gc.SetPen(*wxTRANSPARENT_PEN);
+    gc.SetBrush(gc.CreateBrush(wxBrush(wxColourOf(map.background))));
+    gc.DrawRectangle(0, 0, map.width, map.height);
+    for (const KeyMapKey& key : map.keys) drawRect(gc, key.rect, key.paint);
+    for (const KeyMapBand& band : map.bands) drawRect(gc, band.rect, band.paint);
+    for (const KeyMapText& text : map.texts) drawText(gc, text, map.ink);
+}
+
+KeyMapWindow::KeyMapWindow(wxWindow* parent, const std::string& programPath, KeyMap map)
+    : wxDialog(parent, wxID_ANY, "Key map - " + wxString::FromUTF8(programPath), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      map_(std::move(map)) {
+    canvas_ = new KeyMapCanvas(this, map_);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(canvas_, 1, wxEXPAND);
+    SetSizer(sizer);
+    // The whole picture where the screen has room for it; scroll bars where it has not.
+    const int display = wxDisplay::GetFromWindow(parent != nullptr ? parent : this);
+    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    SetClientSize(std::min(static_cast<int>(map_.width), screen.width * 9 / 10), std::min(static_cast<int>(map_.height), screen.height * 9 / 10));
+    // Escape closes it as the close box does: the window has no button that Escape could press.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE) {
+            EndModal(wxID_CANCEL);
+            return;
+        }
+        event.Skip();
+    });
+}
+
+wxWindow* KeyMapWindow::canvas() const { return canvas_; }
+
+void showKeyMapOf(wxWindow* parent, JobUi& ui, const std::string& programPath) {
+    const ProgramFileLoad load = loadProgramFile(toFsPath(programPath));
+    if (!load.failure.empty()) {
+        ui.showMessage("Cannot read " + programPath + ": " + load.failure);
+        return;
+    }
+    if (!load.read.ok()) {
+        ui.showMessage(programPath + " is not a program file: " + load.read.error->message());
+        return;
+    }
+    KeyMapWindow window(parent, programPath, layOutKeyMap(load.read.contents));
+    window.ShowModal();
+}
+
+}  // namespace tembrola
