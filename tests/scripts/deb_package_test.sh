@@ -59,15 +59,18 @@ for page in tembrola tembrola-cli; do
     grep -q "^ *$page - " <<<"$text" || fail "$page(1) does not name itself"
 done
 
-# tembrola-cli(1) names every command and every option of each.
+# tembrola-cli(1) describes every command, and every option of each in the command's own entry.
 page=$(read_page tembrola-cli)
 commands=$("$root/usr/bin/tembrola-cli" --help | sed -n '/^Subcommands:/,$p' | awk 'NR > 1 && NF {print $1}')
 [ -n "$commands" ] || fail "no commands in tembrola-cli --help"
 for command in $commands; do
-    grep -q "^ *$command " <<<"$page" || fail "tembrola-cli(1) does not describe $command"
+    # The entry: from the command's tag in COMMANDS to the next tag at that indent or heading.
+    entry=$(awk -v tag="$command" '/^COMMANDS/ {inside = 1; next} inside && /^[^ ]/ {exit}
+        inside && /^       [^ ]/ {current = ($1 == tag)} inside && current' <<<"$page")
+    [ -n "$entry" ] || fail "tembrola-cli(1) does not describe $command"
     for option in $("$root/usr/bin/tembrola-cli" "$command" --help | grep -oE '(^|[ ,])--?[a-z][a-z0-9-]*' | tr -d ' ,' | sort -u); do
         case "$option" in -h | --help) continue ;; esac
-        grep -q -- "$option\b" <<<"$page" || fail "tembrola-cli(1) does not name $command's $option"
+        grep -qE -- "(^|[ ,])$option([ ,]|$)" <<<"$entry" || fail "tembrola-cli(1) does not name $option under $command"
     done
 done
 
