@@ -1,5 +1,7 @@
 // The program file decoder on arbitrary bytes: a file it accepts is rebuilt byte for byte from
 // what it decoded, and a file it refuses is refused at an offset inside the file or at its end.
+// A file it accepts also gets its key map: every keygroup a band inside the picture, and the SVG
+// document complete.
 
 #include <algorithm>
 #include <cstddef>
@@ -7,6 +9,8 @@
 #include <span>
 
 #include "fuzz/fuzz_check.h"
+#include "keymap/key_map.h"
+#include "keymap/key_map_svg.h"
 #include "programfile/program_file.h"
 #include "programfile/program_file_reader.h"
 
@@ -31,5 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const KeygroupBlock& keygroup : contents.keygroups) {
         require(decodeSamplerName(keygroup, keygroup_byte::zone1SampleName).size() == kSamplerNameLength, "a sample name has 12 characters");
     }
+    const KeyMap map = layOutKeyMap(contents);
+    require(map.bands.size() == contents.keygroups.size(), "one band per keygroup");
+    require(map.firstKey >= kLowestKey && map.lastKey <= kHighestKey, "the keyboard keeps to keys 0 to 127");
+    for (const KeyMapBand& band : map.bands) {
+        require(band.rect.x >= 0 && band.rect.y >= 0 && band.rect.right() <= map.width && band.rect.bottom() <= map.height, "a band lies inside the picture");
+        require(!band.lines.empty(), "a band has a label");
+    }
+    require(keyMapSvg(map).ends_with("</svg>\n"), "the SVG document is complete");
     return 0;
 }
