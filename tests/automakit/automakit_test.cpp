@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <cstdint>
 #include <cstdio>
 #include <set>
@@ -388,13 +392,21 @@ TEST_F(RunAutomaKitTest, WithoutSharedNamesNothingIsAsked) {
 TEST_F(RunAutomaKitTest, EntriesThatCannotBeCopiedRefuseTheCopiesAndNothingIsWritten) {
     const auto folder = makeFolder("Drums", {"kick.wav", "Kick.WAV"});
     std::filesystem::create_directory(folder / "sub.wav");
+    std::vector<std::string> refused = {"sub.wav"};
+#ifndef _WIN32  // links need a privilege on Windows, and FIFOs do not exist there
     std::filesystem::create_symlink(folder / "missing", folder / "broken.wav");
+    ASSERT_EQ(mkfifo((folder / "pipe.wav").c_str(), 0600), 0);
+    refused = {"broken.wav", "pipe.wav", "sub.wav"};
+#endif
+    std::vector<std::string> before = testing::listFolder(folder);
     std::string kitFolder = fromFsPath(folder);
     ui.yesAnswer = true;
     EXPECT_FALSE(runAutomaKit(ui, kitFolder, false, SharedNameChoice::offerCopies));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].find("\n  broken.wav\n  sub.wav"), std::string::npos) << ui.messages[0];
-    EXPECT_EQ(testing::listFolder(folder), (std::vector<std::string>{"Kick.WAV", "broken.wav", "kick.wav", "sub.wav"}));
+    std::string named;
+    for (const std::string& entry : refused) named += "\n  " + entry;
+    EXPECT_TRUE(ui.messages[0].ends_with(named)) << ui.messages[0];
+    EXPECT_EQ(testing::listFolder(folder), before) << "nothing written";
 }
 
 }  // namespace

@@ -179,6 +179,18 @@ TEST_F(KitCommandTest, UniqueNamesRefuseEntriesThatCannotBeCopied) {
     EXPECT_EQ(snapshot(dir.path()), before) << "nothing written";
 }
 
+// The copies and the program go through the atomic writer like every other output: a file where
+// the folder of copies should be stops the kit at its first copy, and nothing is left half-written.
+TEST_F(KitCommandTest, UniqueNamesThatCannotBeWrittenNameTheFile) {
+    const std::string drums = makeKit("Drums", {"kick.wav", "Kick.WAV"});
+    testing::writeText(dir / "Drums" / "Drums-unique", "a file where the folder should be");
+    const ToolRun run = runKit({"--unique-names", drums});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with("Cannot write " + fromFsPath(dir / "Drums" / "Drums-unique" / "KICK.wav") + ": ")) << run.err;
+    EXPECT_EQ(testing::listFolder(dir / "Drums"), (std::vector<std::string>{"Drums-unique", "Kick.WAV", "kick.wav"}));
+}
+
 // The dry run prints what the run prints, in inspect's layout, and leaves every file as it was.
 TEST_F(KitCommandTest, DryRunShowsThePlanAndWritesNothing) {
     for (const bool unique : {false, true}) {
