@@ -4,7 +4,6 @@
 #include <set>
 #include <system_error>
 
-#include "programfile/atomic_file.h"
 #include "programfile/file_copy.h"
 #include "programfile/path_text.h"
 #include "programfile/program_file.h"

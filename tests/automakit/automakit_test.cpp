@@ -331,14 +331,14 @@ TEST_F(RunAutomaKitTest, UnwritableKitThrowsAndLeavesNothingHalfWritten) {
 }
 
 TEST_F(RunAutomaKitTest, SharedNamesWarnAfterTheKitWithoutAsking) {
-    const auto folder = makeFolder("Drums", {"BassDrum_Hard_01.wav", "BassDrum_Hard_02.wav", "kick.wav", "Kick.WAV"});
+    const auto folder = makeFolder("Drums", {"BassDrum_Hard_01.wav", "BassDrum_Hard_02.wav", "kick.wav", "Kick_.WAV"});
     std::string kitFolder = fromFsPath(folder);
     ui.yesAnswer = true;
     ASSERT_TRUE(runAutomaKit(ui, kitFolder, false, SharedNameChoice::warn));
     EXPECT_TRUE(ui.questions.empty());
     EXPECT_EQ(ui.messages, (std::vector<std::string>{std::string(kSharedSampleNamesWarning) +
                                                      "\n  \"BASSDRUM HAR\": BassDrum_Hard_01.wav, BassDrum_Hard_02.wav"
-                                                     "\n  \"KICK\": Kick.WAV, kick.wav"}));
+                                                     "\n  \"KICK\": kick.wav, Kick_.WAV"}));
     EXPECT_EQ(testing::readBytes(folder / "Drums.s3p").size(), 408u + 4 * 397u);
     EXPECT_FALSE(std::filesystem::exists(folder / "Drums-unique"));
 }
@@ -348,21 +348,21 @@ TEST_F(RunAutomaKitTest, SharedNamesAskBeforeWriting) {
         TempDir kits;
         const auto folder = kits / "Drums";
         std::filesystem::create_directory(folder);
-        for (const char* name : {"kick.wav", "Kick-2.wav", "Kick.WAV"}) testing::writeText(folder / name, name);
+        for (const char* name : {"kick.wav", "Kick-2.wav", "Kick_.WAV"}) testing::writeText(folder / name, name);
         RecordingUi asked;
         asked.yesAnswer = yes;
         asked.folderAnswer = fromFsPath(folder);
         std::string kitFolder;
         const auto written = runAutomaKit(asked, kitFolder, true, SharedNameChoice::offerCopies);
         ASSERT_EQ(asked.questions.size(), 1u);
-        EXPECT_NE(asked.questions[0].find("\"KICK\": Kick.WAV, kick.wav"), std::string::npos) << asked.questions[0];
+        EXPECT_NE(asked.questions[0].find("\"KICK\": kick.wav, Kick_.WAV"), std::string::npos) << asked.questions[0];
         EXPECT_NE(asked.questions[0].find(fromFsPath(folder / "Drums-unique")), std::string::npos) << asked.questions[0];
         ASSERT_TRUE(written);
         if (yes) {
             EXPECT_EQ(*written, fromFsPath(folder / "Drums-unique" / "Drums.s3p"));
             EXPECT_TRUE(asked.messages.empty()) << "no name is shared any more";
             EXPECT_EQ(testing::listFolder(folder / "Drums-unique"), (std::vector<std::string>{"Drums.s3p", "KICK 2.wav", "KICK-2.wav", "KICK.wav"}));
-            EXPECT_EQ(testing::readBytes(folder / "Drums-unique" / "KICK 2.wav"), testing::readBytes(folder / "kick.wav"));
+            EXPECT_EQ(testing::readBytes(folder / "Drums-unique" / "KICK 2.wav"), testing::readBytes(folder / "Kick_.WAV"));
             const Bytes kit = testing::readBytes(folder / "Drums-unique" / "Drums.s3p");
             EXPECT_EQ(sampleNameOf(kit, 0), codes("KICK-2      "));
             EXPECT_EQ(sampleNameOf(kit, 1), codes("KICK        "));
@@ -390,7 +390,7 @@ TEST_F(RunAutomaKitTest, WithoutSharedNamesNothingIsAsked) {
 }
 
 TEST_F(RunAutomaKitTest, EntriesThatCannotBeCopiedRefuseTheCopiesAndNothingIsWritten) {
-    const auto folder = makeFolder("Drums", {"kick.wav", "Kick.WAV"});
+    const auto folder = makeFolder("Drums", {"kick.wav", "Kick_.WAV"});
     std::filesystem::create_directory(folder / "sub.wav");
     std::vector<std::string> refused = {"sub.wav"};
 #ifndef _WIN32  // links need a privilege on Windows, and FIFOs do not exist there

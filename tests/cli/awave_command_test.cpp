@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -138,10 +140,12 @@ TEST_F(AwaveCommandTest, DryRunShowsThePlanWithTheRootKeysAndWritesNothing) {
     EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(good.size()), lines.end()), good);
 
     const ToolRun json = runTool({"awave", "--dry-run", "--json", listings.back()});
-    EXPECT_EQ(linesOf(json.out).at(0), "{\"copyOf\":\"" + at("Piano C2.wav") + "\",\"file\":\"" + at("good/GRAND PI0000.wav") +
-                                           "\",\"rootKey\":48,\"rootKeyNote\":\"C2\"}");
-    EXPECT_NE(linesOf(json.out).at(1).find("\"rootKey\":48,\"rootKeyNote\":\"C2\",\"sampleName\":\"GRAND PI0000\""), std::string::npos)
-        << json.out;
+    EXPECT_EQ(nlohmann::json::parse(linesOf(json.out).at(0)),
+              nlohmann::json({{"copyOf", at("Piano C2.wav")}, {"file", at("good/GRAND PI0000.wav")}, {"rootKey", 48}, {"rootKeyNote", "C2"}}));
+    const auto keygroup = nlohmann::json::parse(linesOf(json.out).at(1))["keygroups"][0];
+    EXPECT_EQ(keygroup["rootKey"], 48);
+    EXPECT_EQ(keygroup["rootKeyNote"], "C2");
+    EXPECT_EQ(keygroup["sampleName"], "GRAND PI0000");
 }
 
 TEST_F(AwaveCommandTest, NeedsAListing) {

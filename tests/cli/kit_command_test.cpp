@@ -169,7 +169,7 @@ TEST_F(KitCommandTest, UniqueNamesChangeNothingWithoutSharedNames) {
 }
 
 TEST_F(KitCommandTest, UniqueNamesRefuseEntriesThatCannotBeCopied) {
-    const std::string drums = makeKit("Drums", {"kick.wav", "Kick.WAV"});
+    const std::string drums = makeKit("Drums", {"kick.wav", "Kick_.WAV"});
     std::filesystem::create_directory(dir / "Drums" / "loops.wav");
     const auto before = snapshot(dir.path());
     const ToolRun run = runKit({"--unique-names", drums});
@@ -182,13 +182,13 @@ TEST_F(KitCommandTest, UniqueNamesRefuseEntriesThatCannotBeCopied) {
 // The copies and the program go through the atomic writer like every other output: a file where
 // the folder of copies should be stops the kit at its first copy, and nothing is left half-written.
 TEST_F(KitCommandTest, UniqueNamesThatCannotBeWrittenNameTheFile) {
-    const std::string drums = makeKit("Drums", {"kick.wav", "Kick.WAV"});
+    const std::string drums = makeKit("Drums", {"kick.wav", "Kick_.WAV"});
     testing::writeText(dir / "Drums" / "Drums-unique", "a file where the folder should be");
     const ToolRun run = runKit({"--unique-names", drums});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.err.starts_with("Cannot write " + fromFsPath(dir / "Drums" / "Drums-unique" / "KICK.wav") + ": ")) << run.err;
-    EXPECT_EQ(testing::listFolder(dir / "Drums"), (std::vector<std::string>{"Drums-unique", "Kick.WAV", "kick.wav"}));
+    EXPECT_EQ(testing::listFolder(dir / "Drums"), (std::vector<std::string>{"Drums-unique", "Kick_.WAV", "kick.wav"}));
 }
 
 // The dry run prints what the run prints, in inspect's layout, and leaves every file as it was.
@@ -235,14 +235,14 @@ TEST_F(KitCommandTest, DryRunShowsThePlanAndWritesNothing) {
 }
 
 TEST_F(KitCommandTest, DryRunAsJson) {
-    const std::string drums = makeKit("Drums", {"kick.wav", "Kick.WAV", "snare.wav"});
+    const std::string drums = makeKit("Drums", {"kick.wav", "Kick_.WAV", "snare.wav"});
     const ToolRun dry = runKit({"--dry-run", "--json", "--unique-names", drums});
     ASSERT_EQ(dry.status, 0) << dry.err;
     const std::vector<std::string> lines = linesOf(dry.out);
     ASSERT_EQ(lines.size(), 4u);
     const auto copy = nlohmann::json::parse(lines[1]);
     EXPECT_EQ(copy, nlohmann::json({{"file", fromFsPath(dir / "Drums" / "Drums-unique" / "KICK 2.wav")},
-                                    {"copyOf", fromFsPath(dir / "Drums" / "kick.wav")}}));
+                                    {"copyOf", fromFsPath(dir / "Drums" / "Kick_.WAV")}}));
     const auto program = nlohmann::json::parse(lines[3]);
     EXPECT_EQ(program["file"], fromFsPath(dir / "Drums" / "Drums-unique" / "Drums.s3p"));
     EXPECT_EQ(program["programName"], "DRUMS");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -202,9 +204,12 @@ TEST_F(ModelCommandTest, DryRunPrintsTheProgramsAndWritesNothing) {
 
     const ToolRun json = runModel({"--dry-run", "--json", at("Kick.wav")});
     EXPECT_EQ(json.status, 0);
-    EXPECT_EQ(json.out, "{\"file\":\"" + at("Kick.s3p") +
-                            "\",\"keygroupCount\":1,\"keygroups\":[{\"index\":0,\"keyHigh\":127,\"keyHighNote\":\"G8\","
-                            "\"keyLow\":24,\"keyLowNote\":\"C0\",\"sampleName\":\"KICK\"}],\"programName\":\"KICK\"}\n");
+    ASSERT_EQ(linesOf(json.out).size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(json.out),
+              nlohmann::json({{"file", at("Kick.s3p")},
+                              {"keygroupCount", 1},
+                              {"keygroups", {{{"index", 0}, {"keyHigh", 127}, {"keyHighNote", "G8"}, {"keyLow", 24}, {"keyLowNote", "C0"}, {"sampleName", "KICK"}}}},
+                              {"programName", "KICK"}}));
     EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"Hat.wav", "Kick.wav", "Snare.wav"}));
 }
 
