@@ -28,7 +28,7 @@ std::string colour(Colour c) {
     return text;
 }
 
-// Whole pixels and halves are all the layout uses; two decimals keep any other value exact enough.
+// Two decimals are finer than any screen or printer shows; trailing zeros are dropped.
 std::string number(double value) {
     std::ostringstream text;
     text.precision(2);
