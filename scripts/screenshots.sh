@@ -122,7 +122,7 @@ echo "screenshots: wrote docs/main-window.png, docs/model-dialog-simple.png, doc
 # The key maps of the examples' drum kit and of the first layer of their Awave listing.
 cp -r "$root/examples/Drums" "$root/examples/awave" "$work/"
 kit=$("$cli" kit "$work/Drums")
-"$cli" awave "$work/awave/piano.txt" >/dev/null
+first_layer=$("$cli" awave "$work/awave/piano.txt" | grep -m 1 '\.s3p$')
 "$cli" keymap "$kit" -o "$root/docs/keymap-drums.svg" >/dev/null
-"$cli" keymap "$work/awave/piano/piano_0.s3p" -o "$root/docs/keymap-piano.svg" >/dev/null
+"$cli" keymap "$first_layer" -o "$root/docs/keymap-piano.svg" >/dev/null
 echo "screenshots: wrote docs/keymap-drums.svg, docs/keymap-piano.svg" >&2
