@@ -1,7 +1,8 @@
 #pragma once
 // The one write path for every file the program writes. A file is written to a temporary file
-// created exclusively beside its target and renamed over the target only when every write and
-// the close succeeded, so a failure never leaves a half-written file or damages an existing one.
+// beside its target (unnamed until complete, where the system allows) and renamed over the target
+// only when every write and the close succeeded, so a failure or an interruption never leaves a
+// half-written file or damages an existing one.
 
 #include <cstdint>
 #include <filesystem>
@@ -26,7 +27,10 @@ private:
 };
 
 // Streams a new file into place. Nothing is visible at the target until commit(); destroying the
-// writer without commit() removes the temporary file. An existing target keeps its permission bits.
+// writer without commit() removes the temporary file. Of what it replaces, the new file keeps only
+// a regular file's permission bits (never set-user-id, set-group-id or sticky) and, written by
+// root, its owner and group; a link is replaced as a new file would be, never written through. A
+// file the user may not write is refused ("Permission denied") and stays as it is.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(std::filesystem::path target);  // throws FileError

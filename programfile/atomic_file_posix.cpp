@@ -1,12 +1,20 @@
-// The atomic writer on POSIX systems: the temporary file opened exclusively, synced when it
-// replaces a file, then renamed over the target, which rename(2) replaces in one step.
+// The atomic writer on POSIX systems. On Linux the new file has no name at all while it is written
+// (O_TMPFILE in the target's folder): a process killed at any moment before it is complete leaves
+// nothing. Only then does it get a hidden name beside the target, through /proc/self/fd (which,
+// unlike AT_EMPTY_PATH, needs no privilege), and rename(2) puts it over the target in one step.
+// Where the file system or the system has no unnamed files, the file is written under its hidden
+// name from the start, and an interrupting SIGINT, SIGTERM or SIGHUP removes it before the
+// program ends as that signal ends it.
 #include "programfile/atomic_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <random>
 #include <string>
@@ -28,26 +36,133 @@ std::filesystem::path temporaryNameFor(const std::filesystem::path& target, unsi
     return name;
 }
 
+constexpr unsigned kAttempts = 100;  // hidden names tried before giving up
+
+// The hidden names that exist while a file is being completed, for the signal handler to remove.
+// Plain pointers into the writers' own path texts: reading them is all a handler may do.
+std::array<std::atomic<const char*>, 16> pendingNames{};
+
+void rememberPending(const char* name) noexcept {
+    for (std::atomic<const char*>& slot : pendingNames) {
+        const char* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, name)) return;
+    }
+    // Every slot is taken (16 writers at once): this name is only removed by the writer itself.
+}
+
+void forgetPending(const char* name) noexcept {
+    for (std::atomic<const char*>& slot : pendingNames) {
+        const char* expected = name;
+        if (slot.compare_exchange_strong(expected, nullptr)) return;
+    }
+}
+
+// The interrupting signals wait while a hidden name is made and remembered, so that no name can
+// exist that the handler would not know of.
+class InterruptionsHeld {
+public:
+    InterruptionsHeld() {
+        sigset_t interruptions;
+        sigemptyset(&interruptions);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interruptions, signal);
+        ::sigprocmask(SIG_BLOCK, &interruptions, &previous_);
+    }
+    InterruptionsHeld(const InterruptionsHeld&) = delete;
+    InterruptionsHeld& operator=(const InterruptionsHeld&) = delete;
+    ~InterruptionsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+private:
+    sigset_t previous_;
+};
+
+extern "C" void removePendingAndEnd(int signal) {
+    for (std::atomic<const char*>& slot : pendingNames) {
+        if (const char* name = slot.load()) ::unlink(name);
+    }
+    // Ends the program as the signal would have: it is delivered again, by default, on return.
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+// Once per process, before the first file: interrupting signals remove hidden names first, and a
+// write past the file-size limit fails with EFBIG (reported like any other failed write) instead of
+// ending the program without a word. A disposition the program has set itself is left alone.
+void prepareSignals() {
+    static const bool prepared = [] {
+        const auto isDefault = [](int signal) {
+            struct sigaction current {};
+            return ::sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
+        };
+        if (isDefault(SIGXFSZ)) ::signal(SIGXFSZ, SIG_IGN);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            if (!isDefault(signal)) continue;
+            struct sigaction cleanup {};
+            cleanup.sa_handler = removePendingAndEnd;
+            sigemptyset(&cleanup.sa_mask);
+            ::sigaction(signal, &cleanup, nullptr);
+        }
+        return true;
+    }();
+    (void)prepared;
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& target) {
+    const std::filesystem::path folder = target.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+#ifdef O_TMPFILE
+// Whether /proc/self/fd can name an open file: without /proc the unnamed file could not be linked.
+bool procNamesOpenFiles() {
+    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+    return available;
+}
+#endif
+
 }  // namespace
 
 AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::move(target)) {
+    prepareSignals();
+    // What stands at the target itself, never what a link there points to: rename replaces the
+    // link, so nothing may be taken from the file behind it.
     struct stat existing {};
-    const bool targetExists = ::stat(target_.c_str(), &existing) == 0;
+    const bool targetExists = ::lstat(target_.c_str(), &existing) == 0;
+    const bool keepsFile = targetExists && S_ISREG(existing.st_mode);
     if (targetExists && S_ISDIR(existing.st_mode)) throw FileError(target_, systemReason(EISDIR));
+    // A file the user may not write is not replaced either, though the folder would allow it.
+    if (keepsFile && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) throw FileError(target_, systemReason(errno));
     replacesExisting_ = targetExists;
 
     // A new file gets 0666 less the umask, as a plain open would give it.
-    constexpr unsigned kAttempts = 100;
+    constexpr mode_t kNewFileMode = 0666;
+#ifdef O_TMPFILE
+    if (procNamesOpenFiles()) {
+        fd_ = ::open(folderOf(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
+        // Refused by the file system (EOPNOTSUPP) or unknown to the kernel (EISDIR): a named file.
+        if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR) throw FileError(target_, systemReason(errno));
+    }
+#endif
     for (unsigned attempt = 0; fd_ < 0; ++attempt) {
+        const InterruptionsHeld held;
         temporary_ = temporaryNameFor(target_, attempt);
-        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
         if (fd_ < 0) {
             const int error = errno;
             temporary_.clear();  // not ours: never unlink a name we did not create
             if (error != EEXIST || attempt + 1 == kAttempts) throw FileError(target_, systemReason(error));
+        } else {
+            rememberPending(temporary_.c_str());
         }
     }
-    if (targetExists && ::fchmod(fd_, existing.st_mode & 07777) != 0) {
+
+    if (!keepsFile) return;
+    // Root replacing another user's file keeps its owner and group. Where the file system has no
+    // owners of its own (FAT), the change is refused and the file is the writer's, as any new one.
+    if (::geteuid() == 0 && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())) {
+        (void)::fchown(fd_, existing.st_uid, existing.st_gid);
+    }
+    // Only the permission bits: never set-user-id, set-group-id or sticky.
+    if (::fchmod(fd_, existing.st_mode & 0777) != 0) {
         const int error = errno;
         discard();
         throw FileError(target_, systemReason(error));
@@ -72,36 +187,44 @@ void AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
 
 void AtomicFileWriter::commit() {
     if (fd_ < 0) throw FileError(target_, systemReason(EBADF));  // a failed write already discarded it
+    const auto fail = [this](int error) {
+        discard();
+        throw FileError(target_, systemReason(error));
+    };
     // An existing file is only replaced once the new one is on the disk, so a crash cannot leave an
     // empty file where the user's file was. A new file needs no sync: it replaces nothing, and a
     // sync per file would make a batch of thousands many times slower.
-    if (replacesExisting_ && ::fsync(fd_) != 0) {
-        const int error = errno;
-        discard();
-        throw FileError(target_, systemReason(error));
+    if (replacesExisting_ && ::fsync(fd_) != 0) fail(errno);
+    if (temporary_.empty()) {
+        // The unnamed file gets its hidden name now that it is complete.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        for (unsigned attempt = 0; temporary_.empty(); ++attempt) {
+            const InterruptionsHeld held;
+            std::filesystem::path name = temporaryNameFor(target_, attempt);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                temporary_ = std::move(name);
+                rememberPending(temporary_.c_str());
+            } else if (errno != EEXIST || attempt + 1 == kAttempts) {
+                fail(errno);
+            }
+        }
     }
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) {
-        const int error = errno;
-        discard();
-        throw FileError(target_, systemReason(error));
-    }
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        const int error = errno;
-        discard();
-        throw FileError(target_, systemReason(error));
-    }
+    if (::close(fd) != 0) fail(errno);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
+    forgetPending(temporary_.c_str());
     temporary_.clear();
 }
 
 void AtomicFileWriter::discard() noexcept {
     if (fd_ >= 0) {
-        ::close(fd_);
+        ::close(fd_);  // an unnamed file is gone with its last descriptor
         fd_ = -1;
     }
     if (!temporary_.empty()) {
         ::unlink(temporary_.c_str());
+        forgetPending(temporary_.c_str());
         temporary_.clear();
     }
 }

@@ -39,6 +39,7 @@ inline std::string readText(const fs::path& path) {
 
 struct ToolResult {
     int exitCode = -1;  // -1: ended by a signal
+    int signal = 0;     // the signal that ended it
     std::string out;
     std::string err;
 };
@@ -84,6 +85,7 @@ public:
     }
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     void signal(int number) const {
         if (pid_ > 0 && !result_) ::kill(pid_, number);
     }
@@ -111,7 +113,8 @@ private:
     static constexpr std::string_view kSanitizerOptions = "ASAN_OPTIONS=";
 
     void finish(int status) {
-        result_ = ToolResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(outPath_), readText(errPath_)};
+        result_ = ToolResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, WIFSIGNALED(status) ? WTERMSIG(status) : 0, readText(outPath_),
+                             readText(errPath_)};
     }
 
     fs::path outPath_, errPath_;
@@ -148,14 +151,16 @@ inline std::string straceUnavailable(const std::string& strace, const fs::path& 
 }
 
 // Which call of syscall (1-based, counting only that syscall, as strace's when= counts) is the
-// occurrence-th of them to touch a hidden file in folder, in a trace written with -f -y. The
-// temporary files of the writer are the hidden names beside their target.
+// occurrence-th of them to touch a temporary file in folder, in a trace written with -f -y. The
+// temporary files of the writer are the hidden names beside their target, and before them the
+// unnamed files in the target's folder, which -y shows as "folder/#inode (deleted)".
 struct SyscallAt {
     std::string syscall;
     int when = 0;
 };
 inline std::optional<SyscallAt> findCallOnHiddenFile(const fs::path& trace, const fs::path& folder, int occurrence = 1) {
-    const std::string marker = folder.string() + "/.";
+    const std::string hidden = folder.string() + "/.";
+    const std::string unnamed = folder.string() + "/#";
     std::istringstream lines(readText(trace));
     std::map<std::string, int> calls;
     int met = 0;
@@ -167,7 +172,8 @@ inline std::optional<SyscallAt> findCallOnHiddenFile(const fs::path& trace, cons
         const std::string name = line.substr(nameStart, open - nameStart);
         if (name.empty() || name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos) continue;
         const int when = ++calls[name];
-        if (line.find(marker) != std::string::npos && ++met == occurrence) return SyscallAt{name, when};
+        const bool touches = line.find(hidden) != std::string::npos || line.find(unnamed) != std::string::npos;
+        if (touches && ++met == occurrence) return SyscallAt{name, when};
     }
     return std::nullopt;
 }
@@ -257,11 +263,35 @@ inline std::vector<std::string> hiddenNames(const fs::path& folder) {
     return names;
 }
 
-// Polls until a hidden file appears in folder or the process ends. true: it appeared.
-inline bool waitForHiddenFile(const fs::path& folder, ToolProcess& process, std::chrono::milliseconds limit) {
+// pid and every process below it.
+inline std::vector<pid_t> processTree(pid_t pid) {
+    std::vector<pid_t> tree{pid};
+    for (std::size_t i = 0; i < tree.size(); ++i) {
+        std::istringstream children(readText("/proc/" + std::to_string(tree[i]) + "/task/" + std::to_string(tree[i]) + "/children"));
+        for (pid_t child; children >> child;) tree.push_back(child);
+    }
+    return tree;
+}
+
+// Whether a process of the tree holds a file open in folder that has no name yet (O_TMPFILE).
+inline bool holdsUnnamedFile(const fs::path& folder, pid_t pid) {
+    const std::string unnamed = folder.string() + "/#";
+    for (pid_t member : processTree(pid)) {
+        std::error_code error;
+        for (fs::directory_iterator fd("/proc/" + std::to_string(member) + "/fd", error), end; !error && fd != end; fd.increment(error)) {
+            std::error_code unreadable;
+            if (fs::read_symlink(fd->path(), unreadable).string().starts_with(unnamed)) return true;
+        }
+    }
+    return false;
+}
+
+// Polls until a temporary file appears in folder (a hidden name, or an unnamed file the tool holds
+// open there) or the process ends. true: it appeared.
+inline bool waitForTemporaryFile(const fs::path& folder, ToolProcess& process, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (!hiddenNames(folder).empty()) return true;
+        if (!hiddenNames(folder).empty() || holdsUnnamedFile(folder, process.pid())) return true;
         if (process.ended()) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

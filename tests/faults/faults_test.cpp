@@ -4,14 +4,18 @@
 // command, kit goes on with the next folder).
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <optional>
+#include <regex>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -359,7 +363,7 @@ TEST_P(WaveChangesDuringTheCopy, NeverLeavesAPartCopy) {
     held.insert(held.end(), args.begin(), args.end());
     testing::ToolProcess process(held, temp / "log", true);
     ASSERT_TRUE(process.started());
-    ASSERT_TRUE(testing::waitForHiddenFile(copyFolder, process, std::chrono::milliseconds(kHoldMicroseconds / 1000)))
+    ASSERT_TRUE(testing::waitForTemporaryFile(copyFolder, process, std::chrono::milliseconds(kHoldMicroseconds / 1000)))
         << "the copy's temporary file did not appear while the open was held";
     const fs::path wave = fault / "Piano C3.wav";
     switch (c.change) {
@@ -466,6 +470,138 @@ TEST(StandardOutput, ThatCannotBeWrittenIsAFailure) {
     }
     EXPECT_TRUE(fs::is_regular_file(temp / "Kick.s3p"));
     EXPECT_TRUE(fs::is_regular_file(temp / "piano" / "piano.s3p"));
+}
+
+// --- Interruption and limits ------------------------------------------------------------------
+
+// A listing of one large wave, whose copy takes many writes.
+struct LargeCopy {
+    fs::path folder;      // of the copy
+    fs::path copy;
+    std::vector<std::string> args;
+};
+LargeCopy prepareLargeCopy(const fs::path& base) {
+    fs::create_directories(base);
+    testing::writeText(base / "piano.txt", listingOf("Piano", "Piano C3"));
+    testing::writeBytes(base / "Piano C3.wav", testing::plainWave(60, 4'000'000));  // 16 MB
+    return {base / "piano", base / "piano" / "PIANO0000.wav", {kTool, "awave", (base / "piano.txt").string()}};
+}
+
+// The file being copied into, and how far the copy got: the call of the trace on the copy's
+// temporary file, in a trace of a run without a fault.
+std::optional<testing::SyscallAt> callDuringTheCopy(const std::vector<std::string>& args, const fs::path& folder, const fs::path& log,
+                                                    const std::string& calls, int occurrence) {
+    const fs::path trace = log / "trace";
+    std::vector<std::string> traced = {kStrace, "-f", "-y", "-o", trace.string(), "-e", "trace=" + calls};
+    traced.insert(traced.end(), args.begin(), args.end());
+    if (testing::runTool(traced, log, true).exitCode != 0) return std::nullopt;
+    return testing::findCallOnHiddenFile(trace, folder, occurrence);
+}
+
+struct InterruptionCase {
+    const char* name;
+    int signal;
+    bool namedTemporary;  // the system refuses unnamed files (EOPNOTSUPP), as some file systems do
+};
+constexpr InterruptionCase kInterruptions[] = {
+    {"Kill", SIGKILL, false},          {"Term", SIGTERM, false},          {"Int", SIGINT, false},
+    {"Hup", SIGHUP, false},            {"TermNamed", SIGTERM, true},      {"IntNamed", SIGINT, true},
+    {"HupNamed", SIGHUP, true},
+};
+void PrintTo(const InterruptionCase& c, std::ostream* out) { *out << c.name; }
+
+class Interrupted : public ::testing::TestWithParam<InterruptionCase> {};
+
+// The tool is held in the middle of a copy (strace delays one of its writes) and gets the signal:
+// it ends as that signal ends a program, and the copy's folder holds nothing, not even a hidden
+// temporary file. (A kill -9 of a named temporary cannot be cleaned up: that is why the file has
+// no name while it is written.)
+TEST_P(Interrupted, LeavesNothingBehind) {
+    const InterruptionCase c = GetParam();
+    testing::TempDir temp;
+    fs::create_directories(temp / "log");
+    if (const std::string why = testing::straceUnavailable(kStrace, temp / "log"); !why.empty()) GTEST_SKIP() << why;
+    LargeCopy job = prepareLargeCopy(temp / "base");
+
+    // Where the copy's file is made (the open of the unnamed file), and a call that moves its bytes
+    // after the first block is in: the kernel's copy, or else the second write.
+    const std::optional<testing::SyscallAt> made = callDuringTheCopy(job.args, job.folder, temp / "log", "openat", 1);
+    ASSERT_TRUE(made) << "no unnamed file opened in " << job.folder;
+    std::optional<testing::SyscallAt> during = callDuringTheCopy(job.args, job.folder, temp / "log", "copy_file_range", 1);
+    if (!during) during = callDuringTheCopy(job.args, job.folder, temp / "log", "write", 2);
+    ASSERT_TRUE(during) << "no write into the copy after its first";
+    fs::remove_all(temp / "base");
+    job = prepareLargeCopy(temp / "base");
+
+    constexpr int kHoldMicroseconds = 3'000'000;
+    std::vector<std::string> held = {kStrace, "-f", "-o", "/dev/null", "-e", "trace=openat," + during->syscall, "-e",
+                                     "inject=" + during->syscall + ":delay_exit=" + std::to_string(kHoldMicroseconds) + ":when=" + std::to_string(during->when)};
+    if (c.namedTemporary) held.insert(held.end(), {"-e", "inject=openat:error=EOPNOTSUPP:when=" + std::to_string(made->when)});
+    held.insert(held.end(), job.args.begin(), job.args.end());
+    testing::ToolProcess process(held, temp / "log", true);
+    ASSERT_TRUE(process.started());
+    ASSERT_TRUE(testing::waitForTemporaryFile(job.folder, process, std::chrono::milliseconds(kHoldMicroseconds / 1000)));
+    // The held call comes a few writes after the file appears; the hold lasts long after that.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(testing::hiddenNames(job.folder).size(), c.namedTemporary ? 1U : 0U) << "the copy's temporary file has a name only where it must";
+    const std::vector<pid_t> tree = testing::processTree(process.pid());
+    ASSERT_EQ(tree.size(), 2U) << "strace and the tool";
+    ::kill(tree[1], c.signal);
+    const ToolResult result = process.wait();
+
+    EXPECT_EQ(result.signal, c.signal) << "exit " << result.exitCode << ": " << result.err;
+    EXPECT_EQ(testing::listFolder(job.folder), std::vector<std::string>{}) << "something of the copy was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, Interrupted, ::testing::ValuesIn(kInterruptions), [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileSizeLimit, IsAFailedWriteWithItsReason) {
+    testing::TempDir temp;
+    fs::create_directories(temp / "log");
+    const LargeCopy job = prepareLargeCopy(temp / "base");
+    // 64 blocks of 512 bytes (sh counts in those) is far less than the wave.
+    std::vector<std::string> args = {"/bin/sh", "-c", "ulimit -f 64 && exec \"$0\" \"$@\""};
+    args.insert(args.end(), job.args.begin(), job.args.end());
+    const ToolResult result = testing::runTool(args, temp / "log");
+    EXPECT_EQ(result.signal, 0) << "ended by a signal";
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "Cannot write " + job.copy.string() + ": " + testing::systemReason(EFBIG) + "\n");
+    EXPECT_EQ(testing::listFolder(job.folder), std::vector<std::string>{}) << "a temporary file was left";
+}
+
+// An ordinary user writes through the unnamed file too: it is linked through /proc/self/fd, which
+// needs no privilege (AT_EMPTY_PATH would, on many kernels).
+TEST(UnnamedFile, IsLinkedForAnOrdinaryUser) {
+    testing::TempDir temp;
+    fs::create_directories(temp / "log");
+    if (const std::string why = testing::straceUnavailable(kStrace, temp / "log"); !why.empty()) GTEST_SKIP() << why;
+    const fs::path sounds = temp / "sounds";
+    fs::create_directories(sounds);
+    testing::writeText(sounds / "Kick.wav", "");
+    testing::writeText(sounds / "Kick.s3p", "an earlier program\n");
+    std::vector<std::string> tool = {kTool, "model", (sounds / "Kick.wav").string()};
+    if (::geteuid() == 0) {
+        // Root becomes nobody, with no capabilities left, the owner of the folder and its files.
+        for (const fs::path& path : {sounds, sounds / "Kick.wav", sounds / "Kick.s3p"}) ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        fs::permissions(temp.path(), fs::perms::others_exec, fs::perm_options::add);
+        tool.insert(tool.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all"});
+    }
+    const fs::path trace = temp / "log" / "trace";
+    std::vector<std::string> traced = {kStrace, "-f", "-o", trace.string(), "-e", "trace=openat,linkat,rename"};
+    traced.insert(traced.end(), tool.begin(), tool.end());
+    const ToolResult result = testing::runTool(traced, temp / "log", true);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string calls = testing::readText(trace);
+    // The unnamed file in the folder, linked by its descriptor under a hidden name, renamed over the program.
+    const std::regex unnamedFileLinked("openat\\(AT_FDCWD, \"" + sounds.string() + "\", O_WRONLY\\|O_CLOEXEC\\|O_TMPFILE, 0666\\) = ([0-9]+)\n"
+                                       "[0-9]+ +linkat\\(AT_FDCWD, \"/proc/self/fd/\\1\", AT_FDCWD, \"" + sounds.string() +
+                                       "/\\.Kick\\.s3p\\.tmp-[0-9-]+\", AT_SYMLINK_FOLLOW\\) = 0\n");
+    EXPECT_TRUE(std::regex_search(calls, unnamedFileLinked)) << calls;
+    EXPECT_EQ(testing::readBytes(sounds / "Kick.s3p").size(), 805U);
+    struct stat owner {};
+    ASSERT_EQ(::stat((sounds / "Kick.s3p").c_str(), &owner), 0);
+    EXPECT_EQ(owner.st_uid, ::geteuid() == 0 ? uid_t{65534} : ::geteuid()) << "written by the ordinary user";
+    EXPECT_EQ(testing::listFolder(sounds), (std::vector<std::string>{"Kick.s3p", "Kick.wav"}));
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ios>
 #include <string>
 #include <vector>
 
@@ -26,14 +29,105 @@ mode_t permissionBits(const std::filesystem::path& path) {
     return info.st_mode & 07777;
 }
 
-TEST(WriteFileAtomically, KeepsTheExistingFilesPermissionBits) {
+TEST(WriteFileAtomically, KeepsOnlyTheExistingFilesPermissionBits) {
     TempDir dir;
-    for (mode_t mode : {mode_t{0640}, mode_t{0604}, mode_t{0755}}) {
+    const struct {
+        mode_t existing, kept;
+    } kModes[] = {{0640, 0640}, {0604, 0604}, {0755, 0755}, {04755, 0755}, {02750, 0750}, {01644, 0644}, {07777, 0777}};
+    for (const auto& mode : kModes) {
         writeBytes(dir / "Kit.s3p", pattern(10, 0));
-        ASSERT_EQ(::chmod((dir / "Kit.s3p").c_str(), mode), 0);
+        ASSERT_EQ(::chmod((dir / "Kit.s3p").c_str(), mode.existing), 0);
         writeFileAtomically(dir / "Kit.s3p", pattern(20, 3));
-        EXPECT_EQ(permissionBits(dir / "Kit.s3p"), mode);
+        EXPECT_EQ(permissionBits(dir / "Kit.s3p"), mode.kept) << std::oct << mode.existing;
     }
+}
+
+// A link at the target is replaced by a new file; the file behind it gives nothing and is not
+// touched. (Once, a link to a set-user-id program gave the new file, owned by root, mode 4755.)
+TEST(WriteFileAtomically, ReplacesALinkAsANewFileAndLeavesWhatItPointsTo) {
+    TempDir dir;
+    writeBytes(dir / "program", pattern(30, 5));
+    ASSERT_EQ(::chmod((dir / "program").c_str(), 04755), 0);
+    std::filesystem::create_symlink(dir / "program", dir / "Kit.s3p");
+    const mode_t previous = ::umask(022);
+    writeFileAtomically(dir / "Kit.s3p", pattern(20, 3));
+    ::umask(previous);
+    struct stat info {};
+    ASSERT_EQ(::lstat((dir / "Kit.s3p").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, mode_t{0644});
+    EXPECT_EQ(readBytes(dir / "Kit.s3p"), pattern(20, 3));
+    EXPECT_EQ(readBytes(dir / "program"), pattern(30, 5));
+    EXPECT_EQ(permissionBits(dir / "program"), mode_t{04755});
+}
+
+TEST(WriteFileAtomically, AsRootKeepsTheOwnerAndGroupOfAnotherUsersFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    TempDir dir;
+    constexpr uid_t kOther = 65534;
+    writeBytes(dir / "Kit.s3p", pattern(10, 0));
+    ASSERT_EQ(::chown((dir / "Kit.s3p").c_str(), kOther, kOther), 0);
+    writeFileAtomically(dir / "Kit.s3p", pattern(20, 3));
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / "Kit.s3p").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kOther);
+    EXPECT_EQ(info.st_gid, kOther);
+    EXPECT_EQ(readBytes(dir / "Kit.s3p"), pattern(20, 3));
+}
+
+// The cases that permission bits decide run as a user they bind: root, in a child that becomes
+// nobody (65534) in a folder of its own.
+class AsAnotherUser : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(dir.path().c_str(), kNobody, kNobody), 0);
+        }
+    }
+    // In the child: root becomes nobody; anyone else stays who they are.
+    static void becomeTheUser() {
+        if (::geteuid() != 0) return;
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 || ::setresuid(kNobody, kNobody, kNobody) != 0) ::_exit(2);
+    }
+    static constexpr uid_t kNobody = 65534;
+    TempDir dir;
+};
+using AsAnotherUserDeathTest = AsAnotherUser;
+
+TEST_F(AsAnotherUserDeathTest, AFileTheUserMayNotWriteIsRefusedAndKept) {
+    const auto target = dir / "Kit.s3p";
+    EXPECT_EXIT(
+        {
+            becomeTheUser();
+            writeBytes(target, pattern(10, 0));
+            if (::chmod(target.c_str(), 0444) != 0) ::_exit(3);
+            try {
+                writeFileAtomically(target, pattern(20, 3));
+            } catch (const FileError& error) {
+                const bool kept = readBytes(target) == pattern(10, 0) && listFolder(target.parent_path()) == std::vector<std::string>{"Kit.s3p"};
+                ::_exit(error.what() == "Cannot write " + target.string() + ": Permission denied" && kept ? 0 : 4);
+            }
+            ::_exit(5);  // written over
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The file has no name at all until it is complete, so an interruption leaves nothing; this works
+// for an ordinary user too.
+TEST_F(AsAnotherUserDeathTest, TheNewFileHasNoNameUntilItIsComplete) {
+    const auto target = dir / "Kit.s3p";
+    EXPECT_EXIT(
+        {
+            becomeTheUser();
+            {
+                AtomicFileWriter writer(target);
+                writer.write(pattern(100, 1));
+                if (!listFolder(target.parent_path()).empty()) ::_exit(3);
+                writer.commit();
+            }
+            ::_exit(readBytes(target) == pattern(100, 1) && listFolder(target.parent_path()) == std::vector<std::string>{"Kit.s3p"} ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(WriteFileAtomically, GivesANewFileTheUsualModeUnderTheUmask) {
