@@ -6,7 +6,17 @@
                                                          waves in FOLDER/waves, BYTES in all; every
                                                          second wave has a sampler chunk, before or
                                                          after its data
+  make_inputs.py listing FOLDER NAME LAYERS WAVES BYTES all
+                                                         the same, every wave with a sampler chunk
   make_inputs.py folder FOLDER ENTRIES WAVS             ENTRIES empty entries, WAVS of them ".wav"
+  make_inputs.py cases FOLDER ENTRIES LAYERS            a folder FOLDER/waves of ENTRIES entries, of
+                                                         which LAYERS x 99 are small waves, and two
+                                                         listings of them: FOLDER/exact.txt names
+                                                         them as they are, FOLDER/cases.txt in
+                                                         upper case (as listings made on Windows may)
+  make_inputs.py zeros FOLDER BYTES                     a listing FOLDER/zeros.txt of one wave of
+                                                         BYTES: a short data chunk, then zeros, all
+                                                         inside the RIFF size (empty chunks to walk)
 """
 
 import os
@@ -54,23 +64,79 @@ def write_wave(path, total, sampler):
         out.write(tail)
 
 
-def listing(folder, name, layers, waves, total):
+def listing_text(name, layers):
+    """The lines of a listing; layers: for each layer, (note, wave name) per entry."""
+    lines = ["Exported from Awave", "instrument 'Bench " + name + "'"]
+    for number, entries in enumerate(layers):
+        lines += ["Layer: %d" % number, "keyrange root waveform"]
+        lines += ["%s..%s %s '%s'" % (note, note, note, wave) for note, wave in entries]
+        lines.append("Total %d waveforms" % len(entries))
+    lines.append("Total size: 1 bytes")
+    return ("\r\n".join(lines) + "\r\n").encode("ascii")
+
+
+def note_name(entry):
+    return NOTES[entry % 12] + str(entry // 12 + 1)
+
+
+def listing(folder, name, layers, waves, total, samplers="half"):
     folder = Path(folder)
     (folder / "waves").mkdir(parents=True, exist_ok=True)
     count = layers * waves
-    lines = ["Exported from Awave", "instrument 'Bench " + name + "'"]
+    entries = []
     for layer in range(layers):
-        lines += ["Layer: %d" % layer, "keyrange root waveform"]
+        entries.append([])
         for entry in range(waves):
             index = layer * waves + entry
             wave = "L%02dW%02d" % (layer, entry)
-            sampler = None if index % 2 == 0 else ("before" if index % 4 == 1 else "after")
+            if samplers == "all":
+                sampler = "before" if index % 2 == 0 else "after"
+            else:
+                sampler = None if index % 2 == 0 else ("before" if index % 4 == 1 else "after")
             write_wave(folder / "waves" / (wave + ".wav"), total // count, sampler)
-            note = NOTES[entry % 12] + str(entry // 12 + 1)
-            lines.append("%s..%s %s 'waves\\%s'" % (note, note, note, wave))
-        lines.append("Total %d waveforms" % waves)
-    lines.append("Total size: %d bytes" % total)
-    (folder / (name + ".txt")).write_bytes(("\r\n".join(lines) + "\r\n").encode("ascii"))
+            entries[-1].append((note_name(entry), "waves\\" + wave))
+    (folder / (name + ".txt")).write_bytes(listing_text(name, entries))
+
+
+def cases(folder, count, layers):
+    """Small waves with mixed-case names among many other entries of one folder."""
+    waves = Path(folder) / "waves"
+    waves.mkdir(parents=True, exist_ok=True)
+    wanted = layers * 99
+    step = count // wanted
+    exact, upper = [], []
+    for i in range(count):
+        name = "Sound %06d Soft" % i
+        if i % step == 0 and i // step < wanted:
+            write_wave(waves / (name + ".wav"), 4096, "before")
+            index = i // step
+            if index % 99 == 0:
+                exact.append([])
+                upper.append([])
+            exact[-1].append((note_name(index % 99), "waves\\" + name))
+            upper[-1].append((note_name(index % 99), ("waves\\" + name).upper()))
+        else:
+            (waves / (name + (".aif", ".txt", ".mid")[i % 3])).touch()
+    (Path(folder) / "exact.txt").write_bytes(listing_text("cases", exact))
+    (Path(folder) / "cases.txt").write_bytes(listing_text("cases", upper))
+
+
+def zeros(folder, total):
+    """One wave whose short data chunk is followed by zeros up to total bytes, all inside its RIFF
+    size: every 8 zero bytes read as an empty chunk. The zeros are written, not left as holes."""
+    folder = Path(folder)
+    folder.mkdir(parents=True, exist_ok=True)
+    samples = os.urandom(64 << 10)
+    head = fmt_chunk() + chunk_header(b"data", len(samples)) + samples
+    with open(folder / "zeros.wav", "wb") as out:
+        out.write(b"RIFF" + struct.pack("<I", min(total - 8, 0xFFFFFFFF)) + b"WAVE" + head)
+        left = total - 12 - len(head)
+        block = bytes(PIECE)
+        while left:
+            piece = min(left, PIECE)
+            out.write(block[:piece])
+            left -= piece
+    (folder / "zeros.txt").write_bytes(listing_text("zeros", [[("C3", "zeros")]]))
 
 
 def entries(folder, count, wavs):
@@ -88,8 +154,12 @@ def entries(folder, count, wavs):
 if __name__ == "__main__":
     kind = sys.argv[1]
     if kind == "listing":
-        listing(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]), int(sys.argv[6]))
+        listing(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]), int(sys.argv[6]), *sys.argv[7:8])
     elif kind == "folder":
         entries(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+    elif kind == "cases":
+        cases(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+    elif kind == "zeros":
+        zeros(sys.argv[2], int(sys.argv[3]))
     else:
         sys.exit(__doc__)

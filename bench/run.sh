@@ -10,9 +10,9 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 if [ "${BENCH_QUICK:-0}" = 1 ]; then
-  sizes=($((64 << 20)) $((256 << 20)) 1000 10000 3)
+  sizes=($((64 << 20)) $((256 << 20)) 1000 10000 3 10000 5 $((256 << 20)) $((64 << 20)))
 else
-  sizes=($((1 << 30)) $((2 << 30)) 10000 100000 7)
+  sizes=($((1 << 30)) $((2 << 30)) 10000 100000 7 100000 20 $((1 << 30)) $((1 << 30)))
 fi
 awave_bytes=${BENCH_AWAVE_BYTES:-${sizes[0]}}      # all waves of the listing together
 awave_layers=${BENCH_AWAVE_LAYERS:-20}
@@ -23,8 +23,12 @@ kit_entries=${BENCH_KIT_ENTRIES:-${sizes[3]}}
 kit_wavs=${BENCH_KIT_WAVS:-100}
 start_loops=${BENCH_START_LOOPS:-200}              # launches per measured run of the start row
 runs=${BENCH_RUNS:-${sizes[4]}}                    # measured runs of each command (median)
+case_entries=${BENCH_CASE_ENTRIES:-${sizes[5]}}    # entries of the folder of the letter-case listing
+case_layers=${BENCH_CASE_LAYERS:-${sizes[6]}}      # its layers, 99 waves each
+zeros_bytes=${BENCH_ZEROS_BYTES:-${sizes[7]}}      # the wave of the empty-chunk listing
+xfs_bytes=${BENCH_XFS_BYTES:-${sizes[8]}}          # all waves of the listing on XFS together
 parent=${BENCH_DIR:-/var/tmp}                      # where the temporary folder goes
-rows=" ${BENCH_ROWS:-awave model kit start} "      # which rows to measure
+rows=" ${BENCH_ROWS:-awave cases zeros xfs model kit start} "  # which rows to measure
 
 die() { echo "bench: $*" >&2; exit 1; }
 
@@ -48,7 +52,12 @@ no_fsync=$root/$build/bench/libbench_no_fsync.so
 [ -x "$cli" ] && [ -x "$floor_writer" ] && [ -x "$floor_copy" ] && [ -f "$no_fsync" ] || die "the build did not make the benchmark programs"
 
 work=$(mktemp -d "$parent/tembrola-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+xfs_mount=""
+cleanup() {
+  if [ -n "$xfs_mount" ]; then umount "$xfs_mount" || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
 fs_type=$(df --output=fstype "$work" | tail -n 1)
 case "$fs_type" in
   tmpfs | ramfs) [ "${BENCH_ALLOW_TMPFS:-0}" = 1 ] || die "$parent is in memory ($fs_type); set BENCH_DIR to a folder on a disk" ;;
@@ -131,6 +140,91 @@ python3 bench/make_inputs.py listing "$big" big 1 1 "$big_wave_bytes"
 big_rss=$(peak_rss "$cli" awave "$big/big.txt")
 rm -rf "$big"
 settle
+fi
+
+# ---- Awave conversion of a listing that names its waves in another letter case ----------------
+
+if wanted cases; then
+cases=$work/cases
+python3 bench/make_inputs.py cases "$cases" "$case_entries" "$case_layers"
+case_names=$((case_layers * 99))
+
+cases_prepare() { rm -rf "$cases/exact" "$cases/cases"; settle; }
+cases_exact() { "$cli" awave "$cases/exact.txt"; }
+cases_job() { "$cli" awave "$cases/cases.txt"; }
+
+echo "Measuring the letter-case look-ups..." >&2
+cases_prepare
+cases_exact >/dev/null
+cases_job >/dev/null
+for copy in "$cases"/exact/*.wav; do
+  cmp -s "$copy" "$cases/cases/$(basename "$copy")" || die "the letter-case listing made another $(basename "$copy")"
+done
+measure cases cases_prepare cases_exact cases_job
+cases_prepare
+cases_rss=$(peak_rss "$cli" awave "$cases/cases.txt")
+rm -rf "$cases"
+settle
+fi
+
+# ---- Awave conversion of a wave padded with zeros (empty chunks) -----------------------------
+
+if wanted zeros; then
+zeros=$work/zeros
+python3 bench/make_inputs.py zeros "$zeros" "$zeros_bytes"
+
+zeros_prepare() { rm -rf "$zeros/zeros" "$zeros/copy"; settle; }
+zeros_floor() { mkdir "$zeros/copy" && cp "$zeros/zeros.wav" "$zeros/copy/"; }
+zeros_job() { "$cli" awave "$zeros/zeros.txt"; }
+
+echo "Measuring the walk over empty chunks..." >&2
+zeros_prepare
+zeros_job >/dev/null
+[ "$(stat -c %s "$zeros/zeros/BENCH ZE0000.wav")" = $((zeros_bytes + 44)) ] || die "the empty-chunk wave did not get its sampler chunk"
+measure zeros zeros_prepare zeros_floor zeros_job
+zeros_prepare
+zeros_rss=$(peak_rss "$cli" awave "$zeros/zeros.txt")
+rm -rf "$zeros"
+settle
+fi
+
+# ---- Awave conversion on XFS, which shares blocks between files --------------------------------
+# Every wave has a sampler chunk, so that a copy may share all its blocks but those of the
+# unity-note field. Needs root and a free loop device for the file system image.
+
+xfs_skip=""
+if wanted xfs; then
+  if [ "$(id -u)" -ne 0 ]; then
+    xfs_skip="not run: mounting the XFS image needs root"
+  elif ! losetup -f >/dev/null 2>&1; then
+    xfs_skip="not run: no free loop device"
+  else
+    command -v mkfs.xfs >/dev/null || bash scripts/setup.sh xfsprogs
+    xfs=$work/xfs
+    mkdir "$xfs"
+    truncate -s $((2 * xfs_bytes + (1 << 30))) "$work/xfs.img"
+    if mkfs.xfs -q -m reflink=1 "$work/xfs.img" && mount -o loop "$work/xfs.img" "$xfs"; then
+      xfs_mount=$xfs
+    else
+      xfs_skip="not run: the XFS image could not be made or mounted"
+    fi
+  fi
+fi
+if [ -n "$xfs_mount" ]; then
+python3 bench/make_inputs.py listing "$xfs" listing "$awave_layers" "$awave_waves" "$xfs_bytes" all
+
+xfs_prepare() { rm -rf "$xfs/listing" "$xfs/copy"; settle; }
+xfs_floor() { mkdir "$xfs/copy" && cp "$xfs"/waves/*.wav "$xfs/copy/"; }
+xfs_job() { "$cli" awave "$xfs/listing.txt"; }
+
+echo "Measuring the Awave conversion on XFS..." >&2
+xfs_prepare
+measure xfs xfs_prepare xfs_floor xfs_job
+xfs_rss=$(peak_rss "$cli" awave "$xfs/listing.txt")
+xfs_prepare
+umount "$xfs"
+xfs_mount=""
+rm -f "$work/xfs.img"
 fi
 
 # ---- Top Model batch ----------------------------------------------------------------------
@@ -228,6 +322,21 @@ if wanted awave; then
   peak_mib=$(awk -v a="$awave_rss" -v b="$big_rss" 'BEGIN { print (a > b ? a : b) / 1024 }')
   row "Awave conversion memory" "the same; one $(gib "$big_wave_bytes") wave" "-" "<= 16 MiB" "-" "-" "-" "$(mib "$awave_rss"); $(mib "$big_rss")" \
     "$(verdict "$peak_mib" 16)"
+fi
+if wanted cases; then
+  timed_row cases 2 "Awave, names in another letter case" "$case_names names in upper case, a folder of $case_entries entries" \
+    "the same listing with exact names" "$(mib "$cases_rss")"
+fi
+if wanted zeros; then
+  timed_row zeros 2 "Awave, empty chunks" "one $(gib "$zeros_bytes") wave: 64 KiB of data, then zeros inside its RIFF size" \
+    "\`cp\` of the wave" "$(mib "$zeros_rss")"
+fi
+if [ -n "$xfs_skip" ]; then
+  row "Awave conversion on XFS" "$awave_layers x $awave_waves waves, $(gib "$xfs_bytes"), all with a sampler chunk" "\`cp\` there (shares blocks)" "-" \
+    "-" "-" "-" "-" "$xfs_skip"
+elif wanted xfs; then
+  timed_row xfs 1.2 "Awave conversion on XFS" "$awave_layers x $awave_waves waves, $(gib "$xfs_bytes"), all with a sampler chunk" \
+    "\`cp\` there (shares blocks)" "$(mib "$xfs_rss")"
 fi
 if wanted model; then
   timed_row model 1.5 "Top Model batch" "$model_files wave names" "minimal temp-write + rename writer" "$(mib "$model_rss")"
