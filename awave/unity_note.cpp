@@ -41,17 +41,17 @@ public:
                 ended_ = true;
                 return std::nullopt;
             }
-            const std::span<const std::uint8_t> bytes = this->bytes(position_, kChunkHeaderSize);
-            if (bytes.empty()) {
+            const std::span<const std::uint8_t> ahead = bytes(position_, kChunkHeaderSize);
+            if (ahead.empty()) {
                 readFailed_ = ended_ = true;
                 return std::nullopt;
             }
-            const std::size_t empty = emptyChunksAt(bytes);
+            const std::size_t empty = emptyChunksAt(ahead);
             if (empty > 0) {
                 position_ += empty;
                 continue;
             }
-            Chunk chunk{position_, {bytes[0], bytes[1], bytes[2], bytes[3]}, readU32le(bytes, kChunkSizeOffset)};
+            Chunk chunk{position_, {ahead[0], ahead[1], ahead[2], ahead[3]}, readU32le(ahead, kChunkSizeOffset)};
             const std::uint64_t bodyEnd = position_ + kChunkHeaderSize + chunk.size;
             if (bodyEnd > end_) {
                 ended_ = true;

@@ -36,6 +36,14 @@ std::vector<std::optional<fs::path>> findWaves(const std::string& listingFolder,
     return found;
 }
 #else
+}  // namespace tembrola
+
+#include <dirent.h>
+
+#include <memory>
+#include <unordered_map>
+
+namespace tembrola {
 namespace {
 
 // Listings come from Windows: their wave names separate folders with "\" on every platform.
@@ -82,15 +90,19 @@ bool followExactParts(Search& search) {
     return true;
 }
 
-// Lists folder once and counts, for each wanted name (in upper case), the entries that equal it
-// but for the letter case.
-void matchLetterCase(const fs::path& folder, std::map<std::string, CaseMatch>& wanted) {
-    std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-        const auto match = wanted.find(asciiUpper(fromFsPath(entry->path().filename())));
+using WantedNames = std::unordered_map<std::string, CaseMatch>;  // by the name in upper case
+
+// Lists folder once and counts, for each wanted name, the entries that equal it but for the letter
+// case. Folders of sample libraries can hold a hundred thousand entries: each name is looked at in
+// place, and only a match is made a path.
+void matchLetterCase(const fs::path& folder, WantedNames& wanted) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+    if (!listing) return;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const auto match = wanted.find(asciiUpper(entry->d_name));
         if (match == wanted.end()) continue;
         ++match->second.count;
-        match->second.entry = entry->path();
+        match->second.entry = folder / entry->d_name;
     }
 }
 
@@ -116,7 +128,7 @@ std::vector<std::optional<fs::path>> findWaves(const std::string& listingFolder,
                 stuck.push_back(std::move(search));
             }
         }
-        std::map<fs::path, std::map<std::string, CaseMatch>> wanted;
+        std::map<fs::path, WantedNames> wanted;
         for (const Search& search : stuck) wanted[search.at][asciiUpper(search.parts[search.next])];
         for (auto& [folder, names] : wanted) matchLetterCase(folder, names);
         searches.clear();
