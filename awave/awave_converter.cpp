@@ -9,6 +9,7 @@
 #endif
 #include <windows.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -81,6 +82,7 @@ public:
     }
 
     std::uint64_t length() const override { return length_; }
+    std::optional<WaveStamp> stamp() const { return std::nullopt; }  // every copy walks its wave again
 
     bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
         constexpr std::size_t kLargestRead = std::size_t{1} << 30;  // ReadFile takes a 32-bit count
@@ -108,9 +110,14 @@ public:
     static std::optional<WaveFile> open(const fs::path& path) {
         const RegularFile file = openRegularFile(path);  // a FIFO or a device is refused at once
         if (file.fd < 0) return std::nullopt;
-        return WaveFile(file.fd, file.length);
+        struct stat status {};
+        if (::fstat(file.fd, &status) != 0) {
+            ::close(file.fd);
+            return std::nullopt;
+        }
+        return WaveFile(file.fd, status);
     }
-    WaveFile(WaveFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), length_(other.length_) {}
+    WaveFile(WaveFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), length_(other.length_), stamp_(other.stamp_) {}
     WaveFile(const WaveFile&) = delete;
     WaveFile& operator=(const WaveFile&) = delete;
     WaveFile& operator=(WaveFile&&) = delete;
@@ -120,6 +127,7 @@ public:
 
     std::uint64_t length() const override { return length_; }
     int descriptor() const { return fd_; }
+    std::optional<WaveStamp> stamp() const { return stamp_; }
 
     bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
         while (!into.empty()) {
@@ -133,9 +141,14 @@ public:
     }
 
 private:
-    WaveFile(int fd, std::uint64_t length) : fd_(fd), length_(length) {}
+    WaveFile(int fd, const struct stat& status)
+        : fd_(fd),
+          length_(static_cast<std::uint64_t>(status.st_size)),
+          stamp_{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino), length_, status.st_ctim.tv_sec,
+                 status.st_ctim.tv_nsec} {}
     int fd_;
     std::uint64_t length_;
+    WaveStamp stamp_;
 };
 #endif
 
@@ -236,6 +249,7 @@ AwaveListingPlan AwaveConverter::planListing(const std::string& listingPath) {
     for (const auto& [name, wavePath] : listingWaves_) {
         if (wavePath) files_.addInput(*wavePath);
     }
+    walks_.clear();
 
     for (const AwaveLayer& layer : instrument->layers) plan.waveCount += layer.waveformCount();
     for (std::size_t k = 0; k < instrument->layers.size(); ++k) {
@@ -274,11 +288,13 @@ bool AwaveConverter::planLayer(const AwaveInstrument& instrument, std::size_t k,
         const std::string shownName = waveform.waveName + std::string(kWaveExtension);
         const std::optional<fs::path>& wavePath = listingWaves_.at(waveform.waveName);
         std::optional<WaveFile> wave = wavePath ? WaveFile::open(*wavePath) : std::nullopt;
-        if (!wave || !planUnityNote(*wave)) {
+        const std::optional<UnityNotePlan> walked = wave ? planUnityNote(*wave) : std::nullopt;
+        if (!walked) {
             plan.fails = true;
             plan.failure = std::string(wave ? kCorruptWave : kCantFind) + shownName;
             return false;
         }
+        if (const std::optional<WaveStamp> stamp = wave->stamp()) walks_.insert_or_assign(fromFsPath(*wavePath), std::pair(*stamp, *walked));
         std::string copyPath = places.copyPath(sampleName);
         if (!mayWrite(copyPath, plan)) return false;  // never a copy over its own wave, nor over another input
         files_.addOutput(toFsPath(copyPath), places.listing);
@@ -311,6 +327,12 @@ bool AwaveConverter::writeListing(const AwaveListingPlan& plan, ConversionProgre
 }
 
 // Writing finds what planning could not: a wave gone or changed since it was looked at.
+std::optional<UnityNotePlan> AwaveConverter::walk(const std::string& wavePath, WaveSource& wave, const std::optional<WaveStamp>& stamp) {
+    const auto walked = walks_.find(wavePath);
+    if (stamp && walked != walks_.end() && walked->second.first == *stamp) return walked->second.second;
+    return planUnityNote(wave);
+}
+
 bool AwaveConverter::copyWave(const PlannedCopy& planned, const std::string& waveName) {
     const std::string shownName = waveName + std::string(kWaveExtension);
     std::optional<WaveFile> wave = WaveFile::open(toFsPath(planned.source));
@@ -318,7 +340,7 @@ bool AwaveConverter::copyWave(const PlannedCopy& planned, const std::string& wav
         ui_.showMessage(std::string(kCantFind) + shownName);
         return false;
     }
-    const std::optional<UnityNotePlan> plan = planUnityNote(*wave);
+    const std::optional<UnityNotePlan> plan = walk(planned.source, *wave, wave->stamp());
     if (!plan) {
         ui_.showMessage(std::string(kCorruptWave) + shownName);
         return false;

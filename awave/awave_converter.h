@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "awave/awave_text.h"
+#include "awave/unity_note.h"
 #include "awave/wave_lookup.h"
 #include "jobui/job_ui.h"
 #include "programfile/command_files.h"
@@ -41,6 +43,18 @@ struct AwaveListingPlan {
     std::size_t waveCount = 0;  // of the whole listing, for the progress shown
     bool fails = false;         // the listing fails once the files before its failure are written
     std::string failure;        // shown at that point; empty when the reader has already said why
+};
+
+// A wave file as it was when its chunks were walked: while the file, its length and its change time
+// stay the same, so do its chunks. (The change time cannot be set back by anyone, as the
+// modification time can.)
+struct WaveStamp {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    std::uint64_t length = 0;
+    std::int64_t changeSeconds = 0;
+    std::int64_t changeNanoseconds = 0;
+    bool operator==(const WaveStamp&) const = default;
 };
 
 // Told each listing's plan on a dry run.
@@ -73,6 +87,8 @@ private:
     bool planLayer(const AwaveInstrument& instrument, std::size_t layer, const Places& places, AwaveListingPlan& plan);
     bool writeListing(const AwaveListingPlan& plan, ConversionProgress progress);
     bool copyWave(const PlannedCopy& copy, const std::string& waveName);
+    // The plan's walk of the wave at wavePath while stamp says it is unchanged, otherwise a new one.
+    std::optional<UnityNotePlan> walk(const std::string& wavePath, WaveSource& wave, const std::optional<WaveStamp>& stamp);
     int endListing(const AwaveListingPlan& plan);
     void written(const std::string& path);
 
@@ -82,6 +98,9 @@ private:
     ListingWaves listingWaves_;  // of the listing being converted, looked up together before any copy
     CommandFiles files_;          // read and written (or planned) by the command so far
     CommandFiles outputFolders_;  // of the listings so far
+    // The walks of the listing's plan, by wave path: a copy takes its wave's walk from there while
+    // the file is as it was, so that a long walk (a wave padded with zeros) is not made twice.
+    std::map<std::string, std::pair<WaveStamp, UnityNotePlan>> walks_;
 };
 
 // Converts the listings in order without asking for them (the batch tool, files dropped on the

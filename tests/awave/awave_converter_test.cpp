@@ -12,6 +12,9 @@
 #include <cstring>
 #include <system_error>
 #include <filesystem>
+#include <functional>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -232,6 +235,30 @@ TEST_F(AwaveConversion, InsertsASamplerChunkIntoAWaveWithout) {
     EXPECT_EQ(readBytes(dir / "ins" / "INS0000.wav"), buildWave({formatChunk(), samplerChunk(69, 22675), dataChunk(pcmFrames(20))}));
     if (kHaveSndfile) {
         EXPECT_EQ(readWithSndfile(dir / "ins" / "INS0000.wav")->baseNote, 69);
+    }
+}
+
+// A wave that changes after its listing was planned is walked again for its copy: the copy is
+// that of the wave as it is then, and so is its sampler chunk.
+TEST_F(AwaveConversion, AWaveChangedAfterThePlanIsWalkedAgain) {
+    class ChangingUi : public RecordingUi {
+    public:
+        std::function<void()> beforeFirstCopy;
+        void showProgress(const ConversionProgress& p) override {
+            RecordingUi::showProgress(p);
+            if (p.wave == 1 && beforeFirstCopy) std::exchange(beforeFirstCopy, {})();
+        }
+    } changing;
+    const Bytes without = buildWave({formatChunk(), dataChunk(pcmFrames(20))});
+    const Bytes with = buildWave({formatChunk(), samplerChunk(60, 22675), dataChunk(pcmFrames(20))});
+    for (const auto& [before, after, expected] : {std::tuple{without, with, buildWave({formatChunk(), samplerChunk(69, 22675), dataChunk(pcmFrames(20))})},
+                                                  std::tuple{with, without, buildWave({formatChunk(), samplerChunk(69, 22675), dataChunk(pcmFrames(20))})},
+                                                  std::tuple{with, with, buildWave({formatChunk(), samplerChunk(69, 22675), dataChunk(pcmFrames(20))})}}) {
+        writeWave("w.wav", before);
+        changing.beforeFirstCopy = [&, after = after] { writeBytes(dir / "w.wav", after); };
+        AwaveConverter converter(changing);
+        ASSERT_EQ(converter.convertAwaveFile(writeListing("c.txt", listing("C", layer(0, "C3..C4 A3 'w'\n")))), 0);
+        EXPECT_EQ(readBytes(dir / "c" / "C0000.wav"), expected);
     }
 }
 
