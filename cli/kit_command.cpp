@@ -1,4 +1,5 @@
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "cli/plan_listing.h"
 #include "jobui/console_ui.h"
 #include "programfile/atomic_file.h"
+#include "programfile/command_files.h"
+#include "programfile/path_text.h"
 
 namespace tembrola {
 namespace {
@@ -18,6 +21,24 @@ struct KitRequest {
     bool dryRun = false;
     bool json = false;
 };
+
+// Why the plan must not be written: a file of it that this command has already written for an
+// earlier folder ("kit Drums Drums/"), or a copy over a sound it reads. nullopt: none.
+std::optional<std::string> refusalOf(const KitPlan& plan, CommandFiles& files) {
+    for (const PlannedCopy& copy : plan.copies) files.addInput(toFsPath(copy.source));
+    std::vector<std::string> paths;
+    for (const PlannedCopy& copy : plan.copies) paths.push_back(copy.path);
+    paths.push_back(plan.program.path);
+    for (const std::string& path : paths) {
+        if (const std::optional<std::string> refusal = files.refusal(toFsPath(path))) return "Cannot write " + path + ": " + *refusal;
+    }
+    return std::nullopt;
+}
+
+void addOutputs(const KitPlan& plan, const std::string& folder, CommandFiles& files) {
+    for (const PlannedCopy& copy : plan.copies) files.addOutput(toFsPath(copy.path), folder);
+    files.addOutput(toFsPath(plan.program.path), folder);
+}
 
 }  // namespace
 
@@ -37,6 +58,7 @@ void addKitCommand(CLI::App& app, CommandContext& context) {
     kit->callback([&context, request] {
         ConsoleUi ui(context.err, context.errIsTerminal, request->uniqueNames);
         PlanListing listing(context.out, request->json);
+        CommandFiles files;
         for (const std::string& folder : request->folders) {
             try {
                 const std::optional<KitPlan> plan = planAutomaKit(ui, folder, SharedNameChoice::offerCopies);
@@ -44,6 +66,12 @@ void addKitCommand(CLI::App& app, CommandContext& context) {
                     context.exitCode = 1;  // no sound files, or copies that cannot be made; the job has said so
                     continue;
                 }
+                if (const std::optional<std::string> refusal = refusalOf(*plan, files)) {
+                    ui.showMessage(*refusal);
+                    context.exitCode = 1;
+                    continue;
+                }
+                addOutputs(*plan, folder, files);
                 if (request->dryRun) {
                     for (const PlannedCopy& copy : plan->copies) listing.copy(copy);
                     listing.program(plan->program);

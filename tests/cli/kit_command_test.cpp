@@ -263,5 +263,14 @@ TEST_F(KitCommandTest, DryRunStopsAndFailsAsTheRunDoes) {
     EXPECT_EQ(runKit({"--json", drums}).status, 2) << "--json needs --dry-run";
 }
 
+TEST_F(KitCommandTest, AFolderNamedTwiceIsBuiltOnce) {
+    const std::string drums = makeFolder("Drums", {"Kick.wav"});
+    const std::string beta = makeFolder("Beta", {"Snare.wav"});
+    const ToolRun run = runKit({drums, beta, drums + "/"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, kitOf("Drums") + "\n" + kitOf("Beta") + "\n");
+    EXPECT_EQ(run.err, "Cannot write " + kitOf("Drums") + ": this command has already written it for " + drums + "\n");
+}
+
 }  // namespace
 }  // namespace tembrola
