@@ -1,7 +1,13 @@
 #include "awave/wave_lookup.h"
 
+#ifndef _WIN32
+#include <dirent.h>
+#endif
+
 #include <map>
+#include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "programfile/path_text.h"
@@ -31,19 +37,14 @@ std::vector<std::optional<fs::path>> findWaves(const std::string& listingFolder,
     found.reserve(waveNames.size());
     for (const std::string& waveName : waveNames) {
         const std::optional<std::string> name = waveFileName(waveName);
-        found.push_back(name ? std::optional(startFolder(listingFolder) / toFsPath(*name)) : std::nullopt);
+        std::optional<fs::path> path = name ? std::optional(startFolder(listingFolder) / toFsPath(*name)) : std::nullopt;
+        std::error_code error;
+        if (path && !fs::exists(*path, error)) path.reset();
+        found.push_back(std::move(path));
     }
     return found;
 }
 #else
-}  // namespace tembrola
-
-#include <dirent.h>
-
-#include <memory>
-#include <unordered_map>
-
-namespace tembrola {
 namespace {
 
 // Listings come from Windows: their wave names separate folders with "\" on every platform.
