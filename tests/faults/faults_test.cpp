@@ -443,9 +443,11 @@ TEST_P(NotARegularFile, IsRefusedAtOnce) {
     if (const std::size_t at = message.find("PATH"); at != std::string::npos) message.replace(at, 4, input);
     EXPECT_EQ(result->err, message + "\n");
     if (std::string(c.command) == "awave") {
-        // The next listing still runs.
+        // The next listing still runs, and the refused one leaves nothing but, for a wave, its empty folder.
         EXPECT_EQ(result->out, (temp / "last" / "LAST0000.wav").string() + "\n" + (temp / "last" / "last.s3p").string() + "\n");
+        EXPECT_TRUE(!fs::exists(temp / "piano") || testing::listFolder(temp / "piano").empty());
     }
+    EXPECT_EQ(testing::hiddenNames(temp.path()), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, NotARegularFile, ::testing::ValuesIn(kNotARegularFileCases),
