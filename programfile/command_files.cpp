@@ -5,23 +5,28 @@
 #include "programfile/path_text.h"
 
 namespace tembrola {
-namespace {
 
-// One spelling for every path to the same place: absolute, with links and "." and ".." resolved,
-// and on Windows, whose names ignore letter case, upper-cased.
-std::string pathKey(const std::filesystem::path& path) {
-    std::error_code error;
-    std::filesystem::path key = std::filesystem::weakly_canonical(path, error);
-    if (error) key = std::filesystem::absolute(path, error).lexically_normal();
-    if (error) key = path.lexically_normal();
+// One spelling for every path to the same place: its folder absolute, with links and "." and ".."
+// resolved (once per folder: a batch names thousands of files in a few folders), then its name;
+// on Windows, whose names ignore letter case, upper-cased. A link in the name itself is found
+// through the file's identity.
+std::string CommandFiles::pathKey(const std::filesystem::path& path) const {
+    const std::filesystem::path folder = path.parent_path();
+    auto [known, isNew] = canonicalFolders_.try_emplace(fromFsPath(folder));
+    if (isNew) {
+        std::error_code error;
+        const std::filesystem::path from = folder.empty() ? std::filesystem::path(".") : folder;
+        known->second = std::filesystem::weakly_canonical(from, error);
+        if (error) known->second = std::filesystem::absolute(from, error).lexically_normal();
+        if (error) known->second = from.lexically_normal();
+    }
+    const std::string key = fromFsPath((known->second / path.filename()).lexically_normal());
 #ifdef _WIN32
-    return asciiUpper(fromFsPath(key));
+    return asciiUpper(key);
 #else
-    return fromFsPath(key);
+    return key;
 #endif
 }
-
-}  // namespace
 
 void CommandFiles::add(const std::filesystem::path& path, const std::string& reason) {
     // The first use of a file is the one a refusal names.

@@ -28,6 +28,9 @@ public:
     std::optional<std::string> refusal(const std::filesystem::path& target) const;
 
 private:
+    std::string pathKey(const std::filesystem::path& path) const;
+
+    mutable std::map<std::string, std::filesystem::path> canonicalFolders_;
     std::map<std::string, std::string> reasonByPath_;
     std::map<FileIdentity, std::string> reasonByIdentity_;
 };

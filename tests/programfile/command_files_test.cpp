@@ -1,0 +1,62 @@
+#include "programfile/command_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace tembrola {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+const std::string kReads = "it is one of the files this command reads";
+
+// Every spelling of a file the command reads is refused; other files are not.
+TEST(CommandFiles, FindsAFileTheCommandReadsUnderAnyOfItsNames) {
+    TempDir dir;
+    fs::create_directories(dir / "sounds" / "deep");
+    testing::writeText(dir / "sounds" / "Kick.wav", "");
+    CommandFiles files;
+    files.addInput(dir / "sounds" / "Kick.wav");
+    files.addInput(dir / "sounds" / "Gone.wav");  // not there: found by its name alone
+
+    struct Case {
+        fs::path target;
+        std::optional<std::string> refusal;
+    };
+    std::vector<Case> cases = {
+        {dir / "sounds" / "Kick.wav", kReads},
+        {dir / "sounds" / "." / "Kick.wav", kReads},
+        {dir / "sounds" / "deep" / ".." / "Kick.wav", kReads},
+        {dir / "sounds" / "Gone.wav", kReads},
+        {dir / "sounds" / "Kick.s3p", std::nullopt},
+        {dir / "sounds" / "deep" / "Kick.wav", std::nullopt},
+    };
+#ifndef _WIN32  // links need a privilege there
+    fs::create_directory_symlink(dir / "sounds", dir / "linked");
+    fs::create_symlink(dir / "sounds" / "Kick.wav", dir / "sounds" / "Alias.s3p");
+    cases.push_back({dir / "linked" / "Kick.wav", kReads});   // through a linked folder
+    cases.push_back({dir / "linked" / "Gone.wav", kReads});
+    cases.push_back({dir / "sounds" / "Alias.s3p", kReads});  // a link to the file itself
+#endif
+    for (const Case& c : cases) EXPECT_EQ(files.refusal(c.target), c.refusal) << c.target;
+}
+
+TEST(CommandFiles, NamesTheSourceOfAFileWrittenEarlier) {
+    TempDir dir;
+    CommandFiles files;
+    testing::writeText(dir / "Kick.s3p", "written");
+    files.addOutput(dir / "Kick.s3p", "Kick.wav");
+    files.addOutput(dir / "Kick.s3p", "Kick.WAV");  // the first use is the one named
+    EXPECT_EQ(files.refusal(dir / "Kick.s3p"), "this command has already written it for Kick.wav");
+    EXPECT_EQ(files.refusal(dir / "Snare.s3p"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tembrola
