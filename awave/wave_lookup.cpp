@@ -80,12 +80,19 @@ struct CaseMatch {
     fs::path entry;
 };
 
+// Whether each path looked at so far exists: the names of a listing mostly share their folders.
+using KnownPaths = std::map<fs::path, bool>;
+
 // Follows exact matches as far as they go; true when they reach the wave.
-bool followExactParts(Search& search) {
+bool followExactParts(Search& search, KnownPaths& known) {
     for (; search.next < search.parts.size(); ++search.next) {
         fs::path candidate = search.at / toFsPath(search.parts[search.next]);
-        std::error_code error;
-        if (!fs::exists(candidate, error)) return false;
+        const auto [entry, isNew] = known.try_emplace(candidate, false);
+        if (isNew) {
+            std::error_code error;
+            entry->second = fs::exists(candidate, error);
+        }
+        if (!entry->second) return false;
         search.at = std::move(candidate);
     }
     return true;
@@ -120,10 +127,11 @@ std::vector<std::optional<fs::path>> findWaves(const std::string& listingFolder,
     }
     // Each round takes every name as far as exact matches go, then lists each folder where names
     // are stuck once for all of them, and moves each name on by the one entry that matches it.
+    KnownPaths known;
     while (!searches.empty()) {
         std::vector<Search> stuck;
         for (Search& search : searches) {
-            if (followExactParts(search)) {
+            if (followExactParts(search, known)) {
                 found[search.name] = std::move(search.at);
             } else {
                 stuck.push_back(std::move(search));
