@@ -3,10 +3,12 @@
 
 #include <wx/dialog.h>
 
+#include "resources/resource_ids.h"
+
 namespace tembrola {
 
 // String 101: the text of the menu item that opens the About box.
-inline constexpr char kAboutItemText[] = "&A propos de Tembrola...";
+inline constexpr char kAboutItemText[] = TEMBROLA_ABOUT_ITEM_TEXT;
 
 class AboutBox : public wxDialog {
 public:

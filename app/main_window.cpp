@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <algorithm>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -22,7 +23,9 @@
 #include "programfile/path_text.h"
 #include "topmodel/top_model.h"
 
-#include "resources/tembrola.xpm"
+#ifndef __WXMSW__
+#include "resources/tembrola.xpm"  // on Windows, the icon is a resource of the program
+#endif
 
 namespace tembrola {
 namespace {
@@ -99,13 +102,15 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxDialog)
     EVT_BUTTON(kAwave, MainWindow::OnAwave)
     EVT_BUTTON(kAutomaKit, MainWindow::OnAutomaKit)
     EVT_BUTTON(kTopModel, MainWindow::OnTopModel)
+#ifndef __WXMSW__
     EVT_MENU(kAboutCommand, MainWindow::OnAbout)
     EVT_CONTEXT_MENU(MainWindow::OnContextMenu)
     EVT_CHAR_HOOK(MainWindow::OnCharHook)
+#endif
 wxEND_EVENT_TABLE()
 
 MainWindow::MainWindow(std::filesystem::path settingsFile, Choosers& choosers)
-    : settingsFile_(std::move(settingsFile)), ui_(*this, choosers), icon_(tembrola_xpm) {}
+    : settingsFile_(std::move(settingsFile)), ui_(*this, choosers), icon_(wxICON(tembrola)) {}
 
 MainWindow::~MainWindow() { saveSettings(settingsFile_, SettingsFile{kitFolder, reservedText}); }
 
@@ -131,9 +136,13 @@ wxButton* MainWindow::jobButton(JobButton button) {
 
 void MainWindow::OnInitDialog(wxInitDialogEvent&) {
 #ifdef __WXMSW__
-    if (HMENU menu = ::GetSystemMenu(GetHwnd(), FALSE)) {
+    // The item's text is string 101 of the program's resources; without it, there is no item.
+    const wchar_t* itemText = nullptr;
+    const int length = ::LoadStringW(::GetModuleHandleW(nullptr), TEMBROLA_ABOUT_ITEM, reinterpret_cast<LPWSTR>(&itemText), 0);
+    HMENU menu = ::GetSystemMenu(static_cast<HWND>(GetHWND()), FALSE);
+    if (menu != nullptr && length > 0) {
         ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        ::AppendMenuW(menu, MF_STRING, kAboutCommand, wxString(kAboutItemText).wc_str());
+        ::AppendMenuW(menu, MF_STRING, kAboutCommand, std::wstring(itemText, static_cast<std::size_t>(length)).c_str());
     }
 #endif
     SetIcon(icon_);
@@ -196,6 +205,18 @@ void MainWindow::showAbout() {
     about.ShowModal();
 }
 
+#ifdef __WXMSW__
+// System commands 16 to 31 open the About box (the system keeps the low four bits of a command for
+// itself); the others keep their default meaning.
+WXLRESULT MainWindow::MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) {
+    constexpr WXWPARAM kSystemBits = 0xF;
+    if (message == WM_SYSCOMMAND && (wParam & ~kSystemBits) == static_cast<WXWPARAM>(kAboutCommand)) {
+        showAbout();
+        return 0;
+    }
+    return wxDialog::MSWWindowProc(message, wParam, lParam);
+}
+#else
 void MainWindow::OnAbout(wxCommandEvent&) { showAbout(); }
 
 // GTK windows have no system menu: the About item lives in a context menu and on F1.
@@ -211,18 +232,6 @@ void MainWindow::OnCharHook(wxKeyEvent& event) {
         return;
     }
     event.Skip();
-}
-
-#ifdef __WXMSW__
-// System commands 16 to 31 open the About box (the system keeps the low four bits of a command for
-// itself); the others keep their default meaning.
-WXLRESULT MainWindow::MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) {
-    constexpr WXWPARAM kSystemBits = 0xF;
-    if (message == WM_SYSCOMMAND && (wParam & ~kSystemBits) == static_cast<WXWPARAM>(kAboutCommand)) {
-        showAbout();
-        return 0;
-    }
-    return wxDialog::MSWWindowProc(message, wParam, lParam);
 }
 #endif
 

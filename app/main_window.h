@@ -51,11 +51,12 @@ private:
     void OnAwave(wxCommandEvent& event);
     void OnAutomaKit(wxCommandEvent& event);
     void OnTopModel(wxCommandEvent& event);
+#ifdef __WXMSW__
+    WXLRESULT MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) override;
+#else
     void OnAbout(wxCommandEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
     void OnCharHook(wxKeyEvent& event);
-#ifdef __WXMSW__
-    WXLRESULT MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) override;
 #endif
 
     template <class Job>

@@ -308,7 +308,9 @@ void ModelDialog::OnValueText(wxCommandEvent& event) {
     auto* field = static_cast<wxTextCtrl*>(FindWindow(pair->field));
     const std::int64_t number = parseDecimal(field->GetValue().utf8_string());
     if (pair->field == kResonanceField && number > kResonanceLimit) {
-        field->SetValue(std::to_string(kResonanceLimit));  // its own change event moves the track bar
+        // Right after this event: Windows' fields take no new text while reporting a change. Its
+        // own change event moves the track bar.
+        CallAfter([field] { field->SetValue(std::to_string(kResonanceLimit)); });
         return;
     }
     static_cast<wxSlider*>(FindWindow(pair->trackBar))->SetValue(static_cast<int>(std::clamp<std::int64_t>(number, 0, pair->maximum)));

@@ -85,7 +85,7 @@ int runWithoutDisplay(const std::optional<std::string>& commandLineText) {
 
 wxIMPLEMENT_APP_NO_MAIN(tembrola::TembrolaApp);
 
-int main(int argc, char** argv) {
+int main([[maybe_unused]] int argc, char** argv) {  // on Windows, the wide command line is read instead
 #ifdef __WXMSW__
     // The command line as typed, in every character: the C runtime's argv would split it and lose
     // what the system's code page cannot hold.

@@ -16,6 +16,8 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
     CLI::App app{"Turns sound material into sampler program files (.s3p).", "tembrola-cli"};
     app.set_version_flag("--version", std::string("tembrola-cli ") + TEMBROLA_VERSION);
     app.require_subcommand(1);
+    // Options begin with "-" everywhere: on Windows, CLI11 would take "/Kits/Drums" for one.
+    app.allow_windows_style_options(false);
 
     CommandContext context{out, err, errIsTerminal};
     addKitCommand(app, context);

@@ -9,8 +9,14 @@ set(CMAKE_C_COMPILER ${TEMBROLA_MINGW_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${TEMBROLA_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${TEMBROLA_MINGW_TRIPLET}-windres)
 
-# Libraries and headers come from the mingw-w64 tree only, never from the host's /usr.
+# Libraries and headers come from the mingw-w64 tree only, never from the host's /usr, and from
+# the Windows build of wxWidgets that wxWidgets_CONFIG_EXECUTABLE names (scripts/wx-windows.sh).
 set(CMAKE_FIND_ROOT_PATH /usr/${TEMBROLA_MINGW_TRIPLET})
+if(wxWidgets_CONFIG_EXECUTABLE)
+  get_filename_component(tembrola_wx_prefix "${wxWidgets_CONFIG_EXECUTABLE}" DIRECTORY)
+  get_filename_component(tembrola_wx_prefix "${tembrola_wx_prefix}" DIRECTORY)
+  list(APPEND CMAKE_FIND_ROOT_PATH "${tembrola_wx_prefix}")
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -15,7 +15,9 @@ fi
 
 export WINEPREFIX="$folder/prefix"
 export HOME="$folder/home"
-unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME DISPLAY WAYLAND_DISPLAY
+# Windows show on DISPLAY, the one display of the run (scripts/windows-test.sh starts it before
+# the Wine server, whose desktop lives on it); without one, programs run without windows.
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME WAYLAND_DISPLAY
 export WINEDEBUG=-all
 # Wine stores names in the locale's character set: UTF-8 whatever the caller's locale, or names
 # outside ASCII cannot be made.

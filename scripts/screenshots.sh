@@ -2,7 +2,9 @@
 # Takes the README's pictures from the real program on a virtual display: the main window, and
 # the model dialog on Simple and on Custom. Writes docs/main-window.png, docs/model-dialog-simple.png
 # and docs/model-dialog-custom.png; then the batch tool draws the key maps of the bundled examples
-# into docs/keymap-drums.svg and docs/keymap-piano.svg.
+# into docs/keymap-drums.svg and docs/keymap-piano.svg. When the Windows build is there
+# (build/windows, as scripts/windows-test.sh makes it), its program runs under Wine for
+# docs/windows-main-window.png and docs/windows-model-dialog.png, with Wine drawing the frames.
 #
 #   scripts/screenshots.sh [BUILD_FOLDER]    (default: build/default, as the default preset builds)
 #
@@ -126,3 +128,42 @@ first_layer=$("$cli" awave "$work/awave/piano.txt" | grep -m 1 '\.s3p$')
 "$cli" keymap "$kit" -o "$root/docs/keymap-drums.svg" >/dev/null
 "$cli" keymap "$first_layer" -o "$root/docs/keymap-piano.svg" >/dev/null
 echo "screenshots: wrote docs/keymap-drums.svg, docs/keymap-piano.svg" >&2
+
+# The Windows program under Wine, in the Windows build's own Wine prefix.
+windows_program=$root/build/windows/app/tembrola.exe
+if [ -e "$windows_program" ]; then
+    wine_folder=$root/build/windows/wine
+    wine_run() { "$root/cmake/wine-run.sh" "$wine_folder" "$@"; }
+    if [ -x /usr/lib/wine/wineserver64 ]; then wineserver=/usr/lib/wine/wineserver64; else wineserver=wineserver; fi
+    # A server of the prefix that lives on another display goes first: Wine's desktop stays on the
+    # display where it started.
+    WINEPREFIX="$wine_folder/prefix" "$wineserver" -k 2>/dev/null || true
+    WINEPREFIX="$wine_folder/prefix" "$wineserver" -w
+    # Wine draws the windows' frames and captions itself, as Windows does: no window manager runs.
+    wine_run reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+    wine_run "$windows_program" </dev/null >/dev/null 2>&1 &
+    wine_pid=$!
+    main=$(xdotool search --sync --onlyvisible --name '^Tembrola$' | head -n 1)
+    sleep 2
+    capture "$main" "$root/docs/windows-main-window.png"
+    # Tab from AutomaKit to Top Model, and press it; keys go to the window under the pointer.
+    xdotool mousemove --window "$main" 10 10 key Tab space 2>/dev/null
+    dialog=$(xdotool search --sync --onlyvisible --name '^Generate simple program$' | head -n 1)
+    sleep 2
+    capture "$dialog" "$root/docs/windows-model-dialog.png"
+    xdotool mousemove --window "$dialog" 10 10 key Escape 2>/dev/null
+    sleep 1
+    xdotool mousemove --window "$main" 10 10 key Escape 2>/dev/null
+    for _ in $(seq 100); do
+        kill -0 "$wine_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$wine_pid" 2>/dev/null; then
+        kill "$wine_pid"
+        echo "screenshots: the Windows program did not close" >&2
+        exit 1
+    fi
+    wine_run reg delete 'HKCU\Software\Wine\X11 Driver' /v Decorated /f >/dev/null 2>&1
+    WINEPREFIX="$wine_folder/prefix" "$wineserver" -k 2>/dev/null || true
+    echo "screenshots: wrote docs/windows-main-window.png, docs/windows-model-dialog.png" >&2
+fi

@@ -1,31 +1,53 @@
 #!/usr/bin/env bash
-# Builds the Windows batch tool and the test suites with mingw-w64 and runs the tests under Wine.
-# Installs the cross compiler and Wine first when they are missing (64-bit Wine only: the
-# programs are 64-bit, so no i386 architecture is needed).
+# Builds the Windows programs and the test suites with mingw-w64 and runs the tests under Wine.
+# Installs the cross compiler, Wine and dpkg-dev first when they are missing (64-bit Wine only:
+# the programs are 64-bit, so no i386 architecture is needed), and builds wxWidgets for Windows
+# once (scripts/wx-windows.sh; later runs take it from its cache folder).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh g++-mingw-w64-x86-64-posix wine wine64
+bash scripts/setup.sh g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev
 
 jobs=$(nproc)
 wine_prefix="$PWD/build/windows/wine/prefix"
 if [ -x /usr/lib/wine/wineserver64 ]; then wineserver=/usr/lib/wine/wineserver64; else wineserver=wineserver; fi
 
+echo "== wxWidgets for windows ==" >&2
+wx_prefix=$(bash scripts/wx-windows.sh)
+
+# One display for the whole run, there before Wine's first program: the Wine server's desktop
+# lives on it, and every program of the run shows its windows there (the GUI tests take turns).
+display_folder=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_folder/display" 2>"$display_folder/xvfb.log" &
+xvfb_pid=$!
+wine_server_started=false
+cleanup() {
+  if $wine_server_started; then WINEPREFIX="$wine_prefix" "$wineserver" -k 2>/dev/null || true; fi
+  kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$display_folder"
+}
+trap cleanup EXIT
+while [ ! -s "$display_folder/display" ]; do
+  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$display_folder/xvfb.log" >&2; exit 1; }
+  sleep 0.05
+done
+export DISPLAY=":$(head -n 1 "$display_folder/display")"
+
 echo "== windows build ==" >&2
-cmake --preset windows -DTEMBROLA_WARNINGS_AS_ERRORS=ON >/dev/null  # also makes the Wine prefix
+cmake --preset windows -DTEMBROLA_WARNINGS_AS_ERRORS=ON -DwxWidgets_CONFIG_EXECUTABLE="$wx_prefix/bin/wx-config" >/dev/null  # also makes the Wine prefix
 # One Wine server for the whole run, ended at the end: a test program started while a server
 # shuts down after a quiet moment can fail to start. The server that made the prefix goes first.
 # Wine's background services start with the first program and keep its output open while the
 # server lives: they start here, on /dev/null, or ctest would wait for them to close it.
 WINEPREFIX="$wine_prefix" "$wineserver" -w
 WINEPREFIX="$wine_prefix" "$wineserver" -p
-trap 'WINEPREFIX="$wine_prefix" "$wineserver" -k 2>/dev/null || true' EXIT
+wine_server_started=true
 cmake/wine-run.sh "$PWD/build/windows/wine" wineboot </dev/null >/dev/null 2>&1
 cmake --build --preset windows -j "$jobs"
 ctest --preset windows -j "$jobs"
 
 echo "== windows package ==" >&2
 cpack --preset windows >/dev/null
-package=$(ls build/windows/tembrola-cli-*-win64.zip)
+package=$(ls build/windows/tembrola-*-win64.zip)
 echo "$package:"
 cmake -E tar tvf "$package"

@@ -1,5 +1,7 @@
-# Tests of the desktop application on real widgets. Each test program runs on a virtual display
-# of its own (run_with_display.sh), for discovery as for the tests.
+# Tests of the desktop application on real widgets. On Linux each test program runs on a virtual
+# display of its own (run_with_display.sh), for discovery as for the tests. The Windows build's run
+# under Wine, whose one server and desktop for the whole run show on the one display that
+# scripts/windows-test.sh starts (DISPLAY): they take turns on it.
 set(tembrola_display_runner ${CMAKE_CURRENT_LIST_DIR}/gui/run_with_display.sh)
 
 add_library(tembrola_gui_test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/gui/gui_test_main.cpp)
@@ -11,28 +13,52 @@ if(NOT WIN32)
   target_link_libraries(tembrola_gui_test_main PUBLIC PkgConfig::GTK3 X11)
 endif()
 
-function(tembrola_gui_test name)
-  add_executable(${name} ${ARGN})
+# A GUI test program's tests, found by CTest; on Windows one at a time on the run's display.
+function(tembrola_gui_tests_of name)
+  if(WIN32)
+    # A window left waiting for input fails its test in minutes, not after CTest's 25.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES RESOURCE_LOCK wine_display TIMEOUT 120)
+  else()
+    if(NOT ARGN)
+      set(ARGN ${tembrola_display_runner})
+    endif()
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARGN}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  endif()
+endfunction()
+
+function(tembrola_gui_test name source)
+  add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE tembrola_gui_test_main)
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${tembrola_display_runner})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  tembrola_gui_tests_of(${name} ${ARGN})
 endfunction()
 
 tembrola_gui_test(model_dialog_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/model_dialog_test.cpp)
 tembrola_gui_test(main_window_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/main_window_test.cpp)
 tembrola_gui_test(key_map_window_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/key_map_window_test.cpp)
 
+if(WIN32)
+  # The program started as Windows starts it: the command-line path, the main window, its resources.
+  add_executable(startup_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/startup_windows_test.cpp)
+  target_link_libraries(startup_gui_tests PRIVATE tembrola_settings GTest::gtest_main version)
+  if(CMAKE_HOST_UNIX)
+    set(program_drive "Z:")  # under Wine the host's / is drive Z:
+  endif()
+  target_compile_definitions(startup_gui_tests PRIVATE "TEMBROLA_PROGRAM=\"${program_drive}$<TARGET_FILE:tembrola>\"")
+  add_dependencies(startup_gui_tests tembrola)
+  tembrola_gui_tests_of(startup_gui_tests)
+  return()
+endif()
+
 # What the screen shows, with a window manager framing the windows as on a desktop.
-tembrola_gui_test(done_caption_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/done_caption_test.cpp)
-set_target_properties(done_caption_gui_tests PROPERTIES CROSSCOMPILING_EMULATOR "${tembrola_display_runner};--window-manager")
+tembrola_gui_test(done_caption_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/done_caption_test.cpp ${tembrola_display_runner} --window-manager)
 
 # The program started as a user starts it, with the display of the runner and without one.
 add_executable(startup_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/startup_test.cpp)
 target_link_libraries(startup_gui_tests PRIVATE tembrola_gui GTest::gtest_main X11)
 target_compile_definitions(startup_gui_tests PRIVATE TEMBROLA_PROGRAM="$<TARGET_FILE:tembrola>")
 add_dependencies(startup_gui_tests tembrola)
-set_target_properties(startup_gui_tests PROPERTIES CROSSCOMPILING_EMULATOR ${tembrola_display_runner})
-gtest_discover_tests(startup_gui_tests DISCOVERY_MODE PRE_TEST)
+tembrola_gui_tests_of(startup_gui_tests)
 
 # `cmake --install` puts the program into the desktop's menus.
 add_test(NAME DesktopInstall.EntryAndIcons

@@ -71,5 +71,17 @@ TEST(Cli, AnOutputThatCannotBeWrittenIsAFailure) {
     }
 }
 
+// Options begin with "-" on every platform: a word that begins with "/" is a path, even where
+// Windows programs take "/" for options.
+TEST(Cli, AWordBeginningWithASlashIsAPath) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"kit", "/no/such/Drums"}, {"inspect", "/no/such/kit.s3p"}, {"model", "/no/such/kick.wav"}, {"awave", "/no/such/piano.txt"}}) {
+        SCOPED_TRACE(args[0]);
+        const testing::ToolRun result = runTool(args);
+        EXPECT_EQ(result.status, 1) << "a job that found nothing, not a usage error: " << result.err;
+        EXPECT_EQ(result.err.find("--help"), std::string::npos) << result.err;
+    }
+}
+
 }  // namespace
 }  // namespace tembrola

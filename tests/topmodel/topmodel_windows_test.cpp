@@ -30,9 +30,9 @@ TEST(TopModelWindows, OutputPathsAndSampleNamesFromWindowsPaths) {
         {"C:\\Samples\\Kick01.wav", ModelKind::simple, "C:\\Samples\\Kick01.s3p", "KICK01      "},
         {"C:/Samples/Snare.WAV", ModelKind::pad, "C:/Samples/Snare_P.s3p", "SNARE       "},
         {"C:\\My.Samples/Hat.wav", ModelKind::custom, "C:\\My.Samples/Hat_C.s3p", "HAT         "},
-        // A "." in a folder is no extension, whichever separator follows it.
-        {"C:\\My.Samples\\Hat", ModelKind::moogBass, "C:\\My.Samples\\Hat_B.s3p", "            "},
-        {"C:/My.Samples/Hat", ModelKind::pad, "C:/My.Samples/Hat_P.s3p", "            "},
+        // A "." in a folder is no extension, whichever separator follows it: the name is whole.
+        {"C:\\My.Samples\\Hat", ModelKind::moogBass, "C:\\My.Samples\\Hat_B.s3p", "HAT         "},
+        {"C:/My.Samples/Hat", ModelKind::pad, "C:/My.Samples/Hat_P.s3p", "HAT         "},
         {"\\\\server\\share\\Tom.wav", ModelKind::simple, "\\\\server\\share\\Tom.s3p", "TOM         "},
     };
     for (const Row& row : kRows) {

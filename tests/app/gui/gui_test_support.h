@@ -21,6 +21,7 @@
 #include <wx/utils.h>
 
 #include <wx/slider.h>
+#include <wx/textctrl.h>
 
 #ifdef __WXMSW__
 #include <wx/msw/wrapcctl.h>
@@ -91,7 +92,7 @@ inline void settle() { runEventsFor(150); }
 // vertical one, whatever number the program reads from it.
 inline int trackPosition(wxSlider* slider) {
 #ifdef __WXMSW__
-    return static_cast<int>(::SendMessage(slider->GetHwnd(), TBM_GETPOS, 0, 0));
+    return static_cast<int>(::SendMessage(static_cast<HWND>(slider->GetHWND()), TBM_GETPOS, 0, 0));
 #else
     GtkRange* range = GTK_RANGE(slider->m_scale);
     GtkAdjustment* adjustment = gtk_range_get_adjustment(range);
@@ -145,7 +146,11 @@ inline void pressKey(int key) {
 inline void typeInto(wxWindow* field, const char* text) {
     clickOn(field);
     wxUIActionSimulator input;
+#ifdef __WXMSW__
+    static_cast<wxTextCtrl*>(field)->SelectAll();  // the system's edit fields know no Ctrl+A here
+#else
     input.Char('a', wxMOD_CONTROL);  // select all: the typed text replaces it
+#endif
     runEventsFor(50);
     input.Text(text);
     settle();
@@ -167,19 +172,24 @@ public:
         ran_ = true;
         runEventsFor(100);  // let it finish appearing
         pointInto(*dialog);
+        // A run that was told to end keeps running until its loop gets control back (on Windows
+        // IsModal() stays true until then): the return code tells an ended run.
+        dialog->SetReturnCode(kStillRunning);
         try {
             steps_(*dialog);
         } catch (const std::exception& error) {
             ADD_FAILURE() << error.what();
         }
-        if (dialog->IsModal()) settle();
-        if (dialog->IsModal()) {
+        const auto leftOpen = [dialog] { return dialog->IsModal() && dialog->GetReturnCode() == kStillRunning; };
+        if (leftOpen()) settle();
+        if (leftOpen()) {
             ADD_FAILURE() << "the dialog was left open";
             dialog->EndModal(wxID_ABORT);
         }
     }
 
 private:
+    static constexpr int kStillRunning = -1;
     std::function<wxDialog*()> find_;
     std::function<void(wxDialog&)> steps_;
     bool ran_ = false;

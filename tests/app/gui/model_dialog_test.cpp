@@ -176,6 +176,7 @@ TEST_F(ModelDialogTest, ProgramSetTextsPlaceTheirTrackBars) {
     for (const TextCase& row : kSetTexts) {
         SCOPED_TRACE(std::string(row.text) + " in " + std::to_string(row.field));
         field(row.field)->SetValue(row.text);
+        settle();  // the dialog handles what the change asks for
         EXPECT_EQ(text(row.field), row.shown);
         EXPECT_EQ(trackPosition(trackOfField(row.field)), row.position);
     }
@@ -232,9 +233,10 @@ TEST_F(ModelDialogTest, MovedTrackBarsWriteTheirFields) {
 TEST_F(ModelDialogTest, VerticalTrackBarsFillFromTheBottom) {
 #ifdef __WXMSW__
     GTEST_SKIP() << "Windows track bars draw no filled bar";
-#endif
+#else
     open();
     for (const Pair& pair : kPairs) EXPECT_EQ(fillsFromTheEnd(track(pair.track)), pair.vertical) << pair.name;
+#endif
 }
 
 TEST_F(ModelDialogTest, EachFixedModelShowsItsValuesLocked) {
