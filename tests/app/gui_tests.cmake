@@ -35,7 +35,6 @@ endfunction()
 
 tembrola_gui_test(model_dialog_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/model_dialog_test.cpp)
 tembrola_gui_test(main_window_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/main_window_test.cpp)
-tembrola_gui_test(key_map_window_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/key_map_window_test.cpp)
 
 if(WIN32)
   # The program started as Windows starts it: the command-line path, the main window, its resources.
@@ -49,6 +48,9 @@ if(WIN32)
   tembrola_gui_tests_of(startup_gui_tests)
   return()
 endif()
+
+# The key map window's picture, read from the X display.
+tembrola_gui_test(key_map_window_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/key_map_window_test.cpp)
 
 # What the screen shows, with a window manager framing the windows as on a desktop.
 tembrola_gui_test(done_caption_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/done_caption_test.cpp ${tembrola_display_runner} --window-manager)
