@@ -276,6 +276,9 @@ TEST_F(MainWindowTest, AFileThatCannotBeWrittenIsReported) {
 // "Kick.WAV" and "kick.wav" share the sample name KICK: Yes makes the kit from uniquely named
 // copies, No makes it as it is and then warns.
 TEST_F(MainWindowTest, SharedSampleNamesAskAndBothAnswersWork) {
+#ifdef __WXMSW__
+    GTEST_SKIP() << "Windows file names ignore letter case: Kick.WAV and kick.wav are one file there";
+#endif
     writeText(dir / "Drums" / "Kick.WAV", "the other kick");
     for (const int answer : {wxID_YES, wxID_NO}) {
         SCOPED_TRACE(answer == wxID_YES ? "Yes" : "No");
