@@ -110,12 +110,7 @@ public:
     static std::optional<WaveFile> open(const fs::path& path) {
         const RegularFile file = openRegularFile(path);  // a FIFO or a device is refused at once
         if (file.fd < 0) return std::nullopt;
-        struct stat status {};
-        if (::fstat(file.fd, &status) != 0) {
-            ::close(file.fd);
-            return std::nullopt;
-        }
-        return WaveFile(file.fd, status);
+        return WaveFile(file.fd, file.status);
     }
     WaveFile(WaveFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), length_(other.length_), stamp_(other.stamp_) {}
     WaveFile(const WaveFile&) = delete;
@@ -211,8 +206,8 @@ void AwaveConverter::readsListings(std::span<const std::string> listingPaths) {
     for (const std::string& listingPath : listingPaths) files_.addInput(toFsPath(listingPath));
 }
 
-bool AwaveConverter::mayWrite(const std::string& path, AwaveListingPlan& plan) {
-    const std::optional<std::string> refusal = files_.refusal(toFsPath(path));
+bool AwaveConverter::claimOutput(const std::string& path, const Places& places, AwaveListingPlan& plan) {
+    const std::optional<std::string> refusal = files_.claimOutput(toFsPath(path), places.listing);
     if (!refusal) return true;
     plan.fails = true;
     plan.failure = "Cannot write " + path + ": " + *refusal;
@@ -296,8 +291,7 @@ bool AwaveConverter::planLayer(const AwaveInstrument& instrument, std::size_t k,
         }
         if (const std::optional<WaveStamp> stamp = wave->stamp()) walks_.insert_or_assign(fromFsPath(*wavePath), std::pair(*stamp, *walked));
         std::string copyPath = places.copyPath(sampleName);
-        if (!mayWrite(copyPath, plan)) return false;  // never a copy over its own wave, nor over another input
-        files_.addOutput(toFsPath(copyPath), places.listing);
+        if (!claimOutput(copyPath, places, plan)) return false;  // never a copy over its own wave, nor over another input
         layerPlan.copies.push_back({fromFsPath(*wavePath), std::move(copyPath), rootKeys.back()});
         layerPlan.waveNames.push_back(waveform.waveName);
     }
@@ -305,8 +299,7 @@ bool AwaveConverter::planLayer(const AwaveInstrument& instrument, std::size_t k,
     applyProgramDefaults(program);
     setParameter(program, program_byte::keygroupCount, static_cast<std::int64_t>(layer.waveformCount()));
     std::string programPath = places.programPath(layerCount == 1 ? "" : "_" + std::to_string(k));
-    if (!mayWrite(programPath, plan)) return false;
-    files_.addOutput(toFsPath(programPath), places.listing);
+    if (!claimOutput(programPath, places, plan)) return false;
     layerPlan.program = PlannedProgram{std::move(programPath), assembleProgramFile(program, keygroups), std::move(rootKeys)};
     return true;
 }

@@ -83,7 +83,8 @@ public:
 private:
     struct Places;
     AwaveListingPlan planListing(const std::string& listingPath);
-    bool mayWrite(const std::string& path, AwaveListingPlan& plan);
+    // Whether path may be written (it is then one of the command's outputs); a refusal fails the plan.
+    bool claimOutput(const std::string& path, const Places& places, AwaveListingPlan& plan);
     bool planLayer(const AwaveInstrument& instrument, std::size_t layer, const Places& places, AwaveListingPlan& plan);
     bool writeListing(const AwaveListingPlan& plan, ConversionProgress progress);
     bool copyWave(const PlannedCopy& copy, const std::string& waveName);

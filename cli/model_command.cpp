@@ -1,5 +1,4 @@
 #include <charconv>
-#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -10,7 +9,6 @@
 #include "cli/plan_listing.h"
 #include "jobui/console_ui.h"
 #include "programfile/atomic_file.h"
-#include "programfile/path_text.h"
 #include "topmodel/top_model.h"
 
 namespace tembrola {
@@ -118,11 +116,8 @@ struct ModelRequest {
 
 // Only the names are used, so a sound that is not there still gets its program; the user may
 // have mistyped the name, though.
-void noteMissingSounds(JobUi& ui, const std::vector<std::string>& files) {
-    for (const std::string& file : files) {
-        std::error_code error;
-        if (!std::filesystem::exists(toFsPath(file), error)) ui.showMessage("Note: " + file + " is not there; its program is written from the name alone");
-    }
+void noteMissingSounds(JobUi& ui, const ModelPlan& plan) {
+    for (const std::string& file : plan.missingSounds) ui.showMessage("Note: " + file + " is not there; its program is written from the name alone");
 }
 
 }  // namespace
@@ -167,8 +162,8 @@ void addModelCommand(CLI::App& app, CommandContext& context) {
         }
 
         ConsoleUi ui(context.err, context.errIsTerminal);
-        noteMissingSounds(ui, request->files);
         const ModelPlan plan = planModelPrograms(conversion, request->files);
+        noteMissingSounds(ui, plan);
         showRefusals(ui, plan);
         if (!plan.refusals.empty()) context.exitCode = 1;
         if (request->dryRun) {

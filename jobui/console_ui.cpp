@@ -1,12 +1,17 @@
 #include "jobui/console_ui.h"
 
+#include <string>
+
 namespace tembrola {
 
 ConsoleUi::~ConsoleUi() { clearProgressLine(); }
 
 void ConsoleUi::showMessage(std::string_view text) {
     clearProgressLine();
-    err_ << text << '\n';
+    // One write to an unbuffered stream, not two.
+    std::string line(text);
+    line += '\n';
+    err_ << line;
 }
 
 void ConsoleUi::showProgress(const ConversionProgress& progress) {

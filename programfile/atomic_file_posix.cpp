@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstring>
 #include <random>
@@ -28,18 +29,26 @@ std::string systemReason(int error) { return std::strerror(error); }
 
 std::filesystem::path temporaryNameFor(const std::filesystem::path& target, unsigned attempt) {
     static std::random_device random;
+    // The process's own id and a 64-bit random number: no other process makes the same name, so
+    // the signal handler may remove it whenever it is remembered (see rememberPending).
+    static const std::string process = std::to_string(::getpid());
+    const std::uint64_t number = (std::uint64_t{random()} << 32) | random();
     // Hidden, beside the target: same folder, so the rename never crosses a file system.
     // Only the front of a long name, so the temporary name stays within the folder's name limit.
     constexpr std::size_t kNameKept = 200;
     std::filesystem::path name = target.parent_path();
-    name /= "." + fromFsPath(target.filename()).substr(0, kNameKept) + ".tmp-" + std::to_string(random()) + "-" + std::to_string(attempt);
+    name /= "." + fromFsPath(target.filename()).substr(0, kNameKept) + ".tmp-" + process + "-" + std::to_string(number) + "-" + std::to_string(attempt);
     return name;
 }
 
 constexpr unsigned kAttempts = 100;  // hidden names tried before giving up
 
-// The hidden names that exist while a file is being completed, for the signal handler to remove.
-// Plain pointers into the writers' own path texts: reading them is all a handler may do.
+// The hidden names that may exist while a file is being completed, for the signal handler to
+// remove. Plain pointers into the writers' own path texts: reading them is all a handler may do.
+// A name is remembered before it is made and forgotten after it is renamed away or removed, so no
+// name exists that the handler would not know of, and no signal needs to wait. A handler that
+// comes before the name is made, or after it is renamed, removes a name that is not there: the
+// process id in every name keeps it from being another process's file.
 std::array<std::atomic<const char*>, 16> pendingNames{};
 
 void rememberPending(const char* name) noexcept {
@@ -56,24 +65,6 @@ void forgetPending(const char* name) noexcept {
         if (slot.compare_exchange_strong(expected, nullptr)) return;
     }
 }
-
-// The interrupting signals wait while a hidden name is made and remembered, so that no name can
-// exist that the handler would not know of.
-class InterruptionsHeld {
-public:
-    InterruptionsHeld() {
-        sigset_t interruptions;
-        sigemptyset(&interruptions);
-        for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interruptions, signal);
-        ::sigprocmask(SIG_BLOCK, &interruptions, &previous_);
-    }
-    InterruptionsHeld(const InterruptionsHeld&) = delete;
-    InterruptionsHeld& operator=(const InterruptionsHeld&) = delete;
-    ~InterruptionsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-
-private:
-    sigset_t previous_;
-};
 
 extern "C" void removePendingAndEnd(int signal) {
     for (std::atomic<const char*>& slot : pendingNames) {
@@ -143,15 +134,14 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::
     }
 #endif
     for (unsigned attempt = 0; fd_ < 0; ++attempt) {
-        const InterruptionsHeld held;
         temporary_ = temporaryNameFor(target_, attempt);
+        rememberPending(temporary_.c_str());
         fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
         if (fd_ < 0) {
             const int error = errno;
+            forgetPending(temporary_.c_str());
             temporary_.clear();  // not ours: never unlink a name we did not create
             if (error != EEXIST || attempt + 1 == kAttempts) throw FileError(target_, systemReason(error));
-        } else {
-            rememberPending(temporary_.c_str());
         }
     }
 
@@ -199,13 +189,13 @@ void AtomicFileWriter::commit() {
         // The unnamed file gets its hidden name now that it is complete.
         const std::string self = "/proc/self/fd/" + std::to_string(fd_);
         for (unsigned attempt = 0; temporary_.empty(); ++attempt) {
-            const InterruptionsHeld held;
-            std::filesystem::path name = temporaryNameFor(target_, attempt);
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                temporary_ = std::move(name);
-                rememberPending(temporary_.c_str());
-            } else if (errno != EEXIST || attempt + 1 == kAttempts) {
-                fail(errno);
+            temporary_ = temporaryNameFor(target_, attempt);
+            rememberPending(temporary_.c_str());
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+                const int error = errno;
+                forgetPending(temporary_.c_str());
+                temporary_.clear();  // not ours: never unlink a name we did not create
+                if (error != EEXIST || attempt + 1 == kAttempts) fail(error);
             }
         }
     }

@@ -1,10 +1,16 @@
 #include "programfile/command_files.h"
 
 #include <system_error>
+#include <utility>
 
 #include "programfile/path_text.h"
 
 namespace tembrola {
+namespace {
+
+std::string writtenFor(const std::string& source) { return "this command has already written it for " + source; }
+
+}  // namespace
 
 // One spelling for every path to the same place: its folder absolute, with links and "." and ".."
 // resolved (once per folder: a batch names thousands of files in a few folders), then its name;
@@ -28,24 +34,42 @@ std::string CommandFiles::pathKey(const std::filesystem::path& path) const {
 #endif
 }
 
-void CommandFiles::add(const std::filesystem::path& path, const std::string& reason) {
+void CommandFiles::record(std::string key, const std::optional<FileIdentity>& identity, const std::string& reason) {
     // The first use of a file is the one a refusal names.
-    reasonByPath_.emplace(pathKey(path), reason);
-    if (const std::optional<FileIdentity> identity = fileIdentity(path)) reasonByIdentity_.emplace(*identity, reason);
+    reasonByPath_.emplace(std::move(key), reason);
+    if (identity) reasonByIdentity_.emplace(*identity, reason);
 }
 
-void CommandFiles::addInput(const std::filesystem::path& path) { add(path, "it is one of the files this command reads"); }
+bool CommandFiles::add(const std::filesystem::path& path, const std::string& reason) {
+    const std::optional<FileIdentity> identity = fileIdentity(path);
+    record(pathKey(path), identity, reason);
+    return identity.has_value();
+}
 
-void CommandFiles::addOutput(const std::filesystem::path& path, const std::string& source) {
-    add(path, "this command has already written it for " + source);
+bool CommandFiles::addInput(const std::filesystem::path& path) { return add(path, "it is one of the files this command reads"); }
+
+void CommandFiles::addOutput(const std::filesystem::path& path, const std::string& source) { add(path, writtenFor(source)); }
+
+std::optional<std::string> CommandFiles::refusalOf(const std::string& key, const std::optional<FileIdentity>& identity) const {
+    if (const auto found = reasonByPath_.find(key); found != reasonByPath_.end()) return found->second;
+    if (identity) {
+        if (const auto found = reasonByIdentity_.find(*identity); found != reasonByIdentity_.end()) return found->second;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> CommandFiles::refusal(const std::filesystem::path& target) const {
-    if (const auto found = reasonByPath_.find(pathKey(target)); found != reasonByPath_.end()) return found->second;
-    if (reasonByIdentity_.empty()) return std::nullopt;
-    if (const std::optional<FileIdentity> identity = fileIdentity(target)) {
-        if (const auto found = reasonByIdentity_.find(*identity); found != reasonByIdentity_.end()) return found->second;
-    }
+    const std::string key = pathKey(target);
+    // Nothing to find by identity: the file need not be looked at.
+    if (reasonByIdentity_.empty()) return refusalOf(key, std::nullopt);
+    return refusalOf(key, fileIdentity(target));
+}
+
+std::optional<std::string> CommandFiles::claimOutput(const std::filesystem::path& target, const std::string& source) {
+    std::string key = pathKey(target);
+    const std::optional<FileIdentity> identity = fileIdentity(target);
+    if (std::optional<std::string> refused = refusalOf(key, identity)) return refused;
+    record(std::move(key), identity, writtenFor(source));
     return std::nullopt;
 }
 

@@ -15,20 +15,25 @@ namespace tembrola {
 
 class CommandFiles {
 public:
-    // A file the command reads (whether it exists or not).
-    void addInput(const std::filesystem::path& path);
+    // A file the command reads (whether it exists or not). Returns whether it is there.
+    bool addInput(const std::filesystem::path& path);
     // A file the command has written (or will write) for source (a name the user gave).
     void addOutput(const std::filesystem::path& path, const std::string& source);
-    // Any other use, with the reason a refusal gives.
-    void add(const std::filesystem::path& path, const std::string& reason);
+    // Any other use, with the reason a refusal gives. Returns whether the file is there.
+    bool add(const std::filesystem::path& path, const std::string& reason);
 
     // Why target must not be written ("it is one of the files this command reads"), or nullopt.
     // The same file is found under another spelling of its path, through links, and, once it
     // exists, under a name that differs in letter case where the file system ignores it.
     std::optional<std::string> refusal(const std::filesystem::path& target) const;
 
+    // refusal(target), and where there is none, addOutput(target, source): the file is looked at once.
+    std::optional<std::string> claimOutput(const std::filesystem::path& target, const std::string& source);
+
 private:
     std::string pathKey(const std::filesystem::path& path) const;
+    std::optional<std::string> refusalOf(const std::string& key, const std::optional<FileIdentity>& identity) const;
+    void record(std::string key, const std::optional<FileIdentity>& identity, const std::string& reason);
 
     mutable std::map<std::string, std::filesystem::path> canonicalFolders_;
     std::map<std::string, std::string> reasonByPath_;

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace tembrola {
 
 // The reason given for a FIFO, a device or a socket.
@@ -23,6 +27,7 @@ struct RegularFile {
     int fd = -1;
     std::uint64_t length = 0;
     std::string failure;
+    struct stat status {};  // of the open file, as fstat gave it
 };
 RegularFile openRegularFile(const std::filesystem::path& path);
 #endif

@@ -38,7 +38,7 @@ RegularFile openRegularFile(const std::filesystem::path& path) {
         ::close(fd);
         return {-1, 0, std::move(refusal)};
     }
-    return {fd, static_cast<std::uint64_t>(status.st_size), {}};
+    return {fd, static_cast<std::uint64_t>(status.st_size), {}, status};
 }
 
 InputBytes readRegularFile(const std::filesystem::path& path, std::size_t limit) {

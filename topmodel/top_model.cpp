@@ -111,15 +111,16 @@ std::string modelOutputPath(std::string_view soundFile, ModelKind model) {
 ModelPlan planModelPrograms(const ModelConversion& values, std::span<const std::string> soundFiles) {
     ModelPlan plan;
     CommandFiles files;
-    for (const std::string& soundFile : soundFiles) files.addInput(toFsPath(soundFile));
+    for (const std::string& soundFile : soundFiles) {
+        if (!files.addInput(toFsPath(soundFile))) plan.missingSounds.push_back(soundFile);
+    }
     std::vector<NamedItem> sampleNames, programNames;
     for (const std::string& soundFile : soundFiles) {
         std::string path = modelOutputPath(soundFile, values.model);
-        if (const std::optional<std::string> refusal = files.refusal(toFsPath(path))) {
+        if (const std::optional<std::string> refusal = files.claimOutput(toFsPath(path), soundFile)) {
             plan.refusals.push_back("Cannot write " + path + ": " + *refusal);
             continue;
         }
-        files.addOutput(toFsPath(path), soundFile);
         const std::string sampleName = sampleNameFromPath(soundFile);
         PlannedProgram& program = plan.programs.emplace_back();
         program.path = std::move(path);

@@ -71,6 +71,7 @@ std::string modelOutputPath(std::string_view soundFile, ModelKind model);
 struct ModelPlan {
     std::vector<PlannedProgram> programs;
     std::vector<std::string> refusals;
+    std::vector<std::string> missingSounds;      // sound files that are not there (only their names are used)
     std::vector<SharedName> sharedSampleNames;   // with the sound files that share each
     std::vector<SharedName> sharedProgramNames;  // with the program files that share each
 };
