@@ -11,7 +11,8 @@ cache=${1:-${TEMBROLA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tembrola}}
 host=x86_64-w64-mingw32
 
 # Only what the programs use: the image formats, XML, regular expressions and SVG go (the source
-# package lacks the bundled libraries anyway), and so do the libraries beyond base and core.
+# package lacks the bundled libraries anyway), and so do most libraries beyond base and core; the
+# programs link base and core only.
 options=(
   --host=$host --build=x86_64-linux-gnu
   --disable-shared --enable-unicode --with-msw
