@@ -58,5 +58,27 @@ TEST(CommandFiles, NamesTheSourceOfAFileWrittenEarlier) {
     EXPECT_EQ(files.refusal(dir / "Snare.s3p"), std::nullopt);
 }
 
+// A claim looks at the target once: it is refused as refusal() would refuse it, and otherwise
+// recorded as addOutput() would record it, under its identity too.
+TEST(CommandFiles, ClaimsEachTargetOnce) {
+    TempDir dir;
+    testing::writeText(dir / "Kick.wav", "");
+    testing::writeText(dir / "Kick.s3p", "an earlier program");
+    CommandFiles files;
+    EXPECT_TRUE(files.addInput(dir / "Kick.wav"));
+    EXPECT_FALSE(files.addInput(dir / "Gone.wav"));
+    const std::string writtenForKick = "this command has already written it for Kick.wav";
+    EXPECT_EQ(files.claimOutput(dir / "Kick.wav", "Kick.wav"), kReads);
+    EXPECT_EQ(files.claimOutput(dir / "Gone.wav", "Gone.wav"), kReads);
+    EXPECT_EQ(files.claimOutput(dir / "Kick.s3p", "Kick.wav"), std::nullopt);
+    EXPECT_EQ(files.claimOutput(dir / "." / "Kick.s3p", "Kick.WAV"), writtenForKick);
+#ifndef _WIN32
+    fs::create_hard_link(dir / "Kick.s3p", dir / "Other.s3p");  // the same file under another name
+    EXPECT_EQ(files.claimOutput(dir / "Other.s3p", "Other.wav"), writtenForKick);
+#endif
+    EXPECT_EQ(files.claimOutput(dir / "Snare.s3p", "Snare.wav"), std::nullopt);
+    EXPECT_EQ(files.refusal(dir / "Snare.s3p"), "this command has already written it for Snare.wav");
+}
+
 }  // namespace
 }  // namespace tembrola
