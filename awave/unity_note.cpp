@@ -282,27 +282,15 @@ bool copyWithUnityNote(WaveSource& source, const UnityNotePlan& plan, std::uint8
     return copyRange(source, plan.dataChunkStart, length, buffer, sink, kNoPatches, direct);
 }
 
-namespace {
-
-class MemorySource : public WaveSource {
-public:
-    explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-    std::uint64_t length() const override { return bytes_.size(); }
-    bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
-        if (offset > bytes_.size() || bytes_.size() - offset < into.size()) return false;
-        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
-        return true;
-    }
-
-private:
-    std::span<const std::uint8_t> bytes_;
-};
-
-}  // namespace
+bool MemoryWaveSource::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
+    if (offset > bytes_.size() || bytes_.size() - offset < into.size()) return false;
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
+    return true;
+}
 
 std::optional<std::vector<std::uint8_t>> setUnityNote(std::span<const std::uint8_t> wave, std::uint8_t root) {
     constexpr std::size_t kPieceSize = 64 * 1024;
-    MemorySource source(wave);
+    MemoryWaveSource source(wave);
     const std::optional<UnityNotePlan> plan = planUnityNote(source);
     if (!plan) return std::nullopt;
     std::vector<std::uint8_t> copy;

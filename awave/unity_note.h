@@ -47,6 +47,17 @@ public:
     virtual bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) = 0;
 };
 
+// A wave held in memory (the caller keeps the bytes alive).
+class MemoryWaveSource final : public WaveSource {
+public:
+    explicit MemoryWaveSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::uint64_t length() const override { return bytes_.size(); }
+    bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) override;
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
+
 // What the copy changes, found by the walk.
 struct UnityNotePlan {
     std::size_t samplerChunks = 0;           // each gets its unity note set

@@ -91,21 +91,6 @@ void BM_ReadAwaveText(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAwaveText);
 
-// A wave in memory, read as the converter reads a file: copies out of it.
-class MemoryWave : public WaveSource {
-public:
-    explicit MemoryWave(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
-    std::uint64_t length() const override { return bytes_.size(); }
-    bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
-        if (offset > bytes_.size() || bytes_.size() - offset < into.size()) return false;
-        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
-        return true;
-    }
-
-private:
-    std::vector<std::uint8_t> bytes_;
-};
-
 // "RIFF", its size, "WAVE", a 16-byte "fmt " chunk, a data chunk of dataBytes, then zeros to
 // length, all inside the RIFF size.
 std::vector<std::uint8_t> waveWithZeros(std::size_t dataBytes, std::size_t length) {
@@ -129,7 +114,8 @@ std::vector<std::uint8_t> waveWithZeros(std::size_t dataBytes, std::size_t lengt
 // The walk over a wave whose short data chunk is followed by 64 MiB of zeros: 8 million empty chunks.
 void BM_PlanUnityNoteOverEmptyChunks(benchmark::State& state) {
     constexpr std::size_t kLength = 64 << 20;
-    MemoryWave wave(waveWithZeros(4096, kLength));
+    const std::vector<std::uint8_t> bytes = waveWithZeros(4096, kLength);
+    MemoryWaveSource wave(bytes);
     for (auto _ : state) {
         std::optional<UnityNotePlan> plan = planUnityNote(wave);
         benchmark::DoNotOptimize(plan);
@@ -140,7 +126,8 @@ BENCHMARK(BM_PlanUnityNoteOverEmptyChunks)->Unit(benchmark::kMillisecond);
 
 // The walk over an ordinary wave: fmt and data, nothing after it.
 void BM_PlanUnityNoteOrdinary(benchmark::State& state) {
-    MemoryWave wave(waveWithZeros(1 << 20, (1 << 20) + 44));
+    const std::vector<std::uint8_t> bytes = waveWithZeros(1 << 20, (1 << 20) + 44);
+    MemoryWaveSource wave(bytes);
     for (auto _ : state) {
         std::optional<UnityNotePlan> plan = planUnityNote(wave);
         benchmark::DoNotOptimize(plan);

@@ -289,7 +289,15 @@ TEST_P(KernelCopyRefused, ThePlainCopyMakesTheSameCopy) {
     fs::create_directories(temp / "log");
     if (const std::string why = testing::straceUnavailable(kStrace, temp / "log"); !why.empty()) GTEST_SKIP() << why;
     testing::writeText(temp / "piano.txt", listingOf("Piano", "Piano C3"));
-    writeWave(temp / "Piano C3.wav");
+    // A sampler chunk before and after many blocks of data, then more blocks: the kernel's copy
+    // moves the unchanged blocks in two pieces, the buffer only the blocks of the unity notes.
+    constexpr std::size_t kDataBytes = 32 * 1024;  // 16-bit mono frames
+    constexpr std::size_t kDataChunkStart = 80, kChunkHeader = 8, kUnityNoteInChunk = 20;
+    constexpr std::size_t kSecondUnityNoteOffset = kDataChunkStart + kChunkHeader + kDataBytes + kUnityNoteInChunk;
+    const std::vector<std::uint8_t> wave =
+        testing::buildWave({testing::formatChunk(), testing::samplerChunk(0x11), testing::dataChunk(testing::pcmFrames(kDataBytes / 2)),
+                            testing::samplerChunk(0x11), {"JUNK", std::vector<std::uint8_t>(kDataBytes, 0x22)}});
+    testing::writeBytes(temp / "Piano C3.wav", wave);
 
     const fs::path trace = temp / "log" / "trace";
     const ToolResult result = testing::runTool({kStrace, "-f", "-o", trace.string(), "-e", "trace=copy_file_range", "-e",
@@ -299,8 +307,9 @@ TEST_P(KernelCopyRefused, ThePlainCopyMakesTheSameCopy) {
     if (testing::readText(trace).find("(INJECTED)") == std::string::npos) GTEST_SKIP() << "the conversion does not use the kernel's copy here";
     EXPECT_EQ(result.exitCode, 0) << result.err;
     // The wave with the root C3 (60) in its unity-note field.
-    std::vector<std::uint8_t> expected = testing::plainWave(0x11);
+    std::vector<std::uint8_t> expected = wave;
     expected[testing::kPlainWaveUnityNoteOffset] = 60;
+    expected[kSecondUnityNoteOffset] = 60;
     EXPECT_EQ(testing::readBytes(temp / "piano" / "PIANO0000.wav"), expected);
     EXPECT_EQ(testing::hiddenNames(temp / "piano"), std::vector<std::string>{});
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
+#include <wx/dnd.h>
 #include <wx/evtloop.h>
 #include <wx/msgdlg.h>
 #include <wx/stopwatch.h>
@@ -110,6 +111,16 @@ inline bool fillsFromTheEnd(wxSlider* slider) {
     return gtk_scale_get_has_origin(GTK_SCALE(range)) && gtk_range_get_inverted(range);
 }
 #endif
+
+// Files dropped on window, as its drop target receives them from the desktop.
+inline void dropFiles(wxWindow& window, const std::vector<std::string>& paths) {
+    wxArrayString names;
+    for (const std::string& path : paths) names.push_back(wxString::FromUTF8(path));
+    auto* target = dynamic_cast<wxFileDropTarget*>(window.GetDropTarget());
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(target->OnDropFiles(0, 0, names));
+    settle();
+}
 
 inline wxPoint centreOf(wxWindow* window) {
     const wxRect rect = window->GetScreenRect();

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <wx/dnd.h>
 
 #include <X11/Xutil.h>
 
@@ -58,14 +57,7 @@ protected:
     }
     void TearDown() override { window.reset(); }
 
-    void drop(const std::vector<std::string>& paths) {
-        wxArrayString names;
-        for (const std::string& path : paths) names.push_back(wxString::FromUTF8(path));
-        auto* target = dynamic_cast<wxFileDropTarget*>(window->GetDropTarget());
-        ASSERT_NE(target, nullptr);
-        EXPECT_TRUE(target->OnDropFiles(0, 0, names));
-        settle();
-    }
+    void drop(const std::vector<std::string>& paths) { dropFiles(*window, paths); }
     std::string at(const char* name) const { return fromFsPath(dir / name); }
 
     TempDir dir;

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
-#include <wx/dnd.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
@@ -80,14 +79,7 @@ protected:
         window.reset();
         return readBytes(settingsFile());
     }
-    void drop(const std::vector<std::string>& paths) {
-        wxArrayString names;
-        for (const std::string& path : paths) names.push_back(wxString::FromUTF8(path));
-        auto* target = dynamic_cast<wxFileDropTarget*>(window->GetDropTarget());
-        ASSERT_NE(target, nullptr);
-        EXPECT_TRUE(target->OnDropFiles(0, 0, names));
-        settle();
-    }
+    void drop(const std::vector<std::string>& paths) { dropFiles(*window, paths); }
     wxWindow* progressWindow() {
         for (wxWindow* top : wxTopLevelWindows) {
             if (top->GetLabel() == "Awave conversion") return top;
