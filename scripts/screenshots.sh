@@ -87,6 +87,18 @@ click_at() {
     sleep 0.5
 }
 
+# await_exit PID TENTHS WHAT: waits up to TENTHS tenths of a second for the program to end after its
+# Escape; one that is still running is ended and the script fails.
+await_exit() {
+    for _ in $(seq "$2"); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    kill "$1"
+    echo "screenshots: $3 did not close" >&2
+    exit 1
+}
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -109,15 +121,7 @@ capture "$dialog" "$root/docs/model-dialog-custom.png"
 xdotool mousemove --window "$dialog" 10 10 key Escape 2>/dev/null  # xdotool warns that the focus is the pointer's
 sleep 0.5
 xdotool mousemove --window "$main" 10 10 key Escape 2>/dev/null
-for _ in $(seq 50); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$program_pid" 2>/dev/null; then
-    kill "$program_pid"
-    echo "screenshots: the program did not close" >&2
-    exit 1
-fi
+await_exit "$program_pid" 50 "the program"
 wait "$program_pid"
 echo "screenshots: wrote docs/main-window.png, docs/model-dialog-simple.png, docs/model-dialog-custom.png" >&2
 
@@ -154,15 +158,7 @@ if [ -e "$windows_program" ]; then
     xdotool mousemove --window "$dialog" 10 10 key Escape 2>/dev/null
     sleep 1
     xdotool mousemove --window "$main" 10 10 key Escape 2>/dev/null
-    for _ in $(seq 100); do
-        kill -0 "$wine_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$wine_pid" 2>/dev/null; then
-        kill "$wine_pid"
-        echo "screenshots: the Windows program did not close" >&2
-        exit 1
-    fi
+    await_exit "$wine_pid" 100 "the Windows program"
     wine_run reg delete 'HKCU\Software\Wine\X11 Driver' /v Decorated /f >/dev/null 2>&1
     WINEPREFIX="$wine_folder/prefix" "$wineserver" -k 2>/dev/null || true
     echo "screenshots: wrote docs/windows-main-window.png, docs/windows-model-dialog.png" >&2
