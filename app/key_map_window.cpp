@@ -11,7 +11,7 @@
 #include <wx/sizer.h>
 
 #include "jobui/job_ui.h"
-#include "programfile/path_text.h"
+#include "files/path_text.h"
 #include "programfile/program_file_reader.h"
 
 namespace tembrola {

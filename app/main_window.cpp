@@ -19,8 +19,8 @@
 #include "app/settings_file.h"
 #include "automakit/automakit.h"
 #include "awave/awave_converter.h"
-#include "programfile/atomic_file.h"
-#include "programfile/path_text.h"
+#include "files/atomic_file.h"
+#include "files/path_text.h"
 #include "topmodel/top_model.h"
 
 #ifndef __WXMSW__

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string_view>
 
-#include "programfile/atomic_file.h"
-#include "programfile/byte_order.h"
-#include "programfile/input_file.h"
+#include "files/atomic_file.h"
+#include "files/byte_order.h"
+#include "files/input_file.h"
 
 namespace tembrola {
 namespace {

@@ -21,7 +21,7 @@
 #include "app/settings_file.h"
 #include "automakit/automakit.h"
 #include "jobui/console_ui.h"
-#include "programfile/atomic_file.h"
+#include "files/atomic_file.h"
 
 namespace tembrola {
 namespace {

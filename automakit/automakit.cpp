@@ -4,8 +4,8 @@
 #include <set>
 #include <system_error>
 
-#include "programfile/file_copy.h"
-#include "programfile/path_text.h"
+#include "files/file_copy.h"
+#include "files/path_text.h"
 #include "programfile/program_file.h"
 
 namespace tembrola {

@@ -1,18 +1,5 @@
 #include "awave/awave_converter.h"
 
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -20,12 +7,13 @@
 #include <sstream>
 #include <utility>
 
-#include "awave/unity_note.h"
+#include "wave/unity_note.h"
+#include "wave/wave_file.h"
 #include "awave/wave_lookup.h"
-#include "programfile/atomic_file.h"
-#include "programfile/input_file.h"
-#include "programfile/kernel_copy.h"
-#include "programfile/path_text.h"
+#include "files/atomic_file.h"
+#include "files/input_file.h"
+#include "files/kernel_copy.h"
+#include "files/path_text.h"
 #include "programfile/program_file.h"
 
 namespace tembrola {
@@ -53,99 +41,6 @@ constexpr std::uint8_t kHighestRoot = 126;
 constexpr std::size_t kProgramNameUnits = program_byte::programName + kSamplerNameLength - 1;
 constexpr std::size_t kProgramNameTens = kProgramNameUnits - 1;
 constexpr std::size_t kOneDigitNumbers = 9;  // up to 9 layers the number is one digit
-
-// A wave file opened once: the walk and the copy read the same open file, and its length is the
-// one it had when it was opened.
-#ifdef _WIN32
-// Windows: a wide path, and reads at the offset that ReadFile takes in its OVERLAPPED record.
-class WaveFile : public WaveSource {
-public:
-    static std::optional<WaveFile> open(const fs::path& path) {
-        // Shared as a POSIX open is: others may go on reading, writing or renaming the wave. A folder
-        // does not open (that needs FILE_FLAG_BACKUP_SEMANTICS).
-        const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-        LARGE_INTEGER size{};
-        if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) {  // not a device such as CON
-            CloseHandle(handle);
-            return std::nullopt;
-        }
-        return WaveFile(handle, static_cast<std::uint64_t>(size.QuadPart));
-    }
-    WaveFile(WaveFile&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)), length_(other.length_) {}
-    WaveFile(const WaveFile&) = delete;
-    WaveFile& operator=(const WaveFile&) = delete;
-    WaveFile& operator=(WaveFile&&) = delete;
-    ~WaveFile() override {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-
-    std::uint64_t length() const override { return length_; }
-    std::optional<WaveStamp> stamp() const { return std::nullopt; }  // every copy walks its wave again
-
-    bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
-        constexpr std::size_t kLargestRead = std::size_t{1} << 30;  // ReadFile takes a 32-bit count
-        while (!into.empty()) {
-            OVERLAPPED at{};
-            at.Offset = static_cast<DWORD>(offset);
-            at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-            DWORD got = 0;
-            const auto count = static_cast<DWORD>(std::min(into.size(), kLargestRead));
-            if (!ReadFile(handle_, into.data(), count, &got, &at) || got == 0) return false;  // also past the end
-            into = into.subspan(got);
-            offset += got;
-        }
-        return true;
-    }
-
-private:
-    WaveFile(HANDLE handle, std::uint64_t length) : handle_(handle), length_(length) {}
-    HANDLE handle_;
-    std::uint64_t length_;
-};
-#else
-class WaveFile : public WaveSource {
-public:
-    static std::optional<WaveFile> open(const fs::path& path) {
-        const RegularFile file = openRegularFile(path);  // a FIFO or a device is refused at once
-        if (file.fd < 0) return std::nullopt;
-        return WaveFile(file.fd, file.status);
-    }
-    WaveFile(WaveFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), length_(other.length_), stamp_(other.stamp_) {}
-    WaveFile(const WaveFile&) = delete;
-    WaveFile& operator=(const WaveFile&) = delete;
-    WaveFile& operator=(WaveFile&&) = delete;
-    ~WaveFile() override {
-        if (fd_ >= 0) ::close(fd_);
-    }
-
-    std::uint64_t length() const override { return length_; }
-    int descriptor() const { return fd_; }
-    std::optional<WaveStamp> stamp() const { return stamp_; }
-
-    bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
-        while (!into.empty()) {
-            const ssize_t got = ::pread(fd_, into.data(), into.size(), static_cast<off_t>(offset));
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) return false;  // a read error, or the file is shorter than it was
-            into = into.subspan(static_cast<std::size_t>(got));
-            offset += static_cast<std::uint64_t>(got);
-        }
-        return true;
-    }
-
-private:
-    WaveFile(int fd, const struct stat& status)
-        : fd_(fd),
-          length_(static_cast<std::uint64_t>(status.st_size)),
-          stamp_{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino), length_, status.st_ctim.tv_sec,
-                 status.st_ctim.tv_nsec} {}
-    int fd_;
-    std::uint64_t length_;
-    WaveStamp stamp_;
-};
-#endif
 
 // Makes a listing's output folder, or takes the folder that is there. Throws FileError with the
 // system's reason, so the message names the folder and not the first file written into it.

@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "awave/awave_text.h"
-#include "awave/unity_note.h"
+#include "wave/unity_note.h"
+#include "wave/wave_file.h"
 #include "awave/wave_lookup.h"
 #include "jobui/job_ui.h"
-#include "programfile/command_files.h"
+#include "files/command_files.h"
 #include "programfile/output_plan.h"
 
 namespace tembrola {
@@ -43,18 +44,6 @@ struct AwaveListingPlan {
     std::size_t waveCount = 0;  // of the whole listing, for the progress shown
     bool fails = false;         // the listing fails once the files before its failure are written
     std::string failure;        // shown at that point; empty when the reader has already said why
-};
-
-// A wave file as it was when its chunks were walked: while the file, its length and its change time
-// stay the same, so do its chunks. (The change time cannot be set back by anyone, as the
-// modification time can.)
-struct WaveStamp {
-    std::uint64_t device = 0;
-    std::uint64_t file = 0;
-    std::uint64_t length = 0;
-    std::int64_t changeSeconds = 0;
-    std::int64_t changeNanoseconds = 0;
-    bool operator==(const WaveStamp&) const = default;
 };
 
 // Told each listing's plan on a dry run.

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "programfile/path_text.h"
+#include "files/path_text.h"
 
 namespace tembrola {
 namespace {

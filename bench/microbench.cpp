@@ -9,7 +9,7 @@
 
 #include "automakit/automakit.h"
 #include "awave/awave_text.h"
-#include "awave/unity_note.h"
+#include "wave/unity_note.h"
 #include "programfile/program_file.h"
 
 namespace tembrola {

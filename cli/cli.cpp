@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "programfile/atomic_file.h"
+#include "files/atomic_file.h"
 
 namespace tembrola {
 namespace {

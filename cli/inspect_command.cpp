@@ -13,7 +13,7 @@
 
 #include "cli/commands.h"
 #include "cli/program_listing.h"
-#include "programfile/path_text.h"
+#include "files/path_text.h"
 #include "programfile/program_file.h"
 #include "programfile/program_file_reader.h"
 

@@ -9,8 +9,8 @@
 #include "cli/commands.h"
 #include "keymap/key_map.h"
 #include "keymap/key_map_svg.h"
-#include "programfile/atomic_file.h"
-#include "programfile/path_text.h"
+#include "files/atomic_file.h"
+#include "files/path_text.h"
 #include "programfile/program_file_reader.h"
 
 namespace tembrola {

@@ -8,9 +8,9 @@
 #include "cli/commands.h"
 #include "cli/plan_listing.h"
 #include "jobui/console_ui.h"
-#include "programfile/atomic_file.h"
-#include "programfile/command_files.h"
-#include "programfile/path_text.h"
+#include "files/atomic_file.h"
+#include "files/command_files.h"
+#include "files/path_text.h"
 
 namespace tembrola {
 namespace {

@@ -15,7 +15,10 @@
 #include <span>
 #include <vector>
 
-#include "awave/unity_note.h"
+#include "files/byte_order.h"
+#include "wave/riff.h"
+#include "wave/unity_note.h"
+#include "wave/wave_source.h"
 #include "fuzz/fuzz_check.h"
 
 using namespace tembrola;
@@ -25,22 +28,6 @@ namespace {
 
 constexpr std::size_t kControlBytes = 4;
 constexpr std::size_t kInsertedChunkSize = riff::kChunkHeaderSize + riff::kSamplerBodySize;
-
-// A wave in memory whose reads fail from heldBytes on, while its length stays the one it had.
-class MemoryWave : public WaveSource {
-public:
-    MemoryWave(std::span<const std::uint8_t> bytes, std::size_t heldBytes) : bytes_(bytes), held_(heldBytes) {}
-    std::uint64_t length() const override { return bytes_.size(); }
-    bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
-        if (offset > held_ || held_ - offset < into.size()) return false;
-        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
-        return true;
-    }
-
-private:
-    std::span<const std::uint8_t> bytes_;
-    std::size_t held_;
-};
 
 // The direct copy the control byte asks for, appending the source's own bytes to copy.
 DirectCopy directCopy(std::uint8_t control, WaveSource& source, std::vector<std::uint8_t>& copy) {
@@ -54,10 +41,6 @@ DirectCopy directCopy(std::uint8_t control, WaveSource& source, std::vector<std:
         copy.insert(copy.end(), bytes.begin(), bytes.end());
         return bytes.size();
     };
-}
-
-std::uint32_t u32le(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint32_t(bytes[at + 3]) << 24;
 }
 
 bool sameBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
@@ -78,15 +61,15 @@ void checkInserted(std::span<const std::uint8_t> wave, std::span<const std::uint
     require(at >= kFirstChunkOffset && at + kChunkHeaderSize <= wave.size(), "the chunk goes in before a data chunk in the file");
     require(sameBytes(copy.first(kRiffSizeOffset), wave.first(kRiffSizeOffset)), "the file starts as it did");
     const std::uint64_t riffSize = std::min<std::uint64_t>(plan.riffEnd + kInsertedChunkSize - kChunkHeaderSize, 0xFFFFFFFFu);
-    require(u32le(copy, kRiffSizeOffset) == riffSize, "the RIFF size is the RIFF chunk's, grown by the inserted chunk");
+    require(readU32le(copy, kRiffSizeOffset) == riffSize, "the RIFF size is the RIFF chunk's, grown by the inserted chunk");
     require(sameBytes(copy.subspan(static_cast<std::size_t>(plan.riffEnd) + kInsertedChunkSize), wave.subspan(static_cast<std::size_t>(plan.riffEnd))),
             "what follows the RIFF chunk is copied as it is");
     require(sameBytes(copy.subspan(kWaveIdOffset, at - kWaveIdOffset), wave.subspan(kWaveIdOffset, at - kWaveIdOffset)),
             "the chunks before data are copied unchanged");
     const std::span<const std::uint8_t> inserted = copy.subspan(at, kInsertedChunkSize);
     require(sameBytes(inserted.first(4), kSampler), "the inserted chunk is a sampler chunk");
-    require(u32le(inserted, kChunkSizeOffset) == kSamplerBodySize, "the inserted chunk's body is 36 bytes");
-    require(u32le(inserted, kChunkHeaderSize + kSamplerUnityNoteOffset) == root, "the inserted chunk carries the root");
+    require(readU32le(inserted, kChunkSizeOffset) == kSamplerBodySize, "the inserted chunk's body is 36 bytes");
+    require(readU32le(inserted, kChunkHeaderSize + kSamplerUnityNoteOffset) == root, "the inserted chunk carries the root");
     require(sameBytes(copy.subspan(at + kInsertedChunkSize), wave.subspan(at)), "the data chunk and all after it are copied unchanged");
 }
 
@@ -98,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t pieceSize = std::size_t{data[1]} + 1;
     const std::span<const std::uint8_t> wave(data + kControlBytes, size - kControlBytes);
 
-    MemoryWave whole(wave, wave.size());
+    MemoryWaveSource whole(wave);
     const std::optional<UnityNotePlan> plan = planUnityNote(whole);
     const std::optional<std::vector<std::uint8_t>> inMemory = setUnityNote(wave, root);
     require(plan.has_value() == inMemory.has_value(), "the walk and the in-memory patch agree on what is corrupt");
@@ -117,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::size_t held = wave.size() * data[2] / 256;
-    MemoryWave shrunk(wave, held);
+    MemoryWaveSource shrunk(wave.first(held), wave.size());
     std::vector<std::uint8_t> unfinished;
     const ByteSink appendUnfinished = [&unfinished](std::span<const std::uint8_t> bytes) { unfinished.insert(unfinished.end(), bytes.begin(), bytes.end()); };
     require(!copyWithUnityNote(shrunk, *plan, root, appendUnfinished, buffer, directCopy(data[3], shrunk, unfinished)),

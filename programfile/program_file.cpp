@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "programfile/atomic_file.h"
-#include "programfile/byte_order.h"
-#include "programfile/path_text.h"
+#include "files/atomic_file.h"
+#include "files/byte_order.h"
+#include "files/path_text.h"
 
 namespace tembrola {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "programfile/byte_order.h"
-#include "programfile/input_file.h"
+#include "files/byte_order.h"
+#include "files/input_file.h"
 
 namespace tembrola {
 namespace {

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Checks that the source tree keeps its layers: every include points down.
 
-    clients       app/ cli/
-    jobs, views   automakit/ topmodel/ awave/ keymap/
-    formats, seam programfile/ jobui/ resources/
+    3 clients        app/ cli/
+    2 jobs, views    automakit/ topmodel/ awave/ keymap/
+    1 formats, seam  programfile/ wave/ jobui/ resources/
+    0 file services  files/
 
 A folder includes only its own files and those of lower layers (never a folder beside it), wx is
 included only by the desktop program (app/) and its tests, and no source files include each other,
@@ -18,9 +19,10 @@ import sys
 from pathlib import Path
 
 LAYERS = {
-    "programfile": 0, "jobui": 0, "resources": 0,
-    "automakit": 1, "topmodel": 1, "awave": 1, "keymap": 1,
-    "app": 2, "cli": 2,
+    "files": 0,
+    "programfile": 1, "wave": 1, "jobui": 1, "resources": 1,
+    "automakit": 2, "topmodel": 2, "awave": 2, "keymap": 2,
+    "app": 3, "cli": 3,
 }
 ABOVE_ALL = {"tests", "fuzz", "bench"}
 WX_ALLOWED = ("app/", "tests/app/")

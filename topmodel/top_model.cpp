@@ -1,7 +1,7 @@
 #include "topmodel/top_model.h"
 
-#include "programfile/command_files.h"
-#include "programfile/path_text.h"
+#include "files/command_files.h"
+#include "files/path_text.h"
 #include "programfile/program_file.h"
 
 namespace tembrola {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "programfile/atomic_file.h"
-#include "programfile/path_text.h"
+#include "files/atomic_file.h"
+#include "files/path_text.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "automakit/automakit.h"
-#include "programfile/path_text.h"
+#include "files/path_text.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_dir.h"
 

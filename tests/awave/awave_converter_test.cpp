@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "programfile/atomic_file.h"
-#include "programfile/path_text.h"
-#include "tests/awave/sndfile_reader.h"
-#include "tests/awave/wave_builder.h"
+#include "files/atomic_file.h"
+#include "files/path_text.h"
+#include "tests/wave/sndfile_reader.h"
+#include "tests/wave/wave_builder.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_dir.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "awave/awave_converter.h"
-#include "programfile/path_text.h"
-#include "tests/awave/wave_builder.h"
+#include "files/path_text.h"
+#include "tests/wave/wave_builder.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "programfile/path_text.h"
+#include "files/path_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace tembrola {

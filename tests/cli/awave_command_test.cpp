@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cli/cli.h"
-#include "programfile/path_text.h"
-#include "tests/awave/wave_builder.h"
+#include "files/path_text.h"
+#include "tests/wave/wave_builder.h"
 #include "tests/cli/run_tool.h"
 #include "tests/support/temp_dir.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "programfile/path_text.h"
+#include "files/path_text.h"
 #include "programfile/program_file_reader.h"
 #include "tests/cli/run_tool.h"
 #include "tests/support/temp_dir.h"

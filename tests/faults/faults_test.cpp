@@ -19,7 +19,7 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/awave/wave_builder.h"
+#include "tests/wave/wave_builder.h"
 #include "tests/faults/fault_tools.h"
 #include "tests/support/temp_dir.h"
 

@@ -6,13 +6,22 @@
 #include <stdexcept>
 #include <vector>
 
-#include "programfile/path_text.h"
+#include "files/path_text.h"
+#include "tests/files/file_test_support.h"
 #include "tests/programfile/hex_bytes.h"
+#include "tests/support/temp_dir.h"
 
 namespace tembrola {
 namespace {
 
 using testing::ByteRun;
+using testing::listFolder;
+using testing::readBytes;
+using testing::TempDir;
+using testing::writeBytes;
+using testing::expectErrorNames;
+using testing::failingWrite;
+using testing::pattern;
 using testing::bytesAt;
 using testing::hexBytes;
 
@@ -352,6 +361,20 @@ TEST(ParameterAccess, StoresTheLowEightBitsAndRefusesNumbersPastTheBlock) {
     EXPECT_EQ(parameterAt(block, keygroup_byte::filterCutoff), 44);
     EXPECT_THROW(setParameter(block, 192, 1), std::out_of_range);
     EXPECT_THROW(parameterAt(block, 192), std::out_of_range);
+}
+
+TEST(WriteProgramFile, WritesTheImageThroughTheAtomicPath) {
+    TempDir dir;
+    writeBytes(dir / "Drums.s3p", pattern(24625, 1));
+    const std::vector<KeygroupBlock> keygroups(1);
+    const auto image = assembleProgramFile(ProgramBlock{}, keygroups);
+    writeProgramFile(dir / "Drums.s3p", image);
+    EXPECT_EQ(readBytes(dir / "Drums.s3p"), image);
+    EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"Drums.s3p"});
+
+    const auto nowhere = dir / "nowhere" / "Drums.s3p";
+    expectErrorNames(failingWrite(nowhere, image, writeProgramFile), nowhere);
+    EXPECT_EQ(readBytes(dir / "Drums.s3p"), image);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ expect() {  # expect pass|fail PATTERN ROOT
   fi
 }
 
-good=(programfile/a.h=// jobui/seam.h=// 'awave/job.h=#include "jobui/seam.h"\n#include "programfile/a.h"'
+good=(files/io.h=// 'programfile/a.h=#include "files/io.h"' 'wave/w.h=#include "files/io.h"' jobui/seam.h=// 'awave/job.h=#include "jobui/seam.h"\n#include "programfile/a.h"'
       'keymap/map.h=#include "programfile/a.h"'
       'cli/tool.cpp=#include "awave/job.h"\n#include "keymap/map.h"' 'app/window.cpp=#include <wx/dialog.h>\n#include "awave/job.h"'
       'tests/awave/t.cpp=#include "cli/tool.cpp"')
@@ -32,7 +32,9 @@ expect pass '' "$(tree good "${good[@]}")"
 expect fail 'awave/job.h: includes "app/window.h"' "$(tree up "${good[@]}" 'awave/job.h=#include "app/window.h"' app/window.h=//)"
 expect fail 'includes "automakit/kit.h"' "$(tree sideways "${good[@]}" automakit/kit.h=// 'awave/job.h=#include "automakit/kit.h"')"
 expect fail 'keymap/map.h: includes "awave/job.h"' "$(tree view "${good[@]}" 'keymap/map.h=#include "awave/job.h"')"
+expect fail 'files/io.h: includes "programfile/a.h"' "$(tree services "${good[@]}" 'files/io.h=#include "programfile/a.h"')"
+expect fail 'wave/w.h: includes "programfile/a.h"' "$(tree formats "${good[@]}" 'wave/w.h=#include "programfile/a.h"')"
 expect fail 'topmodel/m.cpp: includes <wx/dialog.h>' "$(tree wx "${good[@]}" 'topmodel/m.cpp=#include <wx/dialog.h>')"
 expect fail 'files include each other: awave/a.h -> awave/b.h -> awave/a.h' \
   "$(tree loop "${good[@]}" 'awave/a.h=#include "awave/b.h"' 'awave/b.h=#include "awave/a.h"')"
-echo "check_layers: 6 trees checked"
+echo "check_layers: 8 trees checked"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "programfile/path_text.h"
+#include "files/path_text.h"
 
 namespace tembrola::testing {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "programfile/atomic_file.h"
-#include "programfile/path_text.h"
+#include "files/atomic_file.h"
+#include "files/path_text.h"
 #include "programfile/program_file.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_dir.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "programfile/path_text.h"
+#include "files/path_text.h"
 #include "programfile/program_file.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_dir.h"

@@ -16,7 +16,7 @@
 #include <wx/button.h>
 
 #include "app/main_window.h"
-#include "programfile/path_text.h"
+#include "files/path_text.h"
 #include "tests/app/gui/fake_choosers.h"
 #include "tests/app/gui/gui_test_support.h"
 #include "tests/support/temp_dir.h"

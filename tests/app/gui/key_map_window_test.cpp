@@ -16,7 +16,7 @@
 
 #include "app/main_window.h"
 #include "keymap/key_map.h"
-#include "programfile/path_text.h"
+#include "files/path_text.h"
 #include "programfile/program_file_reader.h"
 #include "tests/app/gui/fake_choosers.h"
 #include "tests/app/gui/gui_test_support.h"

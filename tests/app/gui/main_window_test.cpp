@@ -22,11 +22,11 @@
 #endif
 
 #include "app/about_box.h"
-#include "programfile/path_text.h"
+#include "files/path_text.h"
 #include "tests/app/gui/fake_choosers.h"
 #include "tests/app/gui/gui_test_support.h"
 #include "tests/app/gui/settings_bytes.h"
-#include "tests/awave/wave_builder.h"
+#include "tests/wave/wave_builder.h"
 #include "tests/support/temp_dir.h"
 
 namespace tembrola {

@@ -23,7 +23,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "programfile/path_text.h"
+#include "files/path_text.h"
 #include "tests/app/gui/settings_bytes.h"
 #include "tests/support/temp_dir.h"
 

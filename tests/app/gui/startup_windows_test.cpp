@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "programfile/path_text.h"
+#include "files/path_text.h"
 #include "tests/app/gui/settings_bytes.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,6 +1,6 @@
 // The atomic writer on Windows: wide paths throughout, so names outside ASCII work, and
 // MoveFileExW for the replacement, since C rename refuses an existing target there.
-#include "programfile/atomic_file.h"
+#include "files/atomic_file.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -16,8 +16,8 @@
 #include <random>
 #include <string>
 
-#include "programfile/path_text.h"
-#include "programfile/windows_error.h"
+#include "files/path_text.h"
+#include "files/windows_error.h"
 
 namespace tembrola {
 namespace {

@@ -3,7 +3,6 @@
 // never held whole: a walk over the chunk headers decides what changes, then the copy streams the
 // file through a fixed buffer and changes those bytes as they pass.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -11,52 +10,9 @@
 #include <span>
 #include <vector>
 
+#include "wave/wave_source.h"
+
 namespace tembrola {
-
-namespace riff {
-using ChunkId = std::array<std::uint8_t, 4>;
-inline constexpr ChunkId kRiff{'R', 'I', 'F', 'F'};
-inline constexpr ChunkId kWave{'W', 'A', 'V', 'E'};
-inline constexpr ChunkId kFormat{'f', 'm', 't', ' '};
-inline constexpr ChunkId kData{'d', 'a', 't', 'a'};
-inline constexpr ChunkId kSampler{'s', 'm', 'p', 'l'};
-
-inline constexpr std::uint64_t kRiffSizeOffset = 4;
-inline constexpr std::uint64_t kWaveIdOffset = 8;
-inline constexpr std::uint64_t kFirstChunkOffset = 12;
-inline constexpr std::uint64_t kChunkHeaderSize = 8;  // id, 32-bit little-endian body size
-inline constexpr std::uint64_t kChunkSizeOffset = 4;  // within the header
-
-inline constexpr std::uint64_t kFormatRateOffset = 4;  // in the "fmt " body: samples per second
-
-// The "smpl" body: manufacturer, product, sample period (ns), MIDI unity note, pitch fraction,
-// SMPTE format, SMPTE offset, loop count, sampler data size; then 24 bytes per loop.
-inline constexpr std::uint64_t kSamplerPeriodOffset = 8;
-inline constexpr std::uint64_t kSamplerUnityNoteOffset = 12;
-inline constexpr std::uint64_t kSamplerFieldSize = 4;
-inline constexpr std::uint32_t kSamplerBodySize = 36;  // no loops
-inline constexpr std::uint64_t kNanosecondsPerSecond = 1'000'000'000;
-}  // namespace riff
-
-// Random access to the bytes of one wave; its length is fixed when it is opened.
-class WaveSource {
-public:
-    virtual ~WaveSource() = default;
-    virtual std::uint64_t length() const = 0;
-    // Fills all of into from offset; false when they cannot all be read.
-    virtual bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) = 0;
-};
-
-// A wave held in memory (the caller keeps the bytes alive).
-class MemoryWaveSource final : public WaveSource {
-public:
-    explicit MemoryWaveSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-    std::uint64_t length() const override { return bytes_.size(); }
-    bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) override;
-
-private:
-    std::span<const std::uint8_t> bytes_;
-};
 
 // What the copy changes, found by the walk.
 struct UnityNotePlan {

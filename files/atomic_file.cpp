@@ -1,10 +1,10 @@
 // The parts of the atomic writer that are the same on every platform; the writer itself is in
 // atomic_file_posix.cpp and atomic_file_win32.cpp.
-#include "programfile/atomic_file.h"
+#include "files/atomic_file.h"
 
 #include <utility>
 
-#include "programfile/path_text.h"
+#include "files/path_text.h"
 
 namespace tembrola {
 

@@ -1,4 +1,4 @@
-#include "programfile/atomic_file.h"
+#include "files/atomic_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "programfile/path_text.h"
-#include "programfile/program_file.h"
-#include "tests/programfile/file_test_support.h"
+#include "files/path_text.h"
+#include "tests/files/file_test_support.h"
 #include "tests/support/temp_dir.h"
 
 namespace tembrola {
@@ -107,20 +106,6 @@ TEST(AtomicFileWriter, ShowsNothingUntilCommitAndCleansUpWithoutIt) {
     expected.insert(expected.end(), second.begin(), second.end());
     EXPECT_EQ(readBytes(dir / "Kit.s3p"), expected);
     EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"Kit.s3p"});
-}
-
-TEST(WriteProgramFile, WritesTheImageThroughTheAtomicPath) {
-    TempDir dir;
-    writeBytes(dir / "Drums.s3p", pattern(24625, 1));
-    const std::vector<KeygroupBlock> keygroups(1);
-    const auto image = assembleProgramFile(ProgramBlock{}, keygroups);
-    writeProgramFile(dir / "Drums.s3p", image);
-    EXPECT_EQ(readBytes(dir / "Drums.s3p"), image);
-    EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"Drums.s3p"});
-
-    const auto nowhere = dir / "nowhere" / "Drums.s3p";
-    expectErrorNames(failingWrite(nowhere, image, writeProgramFile), nowhere);
-    EXPECT_EQ(readBytes(dir / "Drums.s3p"), image);
 }
 
 }  // namespace

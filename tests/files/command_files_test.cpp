@@ -1,4 +1,4 @@
-#include "programfile/command_files.h"
+#include "files/command_files.h"
 
 #include <gtest/gtest.h>
 

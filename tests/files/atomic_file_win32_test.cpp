@@ -1,6 +1,6 @@
 // The atomic writer as only Windows shows it: wide names in backslash paths, Windows' own texts
 // for the reasons, targets Windows will not let go of, and the C runtime descriptor.
-#include "programfile/atomic_file.h"
+#include "files/atomic_file.h"
 
 #include <gtest/gtest.h>
 #include <io.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "programfile/path_text.h"
-#include "tests/programfile/file_test_support.h"
+#include "files/path_text.h"
+#include "tests/files/file_test_support.h"
 #include "tests/support/temp_dir.h"
 
 namespace tembrola {

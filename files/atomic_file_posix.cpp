@@ -5,7 +5,7 @@
 // Where the file system or the system has no unnamed files, the file is written under its hidden
 // name from the start, and an interrupting SIGINT, SIGTERM or SIGHUP removes it before the
 // program ends as that signal ends it.
-#include "programfile/atomic_file.h"
+#include "files/atomic_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,7 +20,7 @@
 #include <random>
 #include <string>
 
-#include "programfile/path_text.h"
+#include "files/path_text.h"
 
 namespace tembrola {
 namespace {

@@ -1,8 +1,8 @@
 // Reading named files on Windows: a folder or a device (CON, NUL, a pipe) is refused before
 // anything is read from it.
-#include "programfile/input_file.h"
+#include "files/input_file.h"
 
-#include "programfile/windows_error.h"
+#include "files/windows_error.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,9 +1,9 @@
-#include "programfile/command_files.h"
+#include "files/command_files.h"
 
 #include <system_error>
 #include <utility>
 
-#include "programfile/path_text.h"
+#include "files/path_text.h"
 
 namespace tembrola {
 namespace {

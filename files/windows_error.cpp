@@ -1,4 +1,4 @@
-#include "programfile/windows_error.h"
+#include "files/windows_error.h"
 
 #include <algorithm>
 

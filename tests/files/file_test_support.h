@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "programfile/atomic_file.h"
-#include "programfile/path_text.h"
+#include "files/atomic_file.h"
+#include "files/path_text.h"
 
 namespace tembrola::testing {
 

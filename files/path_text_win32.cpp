@@ -1,6 +1,6 @@
 // Text to Windows' wide paths. The program's own text is UTF-8; bytes that are not come from
 // programs that write the ANSI code page, and an exception for them would end the whole job.
-#include "programfile/path_text.h"
+#include "files/path_text.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

@@ -1,6 +1,6 @@
 // Reading named files on POSIX systems: stat first, so that only a regular file is opened; the
 // open does not wait (O_NONBLOCK), and fstat makes sure that what was opened is still one.
-#include "programfile/input_file.h"
+#include "files/input_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "programfile/input_file.h"
+#include "files/input_file.h"
 
 namespace tembrola {
 

@@ -1,11 +1,12 @@
-#include "awave/unity_note.h"
+#include "wave/unity_note.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <utility>
 
-#include "programfile/byte_order.h"
+#include "files/byte_order.h"
+#include "wave/riff.h"
 
 namespace tembrola {
 namespace {
@@ -280,12 +281,6 @@ bool copyWithUnityNote(WaveSource& source, const UnityNotePlan& plan, std::uint8
     if (!copyRange(source, 0, plan.dataChunkStart, buffer, sink, riffSizeField, direct)) return false;
     sink(inserted);
     return copyRange(source, plan.dataChunkStart, length, buffer, sink, kNoPatches, direct);
-}
-
-bool MemoryWaveSource::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
-    if (offset > bytes_.size() || bytes_.size() - offset < into.size()) return false;
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
-    return true;
 }
 
 std::optional<std::vector<std::uint8_t>> setUnityNote(std::span<const std::uint8_t> wave, std::uint8_t root) {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "programfile/atomic_file.h"
-#include "programfile/file_copy.h"
-#include "programfile/input_file.h"
-#include "programfile/kernel_copy.h"
-#include "programfile/path_text.h"
+#include "files/atomic_file.h"
+#include "files/file_copy.h"
+#include "files/input_file.h"
+#include "files/kernel_copy.h"
+#include "files/path_text.h"
 
 namespace tembrola {
 namespace {

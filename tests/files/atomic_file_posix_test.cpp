@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "programfile/atomic_file.h"
-#include "tests/programfile/file_test_support.h"
+#include "files/atomic_file.h"
+#include "tests/files/file_test_support.h"
 #include "tests/support/temp_dir.h"
 
 namespace tembrola {

@@ -1,4 +1,4 @@
-#include "awave/unity_note.h"
+#include "wave/unity_note.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/awave/sndfile_reader.h"
-#include "tests/awave/wave_builder.h"
+#include "wave/wave_source.h"
+#include "tests/wave/sndfile_reader.h"
+#include "tests/wave/wave_builder.h"
 #include "tests/support/temp_dir.h"
 
 namespace tembrola {
@@ -188,39 +189,20 @@ INSTANTIATE_TEST_SUITE_P(Waves, SetUnityNote, ::testing::ValuesIn(walkCases()), 
     return name;
 });
 
-class MemorySource : public WaveSource {
-public:
-    explicit MemorySource(Bytes bytes) : bytes_(std::move(bytes)), length_(bytes_.size()) {}
-    std::uint64_t length() const override { return length_; }
-    bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
-        if (offset > bytes_.size() || bytes_.size() - offset < into.size()) return false;
-        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
-        return true;
-    }
-    void shrinkTo(std::size_t length) { bytes_.resize(length); }  // the length seen at opening stays
-    std::size_t held() const { return bytes_.size(); }
-
-private:
-    Bytes bytes_;
-    std::uint64_t length_;
-};
-
 // How much a stand-in for the kernel's copy takes per call: nothing (as where it is not
 // supported), a few bytes, or all it is offered.
 enum class Direct : std::uint64_t { none = 0, some = 5, all = ~std::uint64_t{0} };
 
-Bytes copyThrough(MemorySource& source, const UnityNotePlan& plan, std::size_t bufferSize, bool& complete, Direct direct = Direct::none) {
+Bytes copyThrough(WaveSource& source, const UnityNotePlan& plan, std::size_t bufferSize, bool& complete, Direct direct = Direct::none) {
     Bytes copy;
     Bytes buffer(bufferSize);
     // It appends the source's bytes as they are, up to where the source ends now: a field that
     // should change and went this way would keep its old value.
     const DirectCopy copyAsTheyAre = [&](std::uint64_t offset, std::uint64_t length) -> std::uint64_t {
-        const std::uint64_t held = offset < source.held() ? source.held() - offset : 0;
-        const std::uint64_t taken = std::min({length, static_cast<std::uint64_t>(direct), held});
-        Bytes bytes(static_cast<std::size_t>(taken));
-        if (!source.readAt(offset, bytes)) ADD_FAILURE() << "read past the wave at " << offset;
+        Bytes bytes(static_cast<std::size_t>(std::min(length, static_cast<std::uint64_t>(direct))));
+        while (!bytes.empty() && !source.readAt(offset, bytes)) bytes.pop_back();
         copy.insert(copy.end(), bytes.begin(), bytes.end());
-        return taken;
+        return bytes.size();
     };
     complete = copyWithUnityNote(
         source, plan, kRoot, [&copy](std::span<const std::uint8_t> bytes) { copy.insert(copy.end(), bytes.begin(), bytes.end()); }, buffer,
@@ -241,7 +223,7 @@ TEST(CopyWithUnityNote, PieceSizeDoesNotMatter) {
     };
     for (const auto& [input, expected] : waves) {
         for (std::size_t bufferSize : {1, 2, 3, 5, 7, 57, 4096}) {
-            MemorySource source(input);
+            MemoryWaveSource source(input);
             const std::optional<UnityNotePlan> plan = planUnityNote(source);
             ASSERT_TRUE(plan);
             bool complete = false;
@@ -263,7 +245,7 @@ TEST(CopyWithUnityNote, DirectCopyLeavesTheCopyAsItIs) {
     for (const auto& [input, expected] : waves) {
         for (const Direct direct : {Direct::none, Direct::some, Direct::all}) {
             for (std::size_t bufferSize : {1, 3, 4096}) {
-                MemorySource source(input);
+                MemoryWaveSource source(input);
                 const std::optional<UnityNotePlan> plan = planUnityNote(source);
                 ASSERT_TRUE(plan);
                 bool complete = false;
@@ -283,7 +265,7 @@ TEST(CopyWithUnityNote, DirectCopyKeepsToBlockBoundaries) {
     const TestChunk data = dataChunk(pcmFrames(20000));  // 40,000 bytes
     // fmt at 12, smpl at 36 (its field at 56), data at 80, smpl at 40,088 (its field at 40,108).
     const Bytes input = buildWave({fmt, samplerChunk(kOldNote), data, samplerChunk(kOldNote)});
-    MemorySource source(input);
+    MemoryWaveSource source(input);
     const std::optional<UnityNotePlan> plan = planUnityNote(source);
     ASSERT_TRUE(plan);
     Bytes copy, buffer(1 << 20);
@@ -311,10 +293,10 @@ TEST(CopyWithUnityNote, FailsWhenTheWaveShrinksAfterTheWalk) {
     const TestChunk data = dataChunk(pcmFrames(kFrames));
     for (const Bytes& input : {buildWave({fmt, data, samplerChunk(kOldNote)}), buildWave({fmt, data})}) {
         for (std::size_t shrunk : {std::size_t{0}, std::size_t{50}, input.size() - 1}) {
-            MemorySource source(input);
-            const std::optional<UnityNotePlan> plan = planUnityNote(source);
+            MemoryWaveSource whole(input);
+            const std::optional<UnityNotePlan> plan = planUnityNote(whole);
             ASSERT_TRUE(plan);
-            source.shrinkTo(shrunk);
+            MemoryWaveSource source(std::span<const std::uint8_t>(input).first(shrunk), input.size());
             for (const Direct direct : {Direct::none, Direct::some, Direct::all}) {
                 bool complete = true;
                 copyThrough(source, *plan, 16, complete, direct);
@@ -325,13 +307,13 @@ TEST(CopyWithUnityNote, FailsWhenTheWaveShrinksAfterTheWalk) {
 }
 
 // Reads and their sizes, as the walk asks for them.
-class CountingSource : public MemorySource {
+class CountingSource : public MemoryWaveSource {
 public:
-    using MemorySource::MemorySource;
+    using MemoryWaveSource::MemoryWaveSource;
     bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
         ++reads;
         largestRead = std::max(largestRead, into.size());
-        return MemorySource::readAt(offset, into);
+        return MemoryWaveSource::readAt(offset, into);
     }
     std::size_t reads = 0;
     std::size_t largestRead = 0;
@@ -343,8 +325,9 @@ TEST(PlanUnityNote, ReadsHeadersThroughABoundedWindow) {
     constexpr std::size_t kZeros = 4 << 20;
     constexpr std::size_t kWidestRead = 256 * 1024;
     const TestChunk data = dataChunk(pcmFrames(kFrames));
-    CountingSource zeros(appended(buildWave({formatChunk(), data}, static_cast<std::uint32_t>(12 + 24 + 8 + 2 * kFrames + kZeros - 8)),
-                                  Bytes(kZeros, 0)));
+    const Bytes zerosWave = appended(buildWave({formatChunk(), data}, static_cast<std::uint32_t>(12 + 24 + 8 + 2 * kFrames + kZeros - 8)),
+                                     Bytes(kZeros, 0));
+    CountingSource zeros(zerosWave);
     const std::optional<UnityNotePlan> plan = planUnityNote(zeros);
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->riffEnd, zeros.length());
@@ -352,20 +335,23 @@ TEST(PlanUnityNote, ReadsHeadersThroughABoundedWindow) {
     EXPECT_LE(zeros.largestRead, kWidestRead);
 
     // RIFF header, fmt and the data header close together, the sampler chunk after 64 KiB of data.
-    CountingSource ordinary(buildWave({formatChunk(), dataChunk(pcmFrames(32768)), samplerChunk(kOldNote)}));
+    const Bytes ordinaryWave = buildWave({formatChunk(), dataChunk(pcmFrames(32768)), samplerChunk(kOldNote)});
+    CountingSource ordinary(ordinaryWave);
     ASSERT_TRUE(planUnityNote(ordinary));
     EXPECT_LE(ordinary.reads, 4U);
     EXPECT_LE(ordinary.largestRead, 1024U);
 }
 
 TEST(PlanUnityNote, FindsTheChunksAndThePeriod) {
-    MemorySource twoSamplers(buildWave({formatChunk(), samplerChunk(1), dataChunk(pcmFrames(4)), samplerChunk(2)}));
+    const Bytes twoSamplersWave = buildWave({formatChunk(), samplerChunk(1), dataChunk(pcmFrames(4)), samplerChunk(2)});
+    MemoryWaveSource twoSamplers(twoSamplersWave);
     const std::optional<UnityNotePlan> patch = planUnityNote(twoSamplers);
     ASSERT_TRUE(patch);
     EXPECT_EQ(patch->samplerChunks, 2U);
 
     // fmt at 12 (24 bytes), JUNK at 36 (7 bytes and a pad: 16), data at 52.
-    MemorySource noSampler(buildWave({formatChunk(96000), oddChunk(), dataChunk(pcmFrames(4))}));
+    const Bytes noSamplerWave = buildWave({formatChunk(96000), oddChunk(), dataChunk(pcmFrames(4))});
+    MemoryWaveSource noSampler(noSamplerWave);
     const std::optional<UnityNotePlan> insert = planUnityNote(noSampler);
     ASSERT_TRUE(insert);
     EXPECT_EQ(insert->samplerChunks, 0U);

@@ -1,0 +1,41 @@
+#include "wave/wave_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "files/input_file.h"
+
+namespace tembrola {
+
+std::optional<WaveFile> WaveFile::open(const std::filesystem::path& path) {
+    const RegularFile file = openRegularFile(path);
+    if (file.fd < 0) return std::nullopt;
+    const struct stat& status = file.status;
+    const auto length = static_cast<std::uint64_t>(status.st_size);
+    return WaveFile(file.fd, length,
+                    WaveStamp{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino), length,
+                              status.st_ctim.tv_sec, status.st_ctim.tv_nsec});
+}
+
+WaveFile::WaveFile(WaveFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)), length_(other.length_), stamp_(other.stamp_) {}
+
+WaveFile::~WaveFile() {
+    if (handle_ >= 0) ::close(handle_);
+}
+
+bool WaveFile::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
+    while (!into.empty()) {
+        const ssize_t got = ::pread(handle_, into.data(), into.size(), static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;  // a read error, or the file is shorter than it was
+        into = into.subspan(static_cast<std::size_t>(got));
+        offset += static_cast<std::uint64_t>(got);
+    }
+    return true;
+}
+
+}  // namespace tembrola
