@@ -10,8 +10,8 @@
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 
-#include "jobui/job_ui.h"
 #include "files/path_text.h"
+#include "jobui/job_ui.h"
 #include "programfile/program_file_reader.h"
 
 namespace tembrola {

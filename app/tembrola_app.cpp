@@ -20,8 +20,8 @@
 #include "app/main_window.h"
 #include "app/settings_file.h"
 #include "automakit/automakit.h"
-#include "jobui/console_ui.h"
 #include "files/atomic_file.h"
+#include "jobui/console_ui.h"
 
 namespace tembrola {
 namespace {

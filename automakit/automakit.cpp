@@ -37,9 +37,8 @@ std::string numberedName(std::string_view stem, std::size_t number) {
     return name;
 }
 
-std::string uniqueCopiesQuestion(const KitNaming& naming, std::span<const SharedName> shared) {
-    return sharedNamesText(kSharedSampleNamesWarning, shared) + "\n\nMake the kit from copies of the sounds with unique names, in the folder " +
-           naming.copyFolder + "?";
+std::string uniqueCopiesOffer(const KitNaming& naming, std::span<const SharedName> shared) {
+    return uniqueCopiesQuestion(sharedNamesText(kSharedSampleNamesWarning, shared), naming.copyFolder);
 }
 
 // Folders, FIFOs and broken links count as sounds of a kit, but have nothing to copy.
@@ -160,9 +159,9 @@ std::optional<KitPlan> planAutomaKit(JobUi& ui, std::string_view folder, SharedN
     plan.sharedNames = findSharedNames(named);
     plan.program.path = naming.outputPath;
     if (!plan.sharedNames.empty() && choice == SharedNameChoice::offerCopies &&
-        ui.askYesNo(uniqueCopiesQuestion(naming, plan.sharedNames))) {
+        ui.askYesNo(uniqueCopiesOffer(naming, plan.sharedNames))) {
         if (const std::vector<std::string> refused = entriesThatCannotBeCopied(naming, entries.names); !refused.empty()) {
-            std::string message = "The kit of copies with unique names is not made: these entries are not files that can be copied:";
+            std::string message(kUncopyableEntries);
             for (const std::string& entry : refused) message += "\n  " + entry;
             ui.showMessage(message);
             return std::nullopt;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/messages.h"
 #include "jobui/job_ui.h"
 #include "programfile/output_plan.h"
 #include "programfile/shared_names.h"
@@ -20,11 +21,6 @@ namespace tembrola {
 inline constexpr std::size_t kMaxKitSounds = 61;  // keys 36 to 96
 inline constexpr int kFirstKitKey = 36;
 
-inline constexpr char kKitFolderTitle[] = "Indicate the Wav Folder\nOnly 61 wav will be treated...";
-inline constexpr char kNoWavMessage[] = "No *.wav files in current directory!\n";
-inline constexpr char kTooManyWavsMessage[] = "Too many Wavs in the folder !\nOnly the 61 first wavs will be treated...";
-inline constexpr char kSharedSampleNamesWarning[] =
-    "Some sounds of this kit share a sample name, and the sampler plays one sound on all their keys:";
 // The folder of uniquely named copies is the kit name followed by this, inside the kit's folder.
 inline constexpr char kUniqueCopiesSuffix[] = "-unique";
 

@@ -7,14 +7,15 @@
 #include <sstream>
 #include <utility>
 
-#include "wave/unity_note.h"
-#include "wave/wave_file.h"
 #include "awave/wave_lookup.h"
 #include "files/atomic_file.h"
 #include "files/input_file.h"
 #include "files/kernel_copy.h"
+#include "files/messages.h"
 #include "files/path_text.h"
 #include "programfile/program_file.h"
+#include "wave/unity_note.h"
+#include "wave/wave_file.h"
 
 namespace tembrola {
 namespace {
@@ -23,9 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kWaveExtension = ".wav";
 constexpr std::string_view kProgramExtension = ".s3p";
-constexpr std::string_view kCantFind = "Can't find ";
-constexpr std::string_view kCorruptWave = "Corrupt wav file: ";
-constexpr std::string_view kNoStem = ": its name has no stem";
 // A listing named without an extension gets this after its name, so that its folder is not itself.
 constexpr std::string_view kFolderSuffix = "_files";
 
@@ -47,7 +45,7 @@ constexpr std::size_t kOneDigitNumbers = 9;  // up to 9 layers the number is one
 void makeOutputFolder(const fs::path& folder) {
     std::error_code error;
     if (fs::create_directory(folder, error) || fs::is_directory(folder)) return;
-    throw FileError(folder, error.message(), "Cannot make the folder");
+    throw FileError(folder, error.message(), kCannotMakeFolder);
 }
 
 }  // namespace
@@ -105,7 +103,7 @@ bool AwaveConverter::claimOutput(const std::string& path, const Places& places, 
     const std::optional<std::string> refusal = files_.claimOutput(toFsPath(path), places.listing);
     if (!refusal) return true;
     plan.fails = true;
-    plan.failure = "Cannot write " + path + ": " + *refusal;
+    plan.failure = failedOn(kCannotWrite, path, *refusal);
     return false;
 }
 
@@ -117,13 +115,13 @@ AwaveListingPlan AwaveConverter::planListing(const std::string& listingPath) {
         return plan;
     };
     const std::optional<Places> places = Places::of(listingPath);
-    if (!places) return failed("Cannot convert " + listingPath + std::string(kNoStem));
+    if (!places) return failed(listingWithoutStem(listingPath));
     const InputBytes listingBytes = readRegularFile(toFsPath(listingPath));
-    if (!listingBytes.failure.empty()) return failed("Cannot read " + listingPath + ": " + listingBytes.failure);
+    if (!listingBytes.failure.empty()) return failed(failedOn(kCannotRead, listingPath, listingBytes.failure));
     if (const std::optional<std::string> earlier = outputFolders_.refusal(toFsPath(places->outputFolder))) {
-        return failed("Cannot convert " + listingPath + ": its output folder " + places->outputFolder + " " + *earlier);
+        return failed(listingFolderTaken(listingPath, places->outputFolder, *earlier));
     }
-    outputFolders_.add(toFsPath(places->outputFolder), "is already that of " + listingPath);
+    outputFolders_.add(toFsPath(places->outputFolder), folderAlreadyTakenBy(listingPath));
 
     plan.outputFolder = places->outputFolder;
     ui_.drainMessages();
@@ -181,7 +179,7 @@ bool AwaveConverter::planLayer(const AwaveInstrument& instrument, std::size_t k,
         const std::optional<UnityNotePlan> walked = wave ? planUnityNote(*wave) : std::nullopt;
         if (!walked) {
             plan.fails = true;
-            plan.failure = std::string(wave ? kCorruptWave : kCantFind) + shownName;
+            plan.failure = wave ? corruptWave(shownName) : cantFindWave(shownName);
             return false;
         }
         if (const std::optional<WaveStamp> stamp = wave->stamp()) walks_.insert_or_assign(fromFsPath(*wavePath), std::pair(*stamp, *walked));
@@ -225,12 +223,12 @@ bool AwaveConverter::copyWave(const PlannedCopy& planned, const std::string& wav
     const std::string shownName = waveName + std::string(kWaveExtension);
     std::optional<WaveFile> wave = WaveFile::open(toFsPath(planned.source));
     if (!wave) {
-        ui_.showMessage(std::string(kCantFind) + shownName);
+        ui_.showMessage(cantFindWave(shownName));
         return false;
     }
     const std::optional<UnityNotePlan> plan = walk(planned.source, *wave, wave->stamp());
     if (!plan) {
-        ui_.showMessage(std::string(kCorruptWave) + shownName);
+        ui_.showMessage(corruptWave(shownName));
         return false;
     }
     if (copyBuffer_.empty()) copyBuffer_.resize(kWaveCopyBlockSize);
@@ -242,7 +240,7 @@ bool AwaveConverter::copyWave(const PlannedCopy& planned, const std::string& wav
     if (!copyWithUnityNote(*wave, *plan, planned.rootKey.value_or(0), [&copy](std::span<const std::uint8_t> bytes) { copy.write(bytes); },
                            copyBuffer_, direct)) {
         // The wave changed under the copy; the unfinished copy goes with the writer.
-        ui_.showMessage(std::string(kCorruptWave) + shownName);
+        ui_.showMessage(corruptWave(shownName));
         return false;
     }
     copy.commit();

@@ -14,16 +14,15 @@
 #include <vector>
 
 #include "awave/awave_text.h"
+#include "awave/wave_lookup.h"
+#include "files/command_files.h"
+#include "jobui/job_ui.h"
+#include "programfile/output_plan.h"
 #include "wave/unity_note.h"
 #include "wave/wave_file.h"
-#include "awave/wave_lookup.h"
-#include "jobui/job_ui.h"
-#include "files/command_files.h"
-#include "programfile/output_plan.h"
 
 namespace tembrola {
 
-inline constexpr std::string_view kAwaveFileFilter = "Awave Txt Files (*.txt)|*.txt";
 inline constexpr std::size_t kWaveCopyBlockSize = std::size_t{1} << 20;
 
 // The instrument name up to its first "\" or "/", sanitised, cut to 8 characters, then the layer

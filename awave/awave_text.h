@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/messages.h"
 #include "jobui/job_ui.h"
 
 namespace tembrola {
@@ -19,13 +20,6 @@ inline constexpr std::size_t kAwaveMaxNameLength = 49;
 inline constexpr std::size_t kAwaveMaxLayers = 20;
 inline constexpr std::size_t kAwaveMaxWaveforms = 99;  // per layer
 inline constexpr std::size_t kAwaveMaxTokenLength = 99;
-
-inline constexpr std::string_view kAwaveTooManyLayers = "Too Many Layers";
-inline constexpr std::string_view kAwaveBadFormat = "Error : Bad awave file format!\nAborting...";
-inline constexpr std::string_view kAwaveBadFile = "Error...\nBad Awave file";
-inline constexpr std::string_view kAwaveEndsEarly = "Error...\nThe Awave file ends before its end marker";
-inline constexpr std::string_view kAwaveBadProgramName = "Error...\nBad name of program";
-inline constexpr std::string_view kAwaveBadWaveformName = "Error...\nBad name of waveform";
 
 // Note numbers: C3 is 60, one step per semitone; 0 never stands for a note.
 struct AwaveWaveform {

@@ -9,8 +9,8 @@
 
 #include "automakit/automakit.h"
 #include "awave/awave_text.h"
-#include "wave/unity_note.h"
 #include "programfile/program_file.h"
+#include "wave/unity_note.h"
 
 namespace tembrola {
 namespace {

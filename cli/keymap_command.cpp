@@ -7,10 +7,10 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "keymap/key_map.h"
-#include "keymap/key_map_svg.h"
 #include "files/atomic_file.h"
 #include "files/path_text.h"
+#include "keymap/key_map.h"
+#include "keymap/key_map_svg.h"
 #include "programfile/program_file_reader.h"
 
 namespace tembrola {

@@ -7,10 +7,10 @@
 #include "automakit/automakit.h"
 #include "cli/commands.h"
 #include "cli/plan_listing.h"
-#include "jobui/console_ui.h"
 #include "files/atomic_file.h"
 #include "files/command_files.h"
 #include "files/path_text.h"
+#include "jobui/console_ui.h"
 
 namespace tembrola {
 namespace {

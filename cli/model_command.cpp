@@ -7,8 +7,8 @@
 
 #include "cli/commands.h"
 #include "cli/plan_listing.h"
-#include "jobui/console_ui.h"
 #include "files/atomic_file.h"
+#include "jobui/console_ui.h"
 #include "topmodel/top_model.h"
 
 namespace tembrola {

@@ -7,24 +7,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
-#include <stdexcept>
 #include <string>
-#include <string_view>
+
+#include "files/file_error.h"
 
 namespace tembrola {
-
-// A file could not be written. what() reads like "Cannot write /x/Drums.s3p: No space left on device";
-// a folder that could not be made gives the action "Cannot make the folder".
-class FileError : public std::runtime_error {
-public:
-    FileError(std::filesystem::path path, std::string reason, std::string_view action = "Cannot write");
-    const std::filesystem::path& path() const noexcept { return path_; }
-    const std::string& reason() const noexcept { return reason_; }
-
-private:
-    std::filesystem::path path_;
-    std::string reason_;
-};
 
 // Streams a new file into place. Nothing is visible at the target until commit(); destroying the
 // writer without commit() removes the temporary file. Of what it replaces, the new file keeps only

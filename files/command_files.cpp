@@ -3,15 +3,10 @@
 #include <system_error>
 #include <utility>
 
+#include "files/messages.h"
 #include "files/path_text.h"
 
 namespace tembrola {
-namespace {
-
-std::string writtenFor(const std::string& source) { return "this command has already written it for " + source; }
-
-}  // namespace
-
 // One spelling for every path to the same place: its folder absolute, with links and "." and ".."
 // resolved (once per folder: a batch names thousands of files in a few folders), then its name;
 // on Windows, whose names ignore letter case, upper-cased. A link in the name itself is found
@@ -46,9 +41,9 @@ bool CommandFiles::add(const std::filesystem::path& path, const std::string& rea
     return identity.has_value();
 }
 
-bool CommandFiles::addInput(const std::filesystem::path& path) { return add(path, "it is one of the files this command reads"); }
+bool CommandFiles::addInput(const std::filesystem::path& path) { return add(path, std::string(kIsAnInput)); }
 
-void CommandFiles::addOutput(const std::filesystem::path& path, const std::string& source) { add(path, writtenFor(source)); }
+void CommandFiles::addOutput(const std::filesystem::path& path, const std::string& source) { add(path, writtenEarlierFor(source)); }
 
 std::optional<std::string> CommandFiles::refusalOf(const std::string& key, const std::optional<FileIdentity>& identity) const {
     if (const auto found = reasonByPath_.find(key); found != reasonByPath_.end()) return found->second;
@@ -69,7 +64,7 @@ std::optional<std::string> CommandFiles::claimOutput(const std::filesystem::path
     std::string key = pathKey(target);
     const std::optional<FileIdentity> identity = fileIdentity(target);
     if (std::optional<std::string> refused = refusalOf(key, identity)) return refused;
-    record(std::move(key), identity, writtenFor(source));
+    record(std::move(key), identity, writtenEarlierFor(source));
     return std::nullopt;
 }
 

@@ -37,7 +37,7 @@ private:
 }  // namespace
 
 void copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target) {
-    const auto unreadable = [&](const std::string& reason) { return FileError(target, "cannot read " + fromFsPath(source) + ": " + reason); };
+    const auto unreadable = [&](const std::string& reason) { return FileError(target, unreadableSource(fromFsPath(source), reason)); };
     const OpenSource from(source);
     if (from.fd() < 0) throw unreadable(from.failure());
     const std::uint64_t length = from.length();
@@ -53,7 +53,7 @@ void copyFileAtomically(const std::filesystem::path& source, const std::filesyst
         const ssize_t got = ::pread(from.fd(), buffer.data(), want, static_cast<off_t>(done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throw unreadable(std::strerror(errno));
-        if (got == 0) throw FileError(target, fromFsPath(source) + " became shorter while it was copied");
+        if (got == 0) throw FileError(target, sourceShrank(fromFsPath(source)));
         copy.write(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(got)));
         done += static_cast<std::uint64_t>(got);
     }

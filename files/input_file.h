@@ -11,14 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "files/messages.h"
+
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
 
 namespace tembrola {
-
-// The reason given for a FIFO, a device or a socket.
-inline constexpr char kNotARegularFile[] = "Not a regular file";
 
 #ifndef _WIN32
 // A regular file open for reading. fd is -1 when it could not be opened; failure then says why

@@ -17,7 +17,7 @@ namespace {
 std::string refusalOf(const struct stat& status) {
     if (S_ISREG(status.st_mode)) return {};
     if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
-    return kNotARegularFile;
+    return std::string(kNotARegularFile);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ InputBytes readRegularFile(const std::filesystem::path& path, std::size_t limit)
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {{}, std::strerror(EISDIR)};  // Windows has no code of its own for this
     const Handle file(CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) return {{}, windowsErrorText(GetLastError())};
-    if (GetFileType(file.get()) != FILE_TYPE_DISK) return {{}, kNotARegularFile};
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) return {{}, std::string(kNotARegularFile)};
 
     InputBytes input;
     constexpr std::size_t kBlock = std::size_t{1} << 16;

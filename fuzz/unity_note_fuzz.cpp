@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "files/byte_order.h"
+#include "fuzz/fuzz_check.h"
 #include "wave/riff.h"
 #include "wave/unity_note.h"
 #include "wave/wave_source.h"
-#include "fuzz/fuzz_check.h"
 
 using namespace tembrola;
 using fuzz::require;

@@ -118,7 +118,7 @@ ModelPlan planModelPrograms(const ModelConversion& values, std::span<const std::
     for (const std::string& soundFile : soundFiles) {
         std::string path = modelOutputPath(soundFile, values.model);
         if (const std::optional<std::string> refusal = files.claimOutput(toFsPath(path), soundFile)) {
-            plan.refusals.push_back("Cannot write " + path + ": " + *refusal);
+            plan.refusals.push_back(failedOn(kCannotWrite, path, *refusal));
             continue;
         }
         const std::string sampleName = sampleNameFromPath(soundFile);

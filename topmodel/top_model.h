@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/messages.h"
 #include "jobui/job_ui.h"
 #include "programfile/output_plan.h"
 #include "programfile/shared_names.h"
@@ -44,14 +45,6 @@ struct PortamentoBytes {
     bool operator==(const PortamentoBytes&) const = default;
 };
 PortamentoBytes portamentoBytes(PortamentoMode mode, int value);
-
-// The file chooser's filter.
-inline constexpr char kWavFileFilter[] = "Wav Files (*.wav)|*.wav";
-
-inline constexpr char kSharedModelSampleNamesWarning[] =
-    "Some programs of this batch share a sample name, and the sampler finds one sample for all of them:";
-inline constexpr char kSharedProgramNamesWarning[] =
-    "Some programs of this batch share a program name, and the sampler keeps only one program of each name:";
 
 // The program name for the 12-character sampleName: the sample name with the model's letter in
 // its 12th character (Simple has none).

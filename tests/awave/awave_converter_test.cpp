@@ -20,10 +20,10 @@
 
 #include "files/atomic_file.h"
 #include "files/path_text.h"
-#include "tests/wave/sndfile_reader.h"
-#include "tests/wave/wave_builder.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_dir.h"
+#include "tests/wave/sndfile_reader.h"
+#include "tests/wave/wave_builder.h"
 
 namespace tembrola {
 namespace {

@@ -14,9 +14,9 @@
 
 #include "awave/awave_converter.h"
 #include "files/path_text.h"
-#include "tests/wave/wave_builder.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_dir.h"
+#include "tests/wave/wave_builder.h"
 
 namespace tembrola {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "cli/cli.h"
 #include "files/path_text.h"
-#include "tests/wave/wave_builder.h"
 #include "tests/cli/run_tool.h"
 #include "tests/support/temp_dir.h"
+#include "tests/wave/wave_builder.h"
 
 namespace tembrola {
 namespace {

@@ -19,9 +19,9 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/wave/wave_builder.h"
 #include "tests/faults/fault_tools.h"
 #include "tests/support/temp_dir.h"
+#include "tests/wave/wave_builder.h"
 
 namespace tembrola {
 namespace {

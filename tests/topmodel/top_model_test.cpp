@@ -309,7 +309,7 @@ TEST_F(RunTopModelTest, SharedNamesWarnInOneMessageAfterTheBatch) {
     ui.filesAnswer = std::vector<std::string>{at("Kick.wav"), at("Snare.wav"), at("kick_.WAV")};
     ASSERT_EQ(runTopModel(ui, ui).size(), 3u);
     EXPECT_EQ(ui.messages, (std::vector<std::string>{std::string(kSharedModelSampleNamesWarning) + "\n  \"KICK\": " + at("Kick.wav") +
-                                                     ", " + at("kick_.WAV") + "\n" + kSharedProgramNamesWarning + "\n  \"KICK\": " +
+                                                     ", " + at("kick_.WAV") + "\n" + std::string(kSharedProgramNamesWarning) + "\n  \"KICK\": " +
                                                      at("Kick.s3p") + ", " + at("kick_.s3p")}));
     EXPECT_EQ(ui.doneCaptions.size(), 1u);
     EXPECT_EQ(testing::listFolder(dir.path()), (std::vector<std::string>{"Kick.s3p", "Snare.s3p", "kick_.s3p"}));

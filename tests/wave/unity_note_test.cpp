@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "wave/wave_source.h"
+#include "tests/support/temp_dir.h"
 #include "tests/wave/sndfile_reader.h"
 #include "tests/wave/wave_builder.h"
-#include "tests/support/temp_dir.h"
+#include "wave/wave_source.h"
 
 namespace tembrola {
 namespace {

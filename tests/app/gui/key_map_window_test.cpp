@@ -15,8 +15,8 @@
 #include <X11/Xutil.h>
 
 #include "app/main_window.h"
-#include "keymap/key_map.h"
 #include "files/path_text.h"
+#include "keymap/key_map.h"
 #include "programfile/program_file_reader.h"
 #include "tests/app/gui/fake_choosers.h"
 #include "tests/app/gui/gui_test_support.h"

@@ -26,8 +26,8 @@
 #include "tests/app/gui/fake_choosers.h"
 #include "tests/app/gui/gui_test_support.h"
 #include "tests/app/gui/settings_bytes.h"
-#include "tests/wave/wave_builder.h"
 #include "tests/support/temp_dir.h"
+#include "tests/wave/wave_builder.h"
 
 namespace tembrola {
 namespace {

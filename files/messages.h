@@ -1,0 +1,56 @@
+#pragma once
+// Every text that a job or a file service shows its user, in one place. The program's own
+// messages stand word for word as users (and their scripts) know them; the sentences around a path
+// and the system's reason are built here too, so that each reads the same wherever it comes from.
+// Window captions and a dialog's own labels stay with their windows.
+
+#include <string>
+#include <string_view>
+
+namespace tembrola {
+
+// The kit builder.
+inline constexpr std::string_view kKitFolderTitle = "Indicate the Wav Folder\nOnly 61 wav will be treated...";
+inline constexpr std::string_view kNoWavMessage = "No *.wav files in current directory!\n";
+inline constexpr std::string_view kTooManyWavsMessage = "Too many Wavs in the folder !\nOnly the 61 first wavs will be treated...";
+inline constexpr std::string_view kSharedSampleNamesWarning =
+    "Some sounds of this kit share a sample name, and the sampler plays one sound on all their keys:";
+inline constexpr std::string_view kUncopyableEntries =
+    "The kit of copies with unique names is not made: these entries are not files that can be copied:";
+// The question after the shared names: make the kit from unique copies in copyFolder?
+std::string uniqueCopiesQuestion(std::string_view sharedNames, std::string_view copyFolder);
+
+// The model batch.
+inline constexpr std::string_view kWavFileFilter = "Wav Files (*.wav)|*.wav";
+inline constexpr std::string_view kSharedModelSampleNamesWarning =
+    "Some programs of this batch share a sample name, and the sampler finds one sample for all of them:";
+inline constexpr std::string_view kSharedProgramNamesWarning =
+    "Some programs of this batch share a program name, and the sampler keeps only one program of each name:";
+
+// The Awave conversion.
+inline constexpr std::string_view kAwaveFileFilter = "Awave Txt Files (*.txt)|*.txt";
+inline constexpr std::string_view kAwaveTooManyLayers = "Too Many Layers";
+inline constexpr std::string_view kAwaveBadFormat = "Error : Bad awave file format!\nAborting...";
+inline constexpr std::string_view kAwaveBadFile = "Error...\nBad Awave file";
+inline constexpr std::string_view kAwaveEndsEarly = "Error...\nThe Awave file ends before its end marker";
+inline constexpr std::string_view kAwaveBadProgramName = "Error...\nBad name of program";
+inline constexpr std::string_view kAwaveBadWaveformName = "Error...\nBad name of waveform";
+std::string cantFindWave(std::string_view name);          // "Can't find NAME"
+std::string corruptWave(std::string_view name);           // "Corrupt wav file: NAME"
+std::string listingWithoutStem(std::string_view listing);  // "Cannot convert L: its name has no stem"
+// "Cannot convert L: its output folder F is already that of EARLIER"
+std::string listingFolderTaken(std::string_view listing, std::string_view folder, std::string_view reason);
+std::string folderAlreadyTakenBy(std::string_view listing);  // the reason above: "is already that of L"
+
+// The file services: an action on a path and the system's reason.
+inline constexpr std::string_view kCannotWrite = "Cannot write";
+inline constexpr std::string_view kCannotRead = "Cannot read";
+inline constexpr std::string_view kCannotMakeFolder = "Cannot make the folder";
+inline constexpr std::string_view kNotARegularFile = "Not a regular file";  // a FIFO, a device or a socket
+inline constexpr std::string_view kIsAnInput = "it is one of the files this command reads";
+std::string failedOn(std::string_view action, std::string_view path, std::string_view reason);  // "ACTION PATH: REASON"
+std::string writtenEarlierFor(std::string_view source);  // "this command has already written it for SOURCE"
+std::string unreadableSource(std::string_view source, std::string_view reason = {});  // "cannot read SOURCE: REASON"
+std::string sourceShrank(std::string_view source);  // "SOURCE became shorter while it was copied"
+
+}  // namespace tembrola
