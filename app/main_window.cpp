@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <algorithm>
+#include <exception>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -19,7 +20,6 @@
 #include "app/settings_file.h"
 #include "automakit/automakit.h"
 #include "awave/awave_converter.h"
-#include "files/atomic_file.h"
 #include "files/path_text.h"
 #include "topmodel/top_model.h"
 
@@ -152,12 +152,13 @@ void MainWindow::OnInitDialog(wxInitDialogEvent&) {
     reservedText = settings.reservedText;
 }
 
-// A file that cannot be written ends the job; the user learns which file and why.
+// A file that cannot be written ends the job; the user learns which file and why. Anything else
+// that goes wrong ends the job the same way, never the program.
 template <class Job>
 void MainWindow::dispatch(Job job) {
     try {
         job();
-    } catch (const FileError& error) {
+    } catch (const std::exception& error) {
         ui_.showMessage(error.what());
     }
 }

@@ -20,7 +20,7 @@
 #include "app/main_window.h"
 #include "app/settings_file.h"
 #include "automakit/automakit.h"
-#include "files/atomic_file.h"
+#include "files/process_signals.h"
 #include "jobui/console_ui.h"
 
 namespace tembrola {
@@ -31,7 +31,7 @@ bool buildCommandLineKit(JobUi& ui, std::string& kitFolder) {
     try {
         runAutomaKit(ui, kitFolder, false, SharedNameChoice::warn);  // asks nothing, warns only
         return true;
-    } catch (const FileError& error) {
+    } catch (const std::exception& error) {  // a file that cannot be written, or anything else
         ui.showMessage(error.what());
         return false;
     }
@@ -86,6 +86,7 @@ int runWithoutDisplay(const std::optional<std::string>& commandLineText) {
 wxIMPLEMENT_APP_NO_MAIN(tembrola::TembrolaApp);
 
 int main([[maybe_unused]] int argc, char** argv) {  // on Windows, the wide command line is read instead
+    tembrola::reportFailedWritesAsErrors();
 #ifdef __WXMSW__
     // The command line as typed, in every character: the C runtime's argv would split it and lose
     // what the system's code page cannot hold.

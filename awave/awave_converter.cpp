@@ -40,12 +40,23 @@ constexpr std::size_t kProgramNameUnits = program_byte::programName + kSamplerNa
 constexpr std::size_t kProgramNameTens = kProgramNameUnits - 1;
 constexpr std::size_t kOneDigitNumbers = 9;  // up to 9 layers the number is one digit
 
-// Makes a listing's output folder, or takes the folder that is there. Throws FileError with the
-// system's reason, so the message names the folder and not the first file written into it.
-void makeOutputFolder(const fs::path& folder) {
+// Makes a listing's output folder, or takes the folder that is there; with checkOnly (a dry run),
+// only looks at what stands at its name. Throws FileError with the system's reason, so the message
+// names the folder and not the first file written into it: a file or a link that is no folder
+// there, a name too long, a loop of links.
+void makeOutputFolder(const fs::path& folder, bool checkOnly) {
+    const auto cannot = [&folder](const std::error_code& reason) { return FileError(folder, reason.message(), kCannotMakeFolder); };
     std::error_code error;
-    if (fs::create_directory(folder, error) || fs::is_directory(folder)) return;
-    throw FileError(folder, error.message(), kCannotMakeFolder);
+    const fs::file_status status = fs::status(folder, error);
+    if (fs::is_directory(status)) return;
+    if (error && status.type() != fs::file_type::not_found) throw cannot(error);
+    if (checkOnly) {
+        if (fs::exists(fs::symlink_status(folder, error))) throw cannot(std::make_error_code(std::errc::file_exists));  // a file, or a link to nothing
+        return;
+    }
+    if (fs::create_directory(folder, error)) return;
+    const std::error_code made = error;
+    if (!fs::is_directory(folder, error)) throw cannot(made);
 }
 
 }  // namespace
@@ -198,7 +209,7 @@ bool AwaveConverter::planLayer(const AwaveInstrument& instrument, std::size_t k,
 }
 
 bool AwaveConverter::writeListing(const AwaveListingPlan& plan, ConversionProgress progress) {
-    if (!plan.outputFolder.empty()) makeOutputFolder(toFsPath(plan.outputFolder));
+    if (!plan.outputFolder.empty()) makeOutputFolder(toFsPath(plan.outputFolder), false);
     for (const AwaveLayerPlan& layer : plan.layers) {
         for (std::size_t i = 0; i < layer.copies.size(); ++i) {
             ++progress.wave;
@@ -264,6 +275,7 @@ int AwaveConverter::convertAwaveFile(const std::string& listingPath, std::size_t
 
 int AwaveConverter::planAwaveFile(const std::string& listingPath, const ListingPlanHandler& onPlan) {
     const AwaveListingPlan plan = planListing(listingPath);
+    if (!plan.outputFolder.empty()) makeOutputFolder(toFsPath(plan.outputFolder), true);
     onPlan(plan);
     return endListing(plan);
 }

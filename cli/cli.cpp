@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <ostream>
 #include <vector>
 
 #include "cli/commands.h"
-#include "files/atomic_file.h"
 
 namespace tembrola {
 namespace {
@@ -40,8 +40,9 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
     } catch (const CLI::ParseError& e) {
         err << "tembrola-cli: " << e.what() << " (see tembrola-cli --help)\n";
         return 2;
-    } catch (const FileError& e) {
-        // A file that cannot be written ends the whole command, as it does in the application.
+    } catch (const std::exception& e) {
+        // A file that cannot be written ends the whole command, as it does in the application;
+        // so does anything else that goes wrong, with what is known of it.
         err << e.what() << '\n';
         return 1;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "files/process_signals.h"
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -87,6 +88,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    tembrola::reportFailedWritesAsErrors();
     const std::vector<std::string> args = arguments(argc, argv);
     StandardOutput standardOutput;
     std::ostream out(&standardOutput);

@@ -67,16 +67,40 @@ TEST_F(AwaveCommandTest, AFailedListingGivesStatusOneAndTheOthersStillRun) {
     EXPECT_EQ(linesOf(run.out), (std::vector<std::string>{at("gone/GRAND PI0000.wav"), at("good/GRAND PI0000.wav"), at("good/good.s3p")}));
 }
 
-TEST_F(AwaveCommandTest, AFolderThatCannotBeMadeEndsTheCommand) {
-    writeText(dir / "blocked", "a file where the output folder should be");
-    const std::string blocked = writeListing("blocked.txt", {{"Piano C2"}});
-    const std::string next = writeListing("next.txt", {{"Piano C2"}});
-    const ToolRun run = runTool({"awave", blocked, next});
-    EXPECT_EQ(run.status, 1);
-    // The folder and the reason it cannot be made, not the first copy that cannot go into it.
-    EXPECT_EQ(run.err, "Cannot make the folder " + at("blocked") + ": " + std::make_error_code(std::errc::file_exists).message() + "\n");
-    EXPECT_EQ(run.out, "");
-    EXPECT_FALSE(std::filesystem::exists(dir / "next"));
+// What can stand where a listing's output folder goes, and the system's reason it is no folder.
+struct FolderInTheWay {
+    const char* name;
+    void (*plant)(const std::filesystem::path& at);
+    std::errc reason;
+};
+
+const FolderInTheWay kFoldersInTheWay[] = {
+    {"AFile", [](const std::filesystem::path& at) { writeText(at, "a file where the output folder should be"); }, std::errc::file_exists},
+#ifndef _WIN32
+    {"ADanglingLink", [](const std::filesystem::path& at) { std::filesystem::create_symlink("nowhere", at); }, std::errc::file_exists},
+    {"ALoopingLink", [](const std::filesystem::path& at) { std::filesystem::create_symlink(at.filename(), at); }, std::errc::too_many_symbolic_link_levels},
+#endif
+};
+
+// The folder and the reason it cannot be made, not the first copy that cannot go into it; the
+// command ends there, in the dry run as in the real run.
+TEST_F(AwaveCommandTest, AFolderThatCannotBeMadeEndsTheCommandInTheRealAndTheDryRun) {
+    for (const FolderInTheWay& inTheWay : kFoldersInTheWay) {
+        SCOPED_TRACE(inTheWay.name);
+        const std::string name = inTheWay.name;
+        inTheWay.plant(dir / name);
+        const std::string blocked = writeListing(name + ".txt", {{"Piano C2"}});
+        const std::string next = writeListing(name + "-next.txt", {{"Piano C2"}});
+        const std::string message = "Cannot make the folder " + at(name) + ": " + std::make_error_code(inTheWay.reason).message() + "\n";
+
+        for (const bool dryRun : {true, false}) {
+            const ToolRun run = runTool(dryRun ? std::vector<std::string>{"awave", "--dry-run", blocked, next} : std::vector<std::string>{"awave", blocked, next});
+            EXPECT_EQ(run.status, 1) << dryRun;
+            EXPECT_EQ(run.err, message) << dryRun;
+            EXPECT_EQ(run.out, "") << dryRun;
+            EXPECT_FALSE(std::filesystem::exists(dir / (name + "-next")));
+        }
+    }
 }
 
 TEST_F(AwaveCommandTest, ASecondListingWithTheSameOutputFolderIsRefused) {

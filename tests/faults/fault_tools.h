@@ -44,10 +44,14 @@ struct ToolResult {
     std::string err;
 };
 
+// Where a child's standard output goes: a file in its log folder, or a pipe whose reader has gone.
+enum class StandardOutputTo { logFile, closedPipe };
+
 // One child process whose output goes to files in logFolder (never into the folders under test).
 class ToolProcess {
 public:
-    ToolProcess(std::vector<std::string> argv, const fs::path& logFolder, bool underTracer) : outPath_(logFolder / "out"), errPath_(logFolder / "err") {
+    ToolProcess(std::vector<std::string> argv, const fs::path& logFolder, bool underTracer, StandardOutputTo outputTo = StandardOutputTo::logFile)
+        : outPath_(logFolder / "out"), errPath_(logFolder / "err") {
         std::vector<std::string> environment;
         std::optional<std::string> sanitizerOptions;
         for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -70,7 +74,16 @@ public:
 
         pid_ = ::fork();
         if (pid_ == 0) {
-            const int out = ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int out = ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (outputTo == StandardOutputTo::closedPipe) {
+                int ends[2];
+                if (::pipe(ends) != 0) ::_exit(126);
+                ::close(ends[0]);
+                out = ends[1];
+            }
+            // A signal the test program ignores would stay ignored in the tool.
+            ::signal(SIGPIPE, SIG_DFL);
+            ::signal(SIGXFSZ, SIG_DFL);
             const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int in = ::open("/dev/null", O_RDONLY);
             if (out < 0 || err < 0 || in < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::dup2(in, 0) < 0) ::_exit(126);
@@ -122,8 +135,9 @@ private:
     std::optional<ToolResult> result_;
 };
 
-inline ToolResult runTool(const std::vector<std::string>& argv, const fs::path& logFolder, bool underTracer = false) {
-    ToolProcess process(argv, logFolder, underTracer);
+inline ToolResult runTool(const std::vector<std::string>& argv, const fs::path& logFolder, bool underTracer = false,
+                          StandardOutputTo outputTo = StandardOutputTo::logFile) {
+    ToolProcess process(argv, logFolder, underTracer, outputTo);
     return process.wait();
 }
 

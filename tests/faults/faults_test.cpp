@@ -464,23 +464,66 @@ INSTANTIATE_TEST_SUITE_P(Faults, NotARegularFile, ::testing::ValuesIn(kNotARegul
 
 // --- A standard output that cannot be written --------------------------------------------------
 
-TEST(StandardOutput, ThatCannotBeWrittenIsAFailure) {
+// The paths written are the tool's answer: when its standard output cannot take them, the job still
+// writes every file, and the tool says why and exits 1. A reader that has gone (SIGPIPE) and the
+// file-size limit (SIGXFSZ) end a write, never the tool.
+struct UnwritableOutput {
+    const char* name;
+    const char* shell;  // runs the tool as "$0" "$@"
+    testing::StandardOutputTo outputTo;
+    int error;
+};
+constexpr UnwritableOutput kUnwritableOutputs[] = {
+    {"FullDisk", "exec \"$0\" \"$@\" > /dev/full", testing::StandardOutputTo::logFile, ENOSPC},
+    {"ClosedPipe", "exec \"$0\" \"$@\"", testing::StandardOutputTo::closedPipe, EPIPE},
+};
+void PrintTo(const UnwritableOutput& c, std::ostream* out) { *out << c.name; }
+
+class StandardOutput : public ::testing::TestWithParam<UnwritableOutput> {};
+
+TEST_P(StandardOutput, ThatCannotBeWrittenIsAFailure) {
     testing::TempDir temp;
     fs::create_directories(temp / "log");
     testing::writeText(temp / "piano.txt", listingOf("Piano", "Piano C3"));
     writeWave(temp / "Piano C3.wav");
-    testing::writeText(temp / "Kick.wav", "");
-    // The paths written are the tool's answer: the files are there, but the user never learns which.
-    const std::vector<std::vector<std::string>> commands = {{"model", (temp / "Kick.wav").string()}, {"awave", (temp / "piano.txt").string()}};
+    // Sounds enough that their programs' paths pass the 512 bytes of the size limit.
+    std::vector<std::string> model = {"model"};
+    for (int i = 0; i < 20; ++i) {
+        const fs::path sound = temp / ("Sound " + std::to_string(i) + " with a name long enough to fill the limit.wav");
+        testing::writeText(sound, "");
+        model.push_back(sound.string());
+    }
+    const std::vector<std::vector<std::string>> commands = {model, {"awave", (temp / "piano.txt").string()}};
     for (const std::vector<std::string>& command : commands) {
-        std::vector<std::string> args = {"/bin/sh", "-c", "exec \"$0\" \"$@\" > /dev/full", kTool};
+        std::vector<std::string> args = {"/bin/sh", "-c", GetParam().shell, kTool};
+        args.insert(args.end(), command.begin(), command.end());
+        const ToolResult result = testing::runTool(args, temp / "log", false, GetParam().outputTo);
+        EXPECT_EQ(result.signal, 0) << command[0] << " ended by a signal";
+        EXPECT_EQ(result.exitCode, 1) << command[0];
+        EXPECT_EQ(result.err, "Cannot write the standard output: " + testing::systemReason(GetParam().error) + "\n") << command[0];
+    }
+    EXPECT_TRUE(fs::is_regular_file(temp / "Sound 19 with a name long enough to fill the limit.s3p"));
+    EXPECT_TRUE(fs::is_regular_file(temp / "piano" / "piano.s3p"));
+}
+INSTANTIATE_TEST_SUITE_P(Faults, StandardOutput, ::testing::ValuesIn(kUnwritableOutputs), [](const auto& info) { return std::string(info.param.name); });
+
+// A report longer than the file-size limit allows, written to a file: the tool says so, never
+// ends by SIGXFSZ with the report cut.
+TEST(StandardOutput, PastTheFileSizeLimitIsAFailure) {
+    testing::TempDir temp;
+    fs::create_directories(temp / "log");
+    testing::writeText(temp / "Kick.wav", "");
+    ASSERT_EQ(testing::runTool({kTool, "model", (temp / "Kick.wav").string()}, temp / "log").exitCode, 0);
+    const std::string program = (temp / "Kick.s3p").string();
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"inspect", "--json", program}, {"keymap", program}}) {
+        std::vector<std::string> args = {"/bin/sh", "-c", "ulimit -f 1 && exec \"$0\" \"$@\"", kTool};  // 512 bytes
         args.insert(args.end(), command.begin(), command.end());
         const ToolResult result = testing::runTool(args, temp / "log");
+        EXPECT_EQ(result.signal, 0) << command[0] << " ended by a signal";
         EXPECT_EQ(result.exitCode, 1) << command[0];
-        EXPECT_EQ(result.err, "Cannot write the standard output: " + testing::systemReason(ENOSPC) + "\n") << command[0];
+        EXPECT_EQ(result.err, "Cannot write the standard output: " + testing::systemReason(EFBIG) + "\n") << command[0];
+        EXPECT_EQ(result.out.size(), 512U) << command[0];
     }
-    EXPECT_TRUE(fs::is_regular_file(temp / "Kick.s3p"));
-    EXPECT_TRUE(fs::is_regular_file(temp / "piano" / "piano.s3p"));
 }
 
 // --- Interruption and limits ------------------------------------------------------------------
