@@ -123,9 +123,9 @@ std::optional<std::vector<std::string>> SystemChoosers::chooseFiles(wxWindow* pa
     return result;
 }
 
-void GuiJobUi::showMessage(std::string_view text) { showMessageBox(window_.ownerWindow(), text); }
+void GuiJobUi::showMessage(std::string_view text) { showMessageBox(windows_.owner, text); }
 
-bool GuiJobUi::askYesNo(std::string_view question) { return askYesNoBox(window_.ownerWindow(), question); }
+bool GuiJobUi::askYesNo(std::string_view question) { return askYesNoBox(windows_.owner, question); }
 
 // Every waiting event, clicks included, as a drain must. (wxSafeYield would drop the clicks.)
 void GuiJobUi::drainMessages() {
@@ -133,39 +133,48 @@ void GuiJobUi::drainMessages() {
 }
 
 std::optional<std::string> GuiJobUi::chooseFolder(std::string_view title, std::string_view initialFolder) {
-    return choosers_.chooseFolder(window_.ownerWindow(), title, initialFolder);
+    return choosers_.chooseFolder(windows_.owner, title, initialFolder);
 }
 
 std::optional<std::vector<std::string>> GuiJobUi::chooseFiles(std::string_view filter) {
-    return choosers_.chooseFiles(window_.ownerWindow(), filter);
+    return choosers_.chooseFiles(windows_.owner, filter);
 }
 
-std::optional<ModelSettings> GuiJobUi::runModelDialog() {
-    ModelDialog& dialog = window_.modelDialog();
-    dialog.settings.model = static_cast<std::int32_t>(ModelKind::simple);
-    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
-    return dialog.settings;
+wxButton* GuiJobUi::jobButton(JobButton button) const {
+    switch (button) {
+    case JobButton::automaKit:
+        return windows_.automaKitButton;
+    case JobButton::topModel:
+        return windows_.topModelButton;
+    }
+    return nullptr;
 }
 
 void GuiJobUi::showDoneCaption(JobButton button) {
-    wxButton* control = window_.jobButton(button);
+    wxButton* control = jobButton(button);
     if (control == nullptr) return;
+    const wxString label = control->GetLabel();  // the button's fixed label: only "Done" changes it, and only here
     control->SetLabel(kDoneCaption);
     paintOnScreenNow(*control);
     wxMilliSleep(kDoneMilliseconds);
-    control->SetLabel(window_.jobButtonLabel(button));
+    control->SetLabel(label);
 }
 
 void GuiJobUi::showProgress(const ConversionProgress& progress) {
-    wxWindow* owner = window_.ownerWindow();
-    if (owner == nullptr) return;
-    if (progress_ == nullptr) progress_ = new ProgressWindow(owner);
+    if (windows_.owner == nullptr) return;
+    if (progress_ == nullptr) progress_ = new ProgressWindow(windows_.owner);
     static_cast<ProgressWindow*>(progress_)->show(progress);
     paintNow();
 }
 
 void GuiJobUi::hideProgress() {
     if (progress_ != nullptr) progress_->Hide();
+}
+
+std::optional<ModelSettings> ModelDialogChooser::runModelDialog() {
+    dialog_.settings.model = static_cast<std::int32_t>(ModelKind::simple);
+    if (dialog_.ShowModal() != wxID_OK) return std::nullopt;
+    return dialog_.settings;
 }
 
 }  // namespace tembrola

@@ -21,17 +21,13 @@ namespace tembrola {
 
 class ModelDialog;
 
-// What the GUI side of the seam needs of the window that owns it (the main window).
-class JobWindow {
-public:
-    virtual ~JobWindow() = default;
-    // nullptr while the window is not made (the command-line run): messages then have no owner.
-    virtual wxWindow* ownerWindow() = 0;
-    // nullptr while the window is not made.
-    virtual wxButton* jobButton(JobButton button) = 0;
-    // The caption a job button shows when it is not showing "Done".
-    virtual const char* jobButtonLabel(JobButton button) const = 0;
-    virtual ModelDialog& modelDialog() = 0;
+// The windows the GUI side of the seam shows on: the owner of its messages, choosers and progress
+// window, and the buttons that show "Done". Each may be null: the command-line run shows no
+// window, and its messages then have no owner.
+struct JobWindows {
+    wxWindow* owner = nullptr;
+    wxButton* automaKitButton = nullptr;
+    wxButton* topModelButton = nullptr;
 };
 
 // The folder and file choosers. They sit behind this interface because GTK's choosers cannot be
@@ -54,16 +50,15 @@ public:
     std::optional<std::vector<std::string>> chooseFiles(wxWindow* parent, std::string_view filter) override;
 };
 
-class GuiJobUi final : public JobUi, public ModelChooser {
+class GuiJobUi final : public JobUi {
 public:
-    GuiJobUi(JobWindow& window, Choosers& choosers) : window_(window), choosers_(choosers) {}
+    GuiJobUi(JobWindows windows, Choosers& choosers) : windows_(windows), choosers_(choosers) {}
 
     void showMessage(std::string_view text) override;
     bool askYesNo(std::string_view question) override;
     void drainMessages() override;
     std::optional<std::string> chooseFolder(std::string_view title, std::string_view initialFolder) override;
     std::optional<std::vector<std::string>> chooseFiles(std::string_view filter) override;
-    std::optional<ModelSettings> runModelDialog() override;
     void showDoneCaption(JobButton button) override;
     void showProgress(const ConversionProgress& progress) override;
 
@@ -71,9 +66,22 @@ public:
     void hideProgress();
 
 private:
-    JobWindow& window_;
+    wxButton* jobButton(JobButton button) const;
+
+    JobWindows windows_;
     Choosers& choosers_;
-    wxDialog* progress_ = nullptr;  // a child of the main window, made on first use
+    wxDialog* progress_ = nullptr;  // a child of the owner, made on first use
+};
+
+// Top Model's settings from the model dialog, opened on Simple. The dialog stays its owner's.
+class ModelDialogChooser final : public ModelChooser {
+public:
+    explicit ModelDialogChooser(ModelDialog& dialog) : dialog_(dialog) {}
+
+    std::optional<ModelSettings> runModelDialog() override;
+
+private:
+    ModelDialog& dialog_;
 };
 
 }  // namespace tembrola

@@ -1,6 +1,5 @@
 #include "app/main_window.h"
 
-#include <algorithm>
 #include <exception>
 #include <string>
 #include <system_error>
@@ -52,21 +51,6 @@ constexpr ButtonTemplate kButtons[] = {
 };
 constexpr DialogBox kClient{0, 0, 92, 110};
 
-// The buttons that show "Done" after their job.
-struct JobButtonId {
-    JobButton button;
-    int id;
-};
-
-constexpr JobButtonId kJobButtons[] = {
-    {JobButton::automaKit, kAutomaKit},
-    {JobButton::topModel, kTopModel},
-};
-
-int jobButtonId(JobButton button) {
-    return std::find_if(std::begin(kJobButtons), std::end(kJobButtons), [button](const JobButtonId& b) { return b.button == button; })->id;
-}
-
 bool hasExtension(std::string_view path, std::string_view extension) {
     const std::size_t separator = lastSeparator(path);
     const std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
@@ -92,11 +76,6 @@ private:
 
 }  // namespace
 
-const char* MainWindow::jobButtonLabel(JobButton button) const {
-    const int id = jobButtonId(button);
-    return std::find_if(std::begin(kButtons), std::end(kButtons), [id](const ButtonTemplate& b) { return b.id == id; })->caption;
-}
-
 wxBEGIN_EVENT_TABLE(MainWindow, wxDialog)
     EVT_INIT_DIALOG(MainWindow::OnInitDialog)
     EVT_BUTTON(kAwave, MainWindow::OnAwave)
@@ -110,7 +89,7 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxDialog)
 wxEND_EVENT_TABLE()
 
 MainWindow::MainWindow(std::filesystem::path settingsFile, Choosers& choosers)
-    : settingsFile_(std::move(settingsFile)), ui_(*this, choosers), icon_(wxICON(tembrola)) {}
+    : settingsFile_(std::move(settingsFile)), choosers_(choosers), icon_(wxICON(tembrola)) {}
 
 MainWindow::~MainWindow() { saveSettings(settingsFile_, SettingsFile{kitFolder, reservedText}); }
 
@@ -125,13 +104,9 @@ bool MainWindow::create() {
     SetAffirmativeId(kQuit);
     SetClientSize(dialogSize(*this, kClient));
     SetDropTarget(new FileDrop(*this));
+    const auto button = [this](int id) { return static_cast<wxButton*>(FindWindow(id)); };
+    ui_ = std::make_unique<GuiJobUi>(JobWindows{this, button(kAutomaKit), button(kTopModel)}, choosers_);
     return modelDialog_.Create(this);
-}
-
-wxWindow* MainWindow::ownerWindow() { return GetHandle() != nullptr ? this : nullptr; }
-
-wxButton* MainWindow::jobButton(JobButton button) {
-    return GetHandle() == nullptr ? nullptr : static_cast<wxButton*>(FindWindow(jobButtonId(button)));
 }
 
 void MainWindow::OnInitDialog(wxInitDialogEvent&) {
@@ -159,21 +134,21 @@ void MainWindow::dispatch(Job job) {
     try {
         job();
     } catch (const std::exception& error) {
-        ui_.showMessage(error.what());
+        ui_->showMessage(error.what());
     }
 }
 
 void MainWindow::OnAwave(wxCommandEvent&) {
-    dispatch([this] { runAwaveConversion(ui_); });
-    ui_.hideProgress();
+    dispatch([this] { runAwaveConversion(*ui_); });
+    ui_->hideProgress();
 }
 
 void MainWindow::OnAutomaKit(wxCommandEvent&) {
-    dispatch([this] { runAutomaKit(ui_, kitFolder, true, SharedNameChoice::offerCopies); });
+    dispatch([this] { runAutomaKit(*ui_, kitFolder, true, SharedNameChoice::offerCopies); });
 }
 
 void MainWindow::OnTopModel(wxCommandEvent&) {
-    dispatch([this] { runTopModel(ui_, ui_); });
+    dispatch([this] { runTopModel(*ui_, models_); });
 }
 
 void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
@@ -183,7 +158,7 @@ void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
         if (std::filesystem::is_directory(toFsPath(path), error)) {
             dispatch([&] {
                 kitFolder = path;
-                if (runAutomaKit(ui_, kitFolder, false, SharedNameChoice::offerCopies)) ui_.showDoneCaption(JobButton::automaKit);
+                if (runAutomaKit(*ui_, kitFolder, false, SharedNameChoice::offerCopies)) ui_->showDoneCaption(JobButton::automaKit);
             });
         } else if (hasExtension(path, ".wav")) {
             sounds.push_back(path);
@@ -193,12 +168,12 @@ void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
             programs.push_back(path);
         }
     }
-    if (!sounds.empty()) dispatch([&] { runTopModelOnFiles(ui_, ui_, sounds); });
+    if (!sounds.empty()) dispatch([&] { runTopModelOnFiles(*ui_, models_, sounds); });
     if (!listings.empty()) {
-        dispatch([&] { convertAwaveListings(ui_, listings); });
-        ui_.hideProgress();
+        dispatch([&] { convertAwaveListings(*ui_, listings); });
+        ui_->hideProgress();
     }
-    for (const std::string& program : programs) showKeyMapOf(this, ui_, program);
+    for (const std::string& program : programs) showKeyMapOf(this, *ui_, program);
 }
 
 void MainWindow::showAbout() {

@@ -1,9 +1,10 @@
 #pragma once
 // Template 102, the main window: the AutomaKit, Top Model and Awave buttons and Quit. It owns the
-// model dialog, the remembered folder and the settings file, which it loads when its window is
-// initialised and saves when the object is destroyed.
+// model dialog, the GUI side of the job seam (made with the window), the remembered folder and the
+// settings file, which it loads when its window is initialised and saves when the object is destroyed.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,14 +23,15 @@ namespace tembrola {
 
 inline constexpr int kAboutCommand = 16;
 
-class MainWindow : public wxDialog, public JobWindow {
+class MainWindow : public wxDialog {
 public:
     // The object only; create() makes the window. settingsFile is where the settings live
     // (the program passes "Tembrola.ini", in the current folder).
     MainWindow(std::filesystem::path settingsFile, Choosers& choosers);
     ~MainWindow() override;  // saves the settings
 
-    // The window from the template, not shown. Showing it, or InitDialog(), loads the settings.
+    // The window from the template, not shown, with the GUI side of the job seam on it. Showing
+    // it, or InitDialog(), loads the settings.
     bool create();
 
     // Runs the jobs of a drop onto the window: each folder as a kit (and remembered as the kit
@@ -37,11 +39,7 @@ public:
     // then each ".s3p" program's key map in a window of its own.
     void runDroppedFiles(const std::vector<std::string>& paths);
 
-    JobUi& ui() { return ui_; }
-    wxWindow* ownerWindow() override;
-    wxButton* jobButton(JobButton button) override;
-    const char* jobButtonLabel(JobButton button) const override;
-    ModelDialog& modelDialog() override { return modelDialog_; }
+    ModelDialog& modelDialog() { return modelDialog_; }
 
     std::string kitFolder;
     std::string reservedText;
@@ -64,8 +62,10 @@ private:
     void showAbout();
 
     ModelDialog modelDialog_;
+    ModelDialogChooser models_{modelDialog_};
     std::filesystem::path settingsFile_;
-    GuiJobUi ui_;
+    Choosers& choosers_;
+    std::unique_ptr<GuiJobUi> ui_;  // made with the window
     wxIcon icon_;
 
     wxDECLARE_EVENT_TABLE();

@@ -53,8 +53,10 @@ public:
             window.ShowModal();
             return 0;
         }
+        // The kit comes before the window: its messages have no owner.
+        GuiJobUi ui(JobWindows{}, choosers);
         window.kitFolder = commandLineFolder(*commandLineText_);
-        const bool built = buildCommandLineKit(window.ui(), window.kitFolder);
+        const bool built = buildCommandLineKit(ui, window.kitFolder);
         // The window is made, never shown, so that its initialisation loads the settings over the
         // folder of this run; the object's end saves them.
         if (!window.create()) return 1;
