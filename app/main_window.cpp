@@ -18,6 +18,7 @@
 #include "app/key_map_window.h"
 #include "app/settings_file.h"
 #include "automakit/automakit.h"
+#include "automakit/kit_batch.h"
 #include "awave/awave_converter.h"
 #include "files/path_text.h"
 #include "topmodel/top_model.h"
@@ -152,14 +153,13 @@ void MainWindow::OnTopModel(wxCommandEvent&) {
 }
 
 void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
+    KitBatch kits(*ui_, SharedNameChoice::offerCopies);
     std::vector<std::string> sounds, listings, programs;
     for (const std::string& path : paths) {
         std::error_code error;
         if (std::filesystem::is_directory(toFsPath(path), error)) {
-            dispatch([&] {
-                kitFolder = path;
-                if (runAutomaKit(*ui_, kitFolder, false, SharedNameChoice::offerCopies)) ui_->showDoneCaption(JobButton::automaKit);
-            });
+            kitFolder = path;
+            if (kits.run(path)) ui_->showDoneCaption(JobButton::automaKit);
         } else if (hasExtension(path, ".wav")) {
             sounds.push_back(path);
         } else if (hasExtension(path, ".txt")) {

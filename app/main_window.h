@@ -34,9 +34,9 @@ public:
     // it, or InitDialog(), loads the settings.
     bool create();
 
-    // Runs the jobs of a drop onto the window: each folder as a kit (and remembered as the kit
-    // folder), the ".wav" files as one Top Model run, the ".txt" files as one Awave conversion,
-    // then each ".s3p" program's key map in a window of its own.
+    // Runs the jobs of a drop onto the window: the folders as one kit batch, each remembered as
+    // the kit folder in its turn, the ".wav" files as one Top Model run, the ".txt" files as one
+    // Awave conversion, then each ".s3p" program's key map in a window of its own.
     void runDroppedFiles(const std::vector<std::string>& paths);
 
     ModelDialog& modelDialog() { return modelDialog_; }

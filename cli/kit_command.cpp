@@ -1,15 +1,12 @@
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "automakit/automakit.h"
+#include "automakit/kit_batch.h"
 #include "cli/commands.h"
 #include "cli/plan_listing.h"
-#include "files/atomic_file.h"
-#include "files/command_files.h"
-#include "files/path_text.h"
 #include "jobui/console_ui.h"
 
 namespace tembrola {
@@ -22,27 +19,9 @@ struct KitRequest {
     bool json = false;
 };
 
-// Why the plan must not be written: a file of it that this command has already written for an
-// earlier folder ("kit Drums Drums/"), or a copy over a sound it reads. nullopt: none.
-std::optional<std::string> refusalOf(const KitPlan& plan, CommandFiles& files) {
-    for (const PlannedCopy& copy : plan.copies) files.addInput(toFsPath(copy.source));
-    std::vector<std::string> paths;
-    for (const PlannedCopy& copy : plan.copies) paths.push_back(copy.path);
-    paths.push_back(plan.program.path);
-    for (const std::string& path : paths) {
-        if (const std::optional<std::string> refusal = files.refusal(toFsPath(path))) return "Cannot write " + path + ": " + *refusal;
-    }
-    return std::nullopt;
-}
-
-void addOutputs(const KitPlan& plan, const std::string& folder, CommandFiles& files) {
-    for (const PlannedCopy& copy : plan.copies) files.addOutput(toFsPath(copy.path), folder);
-    files.addOutput(toFsPath(plan.program.path), folder);
-}
-
 }  // namespace
 
-// kit FOLDER...: each folder is its own AutomaKit run, as a folder named at start-up runs it.
+// kit FOLDER...: one kit batch, each folder its own AutomaKit run, as a folder named at start-up runs it.
 void addKitCommand(CLI::App& app, CommandContext& context) {
     CLI::App* kit = app.add_subcommand("kit", "Build a drum-kit program (FOLDER/FOLDER.s3p) from the .wav sounds of each FOLDER");
     auto request = std::make_shared<KitRequest>();
@@ -58,32 +37,16 @@ void addKitCommand(CLI::App& app, CommandContext& context) {
     kit->callback([&context, request] {
         ConsoleUi ui(context.err, context.errIsTerminal, request->uniqueNames);
         PlanListing listing(context.out, request->json);
-        CommandFiles files;
-        for (const std::string& folder : request->folders) {
-            try {
-                const std::optional<KitPlan> plan = planAutomaKit(ui, folder, SharedNameChoice::offerCopies);
-                if (!plan) {
-                    context.exitCode = 1;  // no sound files, or copies that cannot be made; the job has said so
-                    continue;
-                }
-                if (const std::optional<std::string> refusal = refusalOf(*plan, files)) {
-                    ui.showMessage(*refusal);
-                    context.exitCode = 1;
-                    continue;
-                }
-                addOutputs(*plan, folder, files);
-                if (request->dryRun) {
-                    for (const PlannedCopy& copy : plan->copies) listing.copy(copy);
-                    listing.program(plan->program);
-                } else {
-                    writeKitPlan(*plan, [&context](const std::string& path) { context.out << path << '\n'; });
-                }
-                warnOfSharedNames(ui, *plan);
-            } catch (const FileError& e) {
-                ui.showMessage(e.what());
-                context.exitCode = 1;
-            }
-        }
+        const KitWriter list = [&listing](const KitPlan& plan) {
+            for (const PlannedCopy& copy : plan.copies) listing.copy(copy);
+            listing.program(plan.program);
+        };
+        const KitWriter write = [&context](const KitPlan& plan) {
+            writeKitPlan(plan, [&context](const std::string& path) { context.out << path << '\n'; });
+        };
+        KitBatch kits(ui, SharedNameChoice::offerCopies);
+        for (const std::string& folder : request->folders) kits.run(folder, request->dryRun ? list : write);
+        if (kits.failed()) context.exitCode = 1;
     });
 }
 

@@ -448,5 +448,38 @@ TEST_F(MainWindowTest, DroppedFilesRunTheirJobs) {
     EXPECT_TRUE(choosers.fileFilters.empty());
 }
 
+// Folders dropped together are one batch, as the batch tool's kit command runs them: a second
+// spelling of a folder does not build its kit again but says why, and the folders after it still run.
+TEST_F(MainWindowTest, TwoSpellingsOfOneDroppedFolderBuildItOnce) {
+    fs::create_directories(dir / "Perc");
+    writeText(dir / "Perc" / "clap.wav", "");
+    struct Spelling {
+        const char* what;
+        std::string folder, kit;  // the folder as dropped, the kit it would write
+    };
+    std::vector<Spelling> spellings = {{"a trailing separator", at("Drums") + kPathSeparator, at(fs::path("Drums") / "Drums.s3p")}};
+#ifdef __WXMSW__
+    spellings.push_back({"another letter case", at("DRUMS"), at(fs::path("DRUMS") / "DRUMS.s3p")});
+#else  // links need a privilege on Windows
+    fs::create_directories(dir / "Links");
+    fs::create_directory_symlink(dir / "Drums", dir / "Links" / "Drums");
+    spellings.push_back({"a link of the same name", at(fs::path("Links") / "Drums"), at(fs::path("Links") / "Drums" / "Drums.s3p")});
+#endif
+    make();
+    showWindow();
+    for (const Spelling& spelling : spellings) {
+        SCOPED_TRACE(spelling.what);
+        fs::remove(dir / "Drums" / "Drums.s3p");
+        fs::remove(dir / "Perc" / "Perc.s3p");
+        std::vector<std::string> messages;
+        wxTEST_DIALOG(drop({at("Drums"), spelling.folder, at("Perc")}), ExpectMessage(messages));
+        EXPECT_EQ(messages, std::vector<std::string>{"Cannot write " + spelling.kit + ": this command has already written it for " + at("Drums")});
+        EXPECT_EQ(fs::file_size(dir / "Drums" / "Drums.s3p"), programSize(2));
+        EXPECT_EQ(fs::file_size(dir / "Perc" / "Perc.s3p"), programSize(1));
+        EXPECT_EQ(window->kitFolder, at("Perc"));
+        EXPECT_EQ(button(kAutomaKit)->GetLabel(), "AutomaKit");
+    }
+}
+
 }  // namespace
 }  // namespace tembrola

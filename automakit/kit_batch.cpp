@@ -1,0 +1,58 @@
+#include "automakit/kit_batch.h"
+
+#include <vector>
+
+#include "files/atomic_file.h"
+#include "files/path_text.h"
+
+namespace tembrola {
+namespace {
+
+// Why the plan must not be written: a file of it that the batch has already written for an
+// earlier folder, or a copy over a sound it reads. nullopt: none.
+std::optional<std::string> refusalOf(const KitPlan& plan, CommandFiles& files) {
+    for (const PlannedCopy& copy : plan.copies) files.addInput(toFsPath(copy.source));
+    std::vector<std::string> paths;
+    for (const PlannedCopy& copy : plan.copies) paths.push_back(copy.path);
+    paths.push_back(plan.program.path);
+    for (const std::string& path : paths) {
+        if (const std::optional<std::string> refusal = files.refusal(toFsPath(path))) return "Cannot write " + path + ": " + *refusal;
+    }
+    return std::nullopt;
+}
+
+void addOutputs(const KitPlan& plan, const std::string& folder, CommandFiles& files) {
+    for (const PlannedCopy& copy : plan.copies) files.addOutput(toFsPath(copy.path), folder);
+    files.addOutput(toFsPath(plan.program.path), folder);
+}
+
+}  // namespace
+
+std::optional<std::string> KitBatch::run(std::string_view folder, const KitWriter& write) {
+    try {
+        const std::optional<KitPlan> plan = planAutomaKit(ui_, folder, choice_);
+        if (!plan) {
+            failed_ = true;  // no folder, no sounds, or copies that cannot be made; the job has said so
+            return std::nullopt;
+        }
+        if (const std::optional<std::string> refusal = refusalOf(*plan, files_)) {
+            ui_.showMessage(*refusal);
+            failed_ = true;
+            return std::nullopt;
+        }
+        addOutputs(*plan, std::string(folder), files_);
+        if (write) {
+            write(*plan);
+        } else {
+            writeKitPlan(*plan);
+        }
+        warnOfSharedNames(ui_, *plan);
+        return plan->program.path;
+    } catch (const FileError& error) {
+        ui_.showMessage(error.what());
+        failed_ = true;
+        return std::nullopt;
+    }
+}
+
+}  // namespace tembrola
