@@ -10,7 +10,6 @@
 #include "awave/wave_lookup.h"
 #include "files/atomic_file.h"
 #include "files/input_file.h"
-#include "files/kernel_copy.h"
 #include "files/messages.h"
 #include "files/path_text.h"
 #include "programfile/program_file.h"
@@ -244,12 +243,8 @@ bool AwaveConverter::copyWave(const PlannedCopy& planned, const std::string& wav
     }
     if (copyBuffer_.empty()) copyBuffer_.resize(kWaveCopyBlockSize);
     AtomicFileWriter copy(toFsPath(planned.path));
-    DirectCopy direct;
-#ifdef __linux__
-    direct = KernelCopy(wave->descriptor(), copy.descriptor());
-#endif
     if (!copyWithUnityNote(*wave, *plan, planned.rootKey.value_or(0), [&copy](std::span<const std::uint8_t> bytes) { copy.write(bytes); },
-                           copyBuffer_, direct)) {
+                           copyBuffer_, wave->directCopyTo(copy.descriptor()))) {
         // The wave changed under the copy; the unfinished copy goes with the writer.
         ui_.showMessage(corruptWave(shownName));
         return false;

@@ -1,5 +1,5 @@
 #pragma once
-// The 32-bit numbers of the files the program reads and writes: little-endian in the settings
+// The 16- and 32-bit numbers of the files the program reads and writes: little-endian in the settings
 // file and in RIFF waves, big-endian in program files.
 
 #include <array>
@@ -17,6 +17,7 @@ constexpr std::uint32_t readU32be(std::span<const std::uint8_t> b, std::size_t a
     return std::uint32_t(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
 }
 
+constexpr std::array<std::uint8_t, 2> u16le(std::uint16_t value) { return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)}; }
 constexpr std::array<std::uint8_t, 4> u32le(std::uint32_t value) {
     return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value >> 16),
             static_cast<std::uint8_t>(value >> 24)};

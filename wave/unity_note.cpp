@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <utility>
 
 #include "files/byte_order.h"
 #include "wave/riff.h"
+#include "wave/wave_writer.h"
 
 namespace tembrola {
 namespace {
@@ -135,7 +135,7 @@ std::optional<std::uint64_t> declaredRiffEnd(ChunkWalk& walk) {
 }
 
 // What writers leave when they never come back to fill in the size.
-constexpr std::uint64_t kPlaceholderRiffEnd = kChunkHeaderSize + std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint64_t kPlaceholderRiffEnd = kChunkHeaderSize + kLargestRiffSize;
 
 struct Patch {
     std::uint64_t offset;
@@ -228,7 +228,7 @@ std::optional<UnityNotePlan> planUnityNote(WaveSource& source) {
     if (plan.samplerChunks == 0) {
         if (!dataStart) return std::nullopt;
         plan.dataChunkStart = *dataStart;
-        plan.samplePeriod = rate == 0 ? 0 : static_cast<std::uint32_t>(kNanosecondsPerSecond / rate);
+        plan.samplePeriod = samplePeriod(rate);
     }
     return plan;
 }
@@ -262,17 +262,8 @@ bool copyWithUnityNote(WaveSource& source, const UnityNotePlan& plan, std::uint8
     }
 
     // No sampler chunk: a standard one goes in just before the data chunk and the RIFF size grows.
-    constexpr std::size_t kInsertedSize = kChunkHeaderSize + kSamplerBodySize;
-    std::array<std::uint8_t, kInsertedSize> inserted{};
-    const auto put = [&inserted](std::size_t at, std::span<const std::uint8_t> bytes) {
-        std::copy(bytes.begin(), bytes.end(), inserted.begin() + static_cast<std::ptrdiff_t>(at));
-    };
-    put(0, kSampler);
-    put(kChunkSizeOffset, u32le(kSamplerBodySize));
-    put(kChunkHeaderSize + kSamplerPeriodOffset, u32le(plan.samplePeriod));
-    put(kChunkHeaderSize + kSamplerUnityNoteOffset, rootField);
-
-    const std::uint64_t riffSize = std::min<std::uint64_t>(plan.riffEnd + kInsertedSize - kChunkHeaderSize, std::numeric_limits<std::uint32_t>::max());
+    const std::vector<std::uint8_t> inserted = samplerChunkBytes(plan.samplePeriod, root, 0, std::nullopt);
+    const std::uint64_t riffSize = std::min<std::uint64_t>(plan.riffEnd + inserted.size() - kChunkHeaderSize, kLargestRiffSize);
     bool riffSizePending = true;
     const PatchFeed riffSizeField = [&]() -> std::optional<Patch> {
         if (!std::exchange(riffSizePending, false)) return std::nullopt;

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -28,13 +27,6 @@ struct UnityNotePlan {
 // leave as placeholders, or sizes that do not fit) at the file's end. nullopt: the wave is corrupt
 // or cannot be read.
 std::optional<UnityNotePlan> planUnityNote(WaveSource& source);
-
-using ByteSink = std::function<void(std::span<const std::uint8_t>)>;
-
-// Appends what it can of the source's bytes [offset, offset + length) to the copy without passing
-// them through the program (the kernel's file-to-file copy), and returns how many it appended:
-// from 0 (it cannot, or the source ended) to length.
-using DirectCopy = std::function<std::uint64_t(std::uint64_t offset, std::uint64_t length)>;
 
 // Streams the copy of source with the plan applied into sink, in pieces of at most buffer's size.
 // With direct, the bytes that do not change go through it instead, as far as it takes them, and

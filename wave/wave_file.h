@@ -40,6 +40,7 @@ public:
     std::optional<WaveStamp> stamp() const { return stamp_; }
 #ifndef _WIN32
     int descriptor() const { return handle_; }
+    DirectCopy directCopyTo(int descriptor) override;
 #endif
 
 private:

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "files/input_file.h"
+#include "files/kernel_copy.h"
 
 namespace tembrola {
 
@@ -36,6 +37,14 @@ bool WaveFile::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
         offset += static_cast<std::uint64_t>(got);
     }
     return true;
+}
+
+DirectCopy WaveFile::directCopyTo([[maybe_unused]] int descriptor) {
+#ifdef __linux__
+    return KernelCopy(handle_, descriptor);
+#else
+    return {};
+#endif
 }
 
 }  // namespace tembrola

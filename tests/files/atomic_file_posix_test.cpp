@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <ios>
 #include <string>
@@ -171,21 +169,9 @@ TEST(WriteFileAtomically, AFullDiskLeavesTheOldFileAndNoTemporaryFile) {
 }
 
 TEST(WriteFileAtomically, AShortWriteLeavesTheOldFileAndNoTemporaryFile) {
-    // The file size limit stops the write part way (EFBIG once SIGXFSZ is ignored).
+    // The file size limit stops the write part way.
     TempDir dir;
-    struct rlimit previous {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    struct Restore {
-        rlimit limit;
-        void (*handler)(int);
-        ~Restore() {
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            std::signal(SIGXFSZ, handler);
-        }
-    } restore{previous, std::signal(SIGXFSZ, SIG_IGN)};
-    struct rlimit limited = previous;
-    limited.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const FileSizeLimit limit(4096);
     expectFullDiskLeavesTheTargetAlone(dir.path(), 10000, EFBIG);
 }
 

@@ -12,6 +12,12 @@
 #include "files/atomic_file.h"
 #include "files/path_text.h"
 
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
 namespace tembrola::testing {
 
 inline std::vector<std::uint8_t> pattern(std::size_t size, std::uint8_t seed) {
@@ -41,5 +47,29 @@ inline void expectErrorNames(const FileError& error, const std::filesystem::path
     EXPECT_FALSE(error.reason().empty());
     EXPECT_NE(message.find(error.reason()), std::string::npos) << message;
 }
+
+#ifndef _WIN32
+// Limits the size of the files this process writes (a write past it fails with EFBIG once
+// SIGXFSZ is ignored) until it goes out of scope.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : handler_(std::signal(SIGXFSZ, SIG_IGN)) {
+        EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &previous_), 0);
+        struct rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, handler_);
+    }
+
+private:
+    struct rlimit previous_ {};
+    void (*handler_)(int);
+};
+#endif
 
 }  // namespace tembrola::testing
