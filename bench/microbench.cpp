@@ -11,6 +11,7 @@
 #include "awave/awave_text.h"
 #include "programfile/program_file.h"
 #include "wave/unity_note.h"
+#include "wave/wave_writer.h"
 
 namespace tembrola {
 namespace {
@@ -134,6 +135,30 @@ void BM_PlanUnityNoteOrdinary(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlanUnityNoteOrdinary);
+
+// A stereo pair of 1 Mi frames, two 16-bit mono ranges, made into a wave's samples in pieces of
+// 1 MiB as the writer asks for them (no file).
+void BM_PairSamples(benchmark::State& state, PairLayout layout) {
+    constexpr std::uint64_t kFrames = 1 << 20;
+    std::vector<std::uint8_t> bytes(4 * kFrames);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 31);
+    MemoryWaveSource source(bytes);
+    std::vector<std::uint8_t> piece(1 << 20);
+    for (auto _ : state) {
+        const SampleStream stream = pairSamples(source, 0, 2 * kFrames, kFrames, layout);
+        for (std::uint64_t done = 0; done < stream.length; done += piece.size()) {
+            const std::span<std::uint8_t> next = std::span(piece).first(static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), stream.length - done)));
+            if (!stream.produce(next)) {
+                state.SkipWithError("the pair was not read whole");
+                return;
+            }
+            benchmark::DoNotOptimize(next.data());
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK_CAPTURE(BM_PairSamples, interleaved, PairLayout::interleaved);
+BENCHMARK_CAPTURE(BM_PairSamples, mixed, PairLayout::mixed);
 
 }  // namespace
 }  // namespace tembrola
