@@ -48,6 +48,7 @@ inline constexpr std::string_view kCannotRead = "Cannot read";
 inline constexpr std::string_view kCannotMakeFolder = "Cannot make the folder";
 inline constexpr std::string_view kNotARegularFile = "Not a regular file";  // a FIFO, a device or a socket
 inline constexpr std::string_view kIsAnInput = "it is one of the files this command reads";
+inline constexpr std::string_view kUnreadableSamples = "its samples could not be read";  // a read failed, or their file got shorter
 std::string failedOn(std::string_view action, std::string_view path, std::string_view reason);  // "ACTION PATH: REASON"
 std::string writtenEarlierFor(std::string_view source);  // "this command has already written it for SOURCE"
 std::string unreadableSource(std::string_view source, std::string_view reason = {});  // "cannot read SOURCE: REASON"

@@ -5,6 +5,7 @@
 
 #include "files/atomic_file.h"
 #include "files/byte_order.h"
+#include "files/messages.h"
 #include "wave/riff.h"
 
 namespace tembrola {
@@ -199,14 +200,14 @@ std::optional<std::uint32_t> waveRiffSize(const WaveDescription& description, st
 
 void writeWave(const std::filesystem::path& target, const WaveDescription& description, WaveSource& source, std::uint64_t offset,
                std::uint64_t length) {
-    if (offset > source.length() || source.length() - offset < length) throw FileError(target, kUnreadableSamples);
+    if (offset > source.length() || source.length() - offset < length) throw FileError(target, std::string(kUnreadableSamples));
     writeWaveWith(target, description, length, [&](AtomicFileWriter& file) {
         std::uint64_t done = 0;
         if (const DirectCopy direct = source.directCopyTo(file.descriptor())) done = std::min(direct(offset, length), length);
         std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(length - done, kPieceSize)));
         while (done < length) {
             const std::span<std::uint8_t> piece = std::span(buffer).first(static_cast<std::size_t>(std::min<std::uint64_t>(length - done, buffer.size())));
-            if (!source.readAt(offset + done, piece)) throw FileError(target, kUnreadableSamples);
+            if (!source.readAt(offset + done, piece)) throw FileError(target, std::string(kUnreadableSamples));
             file.write(piece);
             done += piece.size();
         }
@@ -223,7 +224,7 @@ void writeWave(const std::filesystem::path& target, const WaveDescription& descr
         std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(samples.length, kPieceSize)));
         for (std::uint64_t done = 0; done < samples.length;) {
             const std::span<std::uint8_t> piece = std::span(buffer).first(static_cast<std::size_t>(std::min<std::uint64_t>(samples.length - done, buffer.size())));
-            if (!samples.produce(piece)) throw FileError(target, kUnreadableSamples);
+            if (!samples.produce(piece)) throw FileError(target, std::string(kUnreadableSamples));
             file.write(piece);
             done += piece.size();
         }

@@ -30,10 +30,6 @@ struct WaveDescription {
     std::optional<WaveLoop> loop;
 };
 
-// The reason of the FileError when the samples could not all be had (a read failed, or their file
-// got shorter).
-inline constexpr char kUnreadableSamples[] = "its samples could not be read";
-
 // The sampler chunk, header included, as the program writes it: no manufacturer, product or
 // SMPTE time, the sample period in nanoseconds, and one loop record when there is a loop.
 std::vector<std::uint8_t> samplerChunkBytes(std::uint32_t period, std::uint8_t unityNote, std::uint32_t pitchFraction,

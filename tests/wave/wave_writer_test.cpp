@@ -15,6 +15,7 @@
 #include <unistd.h>
 #endif
 
+#include "files/messages.h"
 #include "files/path_text.h"
 #include "tests/files/file_test_support.h"
 #include "tests/support/temp_dir.h"
