@@ -8,32 +8,10 @@ import math
 import struct
 from pathlib import Path
 
+from awave_example import LISTING, chunk, fmt, riff, smpl
+
 RATE = 11025
 LENGTH = 551  # 0.05 s
-
-LISTING = """Exported from Awave
-instrument 'Grand Piano'
-Layer: 0
-keyrange root waveform
-C0..B2 C2 'Piano C2'
-C3..B3 C3 'Piano C3'
-Total 2 waveforms
-Layer: 1
-keyrange root waveform
-C#3..D#4 D4 'Soft\\Soft D4'
-Total 1 waveform
-Total size: 3306 bytes
-"""
-
-
-def chunk(chunk_id, body):
-    return chunk_id + struct.pack("<I", len(body)) + body + (b"\0" if len(body) % 2 else b"")
-
-
-def sampler_chunk(unity_note):
-    # manufacturer, product, sample period (ns), unity note, pitch fraction, SMPTE format and
-    # offset, loop count, sampler data size
-    return chunk(b"smpl", struct.pack("<9I", 0, 0, 1_000_000_000 // RATE, unity_note, 0, 0, 0, 0, 0))
 
 
 def tone(note):
@@ -43,10 +21,8 @@ def tone(note):
 
 
 def wave(note, sampler_note=None):
-    fmt = chunk(b"fmt ", struct.pack("<HHIIHH", 1, 1, RATE, RATE * 2, 2, 16))
-    sampler = b"" if sampler_note is None else sampler_chunk(sampler_note)
-    body = b"WAVE" + fmt + sampler + chunk(b"data", tone(note))
-    return b"RIFF" + struct.pack("<I", len(body)) + body
+    sampler = b"" if sampler_note is None else smpl(sampler_note, rate=RATE)
+    return riff(fmt(RATE), sampler, chunk(b"data", tone(note)))
 
 
 if __name__ == "__main__":

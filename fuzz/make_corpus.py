@@ -8,6 +8,11 @@ Inputs that a fuzzer found are added by hand as found-<what>.bin and are left al
 
 import pathlib
 import struct
+import sys
+
+# The Awave example's listing and wave pieces live beside the example (examples/awave_example.py).
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "examples"))
+from awave_example import LISTING, chunk, fmt, riff, smpl
 
 CORPUS = pathlib.Path(__file__).resolve().parent / "corpus"
 
@@ -20,21 +25,6 @@ def write(target, name, data):
 
 # --- Awave listings --------------------------------------------------------------------------
 
-EXAMPLE = """Exported from Awave
-instrument 'Grand Piano'
-Layer: 0
-keyrange root waveform
-C0..B2 C2 'Piano C2'
-C3..B3 C3 'Piano C3'
-Total 2 waveforms
-Layer: 1
-keyrange root waveform
-C#3..D#4 D4 'Soft\\Soft D4'
-Total 1 waveform
-Total size: 3306 bytes
-"""
-
-
 def listing(body, name="'Strings'"):
     return "instrument " + name + "\n" + body + "Total size: 100 bytes\n"
 
@@ -45,8 +35,8 @@ def layer(number, entries, total=True):
 
 
 def awave_listings():
-    yield "example-lf.txt", EXAMPLE
-    yield "example-crlf.txt", EXAMPLE.replace("\n", "\r\n")
+    yield "example-lf.txt", LISTING
+    yield "example-crlf.txt", LISTING.replace("\n", "\r\n")
     yield "three-layers.txt", listing(layer(0, ["C0..B1 C1 'Low'"]) + layer(1, ["C2..B2 A2 'Mid'", "C3..G8 C5 'High'"]) + layer(2, ["A3..A3 A3 'One'"]))
     yield "layer-without-total.txt", listing(layer(0, ["C0..B1 C1 'a'"], total=False) + layer(1, ["C2..B2 C2 'b'"]))
     yield "bad-program-name.txt", listing(layer(0, ["C0..B1 C1 'a'"]), name="Strings")
@@ -95,26 +85,6 @@ def settings_files():
 # Four control bytes first (root key, piece size less one, how much of the wave stays readable in
 # 256ths, the direct copy: 0 none, 1 taking nothing, 255 taking all, else at most that less one
 # bytes per call), then the wave.
-
-def chunk(ident, body, size=None):
-    data = ident + struct.pack("<I", len(body) if size is None else size) + body
-    return data + (b"\x00" if len(body) % 2 else b"")
-
-
-def riff(*chunks, size=None):
-    body = b"WAVE" + b"".join(chunks)
-    return b"RIFF" + struct.pack("<I", len(body) if size is None else size) + body
-
-
-def fmt(rate=44100):
-    return chunk(b"fmt ", struct.pack("<HHIIHH", 1, 1, rate, rate * 2, 2, 16))
-
-
-def smpl(note=60, loops=0):
-    body = struct.pack("<9I", 0, 0, 22675, note, 0, 0, 0, loops, 0)
-    body += b"".join(struct.pack("<6I", 0, 0, 4, 40, 0, 0) for _ in range(loops))
-    return chunk(b"smpl", body)
-
 
 def data(frames=32, samples=None):
     return chunk(b"data", samples if samples is not None else b"".join(struct.pack("<H", i * 300 & 0xFFFF) for i in range(frames)))

@@ -48,6 +48,13 @@ constexpr ByteDefault kKeygroupDefaults[] = {
 
 constexpr int kZoneCount = 4;
 
+// The sampler's character code: code n is the nth character here (digits 0-9, space 10, "A"-"Z"
+// 11-36, "#" 37, "+" 38, "-" 39, "." 40). The writer and the reader both take their codes from it.
+constexpr std::string_view kSamplerCharacters = "0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ#+-.";
+static_assert(kSamplerCharacters.size() == 41);
+constexpr std::uint8_t kSpaceCode = 10;  // also the code of every byte without one of its own
+static_assert(kSamplerCharacters[kSpaceCode] == ' ');
+
 // Writes every run of a defaults table into transport bytes (parameter i at 2i and 2i + 1).
 template <std::size_t N>
 void applyDefaults(const ByteDefault (&table)[N], std::span<std::uint8_t> transport) {
@@ -78,22 +85,11 @@ NibblePair splitNibbles(std::int64_t value) {
 }
 
 NibblePair encodeSamplerChar(char c) {
-    struct SymbolCode {
-        unsigned char symbol;
-        std::uint8_t code;
-    };
-    constexpr SymbolCode kSymbols[] = {{'#', 37}, {'+', 38}, {'-', 39}, {'.', 40}};
-    constexpr std::uint8_t kSpaceCode = 10;  // also the code of every byte without one of its own
-    constexpr std::uint8_t kLetterA = 11;    // "A" is 11, ..., "Z" is 36
-
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= '0' && byte <= '9') return splitNibbles(byte - '0');
-    if (byte >= 'A' && byte <= 'Z') return splitNibbles(byte - 'A' + kLetterA);
-    for (const SymbolCode& symbol : kSymbols) {
-        if (byte == symbol.symbol) return splitNibbles(symbol.code);
-    }
-    return splitNibbles(kSpaceCode);
+    const std::size_t code = kSamplerCharacters.find(c);
+    return splitNibbles(code == std::string_view::npos ? kSpaceCode : code);
 }
+
+char decodeSamplerChar(std::uint8_t code) { return code < kSamplerCharacters.size() ? kSamplerCharacters[code] : '?'; }
 
 void encodeSamplerName(std::string_view text, SamplerName destination) {
     for (std::size_t i = 0; i < kSamplerNameLength; ++i) {

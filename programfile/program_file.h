@@ -74,7 +74,8 @@ inline constexpr std::size_t kZoneParameterCount = 24;
 using VelocityZone = std::span<std::uint8_t, 2 * kZoneParameterCount>;
 
 NibblePair splitNibbles(std::int64_t value);  // keeps the low 8 bits
-NibblePair encodeSamplerChar(char c);
+NibblePair encodeSamplerChar(char c);      // a byte without a code of its own is a space (10)
+char decodeSamplerChar(std::uint8_t code);  // '?' for a code outside 0..40
 void encodeSamplerName(std::string_view text, SamplerName destination);
 std::string sampleNameFromPath(std::string_view path);  // always 12 characters
 

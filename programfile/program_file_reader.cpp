@@ -158,14 +158,4 @@ ProgramFileLoad loadProgramFile(const std::filesystem::path& path) {
     return {"", readProgramFile(input.bytes)};
 }
 
-char decodeSamplerChar(std::uint8_t code) {
-    constexpr char kSymbols[] = {'#', '+', '-', '.'};  // codes 37 to 40
-    constexpr std::uint8_t kSpace = 10, kLetterA = 11, kLetterZ = 36, kFirstSymbol = 37, kLastSymbol = 40;
-    if (code < kSpace) return static_cast<char>('0' + code);
-    if (code == kSpace) return ' ';
-    if (code <= kLetterZ) return static_cast<char>('A' + (code - kLetterA));
-    if (code <= kLastSymbol) return kSymbols[code - kFirstSymbol];
-    return '?';
-}
-
 }  // namespace tembrola

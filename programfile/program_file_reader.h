@@ -57,9 +57,6 @@ std::array<std::uint8_t, kParameterCount> decodedBytes(const ParameterBlock<Tag>
     return bytes;
 }
 
-// The character of a sampler character code; '?' for a code outside 0..40.
-char decodeSamplerChar(std::uint8_t code);
-
 // The 12-character text of the name whose first character is parameter firstParameter.
 template <class Tag>
 std::string decodeSamplerName(const ParameterBlock<Tag>& block, std::size_t firstParameter) {

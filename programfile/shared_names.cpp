@@ -3,7 +3,6 @@
 #include <map>
 
 #include "programfile/program_file.h"
-#include "programfile/program_file_reader.h"
 
 namespace tembrola {
 

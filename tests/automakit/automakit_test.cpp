@@ -14,49 +14,15 @@
 
 #include "files/atomic_file.h"
 #include "files/path_text.h"
+#include "tests/support/program_decoder.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_dir.h"
 
 namespace tembrola {
 namespace {
 
-using testing::RecordingUi;
-using testing::TempDir;
+using namespace testing;
 using Bytes = std::vector<std::uint8_t>;
-
-// File layout: program block at 23, keygroup k's block at 420 + 397k, each parameter byte as two
-// nibbles, low first.
-constexpr std::size_t kProgramBlockAt = 23;
-constexpr std::size_t kFirstKeygroupBlockAt = 420;
-constexpr std::size_t kKeygroupStride = 397;
-
-int decoded(const Bytes& file, std::size_t at) { return file.at(at) | file.at(at + 1) << 4; }
-int programByte(const Bytes& file, std::size_t n) { return decoded(file, kProgramBlockAt + 2 * n); }
-int keygroupByte(const Bytes& file, std::size_t k, std::size_t n) { return decoded(file, kFirstKeygroupBlockAt + kKeygroupStride * k + 2 * n); }
-
-// The sampler's character code, from its table: digits 0-9, space 10, A-Z 11-36, "-" 39, "." 40.
-int codeOf(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'Z') return c - 'A' + 11;
-    if (c == '-') return 39;
-    if (c == '.') return 40;
-    return 10;
-}
-std::vector<int> codes(std::string_view text) {
-    std::vector<int> result;
-    for (char c : text) result.push_back(codeOf(c));
-    return result;
-}
-std::vector<int> sampleNameOf(const Bytes& file, std::size_t k) {
-    std::vector<int> name;
-    for (std::size_t n = 34; n < 46; ++n) name.push_back(keygroupByte(file, k, n));
-    return name;
-}
-std::vector<int> programNameOf(const Bytes& file) {
-    std::vector<int> name;
-    for (std::size_t n = 3; n < 15; ++n) name.push_back(programByte(file, n));
-    return name;
-}
 
 std::string native(std::string path) {
     for (char& c : path) {
@@ -117,16 +83,16 @@ TEST(KitImageTest, KeygroupsOnKeysFrom36) {
     ASSERT_EQ(file.size(), 408u + 397u * 5);
     EXPECT_EQ(file[11], 5) << "keygroup count in the header";
     EXPECT_EQ(programByte(file, 42), 5);
-    EXPECT_EQ(programNameOf(file), codes("DRUMS       "));
+    EXPECT_EQ(programNameCodes(file), samplerCodes("DRUMS       "));
     EXPECT_EQ(programByte(file, 0), 1) << "program defaults";
     for (std::size_t k = 0; k < names.size(); ++k) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(file[kFirstKeygroupBlockAt + kKeygroupStride * k - 1], k) << "keygroup index byte";
+        EXPECT_EQ(file[keygroupBlockAt(k) - 1], k) << "keygroup index byte";
         EXPECT_EQ(keygroupByte(file, k, 3), 36 + static_cast<int>(k)) << "keyLow";
         EXPECT_EQ(keygroupByte(file, k, 4), 36 + static_cast<int>(k)) << "keyHigh";
         for (std::size_t n : {132u, 133u, 134u, 135u}) EXPECT_EQ(keygroupByte(file, k, n), 1) << n;
         for (std::size_t n : {53u, 77u, 101u, 125u}) EXPECT_EQ(keygroupByte(file, k, n), 3) << "zone byte 19 at " << n;
-        EXPECT_EQ(sampleNameOf(file, k), codes(names[k]));
+        EXPECT_EQ(sampleNameCodes(file, k), samplerCodes(names[k]));
         for (std::size_t zoneName : {58u, 82u, 106u}) {
             for (std::size_t n = zoneName; n < zoneName + 12; ++n) EXPECT_EQ(keygroupByte(file, k, n), 10);
         }
@@ -199,7 +165,7 @@ TEST_F(RunAutomaKitTest, OneSound) {
     ASSERT_EQ(file.size(), 805u);
     EXPECT_EQ(programByte(file, 42), 1);
     EXPECT_EQ(keygroupByte(file, 0, 3), 36);
-    EXPECT_EQ(sampleNameOf(file, 0), codes("KICK        "));
+    EXPECT_EQ(sampleNameCodes(file, 0), samplerCodes("KICK        "));
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(ui.drains, 1);
     EXPECT_TRUE(ui.doneCaptions.empty()) << "only the interactive run says Done";
@@ -232,7 +198,7 @@ TEST_F(RunAutomaKitTest, SixtyOneSixtyTwoAndSeventyFiveSounds) {
         for (std::size_t k = 0; k < 61; ++k) {
             char expected[16];
             std::snprintf(expected, sizeof expected, "SND%02zu       ", k);
-            EXPECT_EQ(sampleNameOf(file, k), codes(expected)) << k;
+            EXPECT_EQ(sampleNameCodes(file, k), samplerCodes(expected)) << k;
             EXPECT_EQ(keygroupByte(file, k, 3), 36 + static_cast<int>(k));
         }
         EXPECT_EQ(keygroupByte(file, 60, 4), 96);
@@ -248,7 +214,7 @@ TEST_F(RunAutomaKitTest, NameRules) {
     ASSERT_EQ(file.size(), 408u + 397u * 5);
     // In upper-cased order: ".WAV", "A.B.WAV", "KICK.WAV", "SNAREBRUSHLONG.WAV", "X.WAV".
     const char* const expected[] = {"            ", "A.B         ", "KICK        ", "SNAREBRUSHLO", "X           "};
-    for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(sampleNameOf(file, k), codes(expected[k])) << k;
+    for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(sampleNameCodes(file, k), samplerCodes(expected[k])) << k;
 }
 
 TEST_F(RunAutomaKitTest, TrailingSeparatorGivesTheSameKit) {
@@ -364,10 +330,10 @@ TEST_F(RunAutomaKitTest, SharedNamesAskBeforeWriting) {
             EXPECT_EQ(testing::listFolder(folder / "Drums-unique"), (std::vector<std::string>{"Drums.s3p", "KICK 2.wav", "KICK-2.wav", "KICK.wav"}));
             EXPECT_EQ(testing::readBytes(folder / "Drums-unique" / "KICK 2.wav"), testing::readBytes(folder / "Kick_.WAV"));
             const Bytes kit = testing::readBytes(folder / "Drums-unique" / "Drums.s3p");
-            EXPECT_EQ(sampleNameOf(kit, 0), codes("KICK-2      "));
-            EXPECT_EQ(sampleNameOf(kit, 1), codes("KICK        "));
-            EXPECT_EQ(sampleNameOf(kit, 2), codes("KICK 2      "));
-            EXPECT_EQ(programNameOf(kit), codes("DRUMS       "));
+            EXPECT_EQ(sampleNameCodes(kit, 0), samplerCodes("KICK-2      "));
+            EXPECT_EQ(sampleNameCodes(kit, 1), samplerCodes("KICK        "));
+            EXPECT_EQ(sampleNameCodes(kit, 2), samplerCodes("KICK 2      "));
+            EXPECT_EQ(programNameCodes(kit), samplerCodes("DRUMS       "));
             EXPECT_FALSE(std::filesystem::exists(folder / "Drums.s3p"));
         } else {
             EXPECT_EQ(*written, fromFsPath(folder / "Drums.s3p"));

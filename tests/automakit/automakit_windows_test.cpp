@@ -9,35 +9,16 @@
 
 #include "automakit/automakit.h"
 #include "files/path_text.h"
+#include "tests/support/program_decoder.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_dir.h"
 
 namespace tembrola {
 namespace {
 
-using testing::listFolder;
-using testing::RecordingUi;
-using testing::TempDir;
+using namespace testing;
 using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
-
-// File layout: program byte n at 23 + 2n, byte n of keygroup k at 420 + 397k + 2n, low nibble first;
-// the program name is program bytes 3-14, the first sample name keygroup bytes 34-45.
-int decoded(const Bytes& file, std::size_t at) { return file.at(at) | file.at(at + 1) << 4; }
-std::vector<int> twelveAt(const Bytes& file, std::size_t firstByteAt) {
-    std::vector<int> codes;
-    for (std::size_t i = 0; i < 12; ++i) codes.push_back(decoded(file, firstByteAt + 2 * i));
-    return codes;
-}
-std::vector<int> programNameOf(const Bytes& file) { return twelveAt(file, 23 + 2 * 3); }
-std::vector<int> sampleNameOf(const Bytes& file, std::size_t k) { return twelveAt(file, 420 + 397 * k + 2 * 34); }
-
-// The sampler's character code: digits 0-9, space 10, A-Z 11-36; every other byte 10.
-std::vector<int> codes(std::string_view text) {
-    std::vector<int> result;
-    for (char c : text) result.push_back(c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'Z' ? c - 'A' + 11 : 10);
-    return result;
-}
 
 TEST(KitNamingWindows, DriveLettersAndBothSeparators) {
     struct Row {
@@ -94,9 +75,9 @@ TEST_F(AutomaKitWindows, AFolderTypedInAnotherCaseReplacesTheOldKit) {
     ASSERT_NE(kit, entries.end());
     const Bytes file = testing::readBytes(folder / toFsPath(*kit));
     ASSERT_EQ(file.size(), 408U + 2 * 397U);
-    EXPECT_EQ(programNameOf(file), codes("DRUMS       "));
-    EXPECT_EQ(sampleNameOf(file, 0), codes("KICK        "));
-    EXPECT_EQ(sampleNameOf(file, 1), codes("SNARE       "));
+    EXPECT_EQ(programNameCodes(file), samplerCodes("DRUMS       "));
+    EXPECT_EQ(sampleNameCodes(file, 0), samplerCodes("KICK        "));
+    EXPECT_EQ(sampleNameCodes(file, 1), samplerCodes("SNARE       "));
 }
 
 TEST_F(AutomaKitWindows, FolderAndSoundNamesOutsideAscii) {
@@ -111,9 +92,9 @@ TEST_F(AutomaKitWindows, FolderAndSoundNamesOutsideAscii) {
     const Bytes file = testing::readBytes(toFsPath(*written));
     ASSERT_EQ(file.size(), 408U + 2 * 397U);
     // Each byte of "é" becomes a blank in the sampler's names.
-    EXPECT_EQ(programNameOf(file), codes("BATTERIE   T"));
-    EXPECT_EQ(sampleNameOf(file, 0), codes("CAISSE CLAIR"));
-    EXPECT_EQ(sampleNameOf(file, 1), codes("GROSSE CAISS"));
+    EXPECT_EQ(programNameCodes(file), samplerCodes("BATTERIE   T"));
+    EXPECT_EQ(sampleNameCodes(file, 0), samplerCodes("CAISSE CLAIR"));
+    EXPECT_EQ(sampleNameCodes(file, 1), samplerCodes("GROSSE CAISS"));
 }
 
 }  // namespace

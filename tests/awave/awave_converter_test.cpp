@@ -20,6 +20,7 @@
 
 #include "files/atomic_file.h"
 #include "files/path_text.h"
+#include "tests/support/program_decoder.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_dir.h"
 #include "tests/wave/sndfile_reader.h"
@@ -32,47 +33,7 @@ using namespace testing;
 using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
 
-// Program file layout: parameter byte i of the program at 23 + 2i, of keygroup k at
-// 420 + 397k + 2i, each as a low and a high nibble.
-constexpr std::size_t kProgramBlockAt = 23;
-constexpr std::size_t kFirstKeygroupBlockAt = 420;
-constexpr std::size_t kKeygroupStride = 397;
-constexpr std::size_t kEmptyProgramSize = 408;
-
-int parameter(const Bytes& file, std::size_t blockAt, std::size_t byte) {
-    return file.at(blockAt + 2 * byte) | file.at(blockAt + 2 * byte + 1) << 4;
-}
-int programByte(const Bytes& file, std::size_t byte) { return parameter(file, kProgramBlockAt, byte); }
-int keygroupByte(const Bytes& file, std::size_t k, std::size_t byte) {
-    return parameter(file, kFirstKeygroupBlockAt + kKeygroupStride * k, byte);
-}
-
-// The sampler's character code: digits 0-9, space 10, A-Z 11-36, # 37, + 38, - 39, . 40.
-int samplerCode(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'Z') return c - 'A' + 11;
-    switch (c) {
-        case '#': return 37;
-        case '+': return 38;
-        case '-': return 39;
-        case '.': return 40;
-        default: return 10;
-    }
-}
-std::vector<int> codes(std::string_view text) {
-    std::vector<int> result;
-    for (char c : text) result.push_back(samplerCode(c));
-    return result;
-}
-std::vector<int> nameAt(const Bytes& file, std::size_t blockAt, std::size_t firstByte) {
-    std::vector<int> result;
-    for (std::size_t i = 0; i < 12; ++i) result.push_back(parameter(file, blockAt, firstByte + i));
-    return result;
-}
-std::vector<int> programName(const Bytes& file) { return nameAt(file, kProgramBlockAt, 3); }
-std::vector<int> sampleName(const Bytes& file, std::size_t k, std::size_t zone = 1) {
-    return nameAt(file, kFirstKeygroupBlockAt + kKeygroupStride * k, 34 + 24 * (zone - 1));
-}
+constexpr std::size_t kEmptyProgramSize = 408;  // the header and the program message
 
 std::string layer(int number, std::string_view entries) {
     return "Layer: " + std::to_string(number) + "\nkeyrange root waveform\n" + std::string(entries) + "Total\n";
@@ -138,28 +99,28 @@ TEST_F(AwaveConversion, ConvertsTheWorkedExample) {
 
     const Bytes first = readBytes(out / "piano_0.s3p");
     ASSERT_EQ(first.size(), 1202U);
-    EXPECT_EQ(programName(first), codes("GRAND PIANO0"));
+    EXPECT_EQ(programNameCodes(first), samplerCodes("GRAND PIANO0"));
     EXPECT_EQ(programByte(first, 42), 2);
     EXPECT_EQ(programByte(first, 0), 1);  // defaults applied
     EXPECT_EQ(keygroupByte(first, 0, 3), 24);
     EXPECT_EQ(keygroupByte(first, 0, 4), 59);
     EXPECT_EQ(keygroupByte(first, 1, 3), 60);
     EXPECT_EQ(keygroupByte(first, 1, 4), 71);
-    EXPECT_EQ(sampleName(first, 0), codes("GRAND PI0000"));
-    EXPECT_EQ(sampleName(first, 1), codes("GRAND PI0001"));
+    EXPECT_EQ(sampleNameCodes(first, 0), samplerCodes("GRAND PI0000"));
+    EXPECT_EQ(sampleNameCodes(first, 1), samplerCodes("GRAND PI0001"));
     for (std::size_t k = 0; k < 2; ++k) {
-        for (std::size_t zone = 2; zone <= 4; ++zone) EXPECT_EQ(sampleName(first, k, zone), codes("            "));
+        for (std::size_t zone = 2; zone <= 4; ++zone) EXPECT_EQ(sampleNameCodes(first, k, zone), samplerCodes("            "));
         for (std::size_t zoneByte19 : {53, 77, 101, 125}) EXPECT_EQ(keygroupByte(first, k, zoneByte19), 1);
         for (std::size_t byte = 132; byte <= 135; ++byte) EXPECT_EQ(keygroupByte(first, k, byte), 0);
     }
 
     const Bytes second = readBytes(out / "piano_1.s3p");
     ASSERT_EQ(second.size(), 805U);
-    EXPECT_EQ(programName(second), codes("GRAND PIANO1"));
+    EXPECT_EQ(programNameCodes(second), samplerCodes("GRAND PIANO1"));
     EXPECT_EQ(programByte(second, 42), 1);
     EXPECT_EQ(keygroupByte(second, 0, 3), 61);
     EXPECT_EQ(keygroupByte(second, 0, 4), 75);
-    EXPECT_EQ(sampleName(second, 0), codes("GRAND PI0100"));
+    EXPECT_EQ(sampleNameCodes(second, 0), samplerCodes("GRAND PI0100"));
 }
 
 TEST_F(AwaveConversion, NumbersThePrograms) {
@@ -183,7 +144,7 @@ TEST_F(AwaveConversion, NumbersThePrograms) {
         for (const auto& [file, name] : cases[c].files) {
             const Bytes program = readBytes(dir / base / file);
             ASSERT_EQ(program.size(), kEmptyProgramSize) << file;  // no entries: no keygroups
-            EXPECT_EQ(programName(program), codes(name)) << file;
+            EXPECT_EQ(programNameCodes(program), samplerCodes(name)) << file;
             EXPECT_EQ(programByte(program, 42), 0) << file;
         }
     }
@@ -207,8 +168,8 @@ TEST_F(AwaveConversion, KeepsProgramNameSymbolsButBlanksThemInSampleNames) {
     writeWave("w.wav", plainWave());
     ASSERT_EQ(convert(writeListing("sym.txt", listing("a#b+c-d.e", layer(0, "C3..C4 C3 'w'\n")))), 0);
     const Bytes program = readBytes(dir / "sym" / "sym.s3p");
-    EXPECT_EQ(programName(program), codes("A#B+C-D.E   "));
-    EXPECT_EQ(sampleName(program, 0), codes("A B C D 0000"));
+    EXPECT_EQ(programNameCodes(program), samplerCodes("A#B+C-D.E   "));
+    EXPECT_EQ(sampleNameCodes(program, 0), samplerCodes("A B C D 0000"));
     EXPECT_TRUE(fs::exists(dir / "sym" / "A B C D 0000.wav"));
 }
 
@@ -464,7 +425,7 @@ TEST_F(AwaveConversion, RefusesASecondListingWithTheSameOutputFolder) {
     EXPECT_EQ(ui.messages, std::vector<std::string>{"Cannot convert " + at(kSameFolderListing) + ": its output folder " + at("piano") +
                                                     " is already that of " + at("piano.txt")});
     EXPECT_EQ(listFolder(dir / "piano"), (std::vector<std::string>{"FIRST0000.wav", "piano.s3p"}));
-    EXPECT_EQ(programName(readBytes(dir / "piano" / "piano.s3p")), codes("FIRST       "));
+    EXPECT_EQ(programNameCodes(readBytes(dir / "piano" / "piano.s3p")), samplerCodes("FIRST       "));
     EXPECT_TRUE(fs::exists(dir / "organ" / "organ.s3p"));
 }
 

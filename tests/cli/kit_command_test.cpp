@@ -2,13 +2,14 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "files/path_text.h"
-#include "programfile/program_file_reader.h"
 #include "tests/cli/run_tool.h"
+#include "tests/support/program_decoder.h"
 #include "tests/support/temp_dir.h"
 
 namespace tembrola {
@@ -39,12 +40,11 @@ protected:
     }
 };
 
-// The zone 1 sample names of a kit, in key order.
-std::vector<std::string> sampleNamesOf(const std::string& kit) {
+// The character codes of a kit's zone 1 sample names, in key order.
+std::vector<std::vector<int>> sampleNamesOf(const std::string& kit) {
     const std::vector<std::uint8_t> bytes = testing::readBytes(toFsPath(kit));
-    const ProgramFileReadResult read = readProgramFile(bytes);
-    std::vector<std::string> names;
-    for (const KeygroupBlock& keygroup : read.contents.keygroups) names.push_back(decodeSamplerName(keygroup, 34));
+    std::vector<std::vector<int>> names;
+    for (std::size_t k = 0; k < keygroupCountOf(bytes); ++k) names.push_back(sampleNameCodes(bytes, k));
     return names;
 }
 
@@ -145,10 +145,11 @@ TEST_F(KitCommandTest, UniqueNamesMakeAKitOfDistinctlyNamedByteIdenticalCopies) 
     lines.push_back(kit);
     EXPECT_EQ(linesOf(run.out), lines) << "each file written, the copies first";
 
-    std::vector<std::string> names = sampleNamesOf(kit);
+    ASSERT_EQ(testing::readBytes(toFsPath(kit)).size(), 408u + 397u * expected.size());
+    const std::vector<std::vector<int>> names = sampleNamesOf(kit);
     ASSERT_EQ(names.size(), expected.size());
-    for (std::size_t k = 0; k < names.size(); ++k) EXPECT_EQ(names[k], (expected[k].second + "            ").substr(0, 12));
-    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+    for (std::size_t k = 0; k < names.size(); ++k) EXPECT_EQ(names[k], samplerCodes((expected[k].second + "            ").substr(0, 12)));
+    EXPECT_EQ(std::set<std::vector<int>>(names.begin(), names.end()).size(), names.size());
     EXPECT_EQ(testing::listFolder(copies).size(), expected.size() + 1);
     EXPECT_FALSE(std::filesystem::exists(kitOf("Drums"))) << "the kit is the one of copies";
 }

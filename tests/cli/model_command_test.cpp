@@ -8,6 +8,7 @@
 
 #include "files/path_text.h"
 #include "tests/cli/run_tool.h"
+#include "tests/support/program_decoder.h"
 #include "tests/support/temp_dir.h"
 
 namespace tembrola {
@@ -19,10 +20,6 @@ ToolRun runModel(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "model");
     return runTool(std::move(arguments));
 }
-
-// Decoded parameter bytes of a one-keygroup file: program block at 23, keygroup block at 420.
-int programByte(const std::vector<std::uint8_t>& file, std::size_t n) { return file.at(23 + 2 * n) | file.at(24 + 2 * n) << 4; }
-int keygroupByte(const std::vector<std::uint8_t>& file, std::size_t n) { return file.at(420 + 2 * n) | file.at(421 + 2 * n) << 4; }
 
 class ModelCommandTest : public ::testing::Test {
 protected:
@@ -57,7 +54,7 @@ TEST_F(ModelCommandTest, EachModelWritesBesideTheSound) {
         EXPECT_EQ(run.err, "");
         const auto file = testing::readBytes(dir / row.output);
         ASSERT_EQ(file.size(), 805u);
-        EXPECT_EQ(keygroupByte(file, 15), row.release) << row.output;
+        EXPECT_EQ(keygroupByte(file, 0, 15), row.release) << row.output;
     }
 }
 
@@ -69,11 +66,11 @@ TEST_F(ModelCommandTest, CustomValuesReachTheirBytes) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, at("Kick_C.s3p") + "\n" + at("Snare_C.s3p") + "\n");
     const auto file = testing::readBytes(dir / "Snare_C.s3p");
-    EXPECT_EQ(keygroupByte(file, 7), 50);
-    EXPECT_EQ(keygroupByte(file, 149), 15);
+    EXPECT_EQ(keygroupByte(file, 0, 7), 50);
+    EXPECT_EQ(keygroupByte(file, 0, 149), 15);
     const std::pair<std::size_t, int> keygroupValues[] = {{12, 1},  {13, 2},  {14, 3},  {15, 4},  {20, 11}, {21, 13},
                                                           {22, 23}, {23, 14}, {156, 21}, {157, 12}, {158, 22}, {159, 24}};
-    for (const auto& [byte, value] : keygroupValues) EXPECT_EQ(keygroupByte(file, byte), value) << byte;
+    for (const auto& [byte, value] : keygroupValues) EXPECT_EQ(keygroupByte(file, 0, byte), value) << byte;
     EXPECT_EQ(programByte(file, 72), 1);
     EXPECT_EQ(programByte(file, 110), 10) << "a leading zero is no octal";
     EXPECT_EQ(programByte(file, 111), 0);

@@ -10,35 +10,16 @@
 #include "files/atomic_file.h"
 #include "files/path_text.h"
 #include "programfile/program_file.h"
+#include "tests/support/program_decoder.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_dir.h"
 
 namespace tembrola {
 namespace {
 
-using testing::RecordingUi;
-using testing::TempDir;
+using namespace testing;
 
-// Where the file holds a decoded parameter byte: two nibbles, low first. The program block
-// starts at file offset 23, the only keygroup block at 420.
-constexpr std::size_t kProgramBlockAt = 23;
-constexpr std::size_t kKeygroupBlockAt = 420;
-constexpr std::size_t kOneKeygroupFileSize = 805;
-
-int decoded(const std::vector<std::uint8_t>& file, std::size_t at) { return file.at(at) | file.at(at + 1) << 4; }
-int programByte(const std::vector<std::uint8_t>& file, std::size_t n) { return decoded(file, kProgramBlockAt + 2 * n); }
-int keygroupByte(const std::vector<std::uint8_t>& file, std::size_t n) { return decoded(file, kKeygroupBlockAt + 2 * n); }
-
-std::vector<int> programBytes(const std::vector<std::uint8_t>& file, std::size_t first, std::size_t count) {
-    std::vector<int> bytes;
-    for (std::size_t n = first; n < first + count; ++n) bytes.push_back(programByte(file, n));
-    return bytes;
-}
-std::vector<int> keygroupBytes(const std::vector<std::uint8_t>& file, std::size_t first, std::size_t count) {
-    std::vector<int> bytes;
-    for (std::size_t n = first; n < first + count; ++n) bytes.push_back(keygroupByte(file, n));
-    return bytes;
-}
+constexpr std::size_t kOneKeygroupFileSize = 805;  // the header, the program message and one keygroup
 
 // The model as the dialog hands it over: its record, then the conversion the job does.
 ModelConversion asDialogGives(ModelKind model, const ModelValues& values) {
@@ -66,11 +47,11 @@ TEST(BuildModelProgramFileTest, FixedModelsGiveTheirBytes) {
         SCOPED_TRACE(static_cast<int>(m.model));
         const auto file = buildModelProgramFile(asDialogGives(m.model, presetValues(m.model)), "KICK01      ");
         ASSERT_EQ(file.size(), kOneKeygroupFileSize);
-        EXPECT_EQ(keygroupByte(file, 7), m.cutoff);
-        EXPECT_EQ(keygroupBytes(file, 12, 4), std::vector<int>(m.amp.begin(), m.amp.end()));
-        EXPECT_EQ(keygroupBytes(file, 20, 4), std::vector<int>(m.envLow.begin(), m.envLow.end()));
-        EXPECT_EQ(keygroupByte(file, 149), m.resonance);
-        EXPECT_EQ(keygroupBytes(file, 156, 4), std::vector<int>(m.envHigh.begin(), m.envHigh.end()));
+        EXPECT_EQ(keygroupByte(file, 0, 7), m.cutoff);
+        EXPECT_EQ(keygroupBytes(file, 0, 12, 4), std::vector<int>(m.amp.begin(), m.amp.end()));
+        EXPECT_EQ(keygroupBytes(file, 0, 20, 4), std::vector<int>(m.envLow.begin(), m.envLow.end()));
+        EXPECT_EQ(keygroupByte(file, 0, 149), m.resonance);
+        EXPECT_EQ(keygroupBytes(file, 0, 156, 4), std::vector<int>(m.envHigh.begin(), m.envHigh.end()));
         EXPECT_EQ(programByte(file, 72), m.legato);
         EXPECT_EQ(programBytes(file, 110, 3), std::vector<int>(m.portamento.begin(), m.portamento.end()));
         // One keygroup, the program defaults around the job's bytes.
@@ -84,17 +65,17 @@ TEST(BuildModelProgramFileTest, NamesAndTheModelLetter) {
     const std::vector<int> kick01{21, 19, 13, 21, 0, 1, 10, 10, 10, 10, 10, 10};
     const auto simple = buildModelProgramFile(asDialogGives(ModelKind::simple, kSimpleValues), "KICK01      ");
     EXPECT_EQ(programBytes(simple, 3, 12), kick01);
-    EXPECT_EQ(keygroupBytes(simple, 34, 12), kick01);
+    EXPECT_EQ(keygroupBytes(simple, 0, 34, 12), kick01);
 
     const auto moog = buildModelProgramFile(asDialogGives(ModelKind::moogBass, kMoogBassValues), "KICK01      ");
     EXPECT_EQ(programByte(moog, 14), 12) << "B";
-    EXPECT_EQ(keygroupByte(moog, 45), 10) << "the sample name keeps its own 12th character";
+    EXPECT_EQ(keygroupByte(moog, 0, 45), 10) << "the sample name keeps its own 12th character";
     EXPECT_EQ(std::vector<std::uint8_t>(moog.begin() + 243, moog.begin() + 249), (std::vector<std::uint8_t>{1, 1, 1, 0, 1, 0}));
 
     const auto pad = buildModelProgramFile(asDialogGives(ModelKind::pad, kPadValues), "SNAREBRUSHLO");
     // S N A R E B R U S H L, then P in place of O.
     EXPECT_EQ(programBytes(pad, 3, 12), (std::vector<int>{29, 24, 11, 28, 15, 12, 28, 31, 29, 18, 22, 26}));
-    EXPECT_EQ(keygroupByte(pad, 45), 25) << "O";
+    EXPECT_EQ(keygroupByte(pad, 0, 45), 25) << "O";
 
     const auto custom = buildModelProgramFile(asDialogGives(ModelKind::custom, kSimpleValues), "KICK        ");
     EXPECT_EQ(programByte(custom, 14), 13) << "C";
@@ -104,7 +85,7 @@ TEST(BuildModelProgramFileTest, NamesAndTheModelLetter) {
     EXPECT_EQ(programBytes(bassline, 3, 12), (std::vector<int>{12, 11, 29, 29, 22, 19, 24, 15, 10, 14, 15, 15}));
 
     // Zones 2 to 4 play no sample.
-    for (std::size_t zoneName : {58u, 82u, 106u}) EXPECT_EQ(keygroupBytes(simple, zoneName, 12), std::vector<int>(12, 10));
+    for (std::size_t zoneName : {58u, 82u, 106u}) EXPECT_EQ(keygroupBytes(simple, 0, zoneName, 12), std::vector<int>(12, 10));
 }
 
 TEST(BuildModelProgramFileTest, PortamentoTable) {
@@ -140,12 +121,12 @@ TEST(BuildModelProgramFileTest, NumbersKeepTheirLowEightBits) {
     settings.portamentoValue = "300";
     settings.legato = 1;
     const auto file = buildModelProgramFile(convertModelSettings(settings), "KICK        ");
-    EXPECT_EQ(keygroupByte(file, 12), 255);
+    EXPECT_EQ(keygroupByte(file, 0, 12), 255);
     EXPECT_EQ(file[444], 0x0F);
     EXPECT_EQ(file[445], 0x0F);
-    EXPECT_EQ(keygroupByte(file, 7), 44);
-    EXPECT_EQ(keygroupByte(file, 159), 12);
-    EXPECT_EQ(keygroupByte(file, 149), 0);
+    EXPECT_EQ(keygroupByte(file, 0, 7), 44);
+    EXPECT_EQ(keygroupByte(file, 0, 159), 12);
+    EXPECT_EQ(keygroupByte(file, 0, 149), 0);
     EXPECT_EQ(programByte(file, 110), 44);
     EXPECT_EQ(programByte(file, 72), 1);
 
@@ -154,8 +135,8 @@ TEST(BuildModelProgramFileTest, NumbersKeepTheirLowEightBits) {
     values.ampA = -1;
     values.cutOff = 300;
     const auto direct = buildModelProgramFile({ModelKind::custom, values}, "KICK        ");
-    EXPECT_EQ(keygroupByte(direct, 12), 255);
-    EXPECT_EQ(keygroupByte(direct, 7), 44);
+    EXPECT_EQ(keygroupByte(direct, 0, 12), 255);
+    EXPECT_EQ(keygroupByte(direct, 0, 7), 44);
 }
 
 TEST(BuildModelProgramFileTest, EveryCustomValueReachesItsOwnByte) {
@@ -185,11 +166,11 @@ TEST(BuildModelProgramFileTest, EveryCustomValueReachesItsOwnByte) {
     for (const ModelConversion& conversion : conversions) {
         SCOPED_TRACE(&conversion == &conversions[0] ? "numbers" : "record");
         const auto file = buildModelProgramFile(conversion, "KICK        ");
-        EXPECT_EQ(keygroupByte(file, 7), 11);
-        EXPECT_EQ(keygroupByte(file, 149), 12);
-        EXPECT_EQ(keygroupBytes(file, 12, 4), (std::vector<int>{13, 14, 15, 16}));        // A D S R
-        EXPECT_EQ(keygroupBytes(file, 20, 4), (std::vector<int>{21, 23, 33, 24}));        // R1 R3 L3 R4
-        EXPECT_EQ(keygroupBytes(file, 156, 4), (std::vector<int>{31, 22, 32, 34}));       // L1 R2 L2 L4
+        EXPECT_EQ(keygroupByte(file, 0, 7), 11);
+        EXPECT_EQ(keygroupByte(file, 0, 149), 12);
+        EXPECT_EQ(keygroupBytes(file, 0, 12, 4), (std::vector<int>{13, 14, 15, 16}));        // A D S R
+        EXPECT_EQ(keygroupBytes(file, 0, 20, 4), (std::vector<int>{21, 23, 33, 24}));        // R1 R3 L3 R4
+        EXPECT_EQ(keygroupBytes(file, 0, 156, 4), (std::vector<int>{31, 22, 32, 34}));       // L1 R2 L2 L4
         EXPECT_EQ(programBytes(file, 110, 3), (std::vector<int>{9, 0, 1}));
         EXPECT_EQ(programByte(file, 72), 1);
     }
@@ -265,13 +246,13 @@ TEST_F(RunTopModelTest, OneProgramBesideEachFileInOrder) {
     for (const std::string& path : written) {
         const auto file = testing::readBytes(toFsPath(path));
         ASSERT_EQ(file.size(), kOneKeygroupFileSize) << path;
-        EXPECT_EQ(keygroupByte(file, 12), 80) << "Pad's attack";
+        EXPECT_EQ(keygroupByte(file, 0, 12), 80) << "Pad's attack";
     }
     EXPECT_EQ(programBytes(testing::readBytes(dir / "Kick_P.s3p"), 3, 4), (std::vector<int>{21, 19, 13, 21}));
     // "hat" has no extension to cut: its whole name is the sample name (H 18, A 11, T 30, blanks 10),
     // and the program's name ends in Pad's letter (P 26).
     const auto hat = testing::readBytes(dir / "hat_P.s3p");
-    EXPECT_EQ(keygroupBytes(hat, 34, 12), (std::vector<int>{18, 11, 30, 10, 10, 10, 10, 10, 10, 10, 10, 10}));
+    EXPECT_EQ(keygroupBytes(hat, 0, 34, 12), (std::vector<int>{18, 11, 30, 10, 10, 10, 10, 10, 10, 10, 10, 10}));
     EXPECT_EQ(programBytes(hat, 3, 12), (std::vector<int>{18, 11, 30, 10, 10, 10, 10, 10, 10, 10, 10, 26}));
 }
 

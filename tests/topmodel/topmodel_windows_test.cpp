@@ -8,6 +8,7 @@
 
 #include "files/path_text.h"
 #include "programfile/program_file.h"
+#include "tests/support/program_decoder.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_dir.h"
 #include "topmodel/top_model.h"
@@ -57,14 +58,10 @@ TEST(TopModelWindows, WritesBesideASoundNamedOutsideAsciiReplacingTheOldProgram)
     std::size_t entries = 0;
     for (const auto& entry : fs::directory_iterator(toFsPath(folder))) {
         ++entries;
-        // Program bytes 3-14 at file offset 23 + 2n: "BASSE", a blank, each byte of "é" a blank,
-        // the model's letter last.
+        // The program name: "BASSE", a blank, each byte of "é" a blank, the model's letter last.
         const std::vector<std::uint8_t> file = testing::readBytes(entry.path());
         ASSERT_EQ(file.size(), 805U) << fromFsPath(entry.path());
-        const std::vector<int> expected{12, 11, 29, 29, 15, 10, 10, 10, 30, 10, 10, 12};
-        std::vector<int> name;
-        for (std::size_t n = 3; n < 15; ++n) name.push_back(file[23 + 2 * n] | file[24 + 2 * n] << 4);
-        EXPECT_EQ(name, expected);
+        EXPECT_EQ(testing::programNameCodes(file), (std::vector<int>{12, 11, 29, 29, 15, 10, 10, 10, 30, 10, 10, 12}));
     }
     EXPECT_EQ(entries, 1U) << "the old program is replaced, not joined";
 }
