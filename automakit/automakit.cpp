@@ -94,7 +94,7 @@ KitNaming kitNaming(std::string_view folder) {
     }
     naming.folder = folderPart;
     naming.outputPath = naming.folder + kPathSeparator + naming.kitName + std::string(kProgramExtension);
-    naming.programName = asciiUpper(naming.kitName);
+    naming.programName = asciiUpper(samplerLetters(naming.kitName));
     naming.programName.resize(kSamplerNameLength, ' ');
     naming.copyFolder = naming.folder + kPathSeparator + naming.kitName + kUniqueCopiesSuffix;
     return naming;

@@ -89,7 +89,8 @@ private:
 };
 
 std::string awaveSampleName(std::string_view instrumentName, std::size_t layer, std::size_t entry) {
-    std::string prefix = sanitizeName(instrumentName.substr(0, std::min(instrumentName.find_first_of(kPrefixEnds), instrumentName.size())));
+    const std::string letters = samplerLetters(instrumentName);
+    std::string prefix = sanitizeName(std::string_view(letters).substr(0, std::min(letters.find_first_of(kPrefixEnds), letters.size())));
     if (prefix.size() > kPrefixLength) prefix.resize(kPrefixLength);
     const auto twoDigits = [](std::size_t number) {
         std::string text = std::to_string(number);
@@ -162,7 +163,7 @@ bool AwaveConverter::planLayer(const AwaveInstrument& instrument, std::size_t k,
     AwaveLayerPlan& layerPlan = plan.layers.emplace_back();
 
     ProgramBlock program{};
-    encodeSamplerName(asciiUpper(instrument.instrumentName), nameSlots(program, program_byte::programName));
+    encodeSamplerName(asciiUpper(samplerLetters(instrument.instrumentName)), nameSlots(program, program_byte::programName));
     if (layerCount >= 2 && layerCount <= kOneDigitNumbers) {
         setParameter(program, kProgramNameUnits, static_cast<std::int64_t>(k));
     } else if (layerCount > kOneDigitNumbers) {

@@ -77,6 +77,11 @@ NibblePair splitNibbles(std::int64_t value);  // keeps the low 8 bits
 NibblePair encodeSamplerChar(char c);      // a byte without a code of its own is a space (10)
 char decodeSamplerChar(std::uint8_t code);  // '?' for a code outside 0..40
 void encodeSamplerName(std::string_view text, SamplerName destination);
+// A name as the sampler counts its characters: one letter per character of a UTF-8 text. ASCII
+// stays as it is; a combining mark (U+0300 to U+036F) adds nothing, so a decomposed accent does
+// not shift the letters after it; any other character, and each byte that is not UTF-8, is one
+// blank, as the character table gives a character without a code.
+std::string samplerLetters(std::string_view utf8);
 std::string sampleNameFromPath(std::string_view path);  // always 12 characters
 
 // Parameter access by decoded byte number.

@@ -70,6 +70,35 @@ TEST_F(KitCommandTest, PrintsEachKitWritten) {
     EXPECT_EQ(testing::readBytes(kitOf("Drums")).size(), 408u + 2 * 397u);
 }
 
+// One character of a file name is one character of the sampler's name, whatever its bytes in
+// UTF-8: the program name comes from the folder, the sample name from the sound, both the same
+// name here. Codes from the format's table: 0-9 digits, 10 blank, 11-36 A-Z.
+TEST_F(KitCommandTest, EachCharacterOfANameIsOneSamplerCharacter) {
+    struct Case {
+        std::string name;
+        std::vector<int> codes;
+    };
+    const Case kCases[] = {
+        {"\xC3\x9Cn\xC3\xAF" "c\xC3\xB6" "d\xC3\xA9", {10, 24, 10, 13, 10, 14, 10, 10, 10, 10, 10, 10}},  // Ünïcödé: a blank a letter
+        {"U\xCC\x88ni\xCC\x88" "co\xCC\x88" "de\xCC\x81", {31, 24, 19, 13, 25, 14, 15, 10, 10, 10, 10, 10}},  // combining marks add nothing
+        {"\xE9\xBC\x93 Kick", {10, 10, 21, 19, 13, 21, 10, 10, 10, 10, 10, 10}},  // a three-byte character is one blank
+        {"Snare \xF0\x9F\x98\x80 Hit Long", {29, 24, 11, 28, 15, 10, 10, 10, 18, 19, 30, 10}},  // and a four-byte one
+        {"Kick_01", {21, 19, 13, 21, 10, 0, 1, 10, 10, 10, 10, 10}},
+#ifndef _WIN32
+        {"\xE9t\xE9", {10, 30, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10}},  // a byte that is not UTF-8 is one blank
+#endif
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = makeFolder(c.name.c_str(), {c.name + ".wav"});
+        const ToolRun run = runKit({folder});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<std::uint8_t> kit = testing::readBytes(toFsPath(kitOf(c.name.c_str())));
+        EXPECT_EQ(programNameCodes(kit), c.codes);
+        EXPECT_EQ(sampleNameCodes(kit, 0), c.codes);
+    }
+}
+
 TEST_F(KitCommandTest, TooManySoundsWarnsAndStillWrites) {
     std::vector<std::string> sounds;
     for (int i = 0; i < 62; ++i) sounds.push_back("s" + std::to_string(100 + i) + ".wav");

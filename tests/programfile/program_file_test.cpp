@@ -129,7 +129,10 @@ TEST(SampleNameFromPath, TakesTheFileNameUpperCasedWithoutItsExtension) {
         {"sounds.v2/kick.wav", "KICK        "},
         {"/x/", "            "},
         {"", "            "},
-        {"caf\xC3\xA9.wav", "CAF\xC3\xA9       "},  // only a-z are upper-cased
+        {"caf\xC3\xA9.wav", "CAF         "},  // only a-z are upper-cased; "é" is one character, without a code
+        {"ca\xCC\x81" "fe\xCC\x81.wav", "CAFE        "},  // a decomposed accent adds nothing
+        {"\xE9t\xE9.wav", " T          "},  // bytes that are not UTF-8 (Latin-1 "été"): a blank each
+        {"\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80k.wav", "         K  "},  // overlong, surrogate, past U+10FFFF: a blank a byte
 #ifdef _WIN32
         {"C:\\Samples\\Kick01.wav", "KICK01      "},
         {"C:\\Samples/Snare.wav", "SNARE       "},
