@@ -4,13 +4,30 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "cli/commands.h"
 
 namespace tembrola {
 namespace {
+
+std::string subcommandNames(CLI::App& app) {
+    std::string names;
+    for (const CLI::App* command : app.get_subcommands({})) names += (names.empty() ? "" : ", ") + command->get_name();
+    return names;
+}
+
+// The first word of the command line when no subcommand was taken and it names none: what a
+// user who mistyped a subcommand is told of, rather than that one is required.
+std::optional<std::string> unknownSubcommand(CLI::App& app, std::span<const std::string> args) {
+    if (!app.get_subcommands().empty()) return std::nullopt;
+    const auto word = std::find_if(args.begin() + (args.empty() ? 0 : 1), args.end(), [](const std::string& arg) { return !arg.starts_with('-'); });
+    if (word == args.end()) return std::nullopt;
+    return *word;
+}
 
 int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     CLI::App app{"Turns sound material into sampler program files (.s3p).", "tembrola-cli"};
@@ -38,7 +55,11 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e, out, err);
     } catch (const CLI::ParseError& e) {
-        err << "tembrola-cli: " << e.what() << " (see tembrola-cli --help)\n";
+        if (const std::optional<std::string> word = unknownSubcommand(app, args)) {
+            err << "tembrola-cli: \"" << *word << "\" is not a subcommand; the subcommands are " << subcommandNames(app) << " (see tembrola-cli --help)\n";
+        } else {
+            err << "tembrola-cli: " << e.what() << " (see tembrola-cli --help)\n";
+        }
         return 2;
     } catch (const std::exception& e) {
         // A file that cannot be written ends the whole command, as it does in the application;

@@ -48,6 +48,20 @@ TEST(Cli, UsageErrorsExitTwoWithAOneLineHint) {
     }
 }
 
+TEST(Cli, AWordThatIsNoSubcommandIsNamedWithTheSubcommands) {
+    const std::string kList = "the subcommands are kit, model, awave, inspect, keymap (see tembrola-cli --help)\n";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> kCases = {
+        {{"frob"}, "tembrola-cli: \"frob\" is not a subcommand; " + kList},
+        {{"kits", "Drums"}, "tembrola-cli: \"kits\" is not a subcommand; " + kList},
+        {{}, "tembrola-cli: A subcommand is required (see tembrola-cli --help)\n"},  // no word at all
+    };
+    for (const auto& [args, message] : kCases) {
+        const testing::ToolRun result = runTool(args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, message);
+    }
+}
+
 // An output that takes nothing, as a full disk behind the standard output does.
 class RefusingBuffer : public std::streambuf {
 protected:
