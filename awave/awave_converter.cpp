@@ -184,7 +184,7 @@ bool AwaveConverter::planLayer(const AwaveInstrument& instrument, std::size_t k,
 
         // The wave is looked at now, as far as reading tells; a fault here stops the conversion
         // after the files planned before it.
-        const std::string shownName = waveform.waveName + std::string(kWaveExtension);
+        const std::string shownName = shownWaveName(waveform.waveName);
         const std::optional<fs::path>& wavePath = listingWaves_.at(waveform.waveName);
         std::optional<WaveFile> wave = wavePath ? WaveFile::open(*wavePath) : std::nullopt;
         const std::optional<UnityNotePlan> walked = wave ? planUnityNote(*wave) : std::nullopt;
@@ -231,7 +231,7 @@ std::optional<UnityNotePlan> AwaveConverter::walk(const std::string& wavePath, W
 }
 
 bool AwaveConverter::copyWave(const PlannedCopy& planned, const std::string& waveName) {
-    const std::string shownName = waveName + std::string(kWaveExtension);
+    const std::string shownName = shownWaveName(waveName);
     std::optional<WaveFile> wave = WaveFile::open(toFsPath(planned.source));
     if (!wave) {
         ui_.showMessage(cantFindWave(shownName));

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "files/path_text.h"
+#include "files/text_encoding.h"
 
 namespace tembrola {
 namespace {
@@ -153,12 +154,27 @@ std::vector<std::optional<fs::path>> findWaves(const std::string& listingFolder,
 }
 #endif
 
+std::string shownWaveName(std::string_view waveName) {
+    return (isUtf8(waveName) ? std::string(waveName) : utf8FromCp1252(waveName)) + std::string(kWaveExtension);
+}
+
 ListingWaves findListingWaves(const std::string& listingFolder, const AwaveInstrument& instrument) {
     std::vector<std::string> names;
     for (const AwaveLayer& layer : instrument.layers) {
         for (const AwaveWaveform& waveform : layer.waveforms) names.push_back(waveform.waveName);
     }
     std::vector<std::optional<fs::path>> found = findWaves(listingFolder, names);
+    // A listing written on Windows names its waves in the code page there: a name that is not
+    // UTF-8 and not found as written is looked for once more as that page's text.
+    std::vector<std::size_t> retried;
+    std::vector<std::string> retriedNames;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (found[i] || isUtf8(names[i])) continue;
+        retried.push_back(i);
+        retriedNames.push_back(utf8FromCp1252(names[i]));
+    }
+    std::vector<std::optional<fs::path>> foundAgain = findWaves(listingFolder, retriedNames);
+    for (std::size_t k = 0; k < retried.size(); ++k) found[retried[k]] = std::move(foundAgain[k]);
     ListingWaves waves;
     for (std::size_t i = 0; i < names.size(); ++i) waves.emplace(std::move(names[i]), std::move(found[i]));
     return waves;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "awave/awave_text.h"
@@ -20,8 +21,14 @@ namespace tembrola {
 // that the time goes with the folders and the names, and the memory with the names alone.
 std::vector<std::optional<std::filesystem::path>> findWaves(const std::string& listingFolder, std::span<const std::string> waveNames);
 
-// The same for every wave name of a listing, by name.
+// The same for every wave name of a listing, by name. A name that is not UTF-8 and is not found
+// as written is looked for as text of the Windows code page 1252 (Windows itself reads it in its
+// ANSI code page first).
 using ListingWaves = std::map<std::string, std::optional<std::filesystem::path>>;
 ListingWaves findListingWaves(const std::string& listingFolder, const AwaveInstrument& instrument);
+
+// A wave name as messages show it, with ".wav": never raw bytes that are not UTF-8, but read as
+// the code page the listing was written in.
+std::string shownWaveName(std::string_view waveName);
 
 }  // namespace tembrola

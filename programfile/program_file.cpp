@@ -8,6 +8,7 @@
 #include "files/atomic_file.h"
 #include "files/byte_order.h"
 #include "files/path_text.h"
+#include "files/text_encoding.h"
 
 namespace tembrola {
 namespace {
@@ -80,55 +81,8 @@ void putBigEndian32(std::span<std::uint8_t> at, std::uint32_t value) {
 }
 
 // The combining diacritical marks: drawn over the letter before them, never a letter themselves.
-struct CodePointRange {
-    char32_t first;
-    char32_t last;
-};
-constexpr CodePointRange kCombiningMarks{0x0300, 0x036F};
-
-struct DecodedCharacter {
-    char32_t codePoint;
-    std::size_t length;  // in bytes
-};
-
-// The UTF-8 sequences by their lead byte: the bits the lead byte keeps, its length, and the
-// smallest code point of that length (a smaller one would be an overlong form).
-struct Utf8Form {
-    std::uint8_t leadMask;
-    std::uint8_t leadBits;
-    std::size_t length;
-    char32_t smallest;
-};
-constexpr Utf8Form kUtf8Forms[] = {
-    {0x80, 0x00, 1, 0x0},
-    {0xE0, 0xC0, 2, 0x80},
-    {0xF0, 0xE0, 3, 0x800},
-    {0xF8, 0xF0, 4, 0x10000},
-};
-constexpr std::uint8_t kContinuationMask = 0xC0;
-constexpr std::uint8_t kContinuationBits = 0x80;
-constexpr char32_t kLastCodePoint = 0x10FFFF;
-constexpr CodePointRange kSurrogates{0xD800, 0xDFFF};
-
-// The first character of text; nullopt when its first byte does not begin a well-formed one.
-std::optional<DecodedCharacter> decodeUtf8(std::string_view text) {
-    const auto lead = static_cast<std::uint8_t>(text.front());
-    for (const Utf8Form& form : kUtf8Forms) {
-        if ((lead & form.leadMask) != form.leadBits) continue;
-        if (text.size() < form.length) return std::nullopt;
-        char32_t codePoint = lead & static_cast<std::uint8_t>(~form.leadMask);
-        for (std::size_t i = 1; i < form.length; ++i) {
-            const auto next = static_cast<std::uint8_t>(text[i]);
-            if ((next & kContinuationMask) != kContinuationBits) return std::nullopt;
-            codePoint = codePoint << 6 | (next & static_cast<std::uint8_t>(~kContinuationMask));
-        }
-        if (codePoint < form.smallest || codePoint > kLastCodePoint || (codePoint >= kSurrogates.first && codePoint <= kSurrogates.last)) {
-            return std::nullopt;
-        }
-        return DecodedCharacter{codePoint, form.length};
-    }
-    return std::nullopt;
-}
+constexpr char32_t kFirstCombiningMark = 0x0300;
+constexpr char32_t kLastCombiningMark = 0x036F;
 
 }  // namespace
 
@@ -164,7 +118,7 @@ std::string samplerLetters(std::string_view utf8) {
         at += decoded->length;
         if (decoded->codePoint < 0x80) {
             letters += static_cast<char>(decoded->codePoint);
-        } else if (decoded->codePoint < kCombiningMarks.first || decoded->codePoint > kCombiningMarks.last) {
+        } else if (decoded->codePoint < kFirstCombiningMark || decoded->codePoint > kLastCombiningMark) {
             letters += ' ';
         }
     }

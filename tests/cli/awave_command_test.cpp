@@ -103,6 +103,24 @@ TEST_F(AwaveCommandTest, AFolderThatCannotBeMadeEndsTheCommandInTheRealAndTheDry
     }
 }
 
+// A listing written on Windows names "Café é" in code page 1252; the wave's own name is UTF-8.
+// A name that is found nowhere is shown as text, never as the listing's raw bytes.
+TEST_F(AwaveCommandTest, NamesInTheWindowsCodePageFindTheirWavesAndShowAsText) {
+    writeBytes(dir / toFsPath("Caf\xC3\xA9 \xC3\xA9.wav"), plainWave());
+    const std::string found = writeListing("found.txt", {{"Caf\xE9 \xE9"}});
+    const ToolRun run = runTool({"awave", found});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(linesOf(run.out), (std::vector<std::string>{at("found/GRAND PI0000.wav"), at("found/found.s3p")}));
+    EXPECT_EQ(readBytes(dir / "found" / "GRAND PI0000.wav"), plainWave(48));
+
+    const std::string missing = writeListing("missing.txt", {{"Gon\xE9"}});
+    for (const bool dryRun : {true, false}) {
+        const ToolRun failed = runTool(dryRun ? std::vector<std::string>{"awave", "--dry-run", missing} : std::vector<std::string>{"awave", missing});
+        EXPECT_EQ(failed.status, 1) << dryRun;
+        EXPECT_EQ(failed.err, "Can't find Gon\xC3\xA9.wav\n") << dryRun;
+    }
+}
+
 TEST_F(AwaveCommandTest, ASecondListingWithTheSameOutputFolderIsRefused) {
     const std::string first = writeListing("piano.txt", {{"Piano C2"}});
 #ifdef _WIN32

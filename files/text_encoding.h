@@ -1,0 +1,28 @@
+#pragma once
+// Text as the program meets it: UTF-8 from the system and from users, and the Windows code page
+// 1252 that listings written by Windows programs are in.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tembrola {
+
+struct DecodedCharacter {
+    char32_t codePoint;
+    std::size_t length;  // in bytes
+};
+
+// The first character of text; nullopt when text is empty or its first byte does not begin a
+// well-formed UTF-8 sequence (a stray continuation byte, a sequence cut short, an overlong form,
+// a surrogate, a code point past U+10FFFF).
+std::optional<DecodedCharacter> decodeUtf8(std::string_view text);
+
+bool isUtf8(std::string_view text);
+
+// text read as code page 1252, in UTF-8. The five bytes that page leaves undefined stand for the
+// control characters of the same numbers, as Windows converts them.
+std::string utf8FromCp1252(std::string_view text);
+
+}  // namespace tembrola
