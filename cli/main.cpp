@@ -1,21 +1,25 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/cli.h"
 #include "files/process_signals.h"
+#include "files/text_encoding.h"
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#include <io.h>
 #include <shellapi.h>
 
 namespace {
@@ -47,11 +51,44 @@ std::vector<std::string> arguments(int argc, char** argv) { return std::vector<s
 
 namespace {
 
-// The standard output, written with write(2). Bytes that could not be written stay, so the next
-// flush tries them again and leaves the system's reason in errno for the message.
-class StandardOutput : public std::streambuf {
+#ifdef _WIN32
+// A console shows bytes in its own code page, so UTF-8 written to one as bytes comes out garbled
+// ("ClapÃ¨.wav"): text for a console goes through the wide console call. Pipes and files get the
+// UTF-8 bytes as they are.
+HANDLE consoleOf(int descriptor) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) ? handle : nullptr;
+}
+
+// Writes text to the console; false with errno set when the console takes none of it.
+bool writeToConsole(HANDLE console, std::string_view text) {
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(size, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    for (std::size_t from = 0; from < wide.size();) {
+        DWORD written = 0;
+        if (!WriteConsoleW(console, wide.data() + from, static_cast<DWORD>(wide.size() - from), &written, nullptr) || written == 0) {
+            errno = EIO;
+            return false;
+        }
+        from += written;
+    }
+    return true;
+}
+#endif
+
+// A standard stream, written with write(2) (or, on Windows, to the console as wide text). Bytes
+// that could not be written stay, so the next flush tries them again and leaves the system's
+// reason in errno for the message.
+class StandardStream : public std::streambuf {
 public:
-    StandardOutput() { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+    explicit StandardStream(int descriptor) : descriptor_(descriptor) {
+#ifdef _WIN32
+        console_ = consoleOf(descriptor);
+#endif
+        setp(buffer_.data(), buffer_.data() + buffer_.size());
+    }
 
 protected:
     int_type overflow(int_type c) override {
@@ -65,14 +102,19 @@ protected:
 
     int sync() override {
         char* from = pbase();
+#ifdef _WIN32
+        if (console_ != nullptr) {
+            const std::size_t whole = tembrola::wholeUtf8Prefix(std::string_view(from, static_cast<std::size_t>(pptr() - from)));
+            const bool written = writeToConsole(console_, std::string_view(from, whole));
+            keep(written ? from + whole : from);  // a character cut off waits for its other bytes
+            return written ? 0 : -1;
+        }
+#endif
         while (from < pptr()) {
-            const auto written = ::write(STDOUT_FILENO, from, static_cast<unsigned>(pptr() - from));
+            const auto written = ::write(descriptor_, from, static_cast<unsigned>(pptr() - from));
             if (written < 0 && errno == EINTR) continue;
             if (written <= 0) {
-                const std::size_t kept = static_cast<std::size_t>(pptr() - from);
-                std::memmove(buffer_.data(), from, kept);
-                setp(buffer_.data(), buffer_.data() + buffer_.size());
-                pbump(static_cast<int>(kept));
+                keep(from);
                 return -1;
             }
             from += written;
@@ -82,6 +124,18 @@ protected:
     }
 
 private:
+    // Keeps the bytes from `from` on at the front of the buffer.
+    void keep(char* from) {
+        const std::size_t kept = static_cast<std::size_t>(pptr() - from);
+        std::memmove(buffer_.data(), from, kept);
+        setp(buffer_.data(), buffer_.data() + buffer_.size());
+        pbump(static_cast<int>(kept));
+    }
+
+    int descriptor_;
+#ifdef _WIN32
+    HANDLE console_ = nullptr;
+#endif
     std::array<char, 4096> buffer_{};
 };
 
@@ -90,7 +144,10 @@ private:
 int main(int argc, char** argv) {
     tembrola::reportFailedWritesAsErrors();
     const std::vector<std::string> args = arguments(argc, argv);
-    StandardOutput standardOutput;
+    StandardStream standardOutput(STDOUT_FILENO);
     std::ostream out(&standardOutput);
-    return tembrola::runCli(args, out, std::cerr, isatty(STDERR_FILENO) != 0);
+    StandardStream standardError(STDERR_FILENO);
+    std::ostream err(&standardError);
+    err << std::unitbuf;  // messages show as they are given, like std::cerr's
+    return tembrola::runCli(args, out, err, isatty(STDERR_FILENO) != 0);
 }

@@ -1,5 +1,6 @@
 #include "files/text_encoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -73,6 +74,19 @@ bool isUtf8(std::string_view text) {
         text.remove_prefix(decoded->length);
     }
     return true;
+}
+
+std::size_t wholeUtf8Prefix(std::string_view text) {
+    constexpr std::size_t kLongest = kUtf8Forms[std::size(kUtf8Forms) - 1].length;
+    for (std::size_t back = 1; back <= std::min(kLongest, text.size()); ++back) {
+        const auto byte = static_cast<std::uint8_t>(text[text.size() - back]);
+        if ((byte & kContinuationMask) == kContinuationBits) continue;  // its lead byte is further back
+        for (const Utf8Form& form : kUtf8Forms) {
+            if ((byte & form.leadMask) == form.leadBits) return form.length > back ? text.size() - back : text.size();
+        }
+        return text.size();  // no lead byte: nothing to wait for
+    }
+    return text.size();
 }
 
 std::string utf8FromCp1252(std::string_view text) {

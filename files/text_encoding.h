@@ -21,6 +21,10 @@ std::optional<DecodedCharacter> decodeUtf8(std::string_view text);
 
 bool isUtf8(std::string_view text);
 
+// The length of the front of text that does not end in a sequence cut short: what may be handed
+// on while the rest of a character's bytes are still to come.
+std::size_t wholeUtf8Prefix(std::string_view text);
+
 // text read as code page 1252, in UTF-8. The five bytes that page leaves undefined stand for the
 // control characters of the same numbers, as Windows converts them.
 std::string utf8FromCp1252(std::string_view text);

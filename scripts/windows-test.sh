@@ -46,6 +46,22 @@ cmake/wine-run.sh "$PWD/build/windows/wine" wineboot </dev/null >/dev/null 2>&1
 cmake --build --preset windows -j "$jobs"
 ctest --preset windows -j "$jobs"
 
+echo "== windows console ==" >&2
+# A console takes text through the wide console call: a name outside ASCII must reach it as that
+# name, not as its UTF-8 bytes read in the console's code page. Wine gives a program whose output
+# is a terminal a console, so script(1) makes one; the terminal then receives UTF-8.
+console_folder=$(mktemp -d)
+accented=$(printf 'Clap\303\250')
+mkdir "$console_folder/$accented"
+printf 'not read' > "$console_folder/$accented/kick.wav"
+console_kit="Z:$(printf '%s' "$console_folder/$accented" | tr / '\\')"
+shown=$(script -qec "cmake/wine-run.sh '$PWD/build/windows/wine' '$PWD/build/windows/cli/tembrola-cli.exe' kit '$console_kit'" /dev/null)
+rm -rf "$console_folder"
+case "$shown" in
+  *"$accented\\$accented.s3p"*) ;;
+  *) echo "the console showed: $shown" >&2; exit 1 ;;
+esac
+
 echo "== windows package ==" >&2
 cpack --preset windows >/dev/null
 package=$(ls build/windows/tembrola-*-win64.zip)

@@ -63,5 +63,25 @@ TEST(DecodeUtf8, TakesWellFormedSequencesOnly) {
     }
 }
 
+// What a console writer may hand on now: a character whose bytes are not all there waits.
+TEST(WholeUtf8Prefix, HoldsBackACharacterCutShort) {
+    struct Case {
+        std::string text;
+        std::size_t whole;
+    };
+    const Case kCases[] = {
+        {"", 0},
+        {"Clap", 4},
+        {"Clap\xC3\xA8", 6},
+        {"Clap\xC3", 4},
+        {"\xF0\x9F\x98", 0},
+        {"a\xF0\x9F\x98\x80", 5},
+        {"a\xE9\xBC", 1},
+        {"\x80\x80\x80\x80\x80", 5},  // no lead byte within reach: nothing to wait for
+        {"a\xE9", 1},                     // a Latin-1 byte looks like a lead byte; the next write tells
+    };
+    for (const Case& c : kCases) EXPECT_EQ(wholeUtf8Prefix(c.text), c.whole) << c.text;
+}
+
 }  // namespace
 }  // namespace tembrola
