@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "files/text_encoding.h"
 
 namespace tembrola {
 namespace {
@@ -56,15 +57,15 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
         return app.exit(e, out, err);
     } catch (const CLI::ParseError& e) {
         if (const std::optional<std::string> word = unknownSubcommand(app, args)) {
-            err << "tembrola-cli: \"" << *word << "\" is not a subcommand; the subcommands are " << subcommandNames(app) << " (see tembrola-cli --help)\n";
+            err << "tembrola-cli: \"" << escapedText(*word) << "\" is not a subcommand; the subcommands are " << subcommandNames(app) << " (see tembrola-cli --help)\n";
         } else {
-            err << "tembrola-cli: " << e.what() << " (see tembrola-cli --help)\n";
+            err << "tembrola-cli: " << escapedText(e.what()) << " (see tembrola-cli --help)\n";
         }
         return 2;
     } catch (const std::exception& e) {
         // A file that cannot be written ends the whole command, as it does in the application;
         // so does anything else that goes wrong, with what is known of it.
-        err << e.what() << '\n';
+        err << escapedText(e.what(), LineBreaks::keep) << '\n';
         return 1;
     }
     return context.exitCode;

@@ -14,6 +14,7 @@
 #include "cli/commands.h"
 #include "cli/program_listing.h"
 #include "files/path_text.h"
+#include "files/text_encoding.h"
 #include "programfile/program_file.h"
 #include "programfile/program_file_reader.h"
 
@@ -109,13 +110,13 @@ void inspect(const InspectOptions& options, CommandContext& context) {
     for (const std::string& file : options.files) {
         const ProgramFileLoad load = loadProgramFile(toFsPath(file));
         if (!load.failure.empty()) {
-            context.err << "inspect: cannot read " << file << ": " << load.failure << '\n';
+            context.err << "inspect: cannot read " << escapedText(file) << ": " << load.failure << '\n';
             context.exitCode = 1;
             continue;
         }
         const ProgramFileReadResult& result = load.read;
         if (!result.ok()) {
-            context.err << "inspect: " << file << " is not a program file: " << result.error->message() << '\n';
+            context.err << "inspect: " << escapedText(file) << " is not a program file: " << result.error->message() << '\n';
             context.exitCode = 1;
             continue;
         }

@@ -2,7 +2,8 @@
 // Every text that a job or a file service shows its user, in one place. The program's own
 // messages stand word for word as users (and their scripts) know them; the sentences around a path
 // and the system's reason are built here too, so that each reads the same wherever it comes from.
-// Window captions and a dialog's own labels stay with their windows.
+// Window captions and a dialog's own labels stay with their windows. Names go into a message
+// escaped (escapedText): a control character or a byte that is not UTF-8 shows as \xNN.
 
 #include <string>
 #include <string_view>

@@ -89,6 +89,37 @@ std::size_t wholeUtf8Prefix(std::string_view text) {
     return text.size();
 }
 
+std::string escapedText(std::string_view text, LineBreaks lineBreaks) {
+    constexpr char32_t kLastC0Control = 0x1F;
+    constexpr char32_t kDelete = 0x7F;
+    constexpr char32_t kFirstC1Control = 0x80;
+    constexpr char32_t kLastC1Control = 0x9F;
+    constexpr char kHexDigits[] = "0123456789abcdef";
+    std::string escaped;
+    const auto escape = [&escaped, &kHexDigits](std::string_view bytes) {
+        for (const char c : bytes) {
+            const auto byte = static_cast<std::uint8_t>(c);
+            escaped += "\\x";
+            escaped += kHexDigits[byte >> 4];
+            escaped += kHexDigits[byte & 0x0F];
+        }
+    };
+    while (!text.empty()) {
+        const std::optional<DecodedCharacter> decoded = decodeUtf8(text);
+        const std::size_t length = decoded ? decoded->length : 1;
+        const char32_t codePoint = decoded ? decoded->codePoint : 0;
+        const bool control = codePoint <= kLastC0Control || codePoint == kDelete || (codePoint >= kFirstC1Control && codePoint <= kLastC1Control);
+        const bool keptLineBreak = lineBreaks == LineBreaks::keep && codePoint == U'\n';
+        if (!decoded || (control && !keptLineBreak)) {
+            escape(text.substr(0, length));
+        } else {
+            escaped += text.substr(0, length);
+        }
+        text.remove_prefix(length);
+    }
+    return escaped;
+}
+
 std::string utf8FromCp1252(std::string_view text) {
     std::string utf8;
     for (const char c : text) {

@@ -25,6 +25,13 @@ bool isUtf8(std::string_view text);
 // on while the rest of a character's bytes are still to come.
 std::size_t wholeUtf8Prefix(std::string_view text);
 
+// text as a terminal may be given it: each control character (C0, DEL and C1) and each byte that
+// is not UTF-8 becomes \xNN, one per byte, so that a name cannot move the cursor, retitle the
+// window or ring the bell. A message keeps its own line breaks (keepLineBreaks); a name in a
+// message does not.
+enum class LineBreaks { keep, escape };
+std::string escapedText(std::string_view text, LineBreaks lineBreaks = LineBreaks::escape);
+
 // text read as code page 1252, in UTF-8. The five bytes that page leaves undefined stand for the
 // control characters of the same numbers, as Windows converts them.
 std::string utf8FromCp1252(std::string_view text);

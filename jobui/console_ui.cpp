@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "files/text_encoding.h"
+
 namespace tembrola {
 
 ConsoleUi::~ConsoleUi() { clearProgressLine(); }
@@ -9,7 +11,8 @@ ConsoleUi::~ConsoleUi() { clearProgressLine(); }
 void ConsoleUi::showMessage(std::string_view text) {
     clearProgressLine();
     // One write to an unbuffered stream, not two.
-    std::string line(text);
+    // Whatever a message was made of, nothing in it reaches the terminal as a control sequence.
+    std::string line = escapedText(text, LineBreaks::keep);
     line += '\n';
     err_ << line;
 }

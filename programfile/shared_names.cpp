@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "files/text_encoding.h"
 #include "programfile/program_file.h"
 
 namespace tembrola {
@@ -34,7 +35,7 @@ std::string sharedNamesText(std::string_view heading, std::span<const SharedName
     for (const SharedName& group : shared) {
         // Quoted without the padding blanks, so that a name of blanks still shows as one.
         text += "\n  \"" + group.name.substr(0, group.name.find_last_not_of(' ') + 1) + "\":";
-        for (std::size_t i = 0; i < group.items.size(); ++i) text += (i == 0 ? " " : ", ") + group.items[i];
+        for (std::size_t i = 0; i < group.items.size(); ++i) text += (i == 0 ? " " : ", ") + escapedText(group.items[i]);
     }
     return text;
 }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/cli.h"
+#include "files/path_text.h"
 #include "tests/cli/run_tool.h"
 #include "tests/support/temp_dir.h"
 
@@ -61,6 +64,34 @@ TEST(Cli, AWordThatIsNoSubcommandIsNamedWithTheSubcommands) {
         EXPECT_EQ(result.err, message);
     }
 }
+
+#ifndef _WIN32  // Windows names cannot hold control characters
+// A name is only text in a message: ESC, BEL, line breaks and bytes that are not UTF-8 show as
+// \xNN, so that no name can retitle the terminal, ring it or forge a line of its own.
+TEST(Cli, MessagesShowNamesWithoutTheirControlCharacters) {
+    testing::TempDir dir;
+    const std::string folder = fromFsPath(dir.path());
+    std::filesystem::create_directory(dir / "Kit");
+    for (const char* sound : {"Snare\x1b.wav", "Snare\x07.wav"}) testing::writeText(dir / "Kit" / sound, "not read");
+    testing::writeText(dir / "piano.txt", "instrument 'Piano'\r\nLayer: 0\r\nkeyrange root waveform\r\nC0..B2 C2 'gone\x1b]0;x\x07'\r\nTotal\r\nsize: 1\r\n");
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case kCases[] = {
+        {{"kit", folder + "/Kit"},
+         "Some sounds of this kit share a sample name, and the sampler plays one sound on all their keys:\n  \"SNARE\": Snare\\x07.wav, Snare\\x1b.wav\n"},
+        {{"awave", folder + "/piano.txt"}, "Can't find gone\\x1b]0;x\\x07.wav\n"},
+        {{"inspect", folder + "/gone\n\xE9.s3p"},
+         "inspect: cannot read " + folder + "/gone\\x0a\\xe9.s3p: " + std::make_error_code(std::errc::no_such_file_or_directory).message() + "\n"},
+    };
+    for (const Case& c : kCases) {
+        const testing::ToolRun result = runTool(c.args);
+        EXPECT_EQ(result.err, c.err) << c.args.front();
+    }
+}
+#endif
 
 // An output that takes nothing, as a full disk behind the standard output does.
 class RefusingBuffer : public std::streambuf {

@@ -63,6 +63,27 @@ TEST(DecodeUtf8, TakesWellFormedSequencesOnly) {
     }
 }
 
+TEST(EscapedText, ShowsControlCharactersAndStrayBytesAsTheirNumbers) {
+    struct Case {
+        std::string text;
+        std::string escaped;
+        std::string keepingLineBreaks;
+    };
+    const Case kCases[] = {
+        {"Kick 01.wav", "Kick 01.wav", "Kick 01.wav"},
+        {"Caf\xC3\xA9 \xE9\xBC\x93", "Caf\xC3\xA9 \xE9\xBC\x93", "Caf\xC3\xA9 \xE9\xBC\x93"},  // UTF-8 stays
+        {"a\x1b]0;owned\x07" "b", "a\\x1b]0;owned\\x07b", "a\\x1b]0;owned\\x07b"},  // an OSC sequence and BEL
+        {"one\ntwo\r\t", "one\\x0atwo\\x0d\\x09", "one\ntwo\\x0d\\x09"},
+        {"caf\xE9", "caf\\xe9", "caf\\xe9"},                      // Latin-1: not UTF-8
+        {"\x7f\xC2\x9b", "\\x7f\\xc2\\x9b", "\\x7f\\xc2\\x9b"},  // DEL and the C1 introducer U+009B
+        {std::string("nul\0end", 7), "nul\\x00end", "nul\\x00end"},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(escapedText(c.text), c.escaped) << c.text;
+        EXPECT_EQ(escapedText(c.text, LineBreaks::keep), c.keepingLineBreaks) << c.text;
+    }
+}
+
 // What a console writer may hand on now: a character whose bytes are not all there waits.
 TEST(WholeUtf8Prefix, HoldsBackACharacterCutShort) {
     struct Case {
