@@ -21,7 +21,9 @@ std::string rootText(std::uint8_t key) {
 
 void PlanListing::copy(const PlannedCopy& copy) {
     if (json_) {
-        nlohmann::json document = {{"file", copy.path}, {"copyOf", copy.source}};
+        nlohmann::json document = nlohmann::json::object();
+        setPathJson(document, "file", copy.path);
+        setPathJson(document, "copyOf", copy.source);
         if (copy.rootKey) {
             document["rootKey"] = *copy.rootKey;
             document["rootKeyNote"] = noteJson(*copy.rootKey);

@@ -3,6 +3,7 @@
 #include <iomanip>
 #include <ostream>
 
+#include "files/text_encoding.h"
 #include "programfile/note_name.h"
 
 namespace tembrola {
@@ -40,8 +41,25 @@ nlohmann::json noteJson(int key) {
     return name ? nlohmann::json(*name) : nlohmann::json(nullptr);
 }
 
+void setPathJson(nlohmann::json& document, const std::string& key, const std::string& path) {
+    document[key] = path;
+    if (isUtf8(path)) return;
+    constexpr char kHexDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        hex += kHexDigits[byte >> 4];
+        hex += kHexDigits[byte & 0x0F];
+    }
+    document[key + "Bytes"] = hex;
+}
+
 nlohmann::json programHeadJson(const std::string& file, const ProgramFileContents& contents) {
-    return {{"file", file}, {"programName", programNameOf(contents)}, {"keygroupCount", contents.keygroups.size()}};
+    nlohmann::json head = nlohmann::json::object();
+    setPathJson(head, "file", file);
+    head["programName"] = programNameOf(contents);
+    head["keygroupCount"] = contents.keygroups.size();
+    return head;
 }
 
 nlohmann::json keygroupJson(std::size_t index, const KeygroupBlock& keygroup) {

@@ -35,6 +35,9 @@ std::string sampleNameOf(const KeygroupBlock& keygroup);  // zone 1's, without i
 
 nlohmann::json noteJson(int key);  // the note name, or null where there is none
 // "file", "programName" and "keygroupCount".
+// document[key] = path; a path that is not UTF-8, which JSON cannot carry, also gets its bytes in
+// hex under key + "Bytes", so that scripts can still reach the file.
+void setPathJson(nlohmann::json& document, const std::string& key, const std::string& path);
 nlohmann::json programHeadJson(const std::string& file, const ProgramFileContents& contents);
 // "index", "keyLow", "keyHigh", "keyLowNote", "keyHighNote" and "sampleName".
 nlohmann::json keygroupJson(std::size_t index, const KeygroupBlock& keygroup);

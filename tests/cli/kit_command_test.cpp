@@ -282,6 +282,30 @@ TEST_F(KitCommandTest, DryRunAsJson) {
     EXPECT_FALSE(std::filesystem::exists(dir / "Drums" / "Drums-unique"));
 }
 
+#ifndef _WIN32  // Windows names are always Unicode
+// JSON carries only Unicode: a path that is not UTF-8 comes with its bytes in hex beside it, so
+// that a script can still reach the file; a UTF-8 path has none.
+TEST_F(KitCommandTest, DryRunAsJsonGivesTheBytesOfANameThatIsNotUtf8) {
+    const std::string latin = makeKit("Caf\xE9", {"kick.wav"});
+    const std::string utf8 = makeKit("Caf\xC3\xA9", {"kick.wav"});
+    const ToolRun dry = runKit({"--dry-run", "--json", latin, utf8});
+    ASSERT_EQ(dry.status, 0) << dry.err;
+    const std::vector<std::string> lines = linesOf(dry.out);
+    ASSERT_EQ(lines.size(), 2u);
+    const auto fromHex = [](const std::string& hex) {
+        std::string bytes;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        return bytes;
+    };
+    const auto latinProgram = nlohmann::json::parse(lines[0]);
+    ASSERT_TRUE(latinProgram.contains("fileBytes")) << lines[0];
+    EXPECT_EQ(fromHex(latinProgram["fileBytes"]), latin + "/Caf\xE9.s3p");
+    const auto utf8Program = nlohmann::json::parse(lines[1]);
+    EXPECT_EQ(utf8Program["file"], utf8 + "/Caf\xC3\xA9.s3p");
+    EXPECT_FALSE(utf8Program.contains("fileBytes"));
+}
+#endif
+
 TEST_F(KitCommandTest, DryRunStopsAndFailsAsTheRunDoes) {
     const std::string empty = makeFolder("Empty", {"notes.txt"});
     const std::string drums = makeFolder("Drums", {"kick.wav"});
