@@ -1,0 +1,161 @@
+#pragma once
+// The reader of SoundFont 2 banks (".sf2"). It holds the preset data of a bank and only finds
+// where the sample points lie, so that a conversion can stream them from the file later; every
+// preset comes out with its zones resolved: the instrument's zones under the preset's, global
+// zones applied, the two levels added where the format adds them.
+
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "soundfont/sf2_layout.h"
+#include "wave/wave_source.h"
+
+namespace tembrola {
+
+// The refusals; a damaged bank's message is made by soundFontDamage.
+inline constexpr std::string_view kSoundFontNotABank = "Not a SoundFont bank: the file does not begin with a RIFF sfbk header";
+inline constexpr std::string_view kSoundFontCompressed =
+    "Compressed SoundFont banks (version 3) cannot be read: convert the bank to an uncompressed version 2 bank first";
+inline constexpr std::string_view kSoundFontUnreadable = "The bank cannot be read to its end";
+
+// "Damaged SoundFont bank: pbag at byte 5769694: ...": the chunk, the byte offset in the file of
+// the field or record at fault, and what is wrong there.
+std::string soundFontDamage(std::string_view chunk, std::uint64_t offset, std::string_view what);
+
+struct SoundFontVersion {
+    std::uint16_t majorNumber = 0;
+    std::uint16_t minorNumber = 0;
+};
+
+// Bytes of the file: where a chunk's body starts and how long it is.
+struct FileSpan {
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+};
+
+enum class SampleChannel : std::uint8_t { mono, right, left, linked, unknown };
+
+// Points count from the start of smpl; each is 2 bytes there (and 1 in sm24).
+struct SoundFontSample {
+    std::string name;
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;  // the first point after the sample
+    std::uint32_t loopStart = 0;
+    std::uint32_t loopEnd = 0;  // the first point after the loop
+    std::uint32_t sampleRate = 0;
+    std::uint8_t originalPitch = 0;   // as written: 128..255 stands for an unpitched sound
+    std::int8_t pitchCorrection = 0;  // cents
+    std::uint16_t link = 0;           // the other sample of a stereo pair, as written: never checked
+    std::uint16_t type = 0;           // as written
+
+    SampleChannel channel() const;
+    bool inRom() const { return (type & sf2::kRomSample) != 0; }
+};
+
+// 2 in the bank means no loop as well.
+enum class SampleMode : std::uint8_t { noLoop, loop, loopThenEnd };
+
+struct SoundFontRange {
+    std::uint8_t low = 0;
+    std::uint8_t high = sf2::kHighestKey;
+    bool operator==(const SoundFontRange&) const = default;
+};
+
+struct SoundFontModulator {
+    std::uint16_t source = 0;
+    std::uint16_t destination = 0;
+    std::int16_t amount = 0;
+    std::uint16_t amountSource = 0;
+    std::uint16_t transform = 0;
+    bool presetLevel = false;  // from the preset's zones, else from the instrument's
+};
+
+// One instrument zone under one preset zone: what a note in both ranges plays.
+struct SoundFontZone {
+    SoundFontRange keys;
+    SoundFontRange velocities;
+    std::size_t instrument = 0;  // into SoundFontBank::instrumentNames
+    std::size_t sample = 0;      // into SoundFontBank::samples; never a ROM sample
+
+    // The sample offsets of the zone in points, coarse ones included (fine + 32768 x coarse).
+    std::int32_t startOffset = 0;
+    std::int32_t endOffset = 0;
+    std::int32_t loopStartOffset = 0;
+    std::int32_t loopEndOffset = 0;
+    // What plays, with the offsets applied: [start, end) within the sample, and while sampleMode
+    // loops, [loopStart, loopEnd) within that (both 0 otherwise).
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    std::uint32_t loopStart = 0;
+    std::uint32_t loopEnd = 0;
+    SampleMode sampleMode = SampleMode::noLoop;
+
+    std::int32_t overridingRootKey = sf2::kNoOverridingRootKey;  // -1 or 0..127
+    std::uint8_t rootKey = 0;  // the key that plays the sample at its own pitch: overridingRootKey or the sample's
+    // Sums of both levels as the bank gives them, not clamped to their ranges.
+    std::int32_t coarseTune = 0;  // semitones
+    std::int32_t fineTune = 0;    // cents
+    std::int32_t scaleTuning = sf2::kDefaultScaleTuning;  // cents per key
+    std::int32_t pan = 0;          // 0.1 % units, -500 left .. 500 right
+    std::int32_t attenuation = 0;  // centibels
+    std::int32_t exclusiveClass = 0;
+
+    // The other generators that either level sets for this zone (by number), and the modulators
+    // of both levels: what a program may be unable to carry.
+    std::bitset<sf2::kGeneratorCount> otherGenerators;
+    std::vector<SoundFontModulator> modulators;
+};
+
+struct SoundFontPreset {
+    std::string name;
+    std::uint16_t bank = 0;
+    std::uint16_t program = 0;
+    std::vector<SoundFontZone> zones;  // in the bank's order: preset zone, then instrument zone
+};
+
+// What the reader passed over or found doubtful in a bank that it read.
+enum class SoundFontIssue : std::uint8_t {
+    romSample,         // the sample lies in a sound ROM: the zones that play it are left out
+    loopDropped,       // the loop cannot play (it ends at or before its start, or leaves the sample)
+    fewGuardPoints,    // fewer than 8 points before or after the loop: kept
+    shortLoop,         // fewer than 32 points in the loop: kept
+    offsetsOutside,    // the offsets move the start or end out of the sample: held at its edge
+    zoneIgnored,       // a zone without instrument or sample that is not the first
+    lowBytesIgnored,   // sm24 is there but does not count (version before 2.04, or a size that does not fit)
+};
+
+struct SoundFontReport {
+    SoundFontIssue issue;
+    std::optional<std::size_t> preset;  // the first preset it was found in
+    std::optional<std::size_t> sample;
+    std::string text;
+};
+
+struct SoundFontBank {
+    SoundFontVersion version;
+    std::string name;           // INAM; empty when the bank has none
+    FileSpan points;            // the body of smpl
+    std::optional<FileSpan> lowBytes;  // the body of sm24, when it counts
+    std::vector<std::string> instrumentNames;
+    std::vector<SoundFontSample> samples;  // every sample record but the terminal one, in the bank's order
+    std::vector<SoundFontPreset> presets;  // every preset record but the terminal one, in the bank's order
+    std::vector<SoundFontReport> reports;
+};
+
+// A bank, or the reason it was refused.
+struct SoundFontRead {
+    std::optional<SoundFontBank> bank;
+    std::string failure;
+};
+
+SoundFontRead readSoundFont(WaveSource& source);
+// The same on a regular file; failure then names it too.
+SoundFontRead readSoundFontFile(const std::filesystem::path& path);
+
+}  // namespace tembrola

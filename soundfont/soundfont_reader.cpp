@@ -1,0 +1,328 @@
+// The chunk walk of a bank: the RIFF form, its three lists and the nine record chunks of the
+// preset data, every size and index checked against what the file holds before anything is read
+// through it. Only the preset data is read whole; of the sample data only the headers.
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "files/byte_order.h"
+#include "files/input_file.h"
+#include "files/path_text.h"
+#include "soundfont/preset_records.h"
+#include "soundfont/soundfont.h"
+#include "wave/wave_file.h"
+
+namespace tembrola {
+namespace {
+
+using namespace sf2;
+
+// Thrown inside the reader; readSoundFont gives it back as the failure.
+struct Refusal {
+    std::string message;
+};
+
+[[noreturn]] void refuseDamaged(std::string_view chunk, std::uint64_t offset, std::string_view what) {
+    throw Refusal{soundFontDamage(chunk, offset, what)};
+}
+
+// A chunk id as text; bytes that are no printable ASCII show as '?'.
+std::string idText(const ChunkId& id) {
+    std::string text;
+    for (const std::uint8_t byte : id) text.push_back(byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '?');
+    return text;
+}
+std::string listText(const ChunkId& type) { return "LIST " + idText(type); }
+
+std::string numbered(std::string_view what, std::uint64_t number) { return std::string(what) + " " + std::to_string(number); }
+
+struct Chunk {
+    ChunkId id;
+    std::uint64_t offset;  // of its header
+    std::uint32_t size;    // of its body, without the pad byte
+
+    std::uint64_t body() const { return offset + riff::kChunkHeaderSize; }
+    std::uint64_t end() const { return body() + size; }
+};
+
+void readBytes(WaveSource& source, std::uint64_t offset, std::span<std::uint8_t> into) {
+    if (!source.readAt(offset, into)) throw Refusal{std::string(kSoundFontUnreadable)};
+}
+
+// The chunks of a parent's body [from, to), one after the other; a body that runs past the
+// parent's end is damage. Fewer than 8 bytes left after the last chunk are passed over.
+class ChunkList {
+public:
+    ChunkList(WaveSource& source, std::string parent, std::uint64_t from, std::uint64_t to)
+        : source_(source), parent_(std::move(parent)), position_(from), end_(to) {}
+
+    std::optional<Chunk> next() {
+        if (position_ >= end_ || end_ - position_ < riff::kChunkHeaderSize) return std::nullopt;
+        std::array<std::uint8_t, riff::kChunkHeaderSize> header{};
+        readBytes(source_, position_, header);
+        const Chunk chunk{{header[0], header[1], header[2], header[3]}, position_, readU32le(header, riff::kChunkSizeOffset)};
+        if (chunk.end() > end_) {
+            refuseDamaged(idText(chunk.id), chunk.offset,
+                          "its size, " + std::to_string(chunk.size) + " bytes, runs past the end of " + parent_ + " at byte " +
+                              std::to_string(end_));
+        }
+        position_ = chunk.end() + (chunk.size & 1);
+        return chunk;
+    }
+
+private:
+    WaveSource& source_;
+    std::string parent_;
+    std::uint64_t position_;
+    std::uint64_t end_;
+};
+
+struct TopLists {
+    std::optional<Chunk> info, samples, presets;
+};
+
+// The RIFF header and the lists of its body; of each kind the first counts.
+TopLists walkRiff(WaveSource& source) {
+    std::array<std::uint8_t, riff::kFirstChunkOffset> start{};
+    if (source.length() < start.size() || !source.readAt(0, start)) throw Refusal{std::string(kSoundFontNotABank)};
+    const auto has = [&start](std::size_t at, const ChunkId& id) { return std::equal(id.begin(), id.end(), start.begin() + at); };
+    if (!has(0, riff::kRiff) || !has(riff::kWaveIdOffset, kBankForm)) throw Refusal{std::string(kSoundFontNotABank)};
+    const std::uint64_t riffEnd = riff::kChunkHeaderSize + readU32le(start, riff::kRiffSizeOffset);
+    if (riffEnd > source.length()) {
+        refuseDamaged("RIFF", 0,
+                      "its size, " + std::to_string(riffEnd - riff::kChunkHeaderSize) + " bytes, runs past the end of the file at byte " +
+                          std::to_string(source.length()));
+    }
+
+    TopLists lists;
+    ChunkList chunks(source, "RIFF", riff::kFirstChunkOffset, riffEnd);
+    while (const std::optional<Chunk> chunk = chunks.next()) {
+        if (chunk->id != kList) continue;
+        if (chunk->size < kListTypeSize) refuseDamaged("LIST", chunk->offset, "it is too short to hold its type");
+        ChunkId type{};
+        readBytes(source, chunk->body(), type);
+        std::optional<Chunk>* slot = type == kInfoList ? &lists.info : type == kSampleList ? &lists.samples : type == kPresetList ? &lists.presets : nullptr;
+        if (slot && !*slot) *slot = chunk;
+    }
+    for (const auto& [list, type] : {std::pair(&lists.info, kInfoList), std::pair(&lists.samples, kSampleList), std::pair(&lists.presets, kPresetList)}) {
+        if (!*list) refuseDamaged("RIFF", 0, "it holds no " + listText(type));
+    }
+    return lists;
+}
+
+ChunkList childrenOf(WaveSource& source, const Chunk& list, const ChunkId& type) {
+    return ChunkList(source, listText(type), list.body() + kListTypeSize, list.end());
+}
+
+// INFO: the version (required) and the bank's name (if any). A version other than 2 is refused
+// here, before anything that depends on it is read.
+void readInfo(WaveSource& source, const Chunk& info, SoundFontBank& bank) {
+    std::optional<Chunk> version;
+    ChunkList chunks = childrenOf(source, info, kInfoList);
+    while (const std::optional<Chunk> chunk = chunks.next()) {
+        if (chunk->id == kVersion && !version) {
+            version = chunk;
+        } else if (chunk->id == kBankName && bank.name.empty()) {
+            std::vector<std::uint8_t> text(static_cast<std::size_t>(std::min<std::uint64_t>(chunk->size, kMaxInfoText)));
+            readBytes(source, chunk->body(), text);
+            bank.name.assign(text.begin(), std::find(text.begin(), text.end(), std::uint8_t{0}));
+        }
+    }
+    if (!version) refuseDamaged(listText(kInfoList), info.offset, "it holds no ifil (the version)");
+    if (version->size < kVersionSize) refuseDamaged("ifil", version->offset, "its size, " + std::to_string(version->size) + " bytes, is below 4");
+    std::array<std::uint8_t, kVersionSize> field{};
+    readBytes(source, version->body(), field);
+    bank.version = {readU16le(field, 0), readU16le(field, kVersionMinorOffset)};
+    if (bank.version.majorNumber == kCompressedMajorVersion) throw Refusal{std::string(kSoundFontCompressed)};
+    if (bank.version.majorNumber != kReadMajorVersion) {
+        throw Refusal{"SoundFont version " + std::to_string(bank.version.majorNumber) + "." + std::to_string(bank.version.minorNumber) +
+                      " cannot be read: only version 2 banks can"};
+    }
+}
+
+// sdta: where smpl lies, and sm24 when it counts.
+void findSamplePoints(WaveSource& source, const Chunk& list, SoundFontBank& bank) {
+    std::optional<Chunk> points, lowBytes;
+    ChunkList chunks = childrenOf(source, list, kSampleList);
+    while (const std::optional<Chunk> chunk = chunks.next()) {
+        if (chunk->id == kSamplePoints && !points) points = chunk;
+        if (chunk->id == kLowBytes && !lowBytes) lowBytes = chunk;
+    }
+    if (!points) refuseDamaged(listText(kSampleList), list.offset, "it holds no smpl (the sample points)");
+    bank.points = {points->body(), points->size};
+    if (!lowBytes) return;
+    const std::uint64_t pointCount = points->size / kPointSize;
+    if (bank.version.minorNumber >= kLowBytesMinorVersion && lowBytes->size == pointCount + (pointCount & 1)) {
+        bank.lowBytes = FileSpan{lowBytes->body(), lowBytes->size};
+    } else {
+        bank.reports.push_back({SoundFontIssue::lowBytesIgnored, std::nullopt, std::nullopt,
+                                "The bank's 24-bit low bytes (sm24) are left out: " +
+                                    std::string(bank.version.minorNumber < kLowBytesMinorVersion ? "they count only from version 2.04 on"
+                                                                                                  : "their size does not match the sample points")});
+    }
+}
+
+// pdta, read whole: the nine record chunks in their order, each a whole number of records ending
+// with the terminal one. The tables point into bytes.
+PresetRecords readPresetData(WaveSource& source, const Chunk& list, std::vector<std::uint8_t>& bytes) {
+    const std::uint64_t from = list.body() + kListTypeSize;
+    bytes.resize(static_cast<std::size_t>(list.end() - from));
+    readBytes(source, from, bytes);
+
+    PresetRecords records;
+    ChunkList chunks = childrenOf(source, list, kPresetList);
+    for (std::size_t k = 0; k < kRecordChunks.size(); ++k) {
+        const RecordChunk& expected = kRecordChunks[k];
+        const std::string name = idText(expected.id);
+        const std::optional<Chunk> chunk = chunks.next();
+        if (!chunk) refuseDamaged(listText(kPresetList), list.offset, "it ends before its " + name + " chunk");
+        if (chunk->id != expected.id) refuseDamaged(idText(chunk->id), chunk->offset, "found where " + name + " belongs");
+        if (chunk->size % expected.size != 0) {
+            refuseDamaged(name, chunk->offset,
+                          "its size, " + std::to_string(chunk->size) + " bytes, is no whole number of " + std::to_string(expected.size) + "-byte records");
+        }
+        if (chunk->size == 0) refuseDamaged(name, chunk->offset, "it holds no records, not even the terminal one");
+        const std::span<const std::uint8_t> body = std::span<const std::uint8_t>(bytes).subspan(static_cast<std::size_t>(chunk->body() - from), chunk->size);
+        records.tables[k] = RecordTable(body, chunk->body(), expected.size);
+    }
+    return records;
+}
+
+// Each record's index field rises and stays at or below the target's terminal record: record i
+// then owns the targets [index(i), index(i + 1)).
+void checkIndices(const PresetRecords& records, Records owner, std::size_t field, Records target, std::string_view what) {
+    const RecordTable& table = records[owner];
+    const std::size_t terminal = records[target].terminal();
+    const std::string ownerName = idText(recordChunk(owner).id);
+    std::uint16_t before = 0;
+    for (std::size_t i = 0; i < table.count(); ++i) {
+        const std::uint16_t index = table.u16(i, field);
+        const std::string record = numbered("record", i) + " gives " + numbered(what, index);
+        if (index < before) refuseDamaged(ownerName, table.fileOffset(i, field), record + ", below the " + std::to_string(before) + " of the record before");
+        if (index > terminal) {
+            refuseDamaged(ownerName, table.fileOffset(i, field),
+                          record + ", past the terminal record of " + idText(recordChunk(target).id) + " (" + std::to_string(terminal) + ")");
+        }
+        before = index;
+    }
+}
+
+// Every generator that names an instrument or a sample names one before the terminal record.
+void checkTargets(const PresetRecords& records, Records generators, std::uint16_t oper, Records target, std::string_view what) {
+    const RecordTable& table = records[generators];
+    const std::size_t terminal = records[target].terminal();
+    for (std::size_t i = 0; i < table.terminal(); ++i) {
+        if (table.u16(i, kGeneratorOperOffset) != oper) continue;
+        const std::uint16_t index = table.u16(i, kGeneratorAmountOffset);
+        if (index >= terminal) {
+            refuseDamaged(idText(recordChunk(generators).id), table.fileOffset(i, kGeneratorAmountOffset),
+                          numbered("record", i) + " names " + numbered(what, index) + ", but " + idText(recordChunk(target).id) + " holds " +
+                              std::to_string(terminal) + " before its terminal record");
+        }
+    }
+}
+
+void checkIndices(const PresetRecords& records) {
+    checkIndices(records, Records::phdr, kPresetBagOffset, Records::pbag, "bag");
+    checkIndices(records, Records::pbag, kBagGeneratorOffset, Records::pgen, "generator");
+    checkIndices(records, Records::pbag, kBagModulatorOffset, Records::pmod, "modulator");
+    checkIndices(records, Records::inst, kInstrumentBagOffset, Records::ibag, "bag");
+    checkIndices(records, Records::ibag, kBagGeneratorOffset, Records::igen, "generator");
+    checkIndices(records, Records::ibag, kBagModulatorOffset, Records::imod, "modulator");
+    checkTargets(records, Records::pgen, gen::instrument, Records::inst, "instrument");
+    checkTargets(records, Records::igen, gen::sampleId, Records::shdr, "sample");
+}
+
+// The sample records, each inside smpl unless it lies in a ROM (reported instead).
+std::vector<SoundFontSample> readSamples(const RecordTable& table, SoundFontBank& bank) {
+    const std::uint64_t pointCount = bank.points.length / kPointSize;
+    std::vector<SoundFontSample> samples;
+    samples.reserve(table.terminal());
+    for (std::size_t i = 0; i < table.terminal(); ++i) {
+        SoundFontSample& sample = samples.emplace_back();
+        sample.name = table.name(i);
+        sample.start = table.u32(i, kSampleStartOffset);
+        sample.end = table.u32(i, kSampleEndOffset);
+        sample.loopStart = table.u32(i, kSampleLoopStartOffset);
+        sample.loopEnd = table.u32(i, kSampleLoopEndOffset);
+        sample.sampleRate = table.u32(i, kSampleRateOffset);
+        sample.originalPitch = table.u8(i, kSamplePitchOffset);
+        sample.pitchCorrection = static_cast<std::int8_t>(table.u8(i, kSampleCorrectionOffset));
+        sample.link = table.u16(i, kSampleLinkOffset);
+        sample.type = table.u16(i, kSampleTypeOffset);
+
+        const std::string shown = numbered("sample", i) + " (" + sample.name + ")";
+        if (sample.type & kCompressedSample) throw Refusal{std::string(kSoundFontCompressed)};
+        if (sample.inRom()) {
+            bank.reports.push_back({SoundFontIssue::romSample, std::nullopt, i,
+                                    "Sample " + sample.name + " lies in a sound ROM that the bank does not hold: the zones that play it are left out"});
+            continue;
+        }
+        if (sample.end < sample.start) {
+            refuseDamaged("shdr", table.fileOffset(i, kSampleEndOffset),
+                          shown + " ends at point " + std::to_string(sample.end) + ", before its start at " + std::to_string(sample.start));
+        }
+        if (sample.end > pointCount) {
+            refuseDamaged("shdr", table.fileOffset(i, kSampleEndOffset),
+                          shown + " ends at point " + std::to_string(sample.end) + ", past the " + std::to_string(pointCount) + " points of smpl");
+        }
+    }
+    return samples;
+}
+
+SoundFontBank readBank(WaveSource& source) {
+    const TopLists lists = walkRiff(source);
+    SoundFontBank bank;
+    readInfo(source, *lists.info, bank);
+    findSamplePoints(source, *lists.samples, bank);
+    std::vector<std::uint8_t> bytes;
+    const PresetRecords records = readPresetData(source, *lists.presets, bytes);
+    checkIndices(records);
+    bank.samples = readSamples(records[Records::shdr], bank);
+    const RecordTable& instruments = records[Records::inst];
+    for (std::size_t i = 0; i < instruments.terminal(); ++i) bank.instrumentNames.push_back(instruments.name(i));
+    bank.presets = resolvePresets(records, bank.samples, bank.reports);
+    return bank;
+}
+
+}  // namespace
+
+std::string soundFontDamage(std::string_view chunk, std::uint64_t offset, std::string_view what) {
+    return "Damaged SoundFont bank: " + std::string(chunk) + " at byte " + std::to_string(offset) + ": " + std::string(what);
+}
+
+SampleChannel SoundFontSample::channel() const {
+    switch (type & ~kRomSample) {
+        case kMonoSample: return SampleChannel::mono;
+        case kRightSample: return SampleChannel::right;
+        case kLeftSample: return SampleChannel::left;
+        case kLinkedSample: return SampleChannel::linked;
+        default: return SampleChannel::unknown;
+    }
+}
+
+SoundFontRead readSoundFont(WaveSource& source) {
+    try {
+        return {readBank(source), {}};
+    } catch (const Refusal& refusal) {
+        return {std::nullopt, refusal.message};
+    }
+}
+
+SoundFontRead readSoundFontFile(const std::filesystem::path& path) {
+    std::optional<WaveFile> file = WaveFile::open(path);
+    if (!file) {
+        // The open gives no reason; the same question through the input files does.
+        std::string reason = readRegularFile(path, 0).failure;
+        return {std::nullopt, "Cannot read " + fromFsPath(path) + ": " + (reason.empty() ? std::string(kSoundFontUnreadable) : reason)};
+    }
+    SoundFontRead read = readSoundFont(*file);
+    if (!read.bank) read.failure = fromFsPath(path) + ": " + read.failure;
+    return read;
+}
+
+}  // namespace tembrola

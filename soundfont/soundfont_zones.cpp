@@ -1,0 +1,274 @@
+// Presets out of checked records: each preset zone over each zone of its instrument, the way a
+// note would find them. At each level a first zone without its index generator (instrument,
+// sampleID) is the global zone, whose generators and modulators the level's other zones start
+// from; a later zone without one is left out. The preset level then adds to the instrument level,
+// but for the ranges, which both must let a note through, and for the generators it may not set.
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "soundfont/preset_records.h"
+
+namespace tembrola::sf2 {
+namespace {
+
+// The generators a zone carries in fields of its own; the rest go into otherGenerators.
+constexpr std::array<std::uint16_t, 16> kCarried{
+    gen::startOffset, gen::endOffset,    gen::loopStartOffset, gen::loopEndOffset,  gen::startCoarseOffset, gen::endCoarseOffset,
+    gen::loopStartCoarseOffset, gen::loopEndCoarseOffset, gen::sampleModes, gen::overridingRootKey, gen::coarseTune, gen::fineTune,
+    gen::scaleTuning, gen::pan,          gen::attenuation,     gen::exclusiveClass,
+};
+constexpr bool carried(std::size_t number) { return std::find(kCarried.begin(), kCarried.end(), number) != kCarried.end(); }
+
+// One zone of one level, its level's global zone applied.
+struct LevelZone {
+    std::array<std::int16_t, kGeneratorCount> amount{};
+    std::bitset<kGeneratorCount> set;
+    SoundFontRange keys;
+    SoundFontRange velocities;
+    std::vector<SoundFontModulator> modulators;
+    std::optional<std::uint16_t> target;  // the instrument or the sample; none in a global zone
+};
+
+// The tables of one level, and the generator that ends its zones.
+struct Level {
+    Records owners, bags, generators, modulators;
+    std::size_t bagField;
+    std::uint16_t index;
+    bool presetLevel;
+};
+constexpr Level kPresetLevel{Records::phdr, Records::pbag, Records::pgen, Records::pmod, kPresetBagOffset, gen::instrument, true};
+constexpr Level kInstrumentLevel{Records::inst, Records::ibag, Records::igen, Records::imod, kInstrumentBagOffset, gen::sampleId, false};
+
+bool sameModulator(const SoundFontModulator& a, const SoundFontModulator& b) {
+    return a.source == b.source && a.destination == b.destination && a.amountSource == b.amountSource && a.transform == b.transform;
+}
+
+// A bag's generators up to the index generator (those after it belong to no zone; the last of
+// duplicates counts) and its modulators.
+LevelZone readBag(const PresetRecords& records, const Level& level, std::size_t bag) {
+    const RecordTable& bags = records[level.bags];
+    const RecordTable& generators = records[level.generators];
+    const RecordTable& modulators = records[level.modulators];
+    LevelZone zone;
+    for (std::size_t g = bags.u16(bag, kBagGeneratorOffset); g < bags.u16(bag + 1, kBagGeneratorOffset); ++g) {
+        const std::uint16_t oper = generators.u16(g, kGeneratorOperOffset);
+        if (oper == level.index) {
+            zone.target = generators.u16(g, kGeneratorAmountOffset);
+            break;
+        }
+        switch (generatorUse(oper)) {
+            case GeneratorUse::unused:
+            case GeneratorUse::index:  // the other level's index generator means nothing here
+                break;
+            case GeneratorUse::range: {
+                const SoundFontRange range{generators.u8(g, kGeneratorAmountOffset), generators.u8(g, kGeneratorAmountOffset + 1)};
+                (oper == gen::keyRange ? zone.keys : zone.velocities) = range;
+                zone.set.set(oper);
+                break;
+            }
+            default:
+                zone.amount[oper] = generators.s16(g, kGeneratorAmountOffset);
+                zone.set.set(oper);
+        }
+    }
+    for (std::size_t m = bags.u16(bag, kBagModulatorOffset); m < bags.u16(bag + 1, kBagModulatorOffset); ++m) {
+        zone.modulators.push_back({modulators.u16(m, kModulatorSourceOffset), modulators.u16(m, kModulatorDestinationOffset),
+                                   modulators.s16(m, kModulatorAmountOffset), modulators.u16(m, kModulatorAmountSourceOffset),
+                                   modulators.u16(m, kModulatorTransformOffset), level.presetLevel});
+    }
+    return zone;
+}
+
+// A local zone over the global one: its generators replace the global ones, its modulators
+// replace global ones of the same source, destination and transform.
+LevelZone overGlobal(const LevelZone& global, LevelZone local) {
+    for (std::size_t g = 0; g < kGeneratorCount; ++g) {
+        if (local.set[g] || !global.set[g]) continue;
+        local.amount[g] = global.amount[g];
+        local.set.set(g);
+    }
+    if (!local.set[gen::keyRange]) local.keys = global.keys;
+    if (!local.set[gen::velocityRange]) local.velocities = global.velocities;
+    for (const SoundFontModulator& modulator : global.modulators) {
+        const auto same = [&modulator](const SoundFontModulator& other) { return sameModulator(modulator, other); };
+        if (std::none_of(local.modulators.begin(), local.modulators.end(), same)) local.modulators.push_back(modulator);
+    }
+    return local;
+}
+
+std::vector<LevelZone> zonesOf(const PresetRecords& records, const Level& level, std::size_t owner, std::optional<std::size_t> preset,
+                               std::vector<SoundFontReport>& reports) {
+    const RecordTable& owners = records[level.owners];
+    const std::size_t first = owners.u16(owner, level.bagField);
+    const std::size_t last = owners.u16(owner + 1, level.bagField);
+    std::optional<LevelZone> global;
+    std::vector<LevelZone> zones;
+    for (std::size_t bag = first; bag < last; ++bag) {
+        LevelZone zone = readBag(records, level, bag);
+        if (zone.target) {
+            zones.push_back(global ? overGlobal(*global, std::move(zone)) : std::move(zone));
+        } else if (bag == first) {
+            global = std::move(zone);
+        } else {
+            reports.push_back({SoundFontIssue::zoneIgnored, preset, std::nullopt,
+                               std::string(level.presetLevel ? "Preset " : "Instrument ") + owners.name(owner) + ": zone " +
+                                   std::to_string(bag - first) + " names no " + (level.presetLevel ? "instrument" : "sample") +
+                                   " and is not the first zone, so it is left out"});
+        }
+    }
+    return zones;
+}
+
+std::optional<SoundFontRange> intersect(SoundFontRange a, SoundFontRange b) {
+    const SoundFontRange both{std::max(a.low, b.low), std::min({a.high, b.high, kHighestKey})};
+    if (both.low > both.high) return std::nullopt;
+    return both;
+}
+
+SampleMode sampleModeOf(std::int32_t amount) {
+    switch (amount) {
+        case 1: return SampleMode::loop;
+        case 3: return SampleMode::loopThenEnd;
+        default: return SampleMode::noLoop;
+    }
+}
+
+std::string points(std::int64_t from, std::int64_t to) { return "points " + std::to_string(from) + ".." + std::to_string(to); }
+
+// Places the zone within its sample and keeps its loop where it can play; reports each finding
+// once for the same sample and points, with the first preset it was found in.
+class Placement {
+public:
+    Placement(const std::vector<SoundFontSample>& samples, std::vector<SoundFontReport>& reports) : samples_(samples), reports_(reports) {}
+
+    void place(SoundFontZone& zone, std::size_t preset) {
+        const SoundFontSample& sample = samples_[zone.sample];
+        std::int64_t start = std::int64_t{sample.start} + zone.startOffset;
+        std::int64_t end = std::int64_t{sample.end} + zone.endOffset;
+        const bool outside = start < sample.start || end > sample.end || end < start;
+        start = std::clamp<std::int64_t>(start, sample.start, sample.end);
+        end = std::clamp<std::int64_t>(end, start, sample.end);
+        zone.start = static_cast<std::uint32_t>(start);
+        zone.end = static_cast<std::uint32_t>(end);
+        const std::int64_t loopStart = std::int64_t{sample.loopStart} + zone.loopStartOffset;
+        const std::int64_t loopEnd = std::int64_t{sample.loopEnd} + zone.loopEndOffset;
+        Finding finding{zone.sample, preset, start, end, loopStart, loopEnd};
+        if (outside) {
+            report(SoundFontIssue::offsetsOutside, finding,
+                   "the offsets of a zone move its start or end out of the sample; it plays " + points(start, end));
+        }
+        if (zone.sampleMode == SampleMode::noLoop) return;
+        if (loopEnd <= loopStart || loopStart < start || loopEnd > end) {
+            report(SoundFontIssue::loopDropped, finding,
+                   "the loop at " + points(loopStart, loopEnd) + " cannot play within " + points(start, end) + ", so the zone plays without it");
+            zone.sampleMode = SampleMode::noLoop;
+            return;
+        }
+        zone.loopStart = static_cast<std::uint32_t>(loopStart);
+        zone.loopEnd = static_cast<std::uint32_t>(loopEnd);
+        if (loopStart - start < kLoopGuardPoints || end - loopEnd < kLoopGuardPoints) {
+            report(SoundFontIssue::fewGuardPoints, finding,
+                   "the loop at " + points(loopStart, loopEnd) + " has " + std::to_string(loopStart - start) + " points before it and " +
+                       std::to_string(end - loopEnd) + " after it within " + points(start, end) + ", where 8 are asked for on each side");
+        }
+        if (loopEnd - loopStart < kShortestLoop) {
+            report(SoundFontIssue::shortLoop, finding,
+                   "the loop at " + points(loopStart, loopEnd) + " holds " + std::to_string(loopEnd - loopStart) +
+                       " points, where 32 are asked for");
+        }
+    }
+
+private:
+    struct Finding {
+        std::size_t sample, preset;
+        std::int64_t start, end, loopStart, loopEnd;
+    };
+    void report(SoundFontIssue issue, const Finding& at, const std::string& what) {
+        if (!reported_.emplace(issue, at.sample, at.start, at.end, at.loopStart, at.loopEnd).second) return;
+        reports_.push_back({issue, at.preset, at.sample, "Sample " + samples_[at.sample].name + ": " + what});
+    }
+
+    const std::vector<SoundFontSample>& samples_;
+    std::vector<SoundFontReport>& reports_;
+    std::set<std::tuple<SoundFontIssue, std::size_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t>> reported_;
+};
+
+SoundFontZone resolve(const LevelZone& presetZone, const LevelZone& instrumentZone, SoundFontRange keys, SoundFontRange velocities,
+                      const SoundFontSample& sample) {
+    const auto own = [&instrumentZone](std::uint16_t number, std::int32_t unset = 0) -> std::int32_t {
+        return instrumentZone.set[number] ? instrumentZone.amount[number] : unset;
+    };
+    const auto both = [&](std::uint16_t number, std::int32_t unset = 0) -> std::int32_t {
+        return own(number, unset) + (presetZone.set[number] ? presetZone.amount[number] : 0);
+    };
+    SoundFontZone zone;
+    zone.keys = keys;
+    zone.velocities = velocities;
+    zone.instrument = *presetZone.target;
+    zone.sample = *instrumentZone.target;
+    zone.startOffset = own(gen::startOffset) + kCoarseOffsetUnit * own(gen::startCoarseOffset);
+    zone.endOffset = own(gen::endOffset) + kCoarseOffsetUnit * own(gen::endCoarseOffset);
+    zone.loopStartOffset = own(gen::loopStartOffset) + kCoarseOffsetUnit * own(gen::loopStartCoarseOffset);
+    zone.loopEndOffset = own(gen::loopEndOffset) + kCoarseOffsetUnit * own(gen::loopEndCoarseOffset);
+    zone.sampleMode = sampleModeOf(own(gen::sampleModes));
+    const std::int32_t overriding = own(gen::overridingRootKey, kNoOverridingRootKey);
+    zone.overridingRootKey = overriding >= 0 && overriding <= kHighestKey ? overriding : kNoOverridingRootKey;
+    zone.rootKey = zone.overridingRootKey != kNoOverridingRootKey ? static_cast<std::uint8_t>(zone.overridingRootKey)
+                   : sample.originalPitch <= kHighestKey                   ? sample.originalPitch
+                                                                            : kUnpitchedRootKey;
+    zone.coarseTune = both(gen::coarseTune);
+    zone.fineTune = both(gen::fineTune);
+    zone.scaleTuning = both(gen::scaleTuning, kDefaultScaleTuning);
+    zone.pan = both(gen::pan);
+    zone.attenuation = both(gen::attenuation);
+    zone.exclusiveClass = own(gen::exclusiveClass);
+    for (std::size_t g = 0; g < kGeneratorCount; ++g) {
+        const GeneratorUse use = generatorUse(static_cast<std::uint16_t>(g));
+        if (carried(g) || (use != GeneratorUse::both && use != GeneratorUse::instrumentOnly)) continue;
+        if (instrumentZone.set[g] || (use == GeneratorUse::both && presetZone.set[g])) zone.otherGenerators.set(g);
+    }
+    zone.modulators = instrumentZone.modulators;
+    zone.modulators.insert(zone.modulators.end(), presetZone.modulators.begin(), presetZone.modulators.end());
+    return zone;
+}
+
+}  // namespace
+
+std::vector<SoundFontPreset> resolvePresets(const PresetRecords& records, const std::vector<SoundFontSample>& samples,
+                                            std::vector<SoundFontReport>& reports) {
+    const RecordTable& instruments = records[Records::inst];
+    std::vector<std::vector<LevelZone>> instrumentZones;
+    instrumentZones.reserve(instruments.terminal());
+    for (std::size_t i = 0; i < instruments.terminal(); ++i) instrumentZones.push_back(zonesOf(records, kInstrumentLevel, i, std::nullopt, reports));
+
+    const RecordTable& headers = records[Records::phdr];
+    Placement placement(samples, reports);
+    std::vector<SoundFontPreset> presets;
+    presets.reserve(headers.terminal());
+    for (std::size_t p = 0; p < headers.terminal(); ++p) {
+        SoundFontPreset& preset = presets.emplace_back();
+        preset.name = headers.name(p);
+        preset.program = headers.u16(p, kPresetProgramOffset);
+        preset.bank = headers.u16(p, kPresetBankOffset);
+        for (const LevelZone& presetZone : zonesOf(records, kPresetLevel, p, p, reports)) {
+            for (const LevelZone& instrumentZone : instrumentZones[*presetZone.target]) {
+                const std::optional<SoundFontRange> keys = intersect(presetZone.keys, instrumentZone.keys);
+                const std::optional<SoundFontRange> velocities = intersect(presetZone.velocities, instrumentZone.velocities);
+                const SoundFontSample& sample = samples[*instrumentZone.target];
+                if (!keys || !velocities || sample.inRom()) continue;
+                SoundFontZone& zone = preset.zones.emplace_back(resolve(presetZone, instrumentZone, *keys, *velocities, sample));
+                placement.place(zone, p);
+            }
+        }
+    }
+    return presets;
+}
+
+}  // namespace tembrola::sf2

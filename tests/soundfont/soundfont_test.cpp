@@ -1,0 +1,1 @@
+#include "soundfont/soundfont.h"
