@@ -14,6 +14,12 @@ std::string joined(std::initializer_list<std::string_view> parts) {
     return text;
 }
 
+template <typename Number>
+std::string number(Number value) {
+    return std::to_string(value);
+}
+std::string points(std::int64_t from, std::int64_t to) { return joined({"points ", number(from), "..", number(to)}); }
+
 }  // namespace
 
 std::string uniqueCopiesQuestion(std::string_view sharedNames, std::string_view copyFolder) {
@@ -34,5 +40,67 @@ std::string unreadableSource(std::string_view source, std::string_view reason) {
     return reason.empty() ? joined({"cannot read ", shown(source)}) : joined({"cannot read ", shown(source), ": ", reason});
 }
 std::string sourceShrank(std::string_view source) { return joined({shown(source), " became shorter while it was copied"}); }
+
+std::string soundFontVersionUnread(unsigned major, unsigned minor) {
+    return joined({"SoundFont version ", number(major), ".", number(minor), " cannot be read: only version 2 banks can"});
+}
+std::string soundFontDamage(std::string_view chunk, std::uint64_t offset, std::string_view what) {
+    return joined({"Damaged SoundFont bank: ", chunk, " at byte ", number(offset), ": ", what});
+}
+std::string chunkRunsPast(std::uint64_t size, std::string_view parent, std::uint64_t parentEnd) {
+    return joined({"its size, ", number(size), " bytes, runs past the end of ", parent, " at byte ", number(parentEnd)});
+}
+std::string chunkMissing(std::string_view chunk) { return joined({"it holds no ", chunk}); }
+std::string listEndsBefore(std::string_view chunk) { return joined({"it ends before its ", chunk, " chunk"}); }
+std::string chunkOutOfPlace(std::string_view expected) { return joined({"found where ", expected, " belongs"}); }
+std::string chunkTooShort(std::uint64_t size, std::uint64_t needed) {
+    return joined({"its size, ", number(size), " bytes, is below ", number(needed)});
+}
+std::string recordsNotWhole(std::uint64_t size, std::uint64_t recordSize) {
+    return joined({"its size, ", number(size), " bytes, is no whole number of ", number(recordSize), "-byte records"});
+}
+std::string indexGoesBack(std::uint64_t record, std::string_view what, unsigned index, unsigned before) {
+    return joined({"record ", number(record), " gives ", what, " ", number(index), ", below the ", number(before), " of the record before"});
+}
+std::string indexPastTerminal(std::uint64_t record, std::string_view what, unsigned index, std::string_view target, std::uint64_t terminal) {
+    return joined({"record ", number(record), " gives ", what, " ", number(index), ", past the terminal record of ", target, " (",
+                   number(terminal), ")"});
+}
+std::string namesPastTerminal(std::uint64_t record, std::string_view what, unsigned index, std::string_view target, std::uint64_t terminal) {
+    return joined({"record ", number(record), " names ", what, " ", number(index), ", but ", target, " holds ", number(terminal),
+                   " before its terminal record"});
+}
+std::string sampleEndsBeforeStart(std::uint64_t record, std::string_view name, std::uint64_t end, std::uint64_t start) {
+    return joined({"sample ", number(record), " (", name, ") ends at point ", number(end), ", before its start at ", number(start)});
+}
+std::string sampleEndsPastPoints(std::uint64_t record, std::string_view name, std::uint64_t end, std::uint64_t points) {
+    return joined({"sample ", number(record), " (", name, ") ends at point ", number(end), ", past the ", number(points), " points of smpl"});
+}
+std::string romSampleLeftOut(std::string_view sample) {
+    return joined({"Sample ", sample, " lies in a sound ROM that the bank does not hold: the zones that play it are left out"});
+}
+std::string lowBytesLeftOut(bool versionTooEarly) {
+    return joined({"The bank's 24-bit low bytes (sm24) are left out: ",
+                   versionTooEarly ? "they count only from version 2.04 on" : "their size does not match the sample points"});
+}
+std::string zoneLeftOut(bool presetLevel, std::string_view owner, std::uint64_t zone) {
+    return joined({presetLevel ? "Preset " : "Instrument ", owner, ": zone ", number(zone), " names no ", presetLevel ? "instrument" : "sample",
+                   " and is not the first zone, so it is left out"});
+}
+std::string offsetsOutsideSample(std::string_view sample, std::int64_t start, std::int64_t end) {
+    return joined({"Sample ", sample, ": the offsets of a zone move its start or end out of the sample; it plays ", points(start, end)});
+}
+std::string loopCannotPlay(std::string_view sample, std::int64_t loopStart, std::int64_t loopEnd, std::int64_t start, std::int64_t end) {
+    return joined({"Sample ", sample, ": the loop at ", points(loopStart, loopEnd), " cannot play within ", points(start, end),
+                   ", so the zone plays without it"});
+}
+std::string loopFewGuardPoints(std::string_view sample, std::int64_t loopStart, std::int64_t loopEnd, std::int64_t start, std::int64_t end) {
+    return joined({"Sample ", sample, ": the loop at ", points(loopStart, loopEnd), " has ", number(loopStart - start), " points before it and ",
+                   number(end - loopEnd), " after it within ", points(start, end), ", where 8 are asked for on each side"});
+}
+std::string loopShort(std::string_view sample, std::int64_t loopStart, std::int64_t loopEnd) {
+    return joined({"Sample ", sample, ": the loop at ", points(loopStart, loopEnd), " holds ", number(loopEnd - loopStart),
+                   " points, where 32 are asked for"});
+}
 
 }  // namespace tembrola

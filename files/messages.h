@@ -5,6 +5,7 @@
 // Window captions and a dialog's own labels stay with their windows. Names go into a message
 // escaped (escapedText): a control character or a byte that is not UTF-8 shows as \xNN.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,40 @@ std::string listingWithoutStem(std::string_view listing);  // "Cannot convert L:
 // "Cannot convert L: its output folder F is already that of EARLIER"
 std::string listingFolderTaken(std::string_view listing, std::string_view folder, std::string_view reason);
 std::string folderAlreadyTakenBy(std::string_view listing);  // the reason above: "is already that of L"
+
+// The SoundFont reader: banks it refuses.
+inline constexpr std::string_view kSoundFontNotABank = "Not a SoundFont bank: the file does not begin with a RIFF sfbk header";
+inline constexpr std::string_view kSoundFontCompressed =
+    "Compressed SoundFont banks (version 3) cannot be read: convert the bank to an uncompressed version 2 bank first";
+inline constexpr std::string_view kSoundFontUnreadable = "The bank cannot be read to its end";
+std::string soundFontVersionUnread(unsigned major, unsigned minor);  // "SoundFont version 4.0 cannot be read: ..."
+// "Damaged SoundFont bank: CHUNK at byte OFFSET: WHAT": the chunk, where in the file the field or
+// record at fault lies, and one of the findings below.
+std::string soundFontDamage(std::string_view chunk, std::uint64_t offset, std::string_view what);
+std::string chunkRunsPast(std::uint64_t size, std::string_view parent, std::uint64_t parentEnd);
+inline constexpr std::string_view kListWithoutType = "it is too short to hold its type";
+std::string chunkMissing(std::string_view chunk);           // "it holds no CHUNK"
+std::string listEndsBefore(std::string_view chunk);         // "it ends before its CHUNK chunk"
+std::string chunkOutOfPlace(std::string_view expected);     // "found where EXPECTED belongs"
+std::string chunkTooShort(std::uint64_t size, std::uint64_t needed);
+std::string recordsNotWhole(std::uint64_t size, std::uint64_t recordSize);
+inline constexpr std::string_view kNoTerminalRecord = "it holds no records, not even the terminal one";
+// Record RECORD of a chunk gives INDEX of WHAT (a bag, a generator ...): below the record before's,
+// past the terminal record of TARGET, or naming an instrument or sample at or past it.
+std::string indexGoesBack(std::uint64_t record, std::string_view what, unsigned index, unsigned before);
+std::string indexPastTerminal(std::uint64_t record, std::string_view what, unsigned index, std::string_view target, std::uint64_t terminal);
+std::string namesPastTerminal(std::uint64_t record, std::string_view what, unsigned index, std::string_view target, std::uint64_t terminal);
+std::string sampleEndsBeforeStart(std::uint64_t record, std::string_view name, std::uint64_t end, std::uint64_t start);
+std::string sampleEndsPastPoints(std::uint64_t record, std::string_view name, std::uint64_t end, std::uint64_t points);
+// The SoundFont reader: what it passes over or finds doubtful in a bank it reads.
+std::string romSampleLeftOut(std::string_view sample);
+std::string lowBytesLeftOut(bool versionTooEarly);
+std::string zoneLeftOut(bool presetLevel, std::string_view owner, std::uint64_t zone);
+// "Sample NAME: ..." about the points [start, end) that a zone plays and its loop [loopStart, loopEnd).
+std::string offsetsOutsideSample(std::string_view sample, std::int64_t start, std::int64_t end);
+std::string loopCannotPlay(std::string_view sample, std::int64_t loopStart, std::int64_t loopEnd, std::int64_t start, std::int64_t end);
+std::string loopFewGuardPoints(std::string_view sample, std::int64_t loopStart, std::int64_t loopEnd, std::int64_t start, std::int64_t end);
+std::string loopShort(std::string_view sample, std::int64_t loopStart, std::int64_t loopEnd);
 
 // The file services: an action on a path and the system's reason.
 inline constexpr std::string_view kCannotWrite = "Cannot write";

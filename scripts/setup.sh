@@ -11,6 +11,7 @@ packages=(
   librsvg2-bin libxml2-utils w3c-sgml-lib
   dpkg-dev file man-db
   libsndfile1-dev sndfile-programs
+  fluid-soundfont-gs timgm6mb-soundfont
   xvfb xauth xdotool strace openbox
   clang-14 libclang-rt-14-dev
   "$@"

@@ -8,11 +8,18 @@
 #include <cstdint>
 #include <string_view>
 
-#include "wave/riff.h"
-
 namespace tembrola::sf2 {
 
-using riff::ChunkId;
+// A RIFF file: "RIFF", the size of what follows, the form type, then chunks of an id, a body size
+// and the body, padded to an even length.
+using ChunkId = std::array<std::uint8_t, 4>;
+inline constexpr ChunkId kRiff{'R', 'I', 'F', 'F'};
+inline constexpr std::uint64_t kRiffSizeOffset = 4;
+inline constexpr std::uint64_t kFormTypeOffset = 8;
+inline constexpr std::uint64_t kFirstChunkOffset = 12;
+inline constexpr std::uint64_t kChunkHeaderSize = 8;
+inline constexpr std::uint64_t kChunkSizeOffset = 4;  // within the header
+
 inline constexpr ChunkId kList{'L', 'I', 'S', 'T'};
 inline constexpr ChunkId kBankForm{'s', 'f', 'b', 'k'};  // the RIFF form type
 inline constexpr ChunkId kInfoList{'I', 'N', 'F', 'O'};

@@ -9,24 +9,33 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "soundfont/sf2_layout.h"
-#include "wave/wave_source.h"
 
 namespace tembrola {
 
-// The refusals; a damaged bank's message is made by soundFontDamage.
-inline constexpr std::string_view kSoundFontNotABank = "Not a SoundFont bank: the file does not begin with a RIFF sfbk header";
-inline constexpr std::string_view kSoundFontCompressed =
-    "Compressed SoundFont banks (version 3) cannot be read: convert the bank to an uncompressed version 2 bank first";
-inline constexpr std::string_view kSoundFontUnreadable = "The bank cannot be read to its end";
+// Random access to the bytes of a bank; its length is fixed when it is opened.
+class BankSource {
+public:
+    virtual ~BankSource() = default;
+    virtual std::uint64_t length() const = 0;
+    // Fills all of into from offset; false when they cannot all be read.
+    virtual bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) = 0;
+};
 
-// "Damaged SoundFont bank: pbag at byte 5769694: ...": the chunk, the byte offset in the file of
-// the field or record at fault, and what is wrong there.
-std::string soundFontDamage(std::string_view chunk, std::uint64_t offset, std::string_view what);
+// A bank held in memory; the caller keeps the bytes alive.
+class MemoryBankSource final : public BankSource {
+public:
+    explicit MemoryBankSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::uint64_t length() const override { return bytes_.size(); }
+    bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) override;
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
 
 struct SoundFontVersion {
     std::uint16_t majorNumber = 0;
@@ -154,8 +163,10 @@ struct SoundFontRead {
     std::string failure;
 };
 
-SoundFontRead readSoundFont(WaveSource& source);
-// The same on a regular file; failure then names it too.
+// Refusals are the texts of files/messages.h: kSoundFontNotABank, kSoundFontCompressed,
+// soundFontVersionUnread, kSoundFontUnreadable, and soundFontDamage for a damaged bank.
+SoundFontRead readSoundFont(BankSource& source);
+// The same on a regular file, read a chunk at a time; failure then names it too.
 SoundFontRead readSoundFontFile(const std::filesystem::path& path);
 
 }  // namespace tembrola

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
+#include <ios>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,10 +13,10 @@
 
 #include "files/byte_order.h"
 #include "files/input_file.h"
+#include "files/messages.h"
 #include "files/path_text.h"
 #include "soundfont/preset_records.h"
 #include "soundfont/soundfont.h"
-#include "wave/wave_file.h"
 
 namespace tembrola {
 namespace {
@@ -38,18 +40,16 @@ std::string idText(const ChunkId& id) {
 }
 std::string listText(const ChunkId& type) { return "LIST " + idText(type); }
 
-std::string numbered(std::string_view what, std::uint64_t number) { return std::string(what) + " " + std::to_string(number); }
-
 struct Chunk {
     ChunkId id;
     std::uint64_t offset;  // of its header
     std::uint32_t size;    // of its body, without the pad byte
 
-    std::uint64_t body() const { return offset + riff::kChunkHeaderSize; }
+    std::uint64_t body() const { return offset + kChunkHeaderSize; }
     std::uint64_t end() const { return body() + size; }
 };
 
-void readBytes(WaveSource& source, std::uint64_t offset, std::span<std::uint8_t> into) {
+void readBytes(BankSource& source, std::uint64_t offset, std::span<std::uint8_t> into) {
     if (!source.readAt(offset, into)) throw Refusal{std::string(kSoundFontUnreadable)};
 }
 
@@ -57,25 +57,21 @@ void readBytes(WaveSource& source, std::uint64_t offset, std::span<std::uint8_t>
 // parent's end is damage. Fewer than 8 bytes left after the last chunk are passed over.
 class ChunkList {
 public:
-    ChunkList(WaveSource& source, std::string parent, std::uint64_t from, std::uint64_t to)
+    ChunkList(BankSource& source, std::string parent, std::uint64_t from, std::uint64_t to)
         : source_(source), parent_(std::move(parent)), position_(from), end_(to) {}
 
     std::optional<Chunk> next() {
-        if (position_ >= end_ || end_ - position_ < riff::kChunkHeaderSize) return std::nullopt;
-        std::array<std::uint8_t, riff::kChunkHeaderSize> header{};
+        if (position_ >= end_ || end_ - position_ < kChunkHeaderSize) return std::nullopt;
+        std::array<std::uint8_t, kChunkHeaderSize> header{};
         readBytes(source_, position_, header);
-        const Chunk chunk{{header[0], header[1], header[2], header[3]}, position_, readU32le(header, riff::kChunkSizeOffset)};
-        if (chunk.end() > end_) {
-            refuseDamaged(idText(chunk.id), chunk.offset,
-                          "its size, " + std::to_string(chunk.size) + " bytes, runs past the end of " + parent_ + " at byte " +
-                              std::to_string(end_));
-        }
+        const Chunk chunk{{header[0], header[1], header[2], header[3]}, position_, readU32le(header, kChunkSizeOffset)};
+        if (chunk.end() > end_) refuseDamaged(idText(chunk.id), chunk.offset, chunkRunsPast(chunk.size, parent_, end_));
         position_ = chunk.end() + (chunk.size & 1);
         return chunk;
     }
 
 private:
-    WaveSource& source_;
+    BankSource& source_;
     std::string parent_;
     std::uint64_t position_;
     std::uint64_t end_;
@@ -86,41 +82,37 @@ struct TopLists {
 };
 
 // The RIFF header and the lists of its body; of each kind the first counts.
-TopLists walkRiff(WaveSource& source) {
-    std::array<std::uint8_t, riff::kFirstChunkOffset> start{};
+TopLists walkRiff(BankSource& source) {
+    std::array<std::uint8_t, kFirstChunkOffset> start{};
     if (source.length() < start.size() || !source.readAt(0, start)) throw Refusal{std::string(kSoundFontNotABank)};
     const auto has = [&start](std::size_t at, const ChunkId& id) { return std::equal(id.begin(), id.end(), start.begin() + at); };
-    if (!has(0, riff::kRiff) || !has(riff::kWaveIdOffset, kBankForm)) throw Refusal{std::string(kSoundFontNotABank)};
-    const std::uint64_t riffEnd = riff::kChunkHeaderSize + readU32le(start, riff::kRiffSizeOffset);
-    if (riffEnd > source.length()) {
-        refuseDamaged("RIFF", 0,
-                      "its size, " + std::to_string(riffEnd - riff::kChunkHeaderSize) + " bytes, runs past the end of the file at byte " +
-                          std::to_string(source.length()));
-    }
+    if (!has(0, kRiff) || !has(kFormTypeOffset, kBankForm)) throw Refusal{std::string(kSoundFontNotABank)};
+    const std::uint64_t riffEnd = kChunkHeaderSize + readU32le(start, kRiffSizeOffset);
+    if (riffEnd > source.length()) refuseDamaged("RIFF", 0, chunkRunsPast(riffEnd - kChunkHeaderSize, "the file", source.length()));
 
     TopLists lists;
-    ChunkList chunks(source, "RIFF", riff::kFirstChunkOffset, riffEnd);
+    ChunkList chunks(source, "RIFF", kFirstChunkOffset, riffEnd);
     while (const std::optional<Chunk> chunk = chunks.next()) {
         if (chunk->id != kList) continue;
-        if (chunk->size < kListTypeSize) refuseDamaged("LIST", chunk->offset, "it is too short to hold its type");
+        if (chunk->size < kListTypeSize) refuseDamaged("LIST", chunk->offset, kListWithoutType);
         ChunkId type{};
         readBytes(source, chunk->body(), type);
         std::optional<Chunk>* slot = type == kInfoList ? &lists.info : type == kSampleList ? &lists.samples : type == kPresetList ? &lists.presets : nullptr;
         if (slot && !*slot) *slot = chunk;
     }
     for (const auto& [list, type] : {std::pair(&lists.info, kInfoList), std::pair(&lists.samples, kSampleList), std::pair(&lists.presets, kPresetList)}) {
-        if (!*list) refuseDamaged("RIFF", 0, "it holds no " + listText(type));
+        if (!*list) refuseDamaged("RIFF", 0, chunkMissing(listText(type)));
     }
     return lists;
 }
 
-ChunkList childrenOf(WaveSource& source, const Chunk& list, const ChunkId& type) {
+ChunkList childrenOf(BankSource& source, const Chunk& list, const ChunkId& type) {
     return ChunkList(source, listText(type), list.body() + kListTypeSize, list.end());
 }
 
 // INFO: the version (required) and the bank's name (if any). A version other than 2 is refused
 // here, before anything that depends on it is read.
-void readInfo(WaveSource& source, const Chunk& info, SoundFontBank& bank) {
+void readInfo(BankSource& source, const Chunk& info, SoundFontBank& bank) {
     std::optional<Chunk> version;
     ChunkList chunks = childrenOf(source, info, kInfoList);
     while (const std::optional<Chunk> chunk = chunks.next()) {
@@ -132,27 +124,26 @@ void readInfo(WaveSource& source, const Chunk& info, SoundFontBank& bank) {
             bank.name.assign(text.begin(), std::find(text.begin(), text.end(), std::uint8_t{0}));
         }
     }
-    if (!version) refuseDamaged(listText(kInfoList), info.offset, "it holds no ifil (the version)");
-    if (version->size < kVersionSize) refuseDamaged("ifil", version->offset, "its size, " + std::to_string(version->size) + " bytes, is below 4");
+    if (!version) refuseDamaged(listText(kInfoList), info.offset, chunkMissing(idText(kVersion)));
+    if (version->size < kVersionSize) refuseDamaged(idText(kVersion), version->offset, chunkTooShort(version->size, kVersionSize));
     std::array<std::uint8_t, kVersionSize> field{};
     readBytes(source, version->body(), field);
     bank.version = {readU16le(field, 0), readU16le(field, kVersionMinorOffset)};
     if (bank.version.majorNumber == kCompressedMajorVersion) throw Refusal{std::string(kSoundFontCompressed)};
     if (bank.version.majorNumber != kReadMajorVersion) {
-        throw Refusal{"SoundFont version " + std::to_string(bank.version.majorNumber) + "." + std::to_string(bank.version.minorNumber) +
-                      " cannot be read: only version 2 banks can"};
+        throw Refusal{soundFontVersionUnread(bank.version.majorNumber, bank.version.minorNumber)};
     }
 }
 
 // sdta: where smpl lies, and sm24 when it counts.
-void findSamplePoints(WaveSource& source, const Chunk& list, SoundFontBank& bank) {
+void findSamplePoints(BankSource& source, const Chunk& list, SoundFontBank& bank) {
     std::optional<Chunk> points, lowBytes;
     ChunkList chunks = childrenOf(source, list, kSampleList);
     while (const std::optional<Chunk> chunk = chunks.next()) {
         if (chunk->id == kSamplePoints && !points) points = chunk;
         if (chunk->id == kLowBytes && !lowBytes) lowBytes = chunk;
     }
-    if (!points) refuseDamaged(listText(kSampleList), list.offset, "it holds no smpl (the sample points)");
+    if (!points) refuseDamaged(listText(kSampleList), list.offset, chunkMissing(idText(kSamplePoints)));
     bank.points = {points->body(), points->size};
     if (!lowBytes) return;
     const std::uint64_t pointCount = points->size / kPointSize;
@@ -160,15 +151,13 @@ void findSamplePoints(WaveSource& source, const Chunk& list, SoundFontBank& bank
         bank.lowBytes = FileSpan{lowBytes->body(), lowBytes->size};
     } else {
         bank.reports.push_back({SoundFontIssue::lowBytesIgnored, std::nullopt, std::nullopt,
-                                "The bank's 24-bit low bytes (sm24) are left out: " +
-                                    std::string(bank.version.minorNumber < kLowBytesMinorVersion ? "they count only from version 2.04 on"
-                                                                                                  : "their size does not match the sample points")});
+                                lowBytesLeftOut(bank.version.minorNumber < kLowBytesMinorVersion)});
     }
 }
 
 // pdta, read whole: the nine record chunks in their order, each a whole number of records ending
 // with the terminal one. The tables point into bytes.
-PresetRecords readPresetData(WaveSource& source, const Chunk& list, std::vector<std::uint8_t>& bytes) {
+PresetRecords readPresetData(BankSource& source, const Chunk& list, std::vector<std::uint8_t>& bytes) {
     const std::uint64_t from = list.body() + kListTypeSize;
     bytes.resize(static_cast<std::size_t>(list.end() - from));
     readBytes(source, from, bytes);
@@ -179,13 +168,10 @@ PresetRecords readPresetData(WaveSource& source, const Chunk& list, std::vector<
         const RecordChunk& expected = kRecordChunks[k];
         const std::string name = idText(expected.id);
         const std::optional<Chunk> chunk = chunks.next();
-        if (!chunk) refuseDamaged(listText(kPresetList), list.offset, "it ends before its " + name + " chunk");
-        if (chunk->id != expected.id) refuseDamaged(idText(chunk->id), chunk->offset, "found where " + name + " belongs");
-        if (chunk->size % expected.size != 0) {
-            refuseDamaged(name, chunk->offset,
-                          "its size, " + std::to_string(chunk->size) + " bytes, is no whole number of " + std::to_string(expected.size) + "-byte records");
-        }
-        if (chunk->size == 0) refuseDamaged(name, chunk->offset, "it holds no records, not even the terminal one");
+        if (!chunk) refuseDamaged(listText(kPresetList), list.offset, listEndsBefore(name));
+        if (chunk->id != expected.id) refuseDamaged(idText(chunk->id), chunk->offset, chunkOutOfPlace(name));
+        if (chunk->size % expected.size != 0) refuseDamaged(name, chunk->offset, recordsNotWhole(chunk->size, expected.size));
+        if (chunk->size == 0) refuseDamaged(name, chunk->offset, kNoTerminalRecord);
         const std::span<const std::uint8_t> body = std::span<const std::uint8_t>(bytes).subspan(static_cast<std::size_t>(chunk->body() - from), chunk->size);
         records.tables[k] = RecordTable(body, chunk->body(), expected.size);
     }
@@ -201,11 +187,9 @@ void checkIndices(const PresetRecords& records, Records owner, std::size_t field
     std::uint16_t before = 0;
     for (std::size_t i = 0; i < table.count(); ++i) {
         const std::uint16_t index = table.u16(i, field);
-        const std::string record = numbered("record", i) + " gives " + numbered(what, index);
-        if (index < before) refuseDamaged(ownerName, table.fileOffset(i, field), record + ", below the " + std::to_string(before) + " of the record before");
+        if (index < before) refuseDamaged(ownerName, table.fileOffset(i, field), indexGoesBack(i, what, index, before));
         if (index > terminal) {
-            refuseDamaged(ownerName, table.fileOffset(i, field),
-                          record + ", past the terminal record of " + idText(recordChunk(target).id) + " (" + std::to_string(terminal) + ")");
+            refuseDamaged(ownerName, table.fileOffset(i, field), indexPastTerminal(i, what, index, idText(recordChunk(target).id), terminal));
         }
         before = index;
     }
@@ -220,8 +204,7 @@ void checkTargets(const PresetRecords& records, Records generators, std::uint16_
         const std::uint16_t index = table.u16(i, kGeneratorAmountOffset);
         if (index >= terminal) {
             refuseDamaged(idText(recordChunk(generators).id), table.fileOffset(i, kGeneratorAmountOffset),
-                          numbered("record", i) + " names " + numbered(what, index) + ", but " + idText(recordChunk(target).id) + " holds " +
-                              std::to_string(terminal) + " before its terminal record");
+                          namesPastTerminal(i, what, index, idText(recordChunk(target).id), terminal));
         }
     }
 }
@@ -255,26 +238,41 @@ std::vector<SoundFontSample> readSamples(const RecordTable& table, SoundFontBank
         sample.link = table.u16(i, kSampleLinkOffset);
         sample.type = table.u16(i, kSampleTypeOffset);
 
-        const std::string shown = numbered("sample", i) + " (" + sample.name + ")";
         if (sample.type & kCompressedSample) throw Refusal{std::string(kSoundFontCompressed)};
         if (sample.inRom()) {
-            bank.reports.push_back({SoundFontIssue::romSample, std::nullopt, i,
-                                    "Sample " + sample.name + " lies in a sound ROM that the bank does not hold: the zones that play it are left out"});
+            bank.reports.push_back({SoundFontIssue::romSample, std::nullopt, i, romSampleLeftOut(sample.name)});
             continue;
         }
-        if (sample.end < sample.start) {
-            refuseDamaged("shdr", table.fileOffset(i, kSampleEndOffset),
-                          shown + " ends at point " + std::to_string(sample.end) + ", before its start at " + std::to_string(sample.start));
-        }
-        if (sample.end > pointCount) {
-            refuseDamaged("shdr", table.fileOffset(i, kSampleEndOffset),
-                          shown + " ends at point " + std::to_string(sample.end) + ", past the " + std::to_string(pointCount) + " points of smpl");
-        }
+        const std::string chunk = idText(recordChunk(Records::shdr).id);
+        if (sample.end < sample.start) refuseDamaged(chunk, table.fileOffset(i, kSampleEndOffset), sampleEndsBeforeStart(i, sample.name, sample.end, sample.start));
+        if (sample.end > pointCount) refuseDamaged(chunk, table.fileOffset(i, kSampleEndOffset), sampleEndsPastPoints(i, sample.name, sample.end, pointCount));
     }
     return samples;
 }
 
-SoundFontBank readBank(WaveSource& source) {
+// An open file; its length is the one it had when it was opened.
+class FileBankSource final : public BankSource {
+public:
+    explicit FileBankSource(std::ifstream& stream) : stream_(stream) {
+        stream_.seekg(0, std::ios::end);
+        const std::streamoff end = stream_.tellg();
+        length_ = end > 0 ? static_cast<std::uint64_t>(end) : 0;
+    }
+    std::uint64_t length() const override { return length_; }
+    bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+        if (offset > length_ || into.size() > length_ - offset) return false;
+        stream_.clear();
+        stream_.seekg(static_cast<std::streamoff>(offset));
+        stream_.read(reinterpret_cast<char*>(into.data()), static_cast<std::streamsize>(into.size()));
+        return stream_.gcount() == static_cast<std::streamsize>(into.size());
+    }
+
+private:
+    std::ifstream& stream_;
+    std::uint64_t length_ = 0;
+};
+
+SoundFontBank readBank(BankSource& source) {
     const TopLists lists = walkRiff(source);
     SoundFontBank bank;
     readInfo(source, *lists.info, bank);
@@ -291,8 +289,10 @@ SoundFontBank readBank(WaveSource& source) {
 
 }  // namespace
 
-std::string soundFontDamage(std::string_view chunk, std::uint64_t offset, std::string_view what) {
-    return "Damaged SoundFont bank: " + std::string(chunk) + " at byte " + std::to_string(offset) + ": " + std::string(what);
+bool MemoryBankSource::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
+    if (offset > bytes_.size() || into.size() > bytes_.size() - offset) return false;
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
+    return true;
 }
 
 SampleChannel SoundFontSample::channel() const {
@@ -305,7 +305,7 @@ SampleChannel SoundFontSample::channel() const {
     }
 }
 
-SoundFontRead readSoundFont(WaveSource& source) {
+SoundFontRead readSoundFont(BankSource& source) {
     try {
         return {readBank(source), {}};
     } catch (const Refusal& refusal) {
@@ -314,13 +314,14 @@ SoundFontRead readSoundFont(WaveSource& source) {
 }
 
 SoundFontRead readSoundFontFile(const std::filesystem::path& path) {
-    std::optional<WaveFile> file = WaveFile::open(path);
-    if (!file) {
-        // The open gives no reason; the same question through the input files does.
-        std::string reason = readRegularFile(path, 0).failure;
-        return {std::nullopt, "Cannot read " + fromFsPath(path) + ": " + (reason.empty() ? std::string(kSoundFontUnreadable) : reason)};
-    }
-    SoundFontRead read = readSoundFont(*file);
+    // The input files refuse what is no regular file (a FIFO would hold the stream's open) and
+    // say why a file cannot be opened; the stream then reads it the same way on every system.
+    const std::string refused = readRegularFile(path, 0).failure;
+    std::ifstream stream;
+    if (refused.empty()) stream.open(path, std::ios::binary);
+    if (!refused.empty() || !stream) return {std::nullopt, failedOn(kCannotRead, fromFsPath(path), refused.empty() ? kSoundFontUnreadable : refused)};
+    FileBankSource file(stream);
+    SoundFontRead read = readSoundFont(file);
     if (!read.bank) read.failure = fromFsPath(path) + ": " + read.failure;
     return read;
 }

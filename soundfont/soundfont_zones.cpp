@@ -11,8 +11,10 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "files/messages.h"
 #include "soundfont/preset_records.h"
 
 namespace tembrola::sf2 {
@@ -117,10 +119,7 @@ std::vector<LevelZone> zonesOf(const PresetRecords& records, const Level& level,
         } else if (bag == first) {
             global = std::move(zone);
         } else {
-            reports.push_back({SoundFontIssue::zoneIgnored, preset, std::nullopt,
-                               std::string(level.presetLevel ? "Preset " : "Instrument ") + owners.name(owner) + ": zone " +
-                                   std::to_string(bag - first) + " names no " + (level.presetLevel ? "instrument" : "sample") +
-                                   " and is not the first zone, so it is left out"});
+            reports.push_back({SoundFontIssue::zoneIgnored, preset, std::nullopt, zoneLeftOut(level.presetLevel, owners.name(owner), bag - first)});
         }
     }
     return zones;
@@ -140,8 +139,6 @@ SampleMode sampleModeOf(std::int32_t amount) {
     }
 }
 
-std::string points(std::int64_t from, std::int64_t to) { return "points " + std::to_string(from) + ".." + std::to_string(to); }
-
 // Places the zone within its sample and keeps its loop where it can play; reports each finding
 // once for the same sample and points, with the first preset it was found in.
 class Placement {
@@ -159,30 +156,21 @@ public:
         zone.end = static_cast<std::uint32_t>(end);
         const std::int64_t loopStart = std::int64_t{sample.loopStart} + zone.loopStartOffset;
         const std::int64_t loopEnd = std::int64_t{sample.loopEnd} + zone.loopEndOffset;
-        Finding finding{zone.sample, preset, start, end, loopStart, loopEnd};
-        if (outside) {
-            report(SoundFontIssue::offsetsOutside, finding,
-                   "the offsets of a zone move its start or end out of the sample; it plays " + points(start, end));
-        }
+        const Finding finding{zone.sample, preset, start, end, loopStart, loopEnd};
+        const std::string& name = samples_[zone.sample].name;
+        if (outside) report(SoundFontIssue::offsetsOutside, finding, offsetsOutsideSample(name, start, end));
         if (zone.sampleMode == SampleMode::noLoop) return;
         if (loopEnd <= loopStart || loopStart < start || loopEnd > end) {
-            report(SoundFontIssue::loopDropped, finding,
-                   "the loop at " + points(loopStart, loopEnd) + " cannot play within " + points(start, end) + ", so the zone plays without it");
+            report(SoundFontIssue::loopDropped, finding, loopCannotPlay(name, loopStart, loopEnd, start, end));
             zone.sampleMode = SampleMode::noLoop;
             return;
         }
         zone.loopStart = static_cast<std::uint32_t>(loopStart);
         zone.loopEnd = static_cast<std::uint32_t>(loopEnd);
         if (loopStart - start < kLoopGuardPoints || end - loopEnd < kLoopGuardPoints) {
-            report(SoundFontIssue::fewGuardPoints, finding,
-                   "the loop at " + points(loopStart, loopEnd) + " has " + std::to_string(loopStart - start) + " points before it and " +
-                       std::to_string(end - loopEnd) + " after it within " + points(start, end) + ", where 8 are asked for on each side");
+            report(SoundFontIssue::fewGuardPoints, finding, loopFewGuardPoints(name, loopStart, loopEnd, start, end));
         }
-        if (loopEnd - loopStart < kShortestLoop) {
-            report(SoundFontIssue::shortLoop, finding,
-                   "the loop at " + points(loopStart, loopEnd) + " holds " + std::to_string(loopEnd - loopStart) +
-                       " points, where 32 are asked for");
-        }
+        if (loopEnd - loopStart < kShortestLoop) report(SoundFontIssue::shortLoop, finding, loopShort(name, loopStart, loopEnd));
     }
 
 private:
@@ -190,9 +178,9 @@ private:
         std::size_t sample, preset;
         std::int64_t start, end, loopStart, loopEnd;
     };
-    void report(SoundFontIssue issue, const Finding& at, const std::string& what) {
+    void report(SoundFontIssue issue, const Finding& at, std::string text) {
         if (!reported_.emplace(issue, at.sample, at.start, at.end, at.loopStart, at.loopEnd).second) return;
-        reports_.push_back({issue, at.preset, at.sample, "Sample " + samples_[at.sample].name + ": " + what});
+        reports_.push_back({issue, at.preset, at.sample, std::move(text)});
     }
 
     const std::vector<SoundFontSample>& samples_;
