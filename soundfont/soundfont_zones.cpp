@@ -91,13 +91,13 @@ LevelZone readBag(const PresetRecords& records, const Level& level, std::size_t 
 // A local zone over the global one: its generators replace the global ones, its modulators
 // replace global ones of the same source, destination and transform.
 LevelZone overGlobal(const LevelZone& global, LevelZone local) {
+    if (!local.set[gen::keyRange]) local.keys = global.keys;
+    if (!local.set[gen::velocityRange]) local.velocities = global.velocities;
     for (std::size_t g = 0; g < kGeneratorCount; ++g) {
         if (local.set[g] || !global.set[g]) continue;
         local.amount[g] = global.amount[g];
         local.set.set(g);
     }
-    if (!local.set[gen::keyRange]) local.keys = global.keys;
-    if (!local.set[gen::velocityRange]) local.velocities = global.velocities;
     for (const SoundFontModulator& modulator : global.modulators) {
         const auto same = [&modulator](const SoundFontModulator& other) { return sameModulator(modulator, other); };
         if (std::none_of(local.modulators.begin(), local.modulators.end(), same)) local.modulators.push_back(modulator);
