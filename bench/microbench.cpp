@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "automakit/automakit.h"
 #include "awave/awave_text.h"
 #include "programfile/program_file.h"
+#include "soundfont/soundfont.h"
 #include "wave/unity_note.h"
 #include "wave/wave_writer.h"
 
@@ -159,6 +161,23 @@ void BM_PairSamples(benchmark::State& state, PairLayout layout) {
 }
 BENCHMARK_CAPTURE(BM_PairSamples, interleaved, PairLayout::interleaved);
 BENCHMARK_CAPTURE(BM_PairSamples, mixed, PairLayout::mixed);
+
+// The preset data of a General MIDI bank of 148 MB (Debian's fluid-soundfont-gm, which
+// scripts/setup.sh brings in with fluid-soundfont-gs): the chunk walk, the checks and every
+// preset's zones, read from the file; the sample points stay in it.
+void BM_ReadSoundFontPresetData(benchmark::State& state) {
+    const std::filesystem::path bank = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+    for (auto _ : state) {
+        SoundFontRead read = readSoundFontFile(bank);
+        if (!read.bank) {
+            state.SkipWithError(read.failure.c_str());
+            break;
+        }
+        state.counters["presets"] = static_cast<double>(read.bank->presets.size());
+        benchmark::DoNotOptimize(read.bank->presets.data());
+    }
+}
+BENCHMARK(BM_ReadSoundFontPresetData)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tembrola

@@ -44,6 +44,10 @@ std::string sourceShrank(std::string_view source) { return joined({shown(source)
 std::string soundFontVersionUnread(unsigned major, unsigned minor) {
     return joined({"SoundFont version ", number(major), ".", number(minor), " cannot be read: only version 2 banks can"});
 }
+std::string soundFontTooManyZones(std::uint64_t pairs, std::uint64_t limit) {
+    return joined({"The bank's presets play up to ", number(pairs), " instrument zones together, more than the ", number(limit),
+                   " this program reads"});
+}
 std::string soundFontDamage(std::string_view chunk, std::uint64_t offset, std::string_view what) {
     return joined({"Damaged SoundFont bank: ", chunk, " at byte ", number(offset), ": ", what});
 }

@@ -159,6 +159,93 @@ def program_files():
     yield "missing-end.bin", changed(one, 804, 0x00)
 
 
+# --- SoundFont banks -------------------------------------------------------------------------
+# The banks the reader's tests build: RIFF sfbk with LIST INFO (ifil, INAM), LIST sdta (smpl of
+# zeros, sm24) and LIST pdta, whose nine record chunks each end with a terminal record. A zone is
+# a list of (generator, amount) pairs; ranges are given as low | high << 8.
+
+INSTRUMENT, KEY_RANGE, VEL_RANGE, SAMPLE_ID, SAMPLE_MODES = 41, 43, 44, 53, 54
+START_OFFSET, END_OFFSET, LOOP_START_OFFSET, LOOP_END_OFFSET, COARSE_TUNE, ROOT_KEY = 0, 1, 2, 3, 51, 58
+
+
+def sf_chunk(ident, body):
+    return ident + struct.pack("<I", len(body)) + body + (b"\x00" if len(body) % 2 else b"")
+
+
+def sf_list(kind, *chunks):
+    return sf_chunk(b"LIST", kind + b"".join(chunks))
+
+
+def sf_name(text):
+    return text.encode("latin-1")[:20].ljust(20, b"\x00")
+
+
+def sf_level(owners):
+    """The bags, generators and modulators of a level, and each owner's first bag."""
+    bags, gens, mods, firsts = b"", b"", b"", []
+    count = 0
+    for zones in owners:
+        firsts.append(len(bags) // 4)
+        for zone in zones:
+            bags += struct.pack("<HH", count, len(mods) // 10)
+            for oper, amount in zone:
+                gens += struct.pack("<HH", oper, amount & 0xFFFF)
+                count += 1
+    firsts.append(len(bags) // 4)
+    bags += struct.pack("<HH", count, 0)
+    return bags, gens + b"\x00" * 4, mods + b"\x00" * 10, firsts
+
+
+def soundfont(presets, instruments, samples, points=1000, version=(2, 1), low_bytes=None):
+    """presets: (name, program, bank, zones); instruments: (name, zones); samples: (name, start,
+    end, loop start, loop end, pitch, link, type)."""
+    pbag, pgen, pmod, pfirst = sf_level([p[3] for p in presets])
+    ibag, igen, imod, ifirst = sf_level([i[1] for i in instruments])
+    phdr = b"".join(sf_name(p[0]) + struct.pack("<HHHIII", p[1], p[2], pfirst[k], 0, 0, 0) for k, p in enumerate(presets))
+    phdr += sf_name("EOP") + struct.pack("<HHHIII", 0, 0, pfirst[-1], 0, 0, 0)
+    inst = b"".join(sf_name(i[0]) + struct.pack("<H", ifirst[k]) for k, i in enumerate(instruments))
+    inst += sf_name("EOI") + struct.pack("<H", ifirst[-1])
+    shdr = b"".join(sf_name(s[0]) + struct.pack("<5IBbHH", s[1], s[2], s[3], s[4], 44100, s[5], 0, s[6], s[7]) for s in samples)
+    shdr += sf_name("EOS") + b"\x00" * 26
+    info = sf_list(b"INFO", sf_chunk(b"ifil", struct.pack("<HH", *version)), sf_chunk(b"INAM", b"Seed bank\x00"))
+    sdta = sf_list(b"sdta", sf_chunk(b"smpl", b"\x00" * 2 * points), *([sf_chunk(b"sm24", b"\x00" * low_bytes)] if low_bytes else []))
+    pdta = sf_list(b"pdta", *(sf_chunk(i, b) for i, b in [(b"phdr", phdr), (b"pbag", pbag), (b"pmod", pmod), (b"pgen", pgen),
+                                                          (b"inst", inst), (b"ibag", ibag), (b"imod", imod), (b"igen", igen),
+                                                          (b"shdr", shdr)]))
+    body = b"sfbk" + info + sdta + pdta
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def one_zone(preset_zone=(), instrument_zone=(), **options):
+    return soundfont([("Piano", 0, 0, [list(preset_zone) + [(INSTRUMENT, 0)]])],
+                     [("Piano", [list(instrument_zone) + [(SAMPLE_ID, 0)]])],
+                     [("Piano C4", 100, 600, 200, 500, 60, 0, 1)], **options)
+
+
+def soundfont_banks():
+    good = one_zone()
+    yield "one-zone.sf2", good
+    yield "global-zones.sf2", soundfont(
+        [("Strings", 0, 0, [[(COARSE_TUNE, 2), (KEY_RANGE, 0 | 100 << 8)], [(INSTRUMENT, 0)]])],
+        [("Strings", [[(SAMPLE_MODES, 1)], [(KEY_RANGE, 0 | 59 << 8), (SAMPLE_ID, 0)], [(KEY_RANGE, 60 | 127 << 8), (SAMPLE_ID, 1)]])],
+        [("Low", 100, 600, 200, 500, 60, 0, 1), ("High", 1000, 1500, 1100, 1400, 72, 0, 1)], points=2000)
+    yield "ranges-narrowed.sf2", one_zone([(KEY_RANGE, 40 | 70 << 8), (VEL_RANGE, 64 | 127 << 8)], [(VEL_RANGE, 0 | 100 << 8)])
+    yield "loop-offsets.sf2", one_zone([], [(START_OFFSET, 10), (END_OFFSET, -20), (LOOP_START_OFFSET, 5), (LOOP_END_OFFSET, -5),
+                                            (SAMPLE_MODES, 1), (ROOT_KEY, 72)])
+    yield "loop-dropped.sf2", one_zone([], [(LOOP_END_OFFSET, -301), (SAMPLE_MODES, 3)])
+    yield "stereo.sf2", soundfont([("Stereo", 0, 0, [[(INSTRUMENT, 0)]])], [("Stereo", [[(SAMPLE_ID, 0)], [(SAMPLE_ID, 1)]])],
+                                  [("L", 0, 300, 100, 200, 60, 1, 4), ("R", 300, 600, 400, 500, 60, 0, 2)])
+    yield "rom-sample.sf2", soundfont([("Rom", 0, 0, [[(INSTRUMENT, 0)]])], [("Rom", [[(SAMPLE_ID, 0)]])],
+                                      [("Rom", 0, 5000000, 10, 20, 60, 0, 0x8001)])
+    yield "low-bytes.sf2", one_zone(version=(2, 4), low_bytes=1000)
+    yield "version-3.sf2", one_zone(version=(3, 1))
+    yield "cut.sf2", good[:len(good) - 30]
+    pbag = good.index(b"pbag") + 8
+    yield "bag-goes-back.sf2", good[:pbag] + struct.pack("<HH", 1, 0) + struct.pack("<HH", 0, 0) + good[pbag + 8:]
+    shdr = good.index(b"shdr") + 8
+    yield "sample-past-smpl.sf2", good[:shdr + 24] + struct.pack("<I", 1001) + good[shdr + 28:]
+
+
 for name, text in awave_listings():
     write("awave_text", name, text)
 for name, data_ in settings_files():
@@ -167,3 +254,5 @@ for name, data_ in unity_waves():
     write("unity_note", name, data_)
 for name, data_ in program_files():
     write("program_file", name, data_)
+for name, data_ in soundfont_banks():
+    write("soundfont", name, data_)

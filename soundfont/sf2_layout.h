@@ -204,6 +204,11 @@ inline constexpr std::int32_t kNoOverridingRootKey = -1;
 inline constexpr std::uint8_t kHighestKey = 127;
 inline constexpr std::uint8_t kUnpitchedRootKey = 60;         // an original pitch of 128..255 means this
 
+// The most pairs of a preset zone and an instrument zone a bank may ask for, all presets together:
+// nearly 8 times the 16,912 of a General MIDI bank of 148 MB (FluidR3), and about 16 MiB of zones
+// when every pair is kept.
+inline constexpr std::uint64_t kMaxZonePairs = 1 << 17;
+
 // Loops: playing needs at least this many points before and after the loop, and in it.
 inline constexpr std::uint32_t kLoopGuardPoints = 8;
 inline constexpr std::uint32_t kShortestLoop = 32;

@@ -209,6 +209,21 @@ void checkTargets(const PresetRecords& records, Records generators, std::uint16_
     }
 }
 
+// Every preset zone plays each zone of its instrument: a small bank could ask for billions of
+// pairs. Their number (counting every instrument generator, which bounds it from above) is held
+// below a limit before any is resolved, so that time and memory stay bounded.
+void checkZonePairs(const PresetRecords& records) {
+    const RecordTable& generators = records[Records::pgen];
+    const RecordTable& instruments = records[Records::inst];
+    std::uint64_t pairs = 0;
+    for (std::size_t i = 0; i < generators.terminal(); ++i) {
+        if (generators.u16(i, kGeneratorOperOffset) != gen::instrument) continue;
+        const std::uint16_t instrument = generators.u16(i, kGeneratorAmountOffset);
+        pairs += instruments.u16(instrument + 1, kInstrumentBagOffset) - instruments.u16(instrument, kInstrumentBagOffset);
+    }
+    if (pairs > kMaxZonePairs) throw Refusal{soundFontTooManyZones(pairs, kMaxZonePairs)};
+}
+
 void checkIndices(const PresetRecords& records) {
     checkIndices(records, Records::phdr, kPresetBagOffset, Records::pbag, "bag");
     checkIndices(records, Records::pbag, kBagGeneratorOffset, Records::pgen, "generator");
@@ -280,6 +295,7 @@ SoundFontBank readBank(BankSource& source) {
     std::vector<std::uint8_t> bytes;
     const PresetRecords records = readPresetData(source, *lists.presets, bytes);
     checkIndices(records);
+    checkZonePairs(records);
     bank.samples = readSamples(records[Records::shdr], bank);
     const RecordTable& instruments = records[Records::inst];
     for (std::size_t i = 0; i < instruments.terminal(); ++i) bank.instrumentNames.push_back(instruments.name(i));

@@ -245,7 +245,11 @@ std::vector<SoundFontPreset> resolvePresets(const PresetRecords& records, const 
         preset.name = headers.name(p);
         preset.program = headers.u16(p, kPresetProgramOffset);
         preset.bank = headers.u16(p, kPresetBankOffset);
-        for (const LevelZone& presetZone : zonesOf(records, kPresetLevel, p, p, reports)) {
+        const std::vector<LevelZone> presetZones = zonesOf(records, kPresetLevel, p, p, reports);
+        std::size_t pairs = 0;  // reserved at once: growing by doubling would hold up to twice as many
+        for (const LevelZone& presetZone : presetZones) pairs += instrumentZones[*presetZone.target].size();
+        preset.zones.reserve(pairs);
+        for (const LevelZone& presetZone : presetZones) {
             for (const LevelZone& instrumentZone : instrumentZones[*presetZone.target]) {
                 const std::optional<SoundFontRange> keys = intersect(presetZone.keys, instrumentZone.keys);
                 const std::optional<SoundFontRange> velocities = intersect(presetZone.velocities, instrumentZone.velocities);

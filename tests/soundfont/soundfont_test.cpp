@@ -475,6 +475,22 @@ TEST_P(Refusals, NameTheChunkAndTheOffset) {
 
 INSTANTIATE_TEST_SUITE_P(SoundFont, Refusals, ::testing::ValuesIn(damages()), [](const auto& info) { return info.param.name; });
 
+// 256 preset zones over one instrument of 512 zones make 2^17 pairs, the most a bank may ask for;
+// one instrument zone more is refused before any pair is resolved.
+TEST(SoundFontBanks, PairsOfZonesAreBounded) {
+    TestBank bank = oneZone({}, {});
+    bank.presets[0].zones.assign(256, playsInstrument(0));
+    bank.instruments[0].zones.assign(512, playsSample(0));
+    const SoundFontBank most = readGood(bank);
+    ASSERT_EQ(most.presets.size(), 1u);
+    EXPECT_EQ(most.presets[0].zones.size(), 131'072u);
+
+    bank.instruments[0].zones.push_back(playsSample(0));
+    const SoundFontRead refused = read(buildBank(bank));
+    EXPECT_FALSE(refused.bank);
+    EXPECT_EQ(refused.failure, "The bank's presets play up to 131328 instrument zones together, more than the 131072 this program reads");
+}
+
 TEST(SoundFontFiles, AMissingFileIsNamedWithTheReason) {
     const SoundFontRead result = readSoundFontFile("/nonexistent/bank.sf2");
     EXPECT_FALSE(result.bank);

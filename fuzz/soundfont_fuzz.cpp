@@ -1,0 +1,54 @@
+// The SoundFont reader on arbitrary bytes: it either refuses the bank with a message, or gives
+// presets whose every zone plays a sample it holds, inside that sample and inside the sample
+// points of the file, with a loop that can play.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "fuzz/fuzz_check.h"
+#include "soundfont/soundfont.h"
+
+using namespace tembrola;
+using fuzz::require;
+
+namespace {
+
+bool within(const FileSpan& span, std::uint64_t fileLength) { return span.offset <= fileLength && span.length <= fileLength - span.offset; }
+
+void checkZone(const SoundFontBank& bank, const SoundFontZone& zone) {
+    require(zone.sample < bank.samples.size(), "a zone plays a sample of the bank");
+    require(zone.instrument < bank.instrumentNames.size(), "a zone comes from an instrument of the bank");
+    const SoundFontSample& sample = bank.samples[zone.sample];
+    require(!sample.inRom(), "no zone plays a ROM sample");
+    require(sample.start <= zone.start && zone.start <= zone.end && zone.end <= sample.end, "a zone plays inside its sample");
+    require(sample.end <= bank.points.length / sf2::kPointSize, "a played sample lies inside smpl");
+    if (zone.sampleMode != SampleMode::noLoop) {
+        require(zone.start <= zone.loopStart && zone.loopStart < zone.loopEnd && zone.loopEnd <= zone.end, "a kept loop can play");
+    }
+    require(zone.keys.low <= zone.keys.high && zone.keys.high <= sf2::kHighestKey, "a key range is a range of keys");
+    require(zone.velocities.low <= zone.velocities.high && zone.velocities.high <= sf2::kHighestKey, "a velocity range is a range of velocities");
+    require(zone.rootKey <= sf2::kHighestKey, "the root is a key");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    MemoryBankSource source(std::span<const std::uint8_t>(data, size));
+    const SoundFontRead read = readSoundFont(source);
+    require(read.bank.has_value() != !read.failure.empty(), "a bank is read, or refused with a message");
+    if (!read.bank) return 0;
+    const SoundFontBank& bank = *read.bank;
+    require(bank.version.majorNumber == sf2::kReadMajorVersion, "only version 2 banks are read");
+    require(within(bank.points, size), "smpl lies inside the file");
+    require(!bank.lowBytes || within(*bank.lowBytes, size), "sm24 lies inside the file");
+    for (const SoundFontPreset& preset : bank.presets) {
+        for (const SoundFontZone& zone : preset.zones) checkZone(bank, zone);
+    }
+    for (const SoundFontReport& report : bank.reports) {
+        require(!report.text.empty(), "every report has its text");
+        require(!report.sample || *report.sample < bank.samples.size(), "a report names a sample of the bank");
+        require(!report.preset || *report.preset < bank.presets.size(), "a report names a preset of the bank");
+    }
+    return 0;
+}
