@@ -97,8 +97,8 @@ struct SoundFontZone {
     std::int32_t endOffset = 0;
     std::int32_t loopStartOffset = 0;
     std::int32_t loopEndOffset = 0;
-    // What plays, with the offsets applied: [start, end) within the sample, and while sampleMode
-    // loops, [loopStart, loopEnd) within that (both 0 otherwise).
+    // What plays, with the offsets applied, in points from the start of smpl: [start, end) within
+    // the sample, and while sampleMode loops, [loopStart, loopEnd) within that (both 0 otherwise).
     std::uint32_t start = 0;
     std::uint32_t end = 0;
     std::uint32_t loopStart = 0;

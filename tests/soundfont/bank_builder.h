@@ -1,10 +1,9 @@
 #pragma once
 // Small SoundFont 2 banks built in the test from tables of presets, instruments and samples. The
 // builder adds every terminal record and every bag, generator and modulator index; the offset of
-// each chunk's body is kept so that a test can damage one field and name its byte.
+// each chunk's body is kept so that a test can damage one field afterwards and name its byte.
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -60,8 +59,6 @@ struct TestBank {
     std::vector<TestPreset> presets;
     std::vector<TestInstrument> instruments;
     std::vector<TestSample> samples;
-    // Changes a chunk's body (by its id) before it is written.
-    std::function<void(const std::string& id, std::vector<std::uint8_t>& body)> alter = {};
 };
 
 struct BuiltBank {
@@ -136,8 +133,7 @@ inline BuiltBank buildBank(const TestBank& bank) {
         open.pop_back();
         built.put32(at, static_cast<std::uint32_t>(out.size() - at - 4));
     };
-    const auto chunk = [&](const std::string& id, Bytes body) {
-        if (bank.alter) bank.alter(id, body);
+    const auto chunk = [&](const std::string& id, const Bytes& body) {
         out.insert(out.end(), id.begin(), id.end());
         u32(out, static_cast<std::uint32_t>(body.size()));
         built.body[id] = out.size();

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "files/path_text.h"
 #include "tests/soundfont/bank_builder.h"
+#include "tests/support/temp_dir.h"
 
 namespace tembrola {
 namespace {
@@ -489,6 +491,31 @@ TEST(SoundFontBanks, PairsOfZonesAreBounded) {
     const SoundFontRead refused = read(buildBank(bank));
     EXPECT_FALSE(refused.bank);
     EXPECT_EQ(refused.failure, "The bank's presets play up to 131328 instrument zones together, more than the 131072 this program reads");
+}
+
+TEST(SoundFontFiles, ABankFileReadsAsInMemory) {
+    TempDir dir;
+    TestBank bank = oneZone({}, {amount(g::sampleModes, 1)});
+    bank.samples[0].loopEnd = 220;
+    const BuiltBank built = buildBank(bank);
+    writeBytes(dir / "bank.sf2", built.bytes);
+    const SoundFontRead fromFile = readSoundFontFile(dir / "bank.sf2");
+    ASSERT_TRUE(fromFile.bank) << fromFile.failure;
+    EXPECT_EQ(fromFile.bank->points.offset, built.body.at("smpl"));
+    ASSERT_EQ(fromFile.bank->presets.size(), 1u);
+    ASSERT_EQ(fromFile.bank->presets[0].zones.size(), 1u);
+    EXPECT_EQ(fromFile.bank->presets[0].zones[0].loopEnd, 220u);
+    ASSERT_EQ(fromFile.bank->reports.size(), 1u);
+
+    // A damaged file is refused with its name before the damage.
+    BuiltBank cut = built;
+    cut.bytes.erase(cut.bytes.end() - 2, cut.bytes.end());
+    writeBytes(dir / "cut.sf2", cut.bytes);
+    const SoundFontRead refused = readSoundFontFile(dir / "cut.sf2");
+    EXPECT_FALSE(refused.bank);
+    EXPECT_EQ(refused.failure, fromFsPath(dir / "cut.sf2") + ": Damaged SoundFont bank: RIFF at byte 0: its size, " +
+                                   std::to_string(built.bytes.size() - 8) + " bytes, runs past the end of the file at byte " +
+                                   std::to_string(cut.bytes.size()));
 }
 
 TEST(SoundFontFiles, AMissingFileIsNamedWithTheReason) {
