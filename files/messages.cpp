@@ -63,6 +63,9 @@ std::string chunkTooShort(std::uint64_t size, std::uint64_t needed) {
 std::string recordsNotWhole(std::uint64_t size, std::uint64_t recordSize) {
     return joined({"its size, ", number(size), " bytes, is no whole number of ", number(recordSize), "-byte records"});
 }
+std::string tooManyRecords(std::uint64_t count, std::uint64_t limit) {
+    return joined({"it holds ", number(count), " records, more than the ", number(limit), " that 16-bit indices reach"});
+}
 std::string indexGoesBack(std::uint64_t record, std::string_view what, unsigned index, unsigned before) {
     return joined({"record ", number(record), " gives ", what, " ", number(index), ", below the ", number(before), " of the record before"});
 }

@@ -62,6 +62,7 @@ std::string chunkOutOfPlace(std::string_view expected);     // "found where EXPE
 std::string chunkTooShort(std::uint64_t size, std::uint64_t needed);
 std::string recordsNotWhole(std::uint64_t size, std::uint64_t recordSize);
 inline constexpr std::string_view kNoTerminalRecord = "it holds no records, not even the terminal one";
+std::string tooManyRecords(std::uint64_t count, std::uint64_t limit);
 // Record RECORD of a chunk gives INDEX of WHAT (a bag, a generator ...): below the record before's,
 // past the terminal record of TARGET, or naming an instrument or sample at or past it.
 std::string indexGoesBack(std::uint64_t record, std::string_view what, unsigned index, unsigned before);

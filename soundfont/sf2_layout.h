@@ -58,6 +58,10 @@ inline constexpr std::array<RecordChunk, 9> kRecordChunks{{
 }};
 constexpr const RecordChunk& recordChunk(Records records) { return kRecordChunks[static_cast<std::size_t>(records)]; }
 
+// Bags, generators, modulators, instruments and samples are found through 16-bit indices, so no
+// record chunk needs more records than they reach, the terminal one included.
+inline constexpr std::uint64_t kMaxRecords = 65536;
+
 inline constexpr std::size_t kNameSize = 20;  // every name field: 20 bytes, zero-padded
 
 // phdr: name, preset (program) u16, bank u16, first bag u16, library, genre, morphology (u32 each).

@@ -155,25 +155,32 @@ void findSamplePoints(BankSource& source, const Chunk& list, SoundFontBank& bank
     }
 }
 
-// pdta, read whole: the nine record chunks in their order, each a whole number of records ending
-// with the terminal one. The tables point into bytes.
+// pdta: the nine record chunks in their order, each a whole number of records ending with the
+// terminal one, and no more records than 16-bit indices reach. Their headers are walked first, so
+// that only those bytes are read: at most some 9 MiB, whatever the chunks' sizes claim. The
+// tables point into bytes.
 PresetRecords readPresetData(BankSource& source, const Chunk& list, std::vector<std::uint8_t>& bytes) {
-    const std::uint64_t from = list.body() + kListTypeSize;
-    bytes.resize(static_cast<std::size_t>(list.end() - from));
-    readBytes(source, from, bytes);
-
-    PresetRecords records;
-    ChunkList chunks = childrenOf(source, list, kPresetList);
+    std::array<Chunk, kRecordChunks.size()> chunks{};
+    ChunkList children = childrenOf(source, list, kPresetList);
     for (std::size_t k = 0; k < kRecordChunks.size(); ++k) {
         const RecordChunk& expected = kRecordChunks[k];
         const std::string name = idText(expected.id);
-        const std::optional<Chunk> chunk = chunks.next();
+        const std::optional<Chunk> chunk = children.next();
         if (!chunk) refuseDamaged(listText(kPresetList), list.offset, listEndsBefore(name));
         if (chunk->id != expected.id) refuseDamaged(idText(chunk->id), chunk->offset, chunkOutOfPlace(name));
         if (chunk->size % expected.size != 0) refuseDamaged(name, chunk->offset, recordsNotWhole(chunk->size, expected.size));
         if (chunk->size == 0) refuseDamaged(name, chunk->offset, kNoTerminalRecord);
-        const std::span<const std::uint8_t> body = std::span<const std::uint8_t>(bytes).subspan(static_cast<std::size_t>(chunk->body() - from), chunk->size);
-        records.tables[k] = RecordTable(body, chunk->body(), expected.size);
+        if (chunk->size / expected.size > kMaxRecords) refuseDamaged(name, chunk->offset, tooManyRecords(chunk->size / expected.size, kMaxRecords));
+        chunks[k] = *chunk;
+    }
+
+    const std::uint64_t from = chunks.front().body();
+    bytes.resize(static_cast<std::size_t>(chunks.back().end() - from));
+    readBytes(source, from, bytes);
+    PresetRecords records;
+    for (std::size_t k = 0; k < kRecordChunks.size(); ++k) {
+        const std::span<const std::uint8_t> body = std::span<const std::uint8_t>(bytes).subspan(static_cast<std::size_t>(chunks[k].body() - from), chunks[k].size);
+        records.tables[k] = RecordTable(body, chunks[k].body(), kRecordChunks[k].size);
     }
     return records;
 }

@@ -436,6 +436,16 @@ std::vector<Damage> damages() {
          [](const BuiltBank& b) { return damaged("pgen", header(b, "pgen"), "its size, 6 bytes, is no whole number of 4-byte records"); }},
         {"NoTerminalRecord", [](BuiltBank& b) { b.put32(header(b, "pmod") + 4, 0); },
          [](const BuiltBank& b) { return damaged("pmod", header(b, "pmod"), "it holds no records, not even the terminal one"); }},
+        {"TooManyRecords",
+         [](BuiltBank& b) {
+             // 65537 sample records, zeros, end the file; the chunk and the lists hold them.
+             const std::uint32_t size = 65537 * 46;
+             b.bytes.resize(b.body.at("shdr") + size, 0);
+             b.put32(header(b, "shdr") + 4, size);
+             b.put32(b.body.at("LIST pdta") - 4, static_cast<std::uint32_t>(b.bytes.size() - b.body.at("LIST pdta")));
+             b.put32(4, static_cast<std::uint32_t>(b.bytes.size() - 8));
+         },
+         [](const BuiltBank& b) { return damaged("shdr", header(b, "shdr"), "it holds 65537 records, more than the 65536 that 16-bit indices reach"); }},
         {"BagIndexGoesBack",
          [](BuiltBank& b) {
              b.put16(at(b, "pbag", 0, 4, 0), 1);
