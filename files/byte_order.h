@@ -9,7 +9,10 @@
 
 namespace tembrola {
 
-// The four bytes at `at`; the caller has made sure that they are there.
+// The bytes at `at`; the caller has made sure that they are there.
+constexpr std::uint16_t readU16le(std::span<const std::uint8_t> b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
+}
 constexpr std::uint32_t readU32le(std::span<const std::uint8_t> b, std::size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
 }
