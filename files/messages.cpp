@@ -48,6 +48,7 @@ std::string soundFontTooManyZones(std::uint64_t pairs, std::uint64_t limit) {
     return joined({"The bank's presets play up to ", number(pairs), " instrument zones together, more than the ", number(limit),
                    " this program reads"});
 }
+std::string inBank(std::string_view path, std::string_view message) { return joined({shown(path), ": ", message}); }
 std::string soundFontDamage(std::string_view chunk, std::uint64_t offset, std::string_view what) {
     return joined({"Damaged SoundFont bank: ", chunk, " at byte ", number(offset), ": ", what});
 }
@@ -78,35 +79,35 @@ std::string namesPastTerminal(std::uint64_t record, std::string_view what, unsig
                    " before its terminal record"});
 }
 std::string sampleEndsBeforeStart(std::uint64_t record, std::string_view name, std::uint64_t end, std::uint64_t start) {
-    return joined({"sample ", number(record), " (", name, ") ends at point ", number(end), ", before its start at ", number(start)});
+    return joined({"sample ", number(record), " (", shown(name), ") ends at point ", number(end), ", before its start at ", number(start)});
 }
 std::string sampleEndsPastPoints(std::uint64_t record, std::string_view name, std::uint64_t end, std::uint64_t points) {
-    return joined({"sample ", number(record), " (", name, ") ends at point ", number(end), ", past the ", number(points), " points of smpl"});
+    return joined({"sample ", number(record), " (", shown(name), ") ends at point ", number(end), ", past the ", number(points), " points of smpl"});
 }
 std::string romSampleLeftOut(std::string_view sample) {
-    return joined({"Sample ", sample, " lies in a sound ROM that the bank does not hold: the zones that play it are left out"});
+    return joined({"Sample ", shown(sample), " lies in a sound ROM that the bank does not hold: the zones that play it are left out"});
 }
 std::string lowBytesLeftOut(bool versionTooEarly) {
     return joined({"The bank's 24-bit low bytes (sm24) are left out: ",
                    versionTooEarly ? "they count only from version 2.04 on" : "their size does not match the sample points"});
 }
 std::string zoneLeftOut(bool presetLevel, std::string_view owner, std::uint64_t zone) {
-    return joined({presetLevel ? "Preset " : "Instrument ", owner, ": zone ", number(zone), " names no ", presetLevel ? "instrument" : "sample",
+    return joined({presetLevel ? "Preset " : "Instrument ", shown(owner), ": zone ", number(zone), " names no ", presetLevel ? "instrument" : "sample",
                    " and is not the first zone, so it is left out"});
 }
 std::string offsetsOutsideSample(std::string_view sample, std::int64_t start, std::int64_t end) {
-    return joined({"Sample ", sample, ": the offsets of a zone move its start or end out of the sample; it plays ", points(start, end)});
+    return joined({"Sample ", shown(sample), ": the offsets of a zone move its start or end out of the sample; it plays ", points(start, end)});
 }
 std::string loopCannotPlay(std::string_view sample, std::int64_t loopStart, std::int64_t loopEnd, std::int64_t start, std::int64_t end) {
-    return joined({"Sample ", sample, ": the loop at ", points(loopStart, loopEnd), " cannot play within ", points(start, end),
+    return joined({"Sample ", shown(sample), ": the loop at ", points(loopStart, loopEnd), " cannot play within ", points(start, end),
                    ", so the zone plays without it"});
 }
 std::string loopFewGuardPoints(std::string_view sample, std::int64_t loopStart, std::int64_t loopEnd, std::int64_t start, std::int64_t end) {
-    return joined({"Sample ", sample, ": the loop at ", points(loopStart, loopEnd), " has ", number(loopStart - start), " points before it and ",
+    return joined({"Sample ", shown(sample), ": the loop at ", points(loopStart, loopEnd), " has ", number(loopStart - start), " points before it and ",
                    number(end - loopEnd), " after it within ", points(start, end), ", where 8 are asked for on each side"});
 }
 std::string loopShort(std::string_view sample, std::int64_t loopStart, std::int64_t loopEnd) {
-    return joined({"Sample ", sample, ": the loop at ", points(loopStart, loopEnd), " holds ", number(loopEnd - loopStart),
+    return joined({"Sample ", shown(sample), ": the loop at ", points(loopStart, loopEnd), " holds ", number(loopEnd - loopStart),
                    " points, where 32 are asked for"});
 }
 

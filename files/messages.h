@@ -51,6 +51,7 @@ inline constexpr std::string_view kSoundFontCompressed =
 inline constexpr std::string_view kSoundFontUnreadable = "The bank cannot be read to its end";
 std::string soundFontVersionUnread(unsigned major, unsigned minor);  // "SoundFont version 4.0 cannot be read: ..."
 std::string soundFontTooManyZones(std::uint64_t pairs, std::uint64_t limit);
+std::string inBank(std::string_view path, std::string_view message);  // "PATH: MESSAGE", one of these about that bank
 // "Damaged SoundFont bank: CHUNK at byte OFFSET: WHAT": the chunk, where in the file the field or
 // record at fault lies, and one of the findings below.
 std::string soundFontDamage(std::string_view chunk, std::uint64_t offset, std::string_view what);

@@ -345,7 +345,7 @@ SoundFontRead readSoundFontFile(const std::filesystem::path& path) {
     if (!refused.empty() || !stream) return {std::nullopt, failedOn(kCannotRead, fromFsPath(path), refused.empty() ? kSoundFontUnreadable : refused)};
     FileBankSource file(stream);
     SoundFontRead read = readSoundFont(file);
-    if (!read.bank) read.failure = fromFsPath(path) + ": " + read.failure;
+    if (!read.bank) read.failure = inBank(fromFsPath(path), read.failure);
     return read;
 }
 

@@ -313,6 +313,12 @@ std::vector<ReportCase> reportCases() {
                      oneZone({}, {amount(g::startOffset, -50), amount(g::endOffset, 10)}),
                      {"Sample Piano C4: the offsets of a zone move its start or end out of the sample; it plays points 100..600"},
                      SampleMode::noLoop});
+    // Names are the bank's bytes: one that is no UTF-8 (Latin-1 here) or holds a control shows as text.
+    TestBank latin1 = oneZone({}, {loops});
+    latin1.samples[0].name = "Fl\xFBte\n";
+    latin1.samples[0].loopEnd = 210;
+    cases.push_back({"NameOfOtherBytes", latin1, {"Sample Fl\\xfbte\\x0a: the loop at points 200..210 holds 10 points, where 32 are asked for"},
+                     SampleMode::loop});
     TestBank lateGlobal = oneZone({}, {});
     lateGlobal.presets[0].zones.push_back({{amount(g::coarseTune, 5)}});
     cases.push_back({"LateGlobalZone", lateGlobal, {"Preset Piano: zone 1 names no instrument and is not the first zone, so it is left out"},
