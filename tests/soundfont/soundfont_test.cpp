@@ -379,6 +379,34 @@ TEST(SoundFontBanks, VersionAndNameAndWhereTheSamplePointsLie) {
     EXPECT_FALSE(reported(read, SoundFontIssue::lowBytesIgnored));
 }
 
+// Counts the bytes the reader asks for.
+class CountingSource final : public BankSource {
+public:
+    explicit CountingSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::uint64_t length() const override { return bytes_.length(); }
+    bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+        read += into.size();
+        return bytes_.readAt(offset, into);
+    }
+    std::uint64_t read = 0;
+
+private:
+    MemoryBankSource bytes_;
+};
+
+TEST(SoundFontBanks, TheSamplePointsStayUnread) {
+    TestBank bank = oneZone({}, {});
+    bank.points = 4'000'000;  // 8 MB of smpl
+    const BuiltBank built = buildBank(bank);
+    CountingSource source(built.bytes);
+    const SoundFontRead read = readSoundFont(source);
+    ASSERT_TRUE(read.bank) << read.failure;
+    EXPECT_EQ(read.bank->points.length, 8'000'000u);
+    // The headers of the RIFF, its lists and their chunks, INAM, and pdta's 9 record chunks.
+    const std::uint64_t presetData = built.bytes.size() - built.body.at("LIST pdta");
+    EXPECT_LT(source.read, presetData + 200);
+}
+
 // ---- refusals -----------------------------------------------------------------------------
 
 struct Damage {
