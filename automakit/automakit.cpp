@@ -5,7 +5,9 @@
 #include <system_error>
 
 #include "files/file_copy.h"
+#include "files/file_error.h"
 #include "files/path_text.h"
+#include "files/target_check.h"
 #include "programfile/program_file.h"
 
 namespace tembrola {
@@ -51,6 +53,25 @@ std::vector<std::string> entriesThatCannotBeCopied(const KitNaming& naming, std:
     return refused;
 }
 
+// Throws the FileError that writing the plan would meet first, as far as a look shows it: the folder
+// of copies, then each copy's sound and place, then the program.
+void refuseWhatCannotBeWritten(const KitPlan& plan) {
+    const TargetFolder folder = plan.copyFolder.empty() ? TargetFolder::existing : TargetFolder::madeByTheJob;
+    if (!plan.copyFolder.empty()) {
+        if (const std::optional<std::string> refusal = outputFolderRefusal(toFsPath(plan.copyFolder))) {
+            throw FileError(toFsPath(plan.copyFolder), *refusal, kCannotMakeFolder);
+        }
+    }
+    for (const PlannedCopy& copy : plan.copies) {
+        std::optional<std::string> refusal = copySourceRefusal(toFsPath(copy.source));
+        if (!refusal) refusal = targetRefusal(toFsPath(copy.path), TargetNaming::derived, folder);
+        if (refusal) throw FileError(toFsPath(copy.path), *refusal);
+    }
+    if (const std::optional<std::string> refusal = targetRefusal(toFsPath(plan.program.path), TargetNaming::derived, folder)) {
+        throw FileError(toFsPath(plan.program.path), *refusal);
+    }
+}
+
 }  // namespace
 
 bool isWavName(std::string_view name) {
@@ -69,10 +90,13 @@ void sortKitEntries(std::vector<std::string>& names) {
 KitEntries findKitEntries(const std::filesystem::path& folder) {
     KitEntries entries;
     std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::filesystem::directory_iterator it(folder, error);
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) return entries;
+    for (const std::filesystem::directory_iterator end; !error && it != end; it.increment(error)) {
         std::string name = fromFsPath(it->path().filename());
         if (isWavName(name)) entries.names.push_back(std::move(name));
     }
+    if (error) return {{}, false, error.message()};  // a part of a folder is not its kit
     sortKitEntries(entries.names);
     if (entries.names.size() > kMaxKitSounds) {
         entries.names.resize(kMaxKitSounds);
@@ -91,6 +115,12 @@ KitNaming kitNaming(std::string_view folder) {
     } else {
         const std::size_t separator = lastSeparator(folderPart);
         naming.kitName = folderPart.substr(separator == std::string_view::npos ? 0 : separator + 1);
+        if (naming.kitName == "." || naming.kitName == "..") {
+            // Only the system knows which folder this is: ".." after a link is the link's target's parent.
+            std::error_code error;
+            const std::string resolved = fromFsPath(std::filesystem::canonical(toFsPath(folderPart), error).filename());
+            if (!error) naming.kitName = resolved.empty() ? std::string(kFallbackKitName) : resolved;  // the root has no name
+        }
     }
     naming.folder = folderPart;
     naming.outputPath = naming.folder + kPathSeparator + naming.kitName + std::string(kProgramExtension);
@@ -141,6 +171,10 @@ std::vector<std::uint8_t> buildKitImage(std::string_view programName, std::span<
 std::optional<KitPlan> planAutomaKit(JobUi& ui, std::string_view folder, SharedNameChoice choice) {
     if (folder.empty()) return std::nullopt;
     const KitEntries entries = findKitEntries(toFsPath(folder));
+    if (!entries.failure.empty()) {
+        ui.showMessage(failedOn(kCannotRead, folder, entries.failure));
+        return std::nullopt;
+    }
     if (entries.names.empty()) {
         ui.showMessage(kNoWavMessage);
         return std::nullopt;
@@ -176,6 +210,7 @@ std::optional<KitPlan> planAutomaKit(JobUi& ui, std::string_view folder, SharedN
         plan.sharedNames.clear();
     }
     plan.program.image = buildKitImage(naming.programName, sampleNames);
+    refuseWhatCannotBeWritten(plan);
     ui.drainMessages();
     return plan;
 }
@@ -184,10 +219,7 @@ void writeKitPlan(const KitPlan& plan, const FileWrittenHandler& onFileWritten) 
     const auto written = [&onFileWritten](const std::string& path) {
         if (onFileWritten) onFileWritten(path);
     };
-    if (!plan.copyFolder.empty()) {
-        std::error_code error;
-        std::filesystem::create_directory(toFsPath(plan.copyFolder), error);  // a failure shows at the first copy
-    }
+    if (!plan.copyFolder.empty()) makeOutputFolder(toFsPath(plan.copyFolder));
     for (const PlannedCopy& copy : plan.copies) {
         copyFileAtomically(toFsPath(copy.source), toFsPath(copy.path));
         written(copy.path);

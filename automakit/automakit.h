@@ -34,15 +34,18 @@ void sortKitEntries(std::vector<std::string>& names);
 struct KitEntries {
     std::vector<std::string> names;  // the first kMaxKitSounds matches, in kit order
     bool tooMany = false;            // more matches than kMaxKitSounds were found
+    std::string failure;             // why the folder could not be opened or read to its end; empty when it was
 };
 
-// The entries of folder, files and folders alike, whose names pass isWavName. A folder that
-// cannot be read has none.
+// The entries of folder, files and folders alike, whose names pass isWavName. Nothing there, or
+// a file, has none and no failure: there is no folder to read.
 KitEntries findKitEntries(const std::filesystem::path& folder);
 
 // Names and place of the kit for a folder text. Trailing separators do not matter ("Drums" and
 // "Drums/" give the same kit); a folder whose text without them has at most two characters (the
-// root, ".", "ab") gives the kit name "automakit".
+// root, ".", "ab") gives the kit name "automakit". A longer text ending in "." or ".." is named
+// after the folder the system finds there ("Drums/." is "Drums", "Drums/Sub/.." the folder that
+// holds Sub, wherever a link Sub leads); the folder text itself stays as it was given.
 struct KitNaming {
     std::string folder;       // the folder text without its trailing separators
     std::string kitName;      // the folder's last component, in its own letter case
@@ -80,11 +83,14 @@ struct KitPlan {
 };
 
 // The kit of folder, as far as it can be known without writing. Shows the job's messages on the
-// way (no sounds, too many, the question of SharedNameChoice::offerCopies, entries that cannot be
-// copied) and drains window events at the end. nullopt: nothing is to be written.
+// way (a folder that cannot be read, no sounds, too many, the question of
+// SharedNameChoice::offerCopies, entries that cannot be copied) and drains window events at the
+// end. nullopt: nothing is to be written. Every file of the plan is looked at (targetRefusal, and
+// each copy's sound): one that cannot be written or read throws FileError before anything is.
 std::optional<KitPlan> planAutomaKit(JobUi& ui, std::string_view folder, SharedNameChoice choice);
 
-// Writes the plan's files in order. Throws FileError, which ends the kit at that file.
+// Makes the folder of copies and writes the plan's files in order. Throws FileError, which ends
+// the kit at that file.
 void writeKitPlan(const KitPlan& plan, const FileWrittenHandler& onFileWritten = {});
 
 // The warning that follows a written kit whose sounds share sample names; nothing otherwise.

@@ -29,8 +29,8 @@ public:
     // when the folder gave no kit, the user having been told why (of an empty folder text, nothing).
     std::optional<std::string> run(std::string_view folder, const KitWriter& write = {});
 
-    // Whether some folder gave no kit: no sounds, copies that cannot be made, a refusal or a
-    // file that could not be written.
+    // Whether some folder gave no kit: a folder that cannot be read, no sounds, copies that cannot
+    // be made, a refusal or a file that could not be written.
     bool failed() const { return failed_; }
 
 private:

@@ -12,6 +12,7 @@
 #include "files/input_file.h"
 #include "files/messages.h"
 #include "files/path_text.h"
+#include "files/target_check.h"
 #include "programfile/program_file.h"
 #include "wave/unity_note.h"
 #include "wave/wave_file.h"
@@ -38,25 +39,6 @@ constexpr std::uint8_t kHighestRoot = 126;
 constexpr std::size_t kProgramNameUnits = program_byte::programName + kSamplerNameLength - 1;
 constexpr std::size_t kProgramNameTens = kProgramNameUnits - 1;
 constexpr std::size_t kOneDigitNumbers = 9;  // up to 9 layers the number is one digit
-
-// Makes a listing's output folder, or takes the folder that is there; with checkOnly (a dry run),
-// only looks at what stands at its name. Throws FileError with the system's reason, so the message
-// names the folder and not the first file written into it: a file or a link that is no folder
-// there, a name too long, a loop of links.
-void makeOutputFolder(const fs::path& folder, bool checkOnly) {
-    const auto cannot = [&folder](const std::error_code& reason) { return FileError(folder, reason.message(), kCannotMakeFolder); };
-    std::error_code error;
-    const fs::file_status status = fs::status(folder, error);
-    if (fs::is_directory(status)) return;
-    if (error && status.type() != fs::file_type::not_found) throw cannot(error);
-    if (checkOnly) {
-        if (fs::exists(fs::symlink_status(folder, error))) throw cannot(std::make_error_code(std::errc::file_exists));  // a file, or a link to nothing
-        return;
-    }
-    if (fs::create_directory(folder, error)) return;
-    const std::error_code made = error;
-    if (!fs::is_directory(folder, error)) throw cannot(made);
-}
 
 }  // namespace
 
@@ -111,11 +93,16 @@ void AwaveConverter::readsListings(std::span<const std::string> listingPaths) {
 }
 
 bool AwaveConverter::claimOutput(const std::string& path, const Places& places, AwaveListingPlan& plan) {
-    const std::optional<std::string> refusal = files_.claimOutput(toFsPath(path), places.listing);
-    if (!refusal) return true;
-    plan.fails = true;
-    plan.failure = failedOn(kCannotWrite, path, *refusal);
-    return false;
+    if (const std::optional<std::string> refusal = files_.claimOutput(toFsPath(path), places.listing)) {
+        plan.fails = true;
+        plan.failure = failedOn(kCannotWrite, path, *refusal);
+        return false;
+    }
+    if (const std::optional<std::string> refusal = targetRefusal(toFsPath(path), TargetNaming::derived, TargetFolder::madeByTheJob)) {
+        plan.unwritable = FileError(toFsPath(path), *refusal);
+        return false;
+    }
+    return true;
 }
 
 AwaveListingPlan AwaveConverter::planListing(const std::string& listingPath) {
@@ -135,6 +122,10 @@ AwaveListingPlan AwaveConverter::planListing(const std::string& listingPath) {
     outputFolders_.add(toFsPath(places->outputFolder), folderAlreadyTakenBy(listingPath));
 
     plan.outputFolder = places->outputFolder;
+    if (const std::optional<std::string> refusal = outputFolderRefusal(toFsPath(plan.outputFolder))) {
+        plan.unwritable = FileError(toFsPath(plan.outputFolder), *refusal, kCannotMakeFolder);
+        plan.outputFolder.clear();
+    }
     ui_.drainMessages();
     std::istringstream text(std::string(listingBytes.bytes.begin(), listingBytes.bytes.end()));  // CR LF is handled by the reader
     const std::optional<AwaveInstrument> instrument = readAwaveText(text, ui_);
@@ -143,6 +134,7 @@ AwaveListingPlan AwaveConverter::planListing(const std::string& listingPath) {
         return plan;
     }
     ui_.drainMessages();
+    if (plan.unwritable) return plan;  // nothing goes where the folder cannot be
     listingWaves_ = findListingWaves(places->listingFolder, *instrument);
     // Every wave the listing reads, before any copy is planned: no copy may replace one of them.
     for (const auto& [name, wavePath] : listingWaves_) {
@@ -209,7 +201,7 @@ bool AwaveConverter::planLayer(const AwaveInstrument& instrument, std::size_t k,
 }
 
 bool AwaveConverter::writeListing(const AwaveListingPlan& plan, ConversionProgress progress) {
-    if (!plan.outputFolder.empty()) makeOutputFolder(toFsPath(plan.outputFolder), false);
+    if (!plan.outputFolder.empty()) makeOutputFolder(toFsPath(plan.outputFolder));
     for (const AwaveLayerPlan& layer : plan.layers) {
         for (std::size_t i = 0; i < layer.copies.size(); ++i) {
             ++progress.wave;
@@ -220,6 +212,7 @@ bool AwaveConverter::writeListing(const AwaveListingPlan& plan, ConversionProgre
         writeProgramFile(toFsPath(layer.program->path), layer.program->image);
         written(layer.program->path);
     }
+    if (plan.unwritable) throw *plan.unwritable;
     return true;
 }
 
@@ -271,8 +264,8 @@ int AwaveConverter::convertAwaveFile(const std::string& listingPath, std::size_t
 
 int AwaveConverter::planAwaveFile(const std::string& listingPath, const ListingPlanHandler& onPlan) {
     const AwaveListingPlan plan = planListing(listingPath);
-    if (!plan.outputFolder.empty()) makeOutputFolder(toFsPath(plan.outputFolder), true);
     onPlan(plan);
+    if (plan.unwritable) throw *plan.unwritable;
     return endListing(plan);
 }
 

@@ -16,6 +16,7 @@
 #include "awave/awave_text.h"
 #include "awave/wave_lookup.h"
 #include "files/command_files.h"
+#include "files/file_error.h"
 #include "jobui/job_ui.h"
 #include "programfile/output_plan.h"
 #include "wave/unity_note.h"
@@ -43,6 +44,10 @@ struct AwaveListingPlan {
     std::size_t waveCount = 0;  // of the whole listing, for the progress shown
     bool fails = false;         // the listing fails once the files before its failure are written
     std::string failure;        // shown at that point; empty when the reader has already said why
+    // The first file or folder that a look shows cannot be written (targetRefusal,
+    // outputFolderRefusal): the plan stops before it, and writing throws this once the files
+    // before it are written. With the output folder, outputFolder is empty.
+    std::optional<FileError> unwritable;
 };
 
 // Told each listing's plan on a dry run.
@@ -64,14 +69,15 @@ public:
     // written: that ends the whole command.
     int convertAwaveFile(const std::string& listingPath, std::size_t listing = 1, std::size_t listingCount = 1);
 
-    // The same, writing nothing: the plan goes to onPlan, and the messages are those of the
-    // conversion but for the faults that only writing finds.
+    // The same, writing nothing: the plan goes to onPlan, and the messages and the FileError are
+    // those of the conversion but for the faults that only writing finds.
     int planAwaveFile(const std::string& listingPath, const ListingPlanHandler& onPlan);
 
 private:
     struct Places;
     AwaveListingPlan planListing(const std::string& listingPath);
-    // Whether path may be written (it is then one of the command's outputs); a refusal fails the plan.
+    // Whether path may be written (it is then one of the command's outputs): a refusal fails the
+    // plan, a target that cannot be written ends it (unwritable).
     bool claimOutput(const std::string& path, const Places& places, AwaveListingPlan& plan);
     bool planLayer(const AwaveInstrument& instrument, std::size_t layer, const Places& places, AwaveListingPlan& plan);
     bool writeListing(const AwaveListingPlan& plan, ConversionProgress progress);

@@ -169,6 +169,12 @@ void addModelCommand(CLI::App& app, CommandContext& context) {
         if (request->dryRun) {
             PlanListing listing(context.out, request->json);
             for (const PlannedProgram& program : plan.programs) listing.program(program);
+            if (plan.unwritable) {
+                // Where the real batch would end, with its message.
+                ui.showMessage(plan.unwritable->what());
+                context.exitCode = 1;
+                return;
+            }
         } else {
             try {
                 // Each path as it is written, so that those written before a failure are printed.

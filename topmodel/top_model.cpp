@@ -2,6 +2,7 @@
 
 #include "files/command_files.h"
 #include "files/path_text.h"
+#include "files/target_check.h"
 #include "programfile/program_file.h"
 
 namespace tembrola {
@@ -121,6 +122,11 @@ ModelPlan planModelPrograms(const ModelConversion& values, std::span<const std::
             plan.refusals.push_back(failedOn(kCannotWrite, path, *refusal));
             continue;
         }
+        if (plan.unwritable) continue;  // the batch ends there; the refusals after it are still told
+        if (const std::optional<std::string> refusal = targetRefusal(toFsPath(path), TargetNaming::derived)) {
+            plan.unwritable = FileError(toFsPath(path), *refusal);
+            continue;
+        }
         const std::string sampleName = sampleNameFromPath(soundFile);
         PlannedProgram& program = plan.programs.emplace_back();
         program.path = std::move(path);
@@ -141,6 +147,7 @@ std::vector<std::string> writeModelPlan(JobUi& ui, const ModelPlan& plan, const 
         written.push_back(program.path);
         if (onFileWritten) onFileWritten(program.path);
     }
+    if (plan.unwritable) throw *plan.unwritable;
     return written;
 }
 

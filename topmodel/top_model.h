@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/file_error.h"
 #include "files/messages.h"
 #include "jobui/job_ui.h"
 #include "programfile/output_plan.h"
@@ -60,9 +61,12 @@ std::string modelOutputPath(std::string_view soundFile, ModelKind model);
 
 // What a batch writes: one program per sound file, in order. A sound file whose program would
 // replace one of the batch's sound files, or the program of an earlier one ("Kick.wav Kick.WAV"),
-// gets none: refusals says why ("Cannot write PATH: ...").
+// gets none: refusals says why ("Cannot write PATH: ..."). The first program that a look shows
+// cannot be written (targetRefusal: a folder in its place, a name too long ...) ends the batch:
+// programs stops before it, and unwritable is what writing it would throw.
 struct ModelPlan {
     std::vector<PlannedProgram> programs;
+    std::optional<FileError> unwritable;
     std::vector<std::string> refusals;
     std::vector<std::string> missingSounds;      // sound files that are not there (only their names are used)
     std::vector<SharedName> sharedSampleNames;   // with the sound files that share each
@@ -71,8 +75,8 @@ struct ModelPlan {
 ModelPlan planModelPrograms(const ModelConversion& values, std::span<const std::string> soundFiles);
 
 // Writes the plan's programs in order, draining window events before each. Returns the paths
-// written. A file that cannot be written throws FileError and ends the batch there; the programs
-// written before it stay.
+// written. A file that cannot be written throws FileError and ends the batch there (the plan's
+// unwritable after its programs); the programs written before it stay.
 std::vector<std::string> writeModelPlan(JobUi& ui, const ModelPlan& plan, const FileWrittenHandler& onFileWritten = {});
 
 // The one warning that follows a batch whose programs share sample or program names; nothing otherwise.

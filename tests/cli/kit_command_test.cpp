@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -209,15 +210,16 @@ TEST_F(KitCommandTest, UniqueNamesRefuseEntriesThatCannotBeCopied) {
     EXPECT_EQ(snapshot(dir.path()), before) << "nothing written";
 }
 
-// The copies and the program go through the atomic writer like every other output: a file where
-// the folder of copies should be stops the kit at its first copy, and nothing is left half-written.
+// A file where the folder of copies should be stops the kit before its first copy, with a message
+// that names the folder, and nothing is left half-written.
 TEST_F(KitCommandTest, UniqueNamesThatCannotBeWrittenNameTheFile) {
     const std::string drums = makeKit("Drums", {"kick.wav", "Kick_.WAV"});
     testing::writeText(dir / "Drums" / "Drums-unique", "a file where the folder should be");
     const ToolRun run = runKit({"--unique-names", drums});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(run.err.starts_with("Cannot write " + fromFsPath(dir / "Drums" / "Drums-unique" / "KICK.wav") + ": ")) << run.err;
+    EXPECT_EQ(run.err, "Cannot make the folder " + fromFsPath(dir / "Drums" / "Drums-unique") + ": " +
+                           std::make_error_code(std::errc::file_exists).message() + "\n");
     EXPECT_EQ(testing::listFolder(dir / "Drums"), (std::vector<std::string>{"Drums-unique", "Kick_.WAV", "kick.wav"}));
 }
 

@@ -1,0 +1,45 @@
+#pragma once
+// What a look at the places a job writes shows before anything is written: a folder where a file
+// goes, a file where a folder goes, a name longer than its folder allows, a file or a folder the
+// user may not write, a source that cannot be read. Each job's plan asks here for every file it
+// will write, so that a dry run refuses what the real run would, in the same words, and the real
+// run refuses before it writes any of the files that depend on each other. The writer still
+// stops what changes after the look.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tembrola {
+
+// Who chose a target's name.
+enum class TargetNaming {
+    user,     // named by the user: followed through links; a FIFO or a character device is written as a stream
+    derived,  // made by the program from its inputs (NAME.s3p, copies, Awave outputs): only a regular file is replaced
+};
+
+// Where a target's folder stands.
+enum class TargetFolder {
+    existing,      // the folder is expected to be there
+    madeByTheJob,  // the job makes it first (outputFolderRefusal has passed it): while it is not there, only the name's length counts
+};
+
+// Why a file cannot be written at target, in the system's words as the writer gives them ("Is a
+// directory", "Not a directory", "File name too long", "Permission denied", kNotARegularFile);
+// nullopt when nothing a look shows stands in the way.
+std::optional<std::string> targetRefusal(const std::filesystem::path& target, TargetNaming naming,
+                                         TargetFolder folder = TargetFolder::existing);
+
+// Why folder can neither be made nor taken where it stands as the folder of a job's outputs
+// ("File exists" for a file or a dangling link there, "Too many levels of symbolic links", ...).
+std::optional<std::string> outputFolderRefusal(const std::filesystem::path& folder);
+
+// Makes folder, or takes the folder that is there. Throws FileError (kCannotMakeFolder) with the
+// system's reason, so that the message names the folder and not the first file written into it.
+void makeOutputFolder(const std::filesystem::path& folder);
+
+// Why the regular file source cannot be copied to target, as the copy's FileError gives it
+// ("cannot read SOURCE: Permission denied"); nullopt when it opens for reading.
+std::optional<std::string> copySourceRefusal(const std::filesystem::path& source);
+
+}  // namespace tembrola

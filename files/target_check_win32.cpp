@@ -1,0 +1,44 @@
+// The target check on Windows: what the file attributes show, in the words the Windows writer and
+// copy give.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "files/messages.h"
+#include "files/path_text.h"
+#include "files/target_check.h"
+#include "files/windows_error.h"
+
+namespace tembrola {
+namespace fs = std::filesystem;
+
+std::optional<std::string> newEntryRefusal(const fs::path& entry) {
+    const fs::path folder = entry.parent_path().empty() ? fs::path(".") : entry.parent_path();
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return windowsErrorText(ERROR_PATH_NOT_FOUND);
+    return std::nullopt;
+}
+
+std::optional<std::string> targetRefusal(const fs::path& target, TargetNaming, TargetFolder folder) {
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return std::string(std::strerror(EISDIR));  // Windows has no code of its own for this
+        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return windowsErrorText(ERROR_ACCESS_DENIED);
+    }
+    if (folder == TargetFolder::madeByTheJob && GetFileAttributesW(target.parent_path().c_str()) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+    return newEntryRefusal(target);
+}
+
+std::optional<std::string> copySourceRefusal(const fs::path& source) {
+    std::error_code error;
+    if (!fs::is_regular_file(source, error)) return unreadableSource(fromFsPath(source), "not a file");
+    if (!std::ifstream(source, std::ios::binary)) return unreadableSource(fromFsPath(source));
+    return std::nullopt;
+}
+
+}  // namespace tembrola
