@@ -66,6 +66,7 @@ TEST(KitRulesTest, NamingFromTheFolder) {
         {"ab", "automakit", "ab/automakit.s3p", "AUTOMAKIT   "},
         {"ab/", "automakit", "ab/automakit.s3p", "AUTOMAKIT   "},
         {".", "automakit", "./automakit.s3p", "AUTOMAKIT   "},
+        {"..", "automakit", "../automakit.s3p", "AUTOMAKIT   "},
         {"abc", "abc", "abc/abc.s3p", "ABC         "},
         {"/x.y", "x.y", "/x.y/x.y.s3p", "X.Y         "},
     };

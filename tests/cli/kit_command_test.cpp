@@ -319,6 +319,30 @@ TEST_F(KitCommandTest, DryRunStopsAndFailsAsTheRunDoes) {
     EXPECT_EQ(runKit({"--json", drums}).status, 2) << "--json needs --dry-run";
 }
 
+// "Drums/." is the folder Drums, and "Sub/.." the folder that holds what Sub leads to: the kit is
+// named after the folder the system finds, never "." or "..", and goes where the text leads.
+TEST_F(KitCommandTest, AFolderTextEndingInDotsNamesTheKitAfterTheFolderItIs) {
+    const std::string drums = makeFolder("Drums", {"kick.wav"});
+    const std::string here = drums + kPathSeparator + ".";
+    const ToolRun run = runKit({here});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, here + kPathSeparator + "Drums.s3p\n");
+    EXPECT_EQ(testing::listFolder(dir / "Drums"), (std::vector<std::string>{"Drums.s3p", "kick.wav"}));
+    EXPECT_EQ(sampleNamesOf(kitOf("Drums")), std::vector<std::string>{"KICK        "});
+#ifndef _WIN32
+    // Sub leads into Place/Inner, so Drums/Sub/.. is Place, not Drums.
+    makeFolder("Place", {"snare.wav"});
+    std::filesystem::create_directory(dir / "Place" / "Inner");
+    std::filesystem::create_directory_symlink(dir / "Place" / "Inner", dir / "Drums" / "Sub");
+    const std::string up = drums + "/Sub/..";
+    const ToolRun linked = runKit({up});
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    EXPECT_EQ(linked.out, up + "/Place.s3p\n");
+    EXPECT_EQ(sampleNamesOf(kitOf("Place")), std::vector<std::string>{"SNARE       "});
+    EXPECT_EQ(testing::listFolder(dir / "Drums"), (std::vector<std::string>{"Drums.s3p", "Sub", "kick.wav"}));
+#endif
+}
+
 TEST_F(KitCommandTest, AFolderNamedTwiceIsBuiltOnce) {
     const std::string drums = makeFolder("Drums", {"Kick.wav"});
     const std::string beta = makeFolder("Beta", {"Snare.wav"});
