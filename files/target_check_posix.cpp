@@ -26,9 +26,11 @@ fs::path folderOf(const fs::path& path) {
 
 // The name against the limit of the file system that folder is on, and the whole path against the system's.
 std::optional<std::string> nameLengthRefusal(const fs::path& folder, const fs::path& entry) {
+    if (entry.native().size() >= PATH_MAX) return systemReason(ENAMETOOLONG);
+    const std::size_t nameLength = entry.filename().native().size();
+    if (nameLength <= _POSIX_NAME_MAX) return std::nullopt;  // every file system takes as much, without asking
     const long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    const bool nameTooLong = nameMax > 0 && entry.filename().native().size() > static_cast<std::size_t>(nameMax);
-    if (nameTooLong || entry.native().size() >= PATH_MAX) return systemReason(ENAMETOOLONG);
+    if (nameMax > 0 && nameLength > static_cast<std::size_t>(nameMax)) return systemReason(ENAMETOOLONG);
     return std::nullopt;
 }
 
@@ -45,10 +47,9 @@ fs::path nearestExistingFolder(fs::path path) {
 
 std::optional<std::string> newEntryRefusal(const fs::path& entry) {
     const fs::path folder = folderOf(entry);
-    struct stat status {};
-    if (::stat(folder.c_str(), &status) != 0) return systemReason(errno);
-    if (!S_ISDIR(status.st_mode)) return systemReason(ENOTDIR);
-    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return systemReason(errno);
+    // "FOLDER/." is reached only through a folder: a file there gives ENOTDIR, as the writer's open
+    // in it would, and one call tells that and whether the user may make names there.
+    if (::faccessat(AT_FDCWD, (folder / ".").c_str(), W_OK | X_OK, AT_EACCESS) != 0) return systemReason(errno);
     return nameLengthRefusal(folder, entry);
 }
 
