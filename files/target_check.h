@@ -2,9 +2,9 @@
 // What a look at the places a job writes shows before anything is written: a folder where a file
 // goes, a file where a folder goes, a name longer than its folder allows, a file or a folder the
 // user may not write, a source that cannot be read. Each job's plan asks here for every file it
-// will write, so that a dry run refuses what the real run would, in the same words, and the real
-// run refuses before it writes any of the files that depend on each other. The writer still
-// stops what changes after the look.
+// will write, and the real run and the dry run both follow the plan: the dry run refuses what the
+// real run would, in the same words, and a job whose files belong together (a kit) is refused
+// before any of them is written. The writer still stops what changes after the look.
 
 #include <filesystem>
 #include <optional>
