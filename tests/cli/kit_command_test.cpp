@@ -328,7 +328,7 @@ TEST_F(KitCommandTest, AFolderTextEndingInDotsNamesTheKitAfterTheFolderItIs) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, here + kPathSeparator + "Drums.s3p\n");
     EXPECT_EQ(testing::listFolder(dir / "Drums"), (std::vector<std::string>{"Drums.s3p", "kick.wav"}));
-    EXPECT_EQ(sampleNamesOf(kitOf("Drums")), std::vector<std::string>{"KICK        "});
+    EXPECT_EQ(sampleNamesOf(kitOf("Drums")), (std::vector<std::vector<int>>{samplerCodes("KICK        ")}));
 #ifndef _WIN32
     // Sub leads into Place/Inner, so Drums/Sub/.. is Place, not Drums.
     makeFolder("Place", {"snare.wav"});
@@ -338,7 +338,7 @@ TEST_F(KitCommandTest, AFolderTextEndingInDotsNamesTheKitAfterTheFolderItIs) {
     const ToolRun linked = runKit({up});
     EXPECT_EQ(linked.status, 0) << linked.err;
     EXPECT_EQ(linked.out, up + "/Place.s3p\n");
-    EXPECT_EQ(sampleNamesOf(kitOf("Place")), std::vector<std::string>{"SNARE       "});
+    EXPECT_EQ(sampleNamesOf(kitOf("Place")), (std::vector<std::vector<int>>{samplerCodes("SNARE       ")}));
     EXPECT_EQ(testing::listFolder(dir / "Drums"), (std::vector<std::string>{"Drums.s3p", "Sub", "kick.wav"}));
 #endif
 }
