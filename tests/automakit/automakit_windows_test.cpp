@@ -91,8 +91,8 @@ TEST_F(AutomaKitWindows, FolderAndSoundNamesOutsideAscii) {
     EXPECT_EQ(*written, kitFolder + "\\" + folderName + ".s3p");
     const Bytes file = testing::readBytes(toFsPath(*written));
     ASSERT_EQ(file.size(), 408U + 2 * 397U);
-    // Each byte of "é" becomes a blank in the sampler's names.
-    EXPECT_EQ(programNameCodes(file), samplerCodes("BATTERIE   T"));
+    // "é" is one character without a code: one blank in the sampler's names.
+    EXPECT_EQ(programNameCodes(file), samplerCodes("BATTERIE  T "));
     EXPECT_EQ(sampleNameCodes(file, 0), samplerCodes("CAISSE CLAIR"));
     EXPECT_EQ(sampleNameCodes(file, 1), samplerCodes("GROSSE CAISS"));
 }

@@ -28,11 +28,11 @@ protected:
     TempDir dir;
 
     std::string makeFolder(const char* name, const std::vector<std::string>& sounds) {
-        std::filesystem::create_directory(dir / name);
-        for (const std::string& sound : sounds) testing::writeText(dir / name / sound, "not read");
-        return fromFsPath(dir / name);
+        std::filesystem::create_directory(dir / toFsPath(name));
+        for (const std::string& sound : sounds) testing::writeText(dir / toFsPath(name) / toFsPath(sound), "not read");
+        return fromFsPath(dir / toFsPath(name));
     }
-    std::string kitOf(const char* name) const { return fromFsPath(dir / name / (std::string(name) + ".s3p")); }
+    std::string kitOf(const char* name) const { return fromFsPath(dir / toFsPath(name) / toFsPath(std::string(name) + ".s3p")); }
     // Every sound holds its own name, so that copies can be told apart.
     std::string makeKit(const char* name, const std::vector<std::string>& sounds) {
         std::filesystem::create_directory(dir / name);

@@ -58,10 +58,10 @@ TEST(TopModelWindows, WritesBesideASoundNamedOutsideAsciiReplacingTheOldProgram)
     std::size_t entries = 0;
     for (const auto& entry : fs::directory_iterator(toFsPath(folder))) {
         ++entries;
-        // The program name: "BASSE", a blank, each byte of "é" a blank, the model's letter last.
+        // The program name: "BASSE", a blank, each "é" one blank, the model's letter last.
         const std::vector<std::uint8_t> file = testing::readBytes(entry.path());
         ASSERT_EQ(file.size(), 805U) << fromFsPath(entry.path());
-        EXPECT_EQ(testing::programNameCodes(file), (std::vector<int>{12, 11, 29, 29, 15, 10, 10, 10, 30, 10, 10, 12}));
+        EXPECT_EQ(testing::programNameCodes(file), (std::vector<int>{12, 11, 29, 29, 15, 10, 10, 30, 10, 10, 10, 12}));
     }
     EXPECT_EQ(entries, 1U) << "the old program is replaced, not joined";
 }
