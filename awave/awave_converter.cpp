@@ -180,9 +180,9 @@ bool AwaveConverter::planLayer(const AwaveInstrument& instrument, std::size_t k,
         const std::optional<fs::path>& wavePath = listingWaves_.at(waveform.waveName);
         std::optional<WaveFile> wave = wavePath ? WaveFile::open(*wavePath) : std::nullopt;
         const std::optional<UnityNotePlan> walked = wave ? planUnityNote(*wave) : std::nullopt;
-        if (!walked) {
+        if (!walked || walked->copyTooLarge) {
             plan.fails = true;
-            plan.failure = wave ? corruptWave(shownName) : cantFindWave(shownName);
+            plan.failure = !wave ? cantFindWave(shownName) : walked ? waveTooLargeForCopy(shownName) : corruptWave(shownName);
             return false;
         }
         if (const std::optional<WaveStamp> stamp = wave->stamp()) walks_.insert_or_assign(fromFsPath(*wavePath), std::pair(*stamp, *walked));
@@ -231,8 +231,8 @@ bool AwaveConverter::copyWave(const PlannedCopy& planned, const std::string& wav
         return false;
     }
     const std::optional<UnityNotePlan> plan = walk(planned.source, *wave, wave->stamp());
-    if (!plan) {
-        ui_.showMessage(corruptWave(shownName));
+    if (!plan || plan->copyTooLarge) {
+        ui_.showMessage(plan ? waveTooLargeForCopy(shownName) : corruptWave(shownName));
         return false;
     }
     if (copyBuffer_.empty()) copyBuffer_.resize(kWaveCopyBlockSize);

@@ -28,6 +28,9 @@ std::string uniqueCopiesQuestion(std::string_view sharedNames, std::string_view 
 
 std::string cantFindWave(std::string_view name) { return joined({"Can't find ", shown(name)}); }
 std::string corruptWave(std::string_view name) { return joined({"Corrupt wav file: ", shown(name)}); }
+std::string waveTooLargeForCopy(std::string_view name) {
+    return joined({"Cannot copy ", shown(name), ": with a sampler chunk added it would pass the 4 GiB a wav file can hold"});
+}
 std::string listingWithoutStem(std::string_view listing) { return joined({"Cannot convert ", shown(listing), ": its name has no stem"}); }
 std::string listingFolderTaken(std::string_view listing, std::string_view folder, std::string_view reason) {
     return joined({"Cannot convert ", shown(listing), ": its output folder ", shown(folder), " ", reason});

@@ -39,6 +39,8 @@ inline constexpr std::string_view kAwaveBadProgramName = "Error...\nBad name of 
 inline constexpr std::string_view kAwaveBadWaveformName = "Error...\nBad name of waveform";
 std::string cantFindWave(std::string_view name);          // "Can't find NAME"
 std::string corruptWave(std::string_view name);           // "Corrupt wav file: NAME"
+// "Cannot copy NAME: with a sampler chunk added it would pass the 4 GiB a wav file can hold"
+std::string waveTooLargeForCopy(std::string_view name);
 std::string listingWithoutStem(std::string_view listing);  // "Cannot convert L: its name has no stem"
 // "Cannot convert L: its output folder F is already that of EARLIER"
 std::string listingFolderTaken(std::string_view listing, std::string_view folder, std::string_view reason);

@@ -112,6 +112,11 @@ def unity_waves():
     yield "empty-chunks-then-smpl.bin", bytes([63, 63, 200, 255]) + riff(fmt(), data(), b"\x00" * 4000, smpl(20))
     yield "zeros-after-data.bin", bytes([64, 127, 250, 0]) + riff(fmt(), data(), b"\x00" * 3003)
     yield "only-header.bin", bytes([60, 0, 0, 0]) + b"RIFF\x04\x00\x00\x00WAVE"
+    # The start of a wave whose data runs to the end of the file of about 4 GiB the target also
+    # walks (0xFFFFFFDB bytes, one more for an odd root key): its copy just fits, or is one byte too large.
+    start = data(samples=bytes(1024))[8:]
+    yield "copy-just-fits.bin", bytes([60, 9, 128, 255]) + riff(fmt(), b"data" + struct.pack("<I", 0xFFFFFFDB - 44), size=0xFFFFFFFF) + start
+    yield "copy-too-large.bin", bytes([61, 9, 128, 255]) + riff(fmt(), b"data" + struct.pack("<I", 0xFFFFFFDC - 44), size=0xFFFFFFFF) + start
 
 
 # --- Program files ---------------------------------------------------------------------------

@@ -6,7 +6,9 @@
 //   3  the direct (kernel-side) copy: 0 none, 1 one that takes nothing, 255 one that takes all it
 //      is given, otherwise one that takes at most this many bytes less one per call
 // The streamed copy must equal the in-memory one, change nothing but what the walk planned, and
-// fail when the source no longer holds what the walk saw.
+// fail when the source no longer holds what the walk saw. The same bytes are also walked as the
+// start of a file of about 4 GiB (the rest unread), whose copy must be refused exactly when the
+// inserted sampler chunk would grow the RIFF chunk past the largest size its header can state.
 
 #include <algorithm>
 #include <cstddef>
@@ -27,7 +29,10 @@ using fuzz::require;
 namespace {
 
 constexpr std::size_t kControlBytes = 4;
-constexpr std::size_t kInsertedChunkSize = riff::kChunkHeaderSize + riff::kSamplerBodySize;
+constexpr std::size_t kInsertedChunkSize = riff::kLooplessSamplerChunkSize;
+// The longest RIFF chunk whose copy with an inserted sampler chunk still fits; the file walked as
+// a large one is this long, or a byte longer when the root key is odd.
+constexpr std::uint64_t kLongestFittingRiffEnd = riff::kLargestRiffSize + riff::kChunkHeaderSize - kInsertedChunkSize;
 
 // The direct copy the control byte asks for, appending the source's own bytes to copy.
 DirectCopy directCopy(std::uint8_t control, WaveSource& source, std::vector<std::uint8_t>& copy) {
@@ -60,7 +65,7 @@ void checkInserted(std::span<const std::uint8_t> wave, std::span<const std::uint
     const std::size_t at = static_cast<std::size_t>(plan.dataChunkStart);
     require(at >= kFirstChunkOffset && at + kChunkHeaderSize <= wave.size(), "the chunk goes in before a data chunk in the file");
     require(sameBytes(copy.first(kRiffSizeOffset), wave.first(kRiffSizeOffset)), "the file starts as it did");
-    const std::uint64_t riffSize = std::min<std::uint64_t>(plan.riffEnd + kInsertedChunkSize - kChunkHeaderSize, 0xFFFFFFFFu);
+    const std::uint64_t riffSize = plan.riffEnd + kInsertedChunkSize - kChunkHeaderSize;
     require(readU32le(copy, kRiffSizeOffset) == riffSize, "the RIFF size is the RIFF chunk's, grown by the inserted chunk");
     require(sameBytes(copy.subspan(static_cast<std::size_t>(plan.riffEnd) + kInsertedChunkSize), wave.subspan(static_cast<std::size_t>(plan.riffEnd))),
             "what follows the RIFF chunk is copied as it is");
@@ -71,6 +76,25 @@ void checkInserted(std::span<const std::uint8_t> wave, std::span<const std::uint
     require(readU32le(inserted, kChunkSizeOffset) == kSamplerBodySize, "the inserted chunk's body is 36 bytes");
     require(readU32le(inserted, kChunkHeaderSize + kSamplerUnityNoteOffset) == root, "the inserted chunk carries the root");
     require(sameBytes(copy.subspan(at + kInsertedChunkSize), wave.subspan(at)), "the data chunk and all after it are copied unchanged");
+}
+
+// A plan for a file longer than the bytes held: refused exactly when its copy cannot be stated,
+// and then nothing of it is written.
+void checkLargeFile(std::span<const std::uint8_t> wave, std::uint8_t root, std::span<std::uint8_t> buffer) {
+    MemoryWaveSource large(wave, kLongestFittingRiffEnd + (root & 1u));
+    const std::optional<UnityNotePlan> plan = planUnityNote(large);
+    if (!plan) return;
+    const bool grows = plan->samplerChunks == 0;
+    require(plan->copyTooLarge == (grows && plan->riffEnd > kLongestFittingRiffEnd), "a copy is refused when its RIFF size cannot be stated");
+    if (!plan->copyTooLarge) return;
+    bool written = false;
+    const DirectCopy direct = [&written](std::uint64_t, std::uint64_t) -> std::uint64_t {
+        written = true;
+        return 0;
+    };
+    require(!copyWithUnityNote(large, *plan, root, [&written](std::span<const std::uint8_t>) { written = true; }, buffer, direct),
+            "a copy too large fails");
+    require(!written, "nothing of a copy too large is written");
 }
 
 }  // namespace
@@ -86,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<std::vector<std::uint8_t>> inMemory = setUnityNote(wave, root);
     require(plan.has_value() == inMemory.has_value(), "the walk and the in-memory patch agree on what is corrupt");
     if (!plan) return 0;
+    require(!plan->copyTooLarge, "a copy of a few bytes fits");
     require(plan->riffEnd >= riff::kFirstChunkOffset && plan->riffEnd <= wave.size(), "the RIFF chunk ends within the file");
 
     std::vector<std::uint8_t> streamed;
@@ -105,5 +130,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ByteSink appendUnfinished = [&unfinished](std::span<const std::uint8_t> bytes) { unfinished.insert(unfinished.end(), bytes.begin(), bytes.end()); };
     require(!copyWithUnityNote(shrunk, *plan, root, appendUnfinished, buffer, directCopy(data[3], shrunk, unfinished)),
             "a source that shrank after the walk fails the copy");
+    checkLargeFile(wave, root, buffer);
     return 0;
 }

@@ -48,6 +48,7 @@ inline constexpr std::uint64_t kSamplerLoopCountOffset = 28;
 inline constexpr std::uint64_t kSamplerDataSizeOffset = 32;
 inline constexpr std::uint64_t kSamplerFieldSize = 4;
 inline constexpr std::uint32_t kSamplerBodySize = 36;  // no loops
+inline constexpr std::uint64_t kLooplessSamplerChunkSize = kChunkHeaderSize + kSamplerBodySize;
 inline constexpr std::uint64_t kNanosecondsPerSecond = 1'000'000'000;
 inline constexpr std::uint32_t kHighestUnityNote = 127;
 

@@ -229,13 +229,14 @@ std::optional<UnityNotePlan> planUnityNote(WaveSource& source) {
         if (!dataStart) return std::nullopt;
         plan.dataChunkStart = *dataStart;
         plan.samplePeriod = samplePeriod(rate);
+        plan.copyTooLarge = plan.riffEnd + kLooplessSamplerChunkSize - kChunkHeaderSize > kLargestRiffSize;
     }
     return plan;
 }
 
 bool copyWithUnityNote(WaveSource& source, const UnityNotePlan& plan, std::uint8_t root, const ByteSink& sink,
                        std::span<std::uint8_t> buffer, const DirectCopy& direct) {
-    if (buffer.empty()) return false;
+    if (buffer.empty() || plan.copyTooLarge) return false;
     const std::uint64_t length = source.length();
     const std::array<std::uint8_t, 4> rootField = u32le(root);
 
@@ -263,7 +264,7 @@ bool copyWithUnityNote(WaveSource& source, const UnityNotePlan& plan, std::uint8
 
     // No sampler chunk: a standard one goes in just before the data chunk and the RIFF size grows.
     const std::vector<std::uint8_t> inserted = samplerChunkBytes(plan.samplePeriod, root, 0, std::nullopt);
-    const std::uint64_t riffSize = std::min<std::uint64_t>(plan.riffEnd + inserted.size() - kChunkHeaderSize, kLargestRiffSize);
+    const std::uint64_t riffSize = plan.riffEnd + inserted.size() - kChunkHeaderSize;
     bool riffSizePending = true;
     const PatchFeed riffSizeField = [&]() -> std::optional<Patch> {
         if (!std::exchange(riffSizePending, false)) return std::nullopt;
@@ -278,7 +279,7 @@ std::optional<std::vector<std::uint8_t>> setUnityNote(std::span<const std::uint8
     constexpr std::size_t kPieceSize = 64 * 1024;
     MemoryWaveSource source(wave);
     const std::optional<UnityNotePlan> plan = planUnityNote(source);
-    if (!plan) return std::nullopt;
+    if (!plan || plan->copyTooLarge) return std::nullopt;
     std::vector<std::uint8_t> copy;
     std::vector<std::uint8_t> buffer(kPieceSize);
     const ByteSink append = [&copy](std::span<const std::uint8_t> bytes) { copy.insert(copy.end(), bytes.begin(), bytes.end()); };

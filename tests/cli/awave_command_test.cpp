@@ -121,6 +121,23 @@ TEST_F(AwaveCommandTest, NamesInTheWindowsCodePageFindTheirWavesAndShowAsText) {
     }
 }
 
+// A wave of 4 GiB less 60 bytes with no sampler chunk: its copy would need a RIFF size past
+// 0xFFFFFFFF. The file is a hole after its header, so nothing of that size is written.
+TEST_F(AwaveCommandTest, AWaveWhoseCopyWouldPassTheLargestRiffSizeIsRefusedInTheRealAndTheDryRun) {
+    constexpr std::uint32_t kDataSize = 0xFFFFFFC0;
+    // 36 + the data's size is more than a RIFF size can state: the placeholder stands there.
+    const std::vector<std::uint8_t> header = buildWave({formatChunk(), TestChunk{"data", {}, kDataSize}}, 0xFFFFFFFF);
+    writeBytes(dir / "Huge.wav", header);
+    std::filesystem::resize_file(dir / "Huge.wav", header.size() + kDataSize);
+    const std::string listing = writeListing("huge.txt", {{"Piano C2", "Huge"}});
+    for (const bool dryRun : {true, false}) {
+        const ToolRun run = runTool(dryRun ? std::vector<std::string>{"awave", "--dry-run", listing} : std::vector<std::string>{"awave", listing});
+        EXPECT_EQ(run.status, 1) << dryRun;
+        EXPECT_EQ(run.err, "Cannot copy Huge.wav: with a sampler chunk added it would pass the 4 GiB a wav file can hold\n") << dryRun;
+    }
+    EXPECT_EQ(listFolder(dir / "huge"), (std::vector<std::string>{"GRAND PI0000.wav"}));
+}
+
 TEST_F(AwaveCommandTest, ASecondListingWithTheSameOutputFolderIsRefused) {
     const std::string first = writeListing("piano.txt", {{"Piano C2"}});
 #ifdef _WIN32

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -340,6 +341,52 @@ TEST(PlanUnityNote, ReadsHeadersThroughABoundedWindow) {
     ASSERT_TRUE(planUnityNote(ordinary));
     EXPECT_LE(ordinary.reads, 4U);
     EXPECT_LE(ordinary.largestRead, 1024U);
+}
+
+// A RIFF chunk holds at most 0xFFFFFFFF bytes after its header; a wave whose copy gains a 44-byte
+// sampler chunk past that cannot be copied. The waves are their headers and the first samples,
+// standing for files whose length goes beyond their bytes: the walk reads no further.
+constexpr std::size_t kSamplesHeld = 1024;  // more than the walk's first read
+
+struct LargeWaveCase {
+    const char* what;
+    std::uint32_t dataSize;
+    std::optional<std::uint32_t> riffSize;  // the file's length less 8 unless given
+    bool withSampler;
+    bool tooLarge;
+};
+
+const LargeWaveCase kLargeWaves[] = {
+    // fmt at 12, data at 36: the RIFF chunk ends at 44 + the data's size, the copy's RIFF size is 36 bytes more.
+    {"DataOf0xFFFFFFC0", 0xFFFFFFC0, 0xFFFFFFFF, false, true},  // a size that cannot be stated: a placeholder
+    {"CopyJustFits", 0xFFFFFFFF - 36 - 44, 0xFFFFFFFF - 36 - 8, false, false},
+    {"CopyOneByteTooLarge", 0xFFFFFFFF - 36 - 44 + 1, 0xFFFFFFFF - 36 - 8 + 1, false, true},
+    {"RiffSizeOfTheDataAlone", 0xFFFFFFC0, 0xFFFFFFC0, false, true},  // too small to hold the data: the file's end counts
+    {"SamplerChunkAlreadyThere", 0xFFFFFF00, 0xFFFFFFFF, true, false},  // the copy keeps its size
+};
+
+TEST(PlanUnityNote, RefusesACopyPastTheLargestRiffSize) {
+    for (const LargeWaveCase& c : kLargeWaves) {
+        SCOPED_TRACE(c.what);
+        std::vector<TestChunk> chunks{formatChunk()};
+        if (c.withSampler) chunks.push_back(samplerChunk(kOldNote));
+        chunks.push_back(TestChunk{"data", {}, c.dataSize});
+        const Bytes header = buildWave(chunks, c.riffSize);
+        const Bytes start = appended(header, Bytes(kSamplesHeld, 0));
+        MemoryWaveSource source(start, header.size() + c.dataSize);
+        const std::optional<UnityNotePlan> plan = planUnityNote(source);
+        ASSERT_TRUE(plan);
+        EXPECT_EQ(plan->copyTooLarge, c.tooLarge);
+        if (!c.tooLarge) continue;
+        bool sunk = false;
+        Bytes buffer(4096);
+        const DirectCopy direct = [&sunk](std::uint64_t, std::uint64_t) -> std::uint64_t {
+            sunk = true;
+            return 0;
+        };
+        EXPECT_FALSE(copyWithUnityNote(source, *plan, kRoot, [&sunk](std::span<const std::uint8_t>) { sunk = true; }, buffer, direct));
+        EXPECT_FALSE(sunk) << "nothing of a copy that cannot be made is written";
+    }
 }
 
 TEST(PlanUnityNote, FindsTheChunksAndThePeriod) {
