@@ -28,6 +28,7 @@ public:
     }
     int fd() const { return file_.fd; }
     std::uint64_t length() const { return file_.length; }
+    const struct stat& status() const { return file_.status; }
     const std::string& failure() const { return file_.failure; }
 
 private:
@@ -45,7 +46,7 @@ void copyFileAtomically(const std::filesystem::path& source, const std::filesyst
     AtomicFileWriter copy(target);
     std::uint64_t done = 0;
 #ifdef __linux__
-    done = KernelCopy(from.fd(), copy.descriptor())(0, length);
+    done = KernelCopy(from.fd(), copy.descriptor(), mayHaveHoles(from.status()))(0, length);
 #endif
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(length - done, kCopyBlockSize)));
     while (done < length) {

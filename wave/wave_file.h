@@ -49,12 +49,13 @@ private:
 #else
     using Handle = int;
 #endif
-    WaveFile(Handle handle, std::uint64_t length, std::optional<WaveStamp> stamp)
-        : handle_(handle), length_(length), stamp_(stamp) {}
+    WaveFile(Handle handle, std::uint64_t length, std::optional<WaveStamp> stamp, bool mayHaveHoles = false)
+        : handle_(handle), length_(length), stamp_(stamp), mayHaveHoles_(mayHaveHoles) {}
 
     Handle handle_;
     std::uint64_t length_;
     std::optional<WaveStamp> stamp_;
+    bool mayHaveHoles_;  // the direct copy then leaves the wave's holes as holes
 };
 
 }  // namespace tembrola

@@ -18,11 +18,12 @@ std::optional<WaveFile> WaveFile::open(const std::filesystem::path& path) {
     const auto length = static_cast<std::uint64_t>(status.st_size);
     return WaveFile(file.fd, length,
                     WaveStamp{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino), length,
-                              status.st_ctim.tv_sec, status.st_ctim.tv_nsec});
+                              status.st_ctim.tv_sec, status.st_ctim.tv_nsec},
+                    mayHaveHoles(status));
 }
 
 WaveFile::WaveFile(WaveFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)), length_(other.length_), stamp_(other.stamp_) {}
+    : handle_(std::exchange(other.handle_, -1)), length_(other.length_), stamp_(other.stamp_), mayHaveHoles_(other.mayHaveHoles_) {}
 
 WaveFile::~WaveFile() {
     if (handle_ >= 0) ::close(handle_);
@@ -41,7 +42,7 @@ bool WaveFile::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
 
 DirectCopy WaveFile::directCopyTo([[maybe_unused]] int descriptor) {
 #ifdef __linux__
-    return KernelCopy(handle_, descriptor);
+    return KernelCopy(handle_, descriptor, mayHaveHoles_);
 #else
     return {};
 #endif

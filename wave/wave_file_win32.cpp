@@ -28,7 +28,7 @@ std::optional<WaveFile> WaveFile::open(const std::filesystem::path& path) {
 }
 
 WaveFile::WaveFile(WaveFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)), length_(other.length_), stamp_(other.stamp_) {}
+    : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)), length_(other.length_), stamp_(other.stamp_), mayHaveHoles_(other.mayHaveHoles_) {}
 
 WaveFile::~WaveFile() {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);

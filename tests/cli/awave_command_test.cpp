@@ -11,6 +11,7 @@
 #include "cli/cli.h"
 #include "files/path_text.h"
 #include "tests/cli/run_tool.h"
+#include "tests/support/sparse_file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/wave/wave_builder.h"
 
@@ -137,6 +138,55 @@ TEST_F(AwaveCommandTest, AWaveWhoseCopyWouldPassTheLargestRiffSizeIsRefusedInThe
     }
     EXPECT_EQ(listFolder(dir / "huge"), (std::vector<std::string>{"GRAND PI0000.wav"}));
 }
+
+#ifdef __linux__
+// A wave that is mostly a hole is copied as cp copies it: its data, and holes where it has them.
+// With no sampler chunk, the copy gets one before the data, which then lies 44 bytes further on;
+// with one after the data, only its unity note changes (to C2, 48).
+TEST_F(AwaveCommandTest, CopiesLeaveTheHolesOfTheirWaves) {
+    constexpr std::uint32_t kDataSize = 16 << 20;
+    constexpr std::uint64_t kHeldSamples = 4096;
+    constexpr std::uint64_t kRoom = 64 * 1024;  // the blocks of the data held, and what the file system adds
+    constexpr std::uint64_t kDataAt = 36, kSamplesAt = 44, kInsertedSize = 44, kUnityNoteInSampler = 8 + 12;
+    const std::vector<std::uint8_t> held = pcmFrames(kHeldSamples / 2);
+    const auto withSamples = [&held](std::vector<std::uint8_t> header) {
+        header.insert(header.end(), held.begin(), held.end());
+        return header;
+    };
+    const std::vector<std::uint8_t> samplerAfter = buildWave({samplerChunk(60)});  // "RIFF", size, "WAVE", then the chunk
+    const std::vector<std::uint8_t> sampler(samplerAfter.begin() + 12, samplerAfter.end());
+
+    // No sampler chunk: fmt at 12, data at 36; the copy has smpl at 36 and data at 80.
+    const std::filesystem::path plain = dir / "Plain.wav";
+    const std::vector<SparsePiece> plainPieces{{0, withSamples(buildWave({formatChunk(), TestChunk{"data", {}, kDataSize}}, 36 + kDataSize))}};
+    // A sampler chunk after the data: the copy's unity note at 44 + data + 20.
+    const std::filesystem::path tailed = dir / "Tailed.wav";
+    const std::vector<SparsePiece> tailedPieces{
+        {0, withSamples(buildWave({formatChunk(), TestChunk{"data", {}, kDataSize}}, 36 + kDataSize + 44))}, {kSamplesAt + kDataSize, sampler}};
+    const std::uint64_t length = kSamplesAt + kDataSize;
+    ASSERT_TRUE(writeSparseFile(plain, length, plainPieces));
+    ASSERT_TRUE(writeSparseFile(tailed, length + sampler.size(), tailedPieces));
+    if (allocatedBytes(plain) >= length) GTEST_SKIP() << "the file system here keeps no holes";
+
+    const ToolRun run = runTool({"awave", writeListing("sparse.txt", {{"Plain", "Tailed"}})});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::filesystem::path plainCopy = dir / "sparse" / "GRAND PI0000.wav";
+    const std::filesystem::path tailedCopy = dir / "sparse" / "GRAND PI0001.wav";
+
+    const std::vector<std::uint8_t> start = buildWave({formatChunk(), samplerChunk(48, 22675), TestChunk{"data", {}, kDataSize}}, 36 + 44 + kDataSize);
+    EXPECT_EQ(std::filesystem::file_size(plainCopy), length + kInsertedSize);
+    EXPECT_EQ(readFileBytes(plainCopy, 0, kDataAt + kInsertedSize), std::vector<std::uint8_t>(start.begin(), start.begin() + kDataAt + kInsertedSize));
+    EXPECT_TRUE(sameFileBytes(plain, kDataAt, plainCopy, kDataAt + kInsertedSize, length - kDataAt));
+    EXPECT_LE(allocatedBytes(plainCopy), kRoom);
+
+    const std::uint64_t field = length + kUnityNoteInSampler;
+    EXPECT_EQ(std::filesystem::file_size(tailedCopy), length + sampler.size());
+    EXPECT_TRUE(sameFileBytes(tailed, 0, tailedCopy, 0, field));
+    EXPECT_EQ(readFileBytes(tailedCopy, field, 4), (std::vector<std::uint8_t>{48, 0, 0, 0}));
+    EXPECT_TRUE(sameFileBytes(tailed, field + 4, tailedCopy, field + 4, sampler.size() - kUnityNoteInSampler - 4));
+    EXPECT_LE(allocatedBytes(tailedCopy), kRoom);
+}
+#endif
 
 TEST_F(AwaveCommandTest, ASecondListingWithTheSameOutputFolderIsRefused) {
     const std::string first = writeListing("piano.txt", {{"Piano C2"}});
