@@ -31,7 +31,7 @@ struct Chunk {
 // chunk every 8 bytes) the window widens, so that such a walk reads the file in large pieces.
 class ChunkWalk {
 public:
-    ChunkWalk(WaveSource& source, std::uint64_t end) : source_(source), end_(end) {}
+    ChunkWalk(WaveSource& source, std::uint64_t end, std::uint64_t start = kFirstChunkOffset) : source_(source), end_(end), position_(start) {}
 
     std::uint64_t end() const { return end_; }
     void endAt(std::uint64_t end) { end_ = end; }
@@ -111,7 +111,7 @@ private:
 
     WaveSource& source_;
     std::uint64_t end_;
-    std::uint64_t position_ = kFirstChunkOffset;
+    std::uint64_t position_;
     bool ended_ = false;
     bool readFailed_ = false;
     std::vector<std::uint8_t> window_ = std::vector<std::uint8_t>(kNarrowestWindow);
@@ -207,7 +207,10 @@ std::optional<UnityNotePlan> planUnityNote(WaveSource& source) {
     while (const std::optional<Chunk> chunk = walk.next()) {
         if (chunk->id == kSampler) {
             if (!unityNoteFits(*chunk, walk.end())) return std::nullopt;
-            ++plan.samplerChunks;
+            if (plan.samplerChunks++ == 0) {
+                plan.firstUnityNoteField = unityNoteField(*chunk);
+                plan.afterFirstSampler = chunk->start + kChunkHeaderSize + chunk->size + (chunk->size & 1);
+            }
         } else if (chunk->id == kData && !dataStart) {
             dataStart = chunk->start;
             const std::uint64_t dataEnd = chunk->start + kChunkHeaderSize + chunk->size;
@@ -241,12 +244,17 @@ bool copyWithUnityNote(WaveSource& source, const UnityNotePlan& plan, std::uint8
     const std::array<std::uint8_t, 4> rootField = u32le(root);
 
     if (plan.samplerChunks > 0) {
-        // The same walk again, lazily, so that no list of offsets grows with the file.
-        ChunkWalk walk(source, plan.riffEnd);
+        // The first field is the plan's; for any others the same walk goes on, lazily, so that no
+        // list of offsets grows with the file (and an ordinary wave is not read twice).
+        ChunkWalk walk(source, plan.riffEnd, plan.afterFirstSampler);
         std::size_t met = 0;
         bool misfit = false;
         const PatchFeed samplerFields = [&]() -> std::optional<Patch> {
             if (met == plan.samplerChunks) return std::nullopt;  // nothing to look for after the last one
+            if (met == 0) {
+                met = 1;
+                return Patch{plan.firstUnityNoteField, rootField};
+            }
             while (const std::optional<Chunk> chunk = walk.next()) {
                 if (chunk->id != kSampler) continue;
                 if (!unityNoteFits(*chunk, plan.riffEnd)) {

@@ -16,6 +16,8 @@ namespace tembrola {
 // What the copy changes, found by the walk.
 struct UnityNotePlan {
     std::size_t samplerChunks = 0;           // each gets its unity note set
+    std::uint64_t firstUnityNoteField = 0;   // of the first sampler chunk,
+    std::uint64_t afterFirstSampler = 0;     // and where the walk for the others goes on
     std::uint64_t dataChunkStart = 0;        // with no sampler chunk: where one is inserted
     std::uint32_t samplePeriod = 0;          // of the inserted chunk
     std::uint64_t riffEnd = 0;               // where the RIFF chunk ends; what follows is copied as it is

@@ -338,9 +338,18 @@ TEST(PlanUnityNote, ReadsHeadersThroughABoundedWindow) {
     // RIFF header, fmt and the data header close together, the sampler chunk after 64 KiB of data.
     const Bytes ordinaryWave = buildWave({formatChunk(), dataChunk(pcmFrames(32768)), samplerChunk(kOldNote)});
     CountingSource ordinary(ordinaryWave);
-    ASSERT_TRUE(planUnityNote(ordinary));
+    const std::optional<UnityNotePlan> ordinaryPlan = planUnityNote(ordinary);
+    ASSERT_TRUE(ordinaryPlan);
     EXPECT_LE(ordinary.reads, 4U);
     EXPECT_LE(ordinary.largestRead, 1024U);
+
+    // Its copy walks nothing again: one read is the stand-in's for the kernel's copy, the other that
+    // of the block that holds the unity note.
+    ordinary.reads = 0;
+    bool complete = false;
+    copyThrough(ordinary, *ordinaryPlan, 4096, complete, Direct::all);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(ordinary.reads, 2U);
 }
 
 // A RIFF chunk holds at most 0xFFFFFFFF bytes after its header; a wave whose copy gains a 44-byte
