@@ -149,6 +149,14 @@ constexpr std::uint64_t kSharedBlockSize = 4096;
 constexpr std::uint64_t blockStart(std::uint64_t offset) { return offset - offset % kSharedBlockSize; }
 constexpr std::uint64_t blockEnd(std::uint64_t offset) { return blockStart(offset + kSharedBlockSize - 1); }
 
+// Where the kernel's copy writes through the page cache, it does so in pieces of a pipe's size,
+// each into the largest pages its offset's alignment allows: begun one block past a boundary,
+// every piece of the copy lands in small pages, which made the copies of waves with a sampler
+// chunk about a tenth slower. So after a block that passed through the program, the kernel's copy
+// first goes up to the next such boundary, and from there on in aligned pieces.
+constexpr std::uint64_t kKernelCopyPiece = 64 * 1024;
+constexpr std::uint64_t nextPieceStart(std::uint64_t offset) { return (offset / kKernelCopyPiece + 1) * kKernelCopyPiece; }
+
 // Copies [from, to) into the copy, laying each patch (in ascending order) over the bytes it
 // covers, also where it straddles two pieces. The blocks that hold a patch pass through buffer into
 // sink; the bytes between them go through direct as far as it takes them, from one block boundary
@@ -163,7 +171,14 @@ bool copyRange(WaveSource& source, std::uint64_t from, std::uint64_t to, std::sp
         if (direct) {
             if (position >= bufferedEnd) {
                 const std::uint64_t unchangedEnd = patch ? std::clamp(blockStart(patch->offset), position, to) : to;
-                if (unchangedEnd > position) position += std::min(direct(position, unchangedEnd - position), unchangedEnd - position);
+                const bool afterBuffered = position == bufferedEnd && bufferedEnd > from && position % kKernelCopyPiece != 0;
+                const std::uint64_t firstEnd = afterBuffered ? std::min(unchangedEnd, nextPieceStart(position)) : unchangedEnd;
+                for (const std::uint64_t end : {firstEnd, unchangedEnd}) {
+                    if (end <= position) continue;
+                    const std::uint64_t moved = std::min(direct(position, end - position), end - position);
+                    position += moved;
+                    if (position < end) break;  // it takes no more
+                }
                 if (position == to) break;
             }
             if (position < bufferedEnd) {

@@ -289,6 +289,30 @@ TEST(CopyWithUnityNote, DirectCopyKeepsToBlockBoundaries) {
     EXPECT_EQ(buffered, kBlock + (input.size() - 9 * kBlock));
 }
 
+// After the block with the unity note, the kernel's copy goes first to the next 64 KiB boundary,
+// so that its pieces from there on fill the copy's pages whole.
+TEST(CopyWithUnityNote, DirectCopyGoesOnFromAPieceBoundary) {
+    constexpr std::uint64_t kBlock = 4096, kPiece = 65536;
+    const TestChunk data = dataChunk(pcmFrames(100000));  // 200,000 bytes
+    // fmt at 12, smpl at 36 (its field at 56), data at 80.
+    const Bytes input = buildWave({formatChunk(), samplerChunk(kOldNote), data});
+    MemoryWaveSource source(input);
+    const std::optional<UnityNotePlan> plan = planUnityNote(source);
+    ASSERT_TRUE(plan);
+    Bytes copy, buffer(1 << 20);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> directRanges;
+    const DirectCopy direct = [&](std::uint64_t offset, std::uint64_t length) -> std::uint64_t {
+        directRanges.emplace_back(offset, offset + length);
+        copy.insert(copy.end(), input.begin() + static_cast<std::ptrdiff_t>(offset), input.begin() + static_cast<std::ptrdiff_t>(offset + length));
+        return length;
+    };
+    const ByteSink sink = [&](std::span<const std::uint8_t> bytes) { copy.insert(copy.end(), bytes.begin(), bytes.end()); };
+    ASSERT_TRUE(copyWithUnityNote(source, *plan, kRoot, sink, buffer, direct));
+    EXPECT_EQ(copy, buildWave({formatChunk(), samplerChunk(kRoot), data}));
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected{{kBlock, kPiece}, {kPiece, input.size()}};
+    EXPECT_EQ(directRanges, expected);
+}
+
 TEST(CopyWithUnityNote, FailsWhenTheWaveShrinksAfterTheWalk) {
     const TestChunk fmt = formatChunk();
     const TestChunk data = dataChunk(pcmFrames(kFrames));
