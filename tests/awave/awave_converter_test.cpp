@@ -223,6 +223,31 @@ TEST_F(AwaveConversion, AWaveChangedAfterThePlanIsWalkedAgain) {
     }
 }
 
+// A wave that grew after the plan into one whose copy would pass the largest RIFF size is refused
+// by the copy itself, by name, and no copy of it is left.
+TEST_F(AwaveConversion, AWaveThatGrewPastWhatACopyCanHoldIsRefusedByTheCopy) {
+    class GrowingUi : public RecordingUi {
+    public:
+        std::function<void()> beforeFirstCopy;
+        void showProgress(const ConversionProgress& p) override {
+            RecordingUi::showProgress(p);
+            if (p.wave == 1 && beforeFirstCopy) std::exchange(beforeFirstCopy, {})();
+        }
+    } growing;
+    constexpr std::uint32_t kDataSize = 0xFFFFFFC0;
+    writeWave("w.wav", buildWave({formatChunk(), dataChunk(pcmFrames(20))}));
+    growing.beforeFirstCopy = [this] {
+        // A placeholder RIFF size, as 36 + the data's size cannot be stated; the rest a hole.
+        const Bytes header = buildWave({formatChunk(), TestChunk{"data", {}, kDataSize}}, 0xFFFFFFFF);
+        writeBytes(dir / "w.wav", header);
+        fs::resize_file(dir / "w.wav", header.size() + kDataSize);
+    };
+    AwaveConverter converter(growing);
+    EXPECT_EQ(converter.convertAwaveFile(writeListing("c.txt", listing("C", layer(0, "C3..C4 A3 'w'\n")))), 1);
+    EXPECT_EQ(growing.messages, (std::vector<std::string>{"Cannot copy w.wav: with a sampler chunk added it would pass the 4 GiB a wav file can hold"}));
+    EXPECT_EQ(listFolder(dir / "c"), std::vector<std::string>{});
+}
+
 TEST_F(AwaveConversion, FindsWavesByWindowsNames) {
     writeWave(fs::path("Samples") / "Strings" / "Violin A3.WAV", plainWave());
     writeWave(fs::path("Samples") / "cello.wav", plainWave());
