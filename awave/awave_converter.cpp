@@ -178,11 +178,12 @@ bool AwaveConverter::planLayer(const AwaveInstrument& instrument, std::size_t k,
         // after the files planned before it.
         const std::string shownName = shownWaveName(waveform.waveName);
         const std::optional<fs::path>& wavePath = listingWaves_.at(waveform.waveName);
-        std::optional<WaveFile> wave = wavePath ? WaveFile::open(*wavePath) : std::nullopt;
+        std::string whyNot;
+        std::optional<WaveFile> wave = wavePath ? WaveFile::open(*wavePath, &whyNot) : std::nullopt;
         const std::optional<UnityNotePlan> walked = wave ? planUnityNote(*wave) : std::nullopt;
         if (!walked || walked->copyTooLarge) {
             plan.fails = true;
-            plan.failure = !wave ? cantFindWave(shownName) : walked ? waveTooLargeForCopy(shownName) : corruptWave(shownName);
+            plan.failure = !wave ? unopenedWave(shownName, whyNot) : walked ? waveTooLargeForCopy(shownName) : corruptWave(shownName);
             return false;
         }
         if (const std::optional<WaveStamp> stamp = wave->stamp()) walks_.insert_or_assign(fromFsPath(*wavePath), std::pair(*stamp, *walked));
@@ -225,9 +226,10 @@ std::optional<UnityNotePlan> AwaveConverter::walk(const std::string& wavePath, W
 
 bool AwaveConverter::copyWave(const PlannedCopy& planned, const std::string& waveName) {
     const std::string shownName = shownWaveName(waveName);
-    std::optional<WaveFile> wave = WaveFile::open(toFsPath(planned.source));
+    std::string whyNot;
+    std::optional<WaveFile> wave = WaveFile::open(toFsPath(planned.source), &whyNot);
     if (!wave) {
-        ui_.showMessage(cantFindWave(shownName));
+        ui_.showMessage(unopenedWave(shownName, whyNot));
         return false;
     }
     const std::optional<UnityNotePlan> plan = walk(planned.source, *wave, wave->stamp());

@@ -90,8 +90,9 @@ bool followExactParts(Search& search, KnownPaths& known) {
         fs::path candidate = search.at / toFsPath(search.parts[search.next]);
         const auto [entry, isNew] = known.try_emplace(candidate, false);
         if (isNew) {
+            // A link counts as there even when it leads nowhere: opening the wave then says why.
             std::error_code error;
-            entry->second = fs::exists(candidate, error);
+            entry->second = fs::exists(fs::symlink_status(candidate, error));
         }
         if (!entry->second) return false;
         search.at = std::move(candidate);

@@ -27,6 +27,9 @@ std::string uniqueCopiesQuestion(std::string_view sharedNames, std::string_view 
 }
 
 std::string cantFindWave(std::string_view name) { return joined({"Can't find ", shown(name)}); }
+std::string unopenedWave(std::string_view name, std::string_view reason) {
+    return reason.empty() ? cantFindWave(name) : failedOn(kCannotRead, name, reason);
+}
 std::string corruptWave(std::string_view name) { return joined({"Corrupt wav file: ", shown(name)}); }
 std::string waveTooLargeForCopy(std::string_view name) {
     return joined({"Cannot copy ", shown(name), ": with a sampler chunk added it would pass the 4 GiB a wav file can hold"});

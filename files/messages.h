@@ -38,6 +38,9 @@ inline constexpr std::string_view kAwaveEndsEarly = "Error...\nThe Awave file en
 inline constexpr std::string_view kAwaveBadProgramName = "Error...\nBad name of program";
 inline constexpr std::string_view kAwaveBadWaveformName = "Error...\nBad name of waveform";
 std::string cantFindWave(std::string_view name);          // "Can't find NAME"
+// A wave that the listing names and that is there but cannot be read (a folder, a FIFO, a link to
+// nothing, a loop of links): "Cannot read NAME: REASON"; without a reason, "Can't find NAME".
+std::string unopenedWave(std::string_view name, std::string_view reason);
 std::string corruptWave(std::string_view name);           // "Corrupt wav file: NAME"
 // "Cannot copy NAME: with a sampler chunk added it would pass the 4 GiB a wav file can hold"
 std::string waveTooLargeForCopy(std::string_view name);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "wave/wave_source.h"
 
@@ -25,8 +26,9 @@ struct WaveStamp {
 
 class WaveFile final : public WaveSource {
 public:
-    // nullopt: it cannot be opened, or it is no regular file (a FIFO or a device is refused at once).
-    static std::optional<WaveFile> open(const std::filesystem::path& path);
+    // nullopt: it cannot be opened, or it is no regular file (a FIFO or a device is refused at once);
+    // whyNot, when given, then says why, in the system's words or as kNotARegularFile.
+    static std::optional<WaveFile> open(const std::filesystem::path& path, std::string* whyNot = nullptr);
 
     WaveFile(WaveFile&& other) noexcept;
     WaveFile(const WaveFile&) = delete;

@@ -11,9 +11,12 @@
 
 namespace tembrola {
 
-std::optional<WaveFile> WaveFile::open(const std::filesystem::path& path) {
-    const RegularFile file = openRegularFile(path);
-    if (file.fd < 0) return std::nullopt;
+std::optional<WaveFile> WaveFile::open(const std::filesystem::path& path, std::string* whyNot) {
+    RegularFile file = openRegularFile(path);
+    if (file.fd < 0) {
+        if (whyNot) *whyNot = std::move(file.failure);
+        return std::nullopt;
+    }
     const struct stat& status = file.status;
     const auto length = static_cast<std::uint64_t>(status.st_size);
     return WaveFile(file.fd, length,

@@ -11,17 +11,24 @@
 #include <algorithm>
 #include <utility>
 
+#include "files/messages.h"
+#include "files/windows_error.h"
+
 namespace tembrola {
 
-std::optional<WaveFile> WaveFile::open(const std::filesystem::path& path) {
+std::optional<WaveFile> WaveFile::open(const std::filesystem::path& path, std::string* whyNot) {
     // Shared as a POSIX open is: others may go on reading, writing or renaming the wave. A folder
     // does not open (that needs FILE_FLAG_BACKUP_SEMANTICS).
     const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    if (handle == INVALID_HANDLE_VALUE) {
+        if (whyNot) *whyNot = windowsErrorText(GetLastError());
+        return std::nullopt;
+    }
     LARGE_INTEGER size{};
     if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) {  // not a device such as CON
         CloseHandle(handle);
+        if (whyNot) *whyNot = std::string(kNotARegularFile);
         return std::nullopt;
     }
     return WaveFile(handle, static_cast<std::uint64_t>(size.QuadPart), std::nullopt);

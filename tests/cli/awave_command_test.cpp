@@ -188,6 +188,36 @@ TEST_F(AwaveCommandTest, CopiesLeaveTheHolesOfTheirWaves) {
 }
 #endif
 
+#ifndef _WIN32
+// Something named like the wave that is no wave file: the message says what is wrong with it, in
+// the dry run as in the real run, rather than that it cannot be found.
+TEST_F(AwaveCommandTest, AWaveNameThatIsNoFileSaysWhy) {
+    struct Case {
+        const char* name;
+        void (*plant)(const std::filesystem::path& at);
+        std::string reason;
+    };
+    const Case kCases[] = {
+        {"AFolder", [](const std::filesystem::path& at) { std::filesystem::create_directory(at); },
+         std::make_error_code(std::errc::is_a_directory).message()},
+        {"ADanglingLink", [](const std::filesystem::path& at) { std::filesystem::create_symlink("nowhere.wav", at); },
+         std::make_error_code(std::errc::no_such_file_or_directory).message()},
+        {"ALoopingLink", [](const std::filesystem::path& at) { std::filesystem::create_symlink(at.filename(), at); },
+         std::make_error_code(std::errc::too_many_symbolic_link_levels).message()},
+    };
+    for (const Case& c : kCases) {
+        const std::string wave = std::string(c.name) + ".wav";
+        c.plant(dir / wave);
+        const std::string listing = writeListing(std::string(c.name) + ".txt", {{c.name}});
+        for (const bool dryRun : {true, false}) {
+            const ToolRun run = runTool(dryRun ? std::vector<std::string>{"awave", "--dry-run", listing} : std::vector<std::string>{"awave", listing});
+            EXPECT_EQ(run.status, 1) << c.name << dryRun;
+            EXPECT_EQ(run.err, "Cannot read " + wave + ": " + c.reason + "\n") << c.name << dryRun;
+        }
+    }
+}
+#endif
+
 TEST_F(AwaveCommandTest, ASecondListingWithTheSameOutputFolderIsRefused) {
     const std::string first = writeListing("piano.txt", {{"Piano C2"}});
 #ifdef _WIN32

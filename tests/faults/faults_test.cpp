@@ -416,8 +416,8 @@ struct NotARegularFileCase {
     const char* message;  // PATH stands for the input's path
 };
 constexpr NotARegularFileCase kNotARegularFileCases[] = {
-    {"WaveFifo", "awave", "Piano C3.wav", true, "Can't find Piano C3.wav"},
-    {"WaveDevice", "awave", "Piano C3.wav", false, "Can't find Piano C3.wav"},
+    {"WaveFifo", "awave", "Piano C3.wav", true, "Cannot read Piano C3.wav: Not a regular file"},
+    {"WaveDevice", "awave", "Piano C3.wav", false, "Cannot read Piano C3.wav: Not a regular file"},
     {"ListingFifo", "awave", "piano.txt", true, "Cannot read PATH: Not a regular file"},
     {"ListingDevice", "awave", "piano.txt", false, "Cannot read PATH: Not a regular file"},
     {"ProgramFifo", "inspect", "Piano.s3p", true, "inspect: cannot read PATH: Not a regular file"},
