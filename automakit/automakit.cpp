@@ -176,10 +176,10 @@ std::optional<KitPlan> planAutomaKit(JobUi& ui, std::string_view folder, SharedN
         return std::nullopt;
     }
     if (entries.names.empty()) {
-        ui.showMessage(kNoWavMessage);
+        ui.showMessage(noWavFilesIn(folder));
         return std::nullopt;
     }
-    if (entries.tooMany) ui.showMessage(kTooManyWavsMessage);
+    if (entries.tooMany) ui.showMessage(tooManyWavsIn(folder));
 
     std::vector<std::string> sampleNames;
     std::vector<NamedItem> named;

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "files/atomic_file.h"
+#include "files/messages.h"
 #include "files/path_text.h"
+#include "programfile/shared_names.h"
 
 namespace tembrola {
 namespace {
@@ -16,7 +18,7 @@ std::optional<std::string> refusalOf(const KitPlan& plan, CommandFiles& files) {
     for (const PlannedCopy& copy : plan.copies) paths.push_back(copy.path);
     paths.push_back(plan.program.path);
     for (const std::string& path : paths) {
-        if (const std::optional<std::string> refusal = files.refusal(toFsPath(path))) return "Cannot write " + path + ": " + *refusal;
+        if (const std::optional<std::string> refusal = files.refusal(toFsPath(path))) return failedOn(kCannotWrite, path, *refusal);
     }
     return std::nullopt;
 }
@@ -46,7 +48,9 @@ std::optional<std::string> KitBatch::run(std::string_view folder, const KitWrite
         } else {
             writeKitPlan(*plan);
         }
-        warnOfSharedNames(ui_, *plan);
+        if (!plan->sharedNames.empty()) {
+            ui_.showMessage(sharedNamesOfKit(plan->program.path, sharedNamesText(kSharedSampleNamesWarning, plan->sharedNames), sharedNamesHint_));
+        }
         return plan->program.path;
     } catch (const FileError& error) {
         ui_.showMessage(error.what());

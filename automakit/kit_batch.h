@@ -20,11 +20,14 @@ using KitWriter = std::function<void(const KitPlan&)>;
 
 class KitBatch {
 public:
-    KitBatch(JobUi& ui, SharedNameChoice choice) : ui_(ui), choice_(choice) {}
+    // sharedNamesHint follows the warning of shared sample names: how this client makes a kit of
+    // unique copies, where it has a way other than the question.
+    KitBatch(JobUi& ui, SharedNameChoice choice, std::string_view sharedNamesHint = {}) : ui_(ui), choice_(choice), sharedNamesHint_(sharedNamesHint) {}
 
     // One folder's kit: planned (planAutomaKit), refused when one of its files is one that the
     // batch reads or has written ("Cannot write PATH: REASON"), otherwise handed to write (without
-    // one, writeKitPlan writes it) and followed by the warning of shared sample names. A file that
+    // one, writeKitPlan writes it) and followed by the warning of shared sample names, which names
+    // the kit. A file that
     // cannot be written is reported and ends this kit only. Returns the program's path; nullopt
     // when the folder gave no kit, the user having been told why (of an empty folder text, nothing).
     std::optional<std::string> run(std::string_view folder, const KitWriter& write = {});
@@ -36,6 +39,7 @@ public:
 private:
     JobUi& ui_;
     SharedNameChoice choice_;
+    std::string sharedNamesHint_;
     CommandFiles files_;
     bool failed_ = false;
 };

@@ -7,6 +7,7 @@
 #include "automakit/kit_batch.h"
 #include "cli/commands.h"
 #include "cli/plan_listing.h"
+#include "files/messages.h"
 #include "jobui/console_ui.h"
 
 namespace tembrola {
@@ -44,7 +45,7 @@ void addKitCommand(CLI::App& app, CommandContext& context) {
         const KitWriter write = [&context](const KitPlan& plan) {
             writeKitPlan(plan, [&context](const std::string& path) { context.out << path << '\n'; });
         };
-        KitBatch kits(ui, SharedNameChoice::offerCopies);
+        KitBatch kits(ui, SharedNameChoice::offerCopies, kUniqueNamesHint);
         for (const std::string& folder : request->folders) kits.run(folder, request->dryRun ? list : write);
         if (kits.failed()) context.exitCode = 1;
     });

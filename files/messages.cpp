@@ -26,6 +26,12 @@ std::string uniqueCopiesQuestion(std::string_view sharedNames, std::string_view 
     return joined({sharedNames, "\n\nMake the kit from copies of the sounds with unique names, in the folder ", shown(copyFolder), "?"});
 }
 
+std::string noWavFilesIn(std::string_view folder) { return joined({kNoWavMessage, shown(folder)}); }
+std::string tooManyWavsIn(std::string_view folder) { return joined({kTooManyWavsMessage, "\n", shown(folder)}); }
+std::string sharedNamesOfKit(std::string_view program, std::string_view warning, std::string_view hint) {
+    return hint.empty() ? joined({shown(program), ":\n", warning}) : joined({shown(program), ":\n", warning, "\n", hint});
+}
+
 std::string cantFindWave(std::string_view name) { return joined({"Can't find ", shown(name)}); }
 std::string unopenedWave(std::string_view name, std::string_view reason) {
     return reason.empty() ? cantFindWave(name) : failedOn(kCannotRead, name, reason);

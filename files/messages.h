@@ -19,6 +19,15 @@ inline constexpr std::string_view kSharedSampleNamesWarning =
     "Some sounds of this kit share a sample name, and the sampler plays one sound on all their keys:";
 inline constexpr std::string_view kUncopyableEntries =
     "The kit of copies with unique names is not made: these entries are not files that can be copied:";
+// The two above, then on the next line the folder they are about, so that a batch of folders says
+// which one it means.
+std::string noWavFilesIn(std::string_view folder);
+std::string tooManyWavsIn(std::string_view folder);
+// The shared-names warning of a kit of a batch: the kit's program first, then the warning, then,
+// for the batch tool, how to make the kit of unique copies.
+std::string sharedNamesOfKit(std::string_view program, std::string_view warning, std::string_view hint);
+inline constexpr std::string_view kAllBlanksName = "(a name of blanks)";  // in a list of shared names
+inline constexpr std::string_view kUniqueNamesHint = "Run the kit command again with --unique-names to make the kit from copies with unique names.";
 // The question after the shared names: make the kit from unique copies in copyFolder?
 std::string uniqueCopiesQuestion(std::string_view sharedNames, std::string_view copyFolder);
 

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "files/messages.h"
 #include "files/text_encoding.h"
 #include "programfile/program_file.h"
 
@@ -33,8 +34,10 @@ std::string sharedNamesText(std::string_view heading, std::span<const SharedName
     if (shared.empty()) return {};
     std::string text(heading);
     for (const SharedName& group : shared) {
-        // Quoted without the padding blanks, so that a name of blanks still shows as one.
-        text += "\n  \"" + group.name.substr(0, group.name.find_last_not_of(' ') + 1) + "\":";
+        // Quoted without the padding blanks; a name of blanks alone is said to be one, as quotes
+        // around nothing would not show it.
+        const std::size_t lastLetter = group.name.find_last_not_of(' ');
+        text += lastLetter == std::string::npos ? std::string("\n  ") + std::string(kAllBlanksName) + ":" : "\n  \"" + group.name.substr(0, lastLetter + 1) + "\":";
         for (std::size_t i = 0; i < group.items.size(); ++i) text += (i == 0 ? " " : ", ") + escapedText(group.items[i]);
     }
     return text;

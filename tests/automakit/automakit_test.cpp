@@ -189,7 +189,7 @@ TEST_F(RunAutomaKitTest, SixtyOneSixtyTwoAndSeventyFiveSounds) {
         ASSERT_TRUE(runAutomaKit(ui, kitFolder, false));
 
         if (count > 61) {
-            EXPECT_EQ(ui.messages, (std::vector<std::string>{"Too many Wavs in the folder !\nOnly the 61 first wavs will be treated..."}));
+            EXPECT_EQ(ui.messages, (std::vector<std::string>{"Too many Wavs in the folder !\nOnly the 61 first wavs will be treated...\n" + kitFolder}));
         } else {
             EXPECT_TRUE(ui.messages.empty());
         }
@@ -233,7 +233,7 @@ TEST_F(RunAutomaKitTest, NoSoundsIsReportedAndNothingWritten) {
         ui.messages.clear();
         std::string kitFolder = fromFsPath(folder);
         EXPECT_FALSE(runAutomaKit(ui, kitFolder, false)) << folder;
-        EXPECT_EQ(ui.messages, (std::vector<std::string>{"No *.wav files in current directory!\n"})) << folder;
+        EXPECT_EQ(ui.messages, (std::vector<std::string>{"No *.wav files in current directory!\n" + kitFolder})) << folder;
     }
     EXPECT_EQ(testing::listFolder(empty), (std::vector<std::string>{"kick.wave", "notes.txt"}));
 }

@@ -129,9 +129,9 @@ TEST_F(KitBatchTest, AFolderWithoutAKitLeavesTheOthersRunning) {
     EXPECT_TRUE(kits.failed());
 
     ASSERT_EQ(ui.messages.size(), 3u);
-    EXPECT_EQ(ui.messages[0], kNoWavMessage);
+    EXPECT_EQ(ui.messages[0], std::string(kNoWavMessage) + empty);
     EXPECT_TRUE(ui.messages[1].starts_with("Cannot write " + fromFsPath(dir / "Blocked" / "Blocked.s3p") + ": ")) << ui.messages[1];
-    EXPECT_TRUE(ui.messages[2].starts_with(kSharedSampleNamesWarning)) << ui.messages[2];
+    EXPECT_TRUE(ui.messages[2].starts_with(fromFsPath(dir / "Shared" / "Shared.s3p") + ":\n" + std::string(kSharedSampleNamesWarning))) << ui.messages[2];
     EXPECT_EQ(messagesBeforeTheWrite.size(), 2u) << "the warning comes after the kit is written";
     EXPECT_EQ(handedOn, (std::vector<std::string>{fromFsPath(dir / "Plain" / "Plain.s3p"), fromFsPath(dir / "Shared" / "Shared.s3p")}));
     EXPECT_EQ(fs::file_size(dir / "Shared" / "Shared.s3p"), programSize(2));

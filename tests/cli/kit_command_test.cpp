@@ -105,7 +105,7 @@ TEST_F(KitCommandTest, TooManySoundsWarnsAndStillWrites) {
     for (int i = 0; i < 62; ++i) sounds.push_back("s" + std::to_string(100 + i) + ".wav");
     const ToolRun run = runKit({makeFolder("Big", sounds)});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "Too many Wavs in the folder !\nOnly the 61 first wavs will be treated...\n");
+    EXPECT_EQ(run.err, "Too many Wavs in the folder !\nOnly the 61 first wavs will be treated...\n" + fromFsPath(dir / "Big") + "\n");
     EXPECT_EQ(run.out, kitOf("Big") + "\n");
     EXPECT_EQ(testing::readBytes(kitOf("Big")).size(), 24625u);
 }
@@ -116,7 +116,8 @@ TEST_F(KitCommandTest, FolderWithoutSoundsFailsAndLaterFoldersStillRun) {
     const std::string drums = makeFolder("Drums", {"kick.wav"});
     const ToolRun run = runKit({empty, fromFsPath(dir / "plain"), drums});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "No *.wav files in current directory!\n\nNo *.wav files in current directory!\n\n");
+    // Each message says which folder it is about.
+    EXPECT_EQ(run.err, "No *.wav files in current directory!\n" + empty + "\nNo *.wav files in current directory!\n" + fromFsPath(dir / "plain") + "\n");
     EXPECT_EQ(run.out, kitOf("Drums") + "\n");
     EXPECT_EQ(testing::listFolder(dir / "Empty"), (std::vector<std::string>{"notes.txt"}));
 }
@@ -147,8 +148,10 @@ TEST_F(KitCommandTest, SharedSampleNamesWarnAfterTheKitAndTheStatusStays) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, kitOf("Drums") + "\n");
     EXPECT_EQ(run.err,
+              kitOf("Drums") + ":\n"
               "Some sounds of this kit share a sample name, and the sampler plays one sound on all their keys:\n"
-              "  \"BASSDRUM HAR\": BassDrum_Hard_01.wav, BassDrum_Hard_02.wav\n");
+              "  \"BASSDRUM HAR\": BassDrum_Hard_01.wav, BassDrum_Hard_02.wav\n"
+              "Run the kit command again with --unique-names to make the kit from copies with unique names.\n");
 }
 
 TEST_F(KitCommandTest, UniqueNamesMakeAKitOfDistinctlyNamedByteIdenticalCopies) {
@@ -313,7 +316,7 @@ TEST_F(KitCommandTest, DryRunStopsAndFailsAsTheRunDoes) {
     const std::string drums = makeFolder("Drums", {"kick.wav"});
     const ToolRun run = runKit({"--dry-run", empty, drums});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "No *.wav files in current directory!\n\n");
+    EXPECT_EQ(run.err, "No *.wav files in current directory!\n" + empty + "\n");
     EXPECT_EQ(linesOf(run.out).front(), kitOf("Drums"));
     EXPECT_FALSE(std::filesystem::exists(kitOf("Drums")));
     EXPECT_EQ(runKit({"--json", drums}).status, 2) << "--json needs --dry-run";

@@ -41,7 +41,7 @@ TEST(SharedNamesTest, GroupsOfNamesShownAlikeInTheOrderOfTheirFirstItem) {
 
 TEST(SharedNamesTest, TextListsEachNameWithItsItems) {
     const std::vector<SharedName> shared = {{"KICK        ", {"kick.wav", "Kick.WAV"}}, {"            ", {".wav", "_.wav"}}};
-    EXPECT_EQ(sharedNamesText("Shared:", shared), "Shared:\n  \"KICK\": kick.wav, Kick.WAV\n  \"\": .wav, _.wav");
+    EXPECT_EQ(sharedNamesText("Shared:", shared), "Shared:\n  \"KICK\": kick.wav, Kick.WAV\n  (a name of blanks): .wav, _.wav");
     EXPECT_EQ(sharedNamesText("Shared:", {}), "");
 }
 

@@ -159,7 +159,7 @@ TEST(StartUpWithoutDisplay, MessagesGoToStderr) {
     fs::create_directories(dir / "Empty");
     const ProgramRun result = runProgram({"Empty"}, dir.path(), DisplayKind::none);
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.err, "No *.wav files in current directory!\n\n");
+    EXPECT_EQ(result.err, "No *.wav files in current directory!\nEmpty\n");
     EXPECT_EQ(readBytes(dir / "Tembrola.ini"), Bytes(8, 0));
 }
 
