@@ -9,7 +9,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   libwxgtk3.2-dev wx-common librsvg2-common libgtk-3-dev
   librsvg2-bin libxml2-utils w3c-sgml-lib
-  dpkg-dev file man-db
+  dpkg-dev file man-db lintian
   libsndfile1-dev sndfile-programs
   fluid-soundfont-gs timgm6mb-soundfont
   xvfb xauth xdotool strace openbox

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The Debian package of a build: cpack makes it, apt would accept it, it unpacks into a scratch
-# root whose batch tool runs, and its manual pages read cleanly with man and name every option the
-# tool takes.
+# The Debian package of a build: cpack makes it, lintian finds no error in it, apt would accept it,
+# it unpacks into a scratch root whose batch tool runs, and its manual pages read cleanly with man
+# and name every option the tool takes.
 #
-#   deb_package_test.sh BUILD_FOLDER VERSION
+#   deb_package_test.sh BUILD_FOLDER VERSION DEBIAN_BUILD_FLAGS   (the last ON or OFF: built with
+#   Debian's build flags)
 set -euo pipefail
-build=$1 version=$2
+build=$1 version=$2 debian_flags=$3
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tembrola-deb.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 failures=0
@@ -15,7 +16,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 deb="$scratch/out/tembrola_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || { ls "$scratch/out"; fail "no $deb"; exit 1; }
 
-# What it holds: both programs, the menu entry and icons, the manual pages, the README.
+# What it holds: both programs, the menu entry and icons, the manual pages, the README, the
+# copyright file and the changelog.
 [ "$(dpkg-deb -f "$deb" Package)" = tembrola ] || fail "package name $(dpkg-deb -f "$deb" Package)"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -25,9 +27,20 @@ done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for file in ./usr/bin/tembrola ./usr/bin/tembrola-cli ./usr/share/applications/tembrola.desktop \
             ./usr/share/icons/hicolor/scalable/apps/tembrola.svg ./usr/share/icons/hicolor/32x32/apps/tembrola.xpm \
-            ./usr/share/man/man1/tembrola.1.gz ./usr/share/man/man1/tembrola-cli.1.gz ./usr/share/doc/tembrola/README.md; do
+            ./usr/share/man/man1/tembrola.1.gz ./usr/share/man/man1/tembrola-cli.1.gz ./usr/share/doc/tembrola/README.md \
+            ./usr/share/doc/tembrola/copyright ./usr/share/doc/tembrola/changelog.gz; do
     grep -qx -- "$file" <<<"$contents" || fail "the package lacks $file"
 done
+
+# lintian, informational tags included, reports no error. A build with Debian's flags also leaves
+# no program without hardening and none with a section that Debian's stripping removes. Its
+# other findings are shown.
+report=$(lintian --display-info --fail-on none "$deb" 2>"$scratch/lintian.log") || { cat "$scratch/lintian.log"; fail "lintian $(basename "$deb")"; }
+grep -q '^E: ' <<<"$report" && fail "lintian reports errors:"$'\n'"$(grep '^E: ' <<<"$report")"
+if [ "$debian_flags" = ON ]; then
+    built=$(grep -E ': (hardening-[a-z-]+|binary-has-unneeded-section) ' <<<"$report") && fail "lintian on the programs:"$'\n'"$built"
+fi
+[ -z "$report" ] || { echo "lintian:"; echo "$report"; }
 
 # apt would install it: its dependencies are known to apt.
 if ! apt-get install --simulate "$deb" >"$scratch/apt.log" 2>&1 || ! grep -q '^Inst tembrola ' "$scratch/apt.log"; then
@@ -45,10 +58,18 @@ dpkg --root="$root" --force-depends "${as_user[@]}" --log=/dev/null -i "$deb" >"
 shown=$("$root/usr/bin/tembrola-cli" --version 2>&1) || fail "tembrola-cli --version failed: $shown"
 [ "$shown" = "tembrola-cli $version" ] || fail "tembrola-cli --version printed '$shown'"
 
+# The copyright file is in Debian's machine-readable format, and the changelog's latest entry is
+# this version.
+dpkg-deb -x "$deb" "$scratch/files"
+head -n 1 "$scratch/files/usr/share/doc/tembrola/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    || fail "the copyright file is not in Debian's machine-readable format"
+zcat "$scratch/files/usr/share/doc/tembrola/changelog.gz" >"$scratch/changelog"
+logged=$(dpkg-parsechangelog -l "$scratch/changelog" -S Version 2>&1) || fail "dpkg-parsechangelog: $logged"
+[ "$logged" = "$version" ] || fail "the changelog's latest version is '$logged', not $version"
+
 # The manual pages read without a warning, each with its name and synopsis. They are taken from
 # the package itself (a system may keep dpkg from unpacking manual pages), with wide lines, so that
 # no option is broken at a line's end.
-dpkg-deb -x "$deb" "$scratch/files"
 read_page() { MANWIDTH=1000 man --warnings -l "$scratch/files/usr/share/man/man1/$1.1.gz" 2>"$scratch/$1.warnings" | sed 's/\xe2\x80\x90/-/g; s/\xe2\x88\x92/-/g'; }
 for page in tembrola tembrola-cli; do
     text=$(read_page "$page")
