@@ -67,3 +67,21 @@ cpack --preset windows >/dev/null
 package=$(ls build/windows/tembrola-*-win64.zip)
 echo "$package:"
 cmake -E tar tvf "$package"
+# The zip's README is for Windows users: Windows line ends, Windows programs, no Debian package.
+readme_folder="$PWD/build/windows/zip-readme"
+rm -rf "$readme_folder" && mkdir "$readme_folder"
+(cd "$readme_folder" && cmake -E tar xf "$OLDPWD/$package" README.txt)
+readme="$readme_folder/README.txt"
+lines=$(wc -l <"$readme")
+crlf_lines=$(grep -c $'\r$' "$readme" || true)
+if [ "$lines" -eq 0 ] || [ "$crlf_lines" -ne "$lines" ] || [ -n "$(tail -c 1 "$readme" | tr -d '\n')" ]; then
+  echo "FAIL: README.txt in $package: $crlf_lines of $lines lines end in CR LF" >&2
+  exit 1
+fi
+if grep -n -i -E 'debian|\bapt(-get)?\b|\.deb\b|dpkg|sudo' "$readme" >&2; then
+  echo "FAIL: README.txt in $package speaks of Debian" >&2
+  exit 1
+fi
+for program in tembrola.exe tembrola-cli.exe; do
+  grep -q "$program" "$readme" || { echo "FAIL: README.txt in $package does not name $program" >&2; exit 1; }
+done
