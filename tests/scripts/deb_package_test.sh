@@ -74,14 +74,19 @@ read_page() { MANWIDTH=1000 man --warnings -l "$scratch/files/usr/share/man/man1
 for page in tembrola tembrola-cli; do
     text=$(read_page "$page")
     [ ! -s "$scratch/$page.warnings" ] || fail "man -l $page: $(cat "$scratch/$page.warnings")"
-    for heading in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" "SEE ALSO"; do
+    for heading in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" EXAMPLES "SEE ALSO"; do
         grep -q "^$heading" <<<"$text" || fail "$page(1) has no $heading"
     done
     grep -q "^ *$page - " <<<"$text" || fail "$page(1) does not name itself"
 done
 
-# tembrola-cli(1) describes every command, and every option of each in the command's own entry.
+# tembrola(1) describes the question the desktop program asks when sounds of a kit share names.
+grep -q '^SHARED SAMPLE NAMES' <<<"$(read_page tembrola)" || fail "tembrola(1) has no SHARED SAMPLE NAMES"
+
+# tembrola-cli(1) describes every command, and every option of each in the command's own entry;
+# its examples run every command.
 page=$(read_page tembrola-cli)
+examples=$(sed -n '/^EXAMPLES/,/^SEE ALSO/p' <<<"$page")
 commands=$("$root/usr/bin/tembrola-cli" --help | sed -n '/^Subcommands:/,$p' | awk 'NR > 1 && NF {print $1}')
 [ -n "$commands" ] || fail "no commands in tembrola-cli --help"
 for command in $commands; do
@@ -89,6 +94,7 @@ for command in $commands; do
     entry=$(awk -v tag="$command" '/^COMMANDS/ {inside = 1; next} inside && /^[^ ]/ {exit}
         inside && /^       [^ ]/ {current = ($1 == tag)} inside && current' <<<"$page")
     [ -n "$entry" ] || fail "tembrola-cli(1) does not describe $command"
+    grep -q -- "\$ tembrola-cli $command " <<<"$examples" || fail "tembrola-cli(1) has no example of $command"
     for option in $("$root/usr/bin/tembrola-cli" "$command" --help | grep -oE '(^|[ ,])--?[a-z][a-z0-9-]*' | tr -d ' ,' | sort -u); do
         case "$option" in -h | --help) continue ;; esac
         grep -qE -- "(^|[ ,])$option([ ,]|$)" <<<"$entry" || fail "tembrola-cli(1) does not name $option under $command"
