@@ -67,13 +67,15 @@ zcat "$scratch/files/usr/share/doc/tembrola/changelog.gz" >"$scratch/changelog"
 logged=$(dpkg-parsechangelog -l "$scratch/changelog" -S Version 2>&1) || fail "dpkg-parsechangelog: $logged"
 [ "$logged" = "$version" ] || fail "the changelog's latest version is '$logged', not $version"
 
-# The manual pages read without a warning, each with its name and synopsis. They are taken from
-# the package itself (a system may keep dpkg from unpacking manual pages), with wide lines, so that
-# no option is broken at a line's end.
+# The manual pages read without a warning, from man and from groff with every warning on, each
+# with its name, synopsis and examples. They are taken from the package itself (a system may keep
+# dpkg from unpacking manual pages), with wide lines, so that no option is broken at a line's end.
 read_page() { MANWIDTH=1000 man --warnings -l "$scratch/files/usr/share/man/man1/$1.1.gz" 2>"$scratch/$1.warnings" | sed 's/\xe2\x80\x90/-/g; s/\xe2\x88\x92/-/g'; }
 for page in tembrola tembrola-cli; do
     text=$(read_page "$page")
     [ ! -s "$scratch/$page.warnings" ] || fail "man -l $page: $(cat "$scratch/$page.warnings")"
+    groffed=$(zcat "$scratch/files/usr/share/man/man1/$page.1.gz" | groff -man -ww -z 2>&1) || fail "groff $page: $groffed"
+    [ -z "$groffed" ] || fail "groff -ww $page: $groffed"
     for heading in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" EXAMPLES "SEE ALSO"; do
         grep -q "^$heading" <<<"$text" || fail "$page(1) has no $heading"
     done
