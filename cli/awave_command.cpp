@@ -30,17 +30,18 @@ void addAwaveCommand(CLI::App& app, CommandContext& context) {
     awave->add_flag("--json", request->json, "With --dry-run: one JSON document per file")->needs(dryRun);
     awave->callback([&context, request] {
         ConsoleUi ui(context.err, context.errIsTerminal);
+        const std::vector<std::string> listings = eachInputOnce(ui, request->listings);
         std::size_t failed = 0;
         if (request->dryRun) {
             PlanListing listing(context.out, request->json);
-            failed = planAwaveListings(ui, request->listings, [&listing](const AwaveListingPlan& plan) {
+            failed = planAwaveListings(ui, listings, [&listing](const AwaveListingPlan& plan) {
                 for (const AwaveLayerPlan& layer : plan.layers) {
                     for (const PlannedCopy& copy : layer.copies) listing.copy(copy);
                     if (layer.program) listing.program(*layer.program);
                 }
             });
         } else {
-            failed = convertAwaveListings(ui, request->listings, [&context, &ui](const std::string& path) {
+            failed = convertAwaveListings(ui, listings, [&context, &ui](const std::string& path) {
                 ui.clearProgressLine();  // a terminal shows both streams on one screen
                 context.out << path << '\n';
                 context.out.flush();

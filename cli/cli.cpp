@@ -7,9 +7,11 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/commands.h"
+#include "files/distinct_inputs.h"
 #include "files/text_encoding.h"
 
 namespace tembrola {
@@ -72,6 +74,12 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
 }
 
 }  // namespace
+
+std::vector<std::string> eachInputOnce(JobUi& ui, const std::vector<std::string>& inputs) {
+    DistinctInputs distinct = distinctInputs(inputs);
+    for (const std::string& note : distinct.notes) ui.showMessage(note);
+    return std::move(distinct.inputs);
+}
 
 int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     const int status = parseAndRun(args, out, err, errIsTerminal);

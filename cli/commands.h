@@ -3,6 +3,10 @@
 
 #include <CLI/CLI.hpp>
 #include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "jobui/job_ui.h"
 
 namespace tembrola {
 
@@ -12,6 +16,10 @@ struct CommandContext {
     bool errIsTerminal = false;
     int exitCode = 0;
 };
+
+// The inputs a command works on: each file or folder once, a later name of one named before noted
+// through ui and left out.
+std::vector<std::string> eachInputOnce(JobUi& ui, const std::vector<std::string>& inputs);
 
 void addInspectCommand(CLI::App& app, CommandContext& context);
 void addKitCommand(CLI::App& app, CommandContext& context);

@@ -46,7 +46,7 @@ void addKitCommand(CLI::App& app, CommandContext& context) {
             writeKitPlan(plan, [&context](const std::string& path) { context.out << path << '\n'; });
         };
         KitBatch kits(ui, SharedNameChoice::offerCopies, kUniqueNamesHint);
-        for (const std::string& folder : request->folders) kits.run(folder, request->dryRun ? list : write);
+        for (const std::string& folder : eachInputOnce(ui, request->folders)) kits.run(folder, request->dryRun ? list : write);
         if (kits.failed()) context.exitCode = 1;
     });
 }

@@ -162,7 +162,7 @@ void addModelCommand(CLI::App& app, CommandContext& context) {
         }
 
         ConsoleUi ui(context.err, context.errIsTerminal);
-        const ModelPlan plan = planModelPrograms(conversion, request->files);
+        const ModelPlan plan = planModelPrograms(conversion, eachInputOnce(ui, request->files));
         noteMissingSounds(ui, plan);
         showRefusals(ui, plan);
         if (!plan.refusals.empty()) context.exitCode = 1;

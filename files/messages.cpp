@@ -47,6 +47,9 @@ std::string listingFolderTaken(std::string_view listing, std::string_view folder
 std::string folderAlreadyTakenBy(std::string_view listing) { return joined({"is already that of ", shown(listing)}); }
 
 std::string failedOn(std::string_view action, std::string_view path, std::string_view reason) { return joined({action, " ", shown(path), ": ", reason}); }
+std::string namedBefore(std::string_view later, std::string_view earlier) {
+    return joined({"Skipped ", shown(later), ": it is ", shown(earlier), ", named before"});
+}
 std::string writtenEarlierFor(std::string_view source) { return joined({"this command has already written it for ", shown(source)}); }
 std::string unreadableSource(std::string_view source, std::string_view reason) {
     return reason.empty() ? joined({"cannot read ", shown(source)}) : joined({"cannot read ", shown(source), ": ", reason});

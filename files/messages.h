@@ -103,6 +103,7 @@ inline constexpr std::string_view kNotARegularFile = "Not a regular file";  // a
 inline constexpr std::string_view kIsAnInput = "it is one of the files this command reads";
 inline constexpr std::string_view kUnreadableSamples = "its samples could not be read";  // a read failed, or their file got shorter
 std::string failedOn(std::string_view action, std::string_view path, std::string_view reason);  // "ACTION PATH: REASON"
+std::string namedBefore(std::string_view later, std::string_view earlier);  // "Skipped LATER: it is EARLIER, named before"
 std::string writtenEarlierFor(std::string_view source);  // "this command has already written it for SOURCE"
 std::string unreadableSource(std::string_view source, std::string_view reason = {});  // "cannot read SOURCE: REASON"
 std::string sourceShrank(std::string_view source);  // "SOURCE became shorter while it was copied"

@@ -218,6 +218,17 @@ TEST_F(AwaveCommandTest, AWaveNameThatIsNoFileSaysWhy) {
 }
 #endif
 
+// One listing named twice is converted once, and the later name noted; two listings that only
+// share an output folder are still refused (below).
+TEST_F(AwaveCommandTest, AListingNamedTwiceIsConvertedOnce) {
+    const std::string piano = writeListing("piano.txt", {{"Piano C2"}});
+    const std::string again = fromFsPath(dir.path() / "." / "piano.txt");
+    const ToolRun run = runTool({"awave", piano, again});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "Skipped " + again + ": it is " + piano + ", named before\n");
+    EXPECT_EQ(linesOf(run.out), (std::vector<std::string>{at("piano/GRAND PI0000.wav"), at("piano/piano.s3p")}));
+}
+
 TEST_F(AwaveCommandTest, ASecondListingWithTheSameOutputFolderIsRefused) {
     const std::string first = writeListing("piano.txt", {{"Piano C2"}});
 #ifdef _WIN32

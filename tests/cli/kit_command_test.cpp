@@ -346,13 +346,22 @@ TEST_F(KitCommandTest, AFolderTextEndingInDotsNamesTheKitAfterTheFolderItIs) {
 #endif
 }
 
+// A folder named twice is what the user meant once: its kit is built once, the later name is
+// noted, and nothing fails.
 TEST_F(KitCommandTest, AFolderNamedTwiceIsBuiltOnce) {
     const std::string drums = makeFolder("Drums", {"Kick.wav"});
     const std::string beta = makeFolder("Beta", {"Snare.wav"});
-    const ToolRun run = runKit({drums, beta, drums + "/"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, kitOf("Drums") + "\n" + kitOf("Beta") + "\n");
-    EXPECT_EQ(run.err, "Cannot write " + kitOf("Drums") + ": this command has already written it for " + drums + "\n");
+    std::vector<std::string> againNames = {drums, drums + "/", fromFsPath(dir / "Beta" / ".." / "Drums")};
+#ifndef _WIN32
+    std::filesystem::create_directory_symlink("Drums", dir / "Link");
+    againNames.push_back(fromFsPath(dir / "Link"));
+#endif
+    for (const std::string& again : againNames) {
+        const ToolRun run = runKit({drums, beta, again});
+        EXPECT_EQ(run.status, 0) << again;
+        EXPECT_EQ(run.out, kitOf("Drums") + "\n" + kitOf("Beta") + "\n") << again;
+        EXPECT_EQ(run.err, "Skipped " + again + ": it is " + drums + ", named before\n");
+    }
 }
 
 }  // namespace

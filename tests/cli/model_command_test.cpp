@@ -139,8 +139,10 @@ TEST_F(ModelCommandTest, NeverWritesOverAFileTheCommandReadsOrHasWritten) {
     const std::string reads = "it is one of the files this command reads";
     const Row rows[] = {
         {{at("mine.s3p"), at("Snare.wav")}, {at("Snare.s3p")}, {at("mine.s3p") + ": " + reads}},
+#ifndef _WIN32  // there Kick.WAV is Kick.wav, one sound named twice (below)
         {{at("Kick.wav"), at("Kick.WAV"), at("Hat.wav")}, {at("Kick.s3p"), at("Hat.s3p")},
          {at("Kick.s3p") + ": this command has already written it for " + at("Kick.wav")}},
+#endif
         // Hat.s3p is there now (the row before wrote it) and is named: neither name may replace it.
         {{at("Hat.wav"), at("Hat.s3p")}, {}, {at("Hat.s3p") + ": " + reads, at("Hat.s3p") + ": " + reads}},
     };
@@ -158,6 +160,21 @@ TEST_F(ModelCommandTest, NeverWritesOverAFileTheCommandReadsOrHasWritten) {
     }
     const std::string mine = "the user's own program";
     EXPECT_EQ(testing::readBytes(dir / "mine.s3p"), std::vector<std::uint8_t>(mine.begin(), mine.end()));
+}
+
+// One sound named twice, or a name of nothing given twice, makes one program; the later name is
+// noted and nothing fails.
+TEST_F(ModelCommandTest, ASoundNamedTwiceMakesOneProgram) {
+    const std::vector<std::pair<std::string, std::string>> kTwice = {
+        {at("Kick.wav"), fromFsPath(dir.path() / "." / "Kick.wav")},
+        {at("Gone.wav"), at("Gone.wav")},
+    };
+    for (const auto& [first, again] : kTwice) {
+        const ToolRun run = runModel({first, again});
+        EXPECT_EQ(run.status, 0) << again << run.err;
+        EXPECT_NE(run.err.find("Skipped " + again + ": it is " + first + ", named before\n"), std::string::npos) << run.err;
+        EXPECT_EQ(linesOf(run.out).size(), 1u) << run.out;
+    }
 }
 
 TEST_F(ModelCommandTest, NotesASoundThatIsNotThereAndWritesItsProgram) {
