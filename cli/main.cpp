@@ -139,13 +139,46 @@ private:
     std::array<char, 4096> buffer_{};
 };
 
+// The standard output on a terminal: paths are shown as text there, a control character or a byte
+// that is not UTF-8 as \xNN (escapedText), so that no name can drive the terminal. A pipe or a file
+// gets the paths exactly as they are, for scripts.
+class TerminalText : public std::streambuf {
+public:
+    explicit TerminalText(std::streambuf& terminal) : terminal_(terminal) {}
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) pending_ += traits_type::to_char_type(c);
+        if (c == '\n' || pending_.size() >= kPassOnAt) return sync() == 0 ? traits_type::not_eof(c) : traits_type::eof();
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        pending_.append(text, static_cast<std::size_t>(count));
+        if (pending_.size() >= kPassOnAt && sync() != 0) return 0;
+        return count;
+    }
+    int sync() override {
+        const std::size_t whole = tembrola::wholeUtf8Prefix(pending_);
+        const std::string shown = tembrola::escapedText(std::string_view(pending_).substr(0, whole), tembrola::LineBreaks::keep);
+        pending_.erase(0, whole);
+        if (terminal_.sputn(shown.data(), static_cast<std::streamsize>(shown.size())) != static_cast<std::streamsize>(shown.size())) return -1;
+        return terminal_.pubsync();
+    }
+
+private:
+    static constexpr std::size_t kPassOnAt = 4096;
+    std::streambuf& terminal_;
+    std::string pending_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     tembrola::reportFailedWritesAsErrors();
     const std::vector<std::string> args = arguments(argc, argv);
     StandardStream standardOutput(STDOUT_FILENO);
-    std::ostream out(&standardOutput);
+    TerminalText terminalText(standardOutput);
+    std::ostream out(isatty(STDOUT_FILENO) != 0 ? static_cast<std::streambuf*>(&terminalText) : &standardOutput);
     StandardStream standardError(STDERR_FILENO);
     std::ostream err(&standardError);
     err << std::unitbuf;  // messages show as they are given, like std::cerr's

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -44,8 +45,9 @@ struct ToolResult {
     std::string err;
 };
 
-// Where a child's standard output goes: a file in its log folder, or a pipe whose reader has gone.
-enum class StandardOutputTo { logFile, closedPipe };
+// Where a child's standard output goes: a file in its log folder, a pipe whose reader has gone, or
+// a terminal (a pseudo-terminal whose few kilobytes the test reads when the child has ended).
+enum class StandardOutputTo { logFile, closedPipe, terminal };
 
 // One child process whose output goes to files in logFolder (never into the folders under test).
 class ToolProcess {
@@ -72,9 +74,16 @@ public:
         for (std::string& entry : environment) envp.push_back(entry.data());
         envp.push_back(nullptr);
 
+        std::string terminalName;
+        if (outputTo == StandardOutputTo::terminal) {
+            terminal_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+            if (terminal_ < 0 || ::grantpt(terminal_) != 0 || ::unlockpt(terminal_) != 0) return;
+            terminalName = ::ptsname(terminal_);
+        }
         pid_ = ::fork();
         if (pid_ == 0) {
-            int out = ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int out = outputTo == StandardOutputTo::terminal ? ::open(terminalName.c_str(), O_WRONLY | O_NOCTTY)
+                                                             : ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (outputTo == StandardOutputTo::closedPipe) {
                 int ends[2];
                 if (::pipe(ends) != 0) ::_exit(126);
@@ -95,6 +104,7 @@ public:
     ToolProcess& operator=(const ToolProcess&) = delete;
     ~ToolProcess() {
         if (pid_ > 0 && !result_) wait();
+        if (terminal_ >= 0) ::close(terminal_);
     }
 
     bool started() const { return pid_ > 0; }
@@ -126,12 +136,23 @@ private:
     static constexpr std::string_view kSanitizerOptions = "ASAN_OPTIONS=";
 
     void finish(int status) {
-        result_ = ToolResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, WIFSIGNALED(status) ? WTERMSIG(status) : 0, readText(outPath_),
-                             readText(errPath_)};
+        result_ = ToolResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, WIFSIGNALED(status) ? WTERMSIG(status) : 0,
+                             terminal_ >= 0 ? readTerminal() : readText(outPath_), readText(errPath_)};
+    }
+
+    // What the child wrote to its terminal, without the carriage returns the terminal adds.
+    std::string readTerminal() const {
+        ::fcntl(terminal_, F_SETFL, ::fcntl(terminal_, F_GETFL) | O_NONBLOCK);
+        std::string text;
+        char piece[4096];
+        for (ssize_t got; (got = ::read(terminal_, piece, sizeof piece)) > 0;) text.append(piece, static_cast<std::size_t>(got));
+        std::erase(text, '\r');
+        return text;
     }
 
     fs::path outPath_, errPath_;
     pid_t pid_ = -1;
+    int terminal_ = -1;
     std::optional<ToolResult> result_;
 };
 

@@ -526,6 +526,24 @@ TEST(StandardOutput, PastTheFileSizeLimitIsAFailure) {
     }
 }
 
+// On a terminal a name is text: ESC and BEL in a folder's name show as \xNN, so that printing the
+// path cannot recolour or retitle the terminal; into a file the path stays as it is, for scripts.
+TEST(StandardOutput, OnATerminalShowsControlCharactersAsText) {
+    testing::TempDir temp;
+    fs::create_directories(temp / "log");
+    const std::string name = "R\x1b[31mX\x07";
+    fs::create_directory(temp / name);
+    testing::writeText(temp / name / "kick.wav", "");
+    const std::string folder = (temp / name).string();
+    const std::string shown = temp.path().string() + "/R\\x1b[31mX\\x07";
+    const ToolResult onTerminal = testing::runTool({kTool, "kit", folder}, temp / "log", false, testing::StandardOutputTo::terminal);
+    EXPECT_EQ(onTerminal.exitCode, 0) << onTerminal.err;
+    EXPECT_EQ(onTerminal.out, shown + "/R\\x1b[31mX\\x07.s3p\n");
+    const ToolResult inAFile = testing::runTool({kTool, "kit", folder}, temp / "log");
+    EXPECT_EQ(inAFile.exitCode, 0) << inAFile.err;
+    EXPECT_EQ(inAFile.out, folder + "/" + name + ".s3p\n");
+}
+
 // --- Interruption and limits ------------------------------------------------------------------
 
 // A listing of one large wave, whose copy takes many writes.
