@@ -2,11 +2,10 @@
 // atomic_file_posix.cpp and atomic_file_win32.cpp.
 #include "files/atomic_file.h"
 
-
 namespace tembrola {
 
-void writeFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
-    AtomicFileWriter writer(target);
+void writeFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, WriteOptions options) {
+    AtomicFileWriter writer(target, options);
     writer.write(bytes);
     writer.commit();
 }

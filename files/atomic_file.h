@@ -1,11 +1,20 @@
 #pragma once
 // The one write path for every file the program writes. A file is written to a temporary file
-// beside its target (unnamed until complete, where the system allows) and renamed over the target
-// only when every write and the close succeeded, so a failure or an interruption never leaves a
-// half-written file or damages an existing one.
+// beside its target (unnamed until complete, where the system allows) and put in place under its
+// name only when every write and the close succeeded, so a failure or an interruption never
+// leaves a half-written file or damages an existing one.
+//
+// The way to the target's folder is walked one name at a time. A link on it is followed only when
+// it belongs to the user running the program, to root, or to the owner of what it points to: a
+// link that someone else planted in a folder of theirs cannot send a program run by root (or by
+// another user) somewhere that user could not write himself. Each folder is opened once while an
+// OutputFolderScope lives, and its files are made relative to that handle, so a folder swapped for
+// a link during a run changes nothing.
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -13,14 +22,30 @@
 
 namespace tembrola {
 
+// Who chose the target's name. A name the user gave (keymap -o) may be a stream: a FIFO or a
+// character device, also behind a link (/dev/stdout), or a descriptor of the program's own
+// (/dev/fd/N); it is written to directly. A name the program made up (NAME.s3p, a copy) must be a
+// regular file or nothing yet; anything else there is refused as not a regular file.
+enum class TargetNaming { derived, namedByUser };
+
+struct WriteOptions {
+    TargetNaming naming = TargetNaming::derived;
+    // A copy: the permission bits of its source, which the new file gets at its creation (less the
+    // umask; never set-user-id, set-group-id or sticky), so a copy is never more readable.
+    std::optional<std::filesystem::perms> sourcePermissions;
+};
+
+struct OutputFolder;  // an output folder the writer holds open
+
 // Streams a new file into place. Nothing is visible at the target until commit(); destroying the
 // writer without commit() removes the temporary file. Of what it replaces, the new file keeps only
-// a regular file's permission bits (never set-user-id, set-group-id or sticky) and, written by
-// root, its owner and group; a link is replaced as a new file would be, never written through. A
-// file the user may not write is refused ("Permission denied") and stays as it is.
+// a regular file's permission bits (a copy: only those its source has too) and, written by root,
+// its owner and group; a link at the target is replaced as a new file would be, never written
+// through (but see TargetNaming). A folder at the target, or a file the user may not write, is
+// refused and stays as it is.
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(std::filesystem::path target);  // throws FileError
+    explicit AtomicFileWriter(std::filesystem::path target, WriteOptions options = {});  // throws FileError
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
     ~AtomicFileWriter();
@@ -30,17 +55,44 @@ public:
 
     const std::filesystem::path& target() const noexcept { return target_; }
     int descriptor() const noexcept { return fd_; }  // for kernel-side copies into the file
+    // Written straight into a stream the user named: no file was made or replaced.
+    bool isStream() const noexcept { return stream_; }
 
 private:
     void discard() noexcept;
 
     std::filesystem::path target_;
-    std::filesystem::path temporary_;
+    std::shared_ptr<OutputFolder> folder_;
+    std::string name_;       // the target's name in its folder
+    std::string temporary_;  // a hidden name in the folder, while one exists
     int fd_ = -1;
     bool replacesExisting_ = false;
+    bool stream_ = false;
+    std::unique_ptr<struct PendingName> pending_;  // what an interrupting signal removes
 };
 
 // Writes the whole of bytes to target atomically. Throws FileError.
-void writeFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+void writeFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, WriteOptions options = {});
+
+// Throws the FileError that an AtomicFileWriter for target would throw at its start (the way to
+// its folder, what stands at its name), and writes nothing. A folder on the way that does not
+// exist yet but that its parent could hold is taken as one the program will make.
+void checkWriteTarget(const std::filesystem::path& target, WriteOptions options = {});
+
+// Makes a folder the program derives for its outputs (a kit's copies, an Awave listing's folder),
+// or takes the folder that is there, through the same walk as the writer; on Windows, a junction
+// or a link is refused there. Throws FileError (kCannotMakeFolder) with the system's reason.
+void makeOutputFolder(const std::filesystem::path& folder);
+
+// While one of these lives, each output folder is opened once and held (on Windows, so that it
+// cannot be deleted or renamed); without one, each writer opens its folder afresh. A command or a
+// job from the user holds one for its whole run.
+class OutputFolderScope {
+public:
+    OutputFolderScope();
+    OutputFolderScope(const OutputFolderScope&) = delete;
+    OutputFolderScope& operator=(const OutputFolderScope&) = delete;
+    ~OutputFolderScope();
+};
 
 }  // namespace tembrola

@@ -1,10 +1,14 @@
 // The atomic writer on POSIX systems. On Linux the new file has no name at all while it is written
 // (O_TMPFILE in the target's folder): a process killed at any moment before it is complete leaves
-// nothing. Only then does it get a hidden name beside the target, through /proc/self/fd (which,
-// unlike AT_EMPTY_PATH, needs no privilege), and rename(2) puts it over the target in one step.
-// Where the file system or the system has no unnamed files, the file is written under its hidden
-// name from the start, and an interrupting SIGINT, SIGTERM or SIGHUP removes it before the
-// program ends as that signal ends it.
+// nothing. Where nothing stands at the target, the complete file is then linked straight to its
+// name, through /proc/self/fd (which, unlike AT_EMPTY_PATH, needs no privilege); over an existing
+// file it gets a hidden name beside the target first, and renameat(2) puts it over the target in
+// one step. Where the file system or the system has no unnamed files, the file is written under
+// its hidden name from the start, and an interrupting SIGINT, SIGTERM or SIGHUP removes it before
+// the program ends as that signal ends it.
+//
+// Every name is looked up relative to the folder's handle, which the walk opened one name at a
+// time (O_PATH | O_NOFOLLOW), checking the owner of each link before following it.
 #include "files/atomic_file.h"
 
 #include <fcntl.h>
@@ -17,58 +21,352 @@
 #include <cstdint>
 #include <csignal>
 #include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "files/path_text.h"
 
 namespace tembrola {
+
+// A folder open for finding names in (O_PATH), and its path as the messages show it.
+struct OutputFolder {
+    int fd = -1;
+    std::string shown;
+    OutputFolder(int descriptor, std::string path) : fd(descriptor), shown(std::move(path)) {}
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+    ~OutputFolder() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// A hidden name that may exist in a folder while a file is completed, for the signal handler.
+struct PendingName {
+    int folder = -1;
+    std::string name;
+};
+
 namespace {
 
 std::string systemReason(int error) { return std::strerror(error); }
 
-std::filesystem::path temporaryNameFor(const std::filesystem::path& target, unsigned attempt) {
+// Why the way to a target, or what stands at it, is refused: the system's words or ours.
+struct Refusal {
+    std::string reason;
+};
+[[noreturn]] void refuse(int error) { throw Refusal{systemReason(error)}; }
+
+// Links followed on the way to one target, as the system's own limit (MAXSYMLINKS) counts them.
+constexpr int kLinkLimit = 40;
+
+// Mode bits of a new file: 0666 less the umask, as a plain open gives it; a copy its source's
+// permission bits less the umask. Never set-user-id, set-group-id or sticky.
+constexpr mode_t kNewFileMode = 0666;
+constexpr mode_t kPermissionBits = 0777;
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+Descriptor openPath(int at, const char* name, int flags = 0) {
+    Descriptor fd(::openat(at, name, O_PATH | O_CLOEXEC | flags));
+    if (fd.get() < 0) refuse(errno);
+    return fd;
+}
+
+std::string joinedPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// A link may be followed when it belongs to the user running the program, to root, or to the
+// owner of what it points to: then nobody but those could have made it lead elsewhere.
+bool mayFollow(const struct stat& link, const struct stat& pointedTo) {
+    return link.st_uid == ::geteuid() || link.st_uid == 0 || link.st_uid == pointedTo.st_uid;
+}
+
+// The walk of one target's path: the links it has followed so far count against the limit.
+class Walk {
+public:
+    // The folder named by text, from start (whose path messages show as shown).
+    Descriptor folder(Descriptor start, std::string shown, std::string_view text) {
+        std::deque<std::string> parts;
+        push(parts, text);
+        if (!text.empty() && text.front() == '/') {
+            start = openPath(AT_FDCWD, "/", O_DIRECTORY);
+            shown = "/";
+        }
+        while (!parts.empty()) {
+            const std::string part = std::move(parts.front());
+            parts.pop_front();
+            const std::string here = joinedPath(shown, part);
+            Descriptor next = openPath(start.get(), part.c_str(), O_NOFOLLOW);
+            struct stat status {};
+            if (::fstat(next.get(), &status) != 0) refuse(errno);
+            if (S_ISLNK(status.st_mode)) {
+                const std::string contents = follow(start.get(), part, next.get(), status, here);
+                std::deque<std::string> more;
+                push(more, contents);
+                parts.insert(parts.begin(), more.begin(), more.end());
+                if (contents.front() == '/') {
+                    start = openPath(AT_FDCWD, "/", O_DIRECTORY);
+                    shown = "/";
+                }
+                continue;
+            }
+            if (!S_ISDIR(status.st_mode)) refuse(ENOTDIR);
+            start = std::move(next);
+            shown = here;
+        }
+        return start;
+    }
+
+    // The text of the link at name in folder (opened as link, whose status is given), once the
+    // owner rule allows following it. shown names it in a refusal.
+    std::string follow(int folder, const std::string& name, int link, const struct stat& status, const std::string& shown) {
+        if (++links_ > kLinkLimit) refuse(ELOOP);
+        struct stat pointedTo {};
+        if (::fstatat(folder, name.c_str(), &pointedTo, 0) != 0) refuse(errno);  // a link to nothing, a loop
+        if (!mayFollow(status, pointedTo)) throw Refusal{untrustedLink(shown)};
+        std::string contents(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 0) + 1, '\0');
+        for (;;) {
+            const ssize_t got = ::readlinkat(link, "", contents.data(), contents.size());
+            if (got < 0) refuse(errno);
+            if (static_cast<std::size_t>(got) < contents.size()) {
+                contents.resize(static_cast<std::size_t>(got));
+                break;
+            }
+            contents.resize(2 * contents.size());  // /proc's links give no size of their own
+        }
+        if (contents.empty()) refuse(ENOENT);
+        return contents;
+    }
+
+private:
+    static void push(std::deque<std::string>& parts, std::string_view text) {
+        while (!text.empty()) {
+            const std::size_t end = std::min(text.find('/'), text.size());
+            const std::string_view part = text.substr(0, end);
+            if (!part.empty() && part != ".") parts.emplace_back(part);
+            text.remove_prefix(std::min(end + 1, text.size()));
+        }
+    }
+
+    int links_ = 0;
+};
+
+std::string folderText(const std::filesystem::path& target) {
+    const std::string folder = fromFsPath(target.parent_path());
+    return folder.empty() ? std::string(".") : folder;
+}
+
+// The output folders held open while an OutputFolderScope lives, by their path text.
+struct HeldFolders {
+    std::mutex lock;
+    int scopes = 0;
+    std::map<std::string, std::shared_ptr<OutputFolder>> byPath;
+};
+HeldFolders& heldFolders() {
+    static HeldFolders held;
+    return held;
+}
+
+std::shared_ptr<OutputFolder> openFolder(const std::string& text) {
+    HeldFolders& held = heldFolders();
+    std::lock_guard guard(held.lock);
+    if (const auto found = held.byPath.find(text); found != held.byPath.end()) return found->second;
+    Walk walk;
+    Descriptor fd = walk.folder(openPath(AT_FDCWD, ".", O_DIRECTORY), "", text);
+    auto folder = std::make_shared<OutputFolder>(fd.release(), text);
+    if (held.scopes > 0) held.byPath.emplace(text, folder);
+    return folder;
+}
+
+// Whether folder is the program's own table of descriptors (/proc/self/fd, /dev/fd).
+bool isOwnDescriptorFolder(int folder) {
+    struct stat status {};
+    if (::fstat(folder, &status) != 0) return false;
+    for (const char* own : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+        struct stat ownStatus {};
+        if (::stat(own, &ownStatus) == 0 && ownStatus.st_dev == status.st_dev && ownStatus.st_ino == status.st_ino) return true;
+    }
+    return false;
+}
+
+// A descriptor number as /proc/self/fd names it, or -1.
+int descriptorNumber(const std::string& name) {
+    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stoi(name);
+}
+
+// What stands at a target's name, as the writer will treat it.
+enum class Standing { nothing, regularFile, link, stream };
+
+struct TargetPlace {
+    std::shared_ptr<OutputFolder> folder;
+    std::string name;
+    Standing standing = Standing::nothing;
+    struct stat existing {};  // of a regular file there
+    Descriptor stream;        // open for writing, for a stream when the streams are opened
+};
+
+// A FIFO or a character device, opened for writing without waiting: a FIFO nobody reads is
+// refused at once. Once open, writes wait as they should.
+Descriptor openStream(int folder, const std::string& name) {
+    Descriptor fd(::openat(folder, name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno == ENXIO) throw Refusal{std::string(kNoReader)};
+        refuse(errno);
+    }
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) refuse(errno);
+    return fd;
+}
+
+bool isStreamKind(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode); }
+
+// Where the user's own name leads, through links the owner rule allows: a stream (opened when
+// open is set), a folder (refused), or anything else, which the writer replaces like a new file.
+// A link that may not be followed, or leads nowhere, is replaced too: it is never written through.
+Standing followNamedLink(Walk& walk, const OutputFolder& folder, const std::string& name, bool open, Descriptor& stream) {
+    std::string shown = joinedPath(folder.shown, name);
+    Descriptor at(::fcntl(folder.fd, F_DUPFD_CLOEXEC, 0));
+    std::string current = name;
+    bool reached = false;  // a stream: a failure to open it is the answer, not a link to replace
+    for (;;) {
+        try {
+            Descriptor link = openPath(at.get(), current.c_str(), O_NOFOLLOW);
+            struct stat status {};
+            if (::fstat(link.get(), &status) != 0) refuse(errno);
+            if (isOwnDescriptorFolder(at.get()) && descriptorNumber(current) >= 0) {
+                reached = true;
+                if (open) {
+                    stream = Descriptor(::fcntl(descriptorNumber(current), F_DUPFD_CLOEXEC, 0));
+                    if (stream.get() < 0) refuse(errno);
+                }
+                return Standing::stream;
+            }
+            if (S_ISDIR(status.st_mode)) refuse(EISDIR);
+            if (isStreamKind(status.st_mode)) {
+                reached = true;
+                if (open) stream = openStream(at.get(), current);
+                return Standing::stream;
+            }
+            if (!S_ISLNK(status.st_mode)) return Standing::link;
+            const std::string contents = walk.follow(at.get(), current, link.get(), status, shown);
+            const std::size_t slash = contents.rfind('/');
+            const std::string folderPart = slash == std::string::npos ? std::string() : contents.substr(0, slash + 1);
+            current = slash == std::string::npos ? contents : contents.substr(slash + 1);
+            if (current.empty() || current == "." || current == "..") refuse(EISDIR);
+            if (!folderPart.empty()) at = walk.folder(std::move(at), "", folderPart);
+            shown = contents;
+        } catch (const Refusal& refusal) {
+            if (reached || refusal.reason == systemReason(EISDIR)) throw;
+            return Standing::link;
+        }
+    }
+}
+
+// The target's folder, walked, and what stands at its name. Streams are opened only with open.
+TargetPlace placeOf(const std::filesystem::path& target, const WriteOptions& options, bool open) {
+    TargetPlace place;
+    place.name = fromFsPath(target.filename());
+    if (place.name.empty() || place.name == "." || place.name == "..") refuse(EISDIR);
+    place.folder = openFolder(folderText(target));
+    const bool namedByUser = options.naming == TargetNaming::namedByUser;
+    if (namedByUser && isOwnDescriptorFolder(place.folder->fd) && descriptorNumber(place.name) >= 0) {
+        if (open) {
+            place.stream = Descriptor(::fcntl(descriptorNumber(place.name), F_DUPFD_CLOEXEC, 0));
+            if (place.stream.get() < 0) refuse(errno);
+        }
+        place.standing = Standing::stream;
+        return place;
+    }
+    struct stat status {};
+    if (::fstatat(place.folder->fd, place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) refuse(errno);
+        return place;
+    }
+    if (S_ISDIR(status.st_mode)) refuse(EISDIR);
+    if (S_ISLNK(status.st_mode)) {
+        place.standing = Standing::link;
+        if (namedByUser) {
+            Walk walk;
+            place.standing = followNamedLink(walk, *place.folder, place.name, open, place.stream);
+        }
+        return place;
+    }
+    if (namedByUser && isStreamKind(status.st_mode)) {
+        if (open) place.stream = openStream(place.folder->fd, place.name);
+        place.standing = Standing::stream;
+        return place;
+    }
+    if (!S_ISREG(status.st_mode)) throw Refusal{std::string(kNotARegularFile)};
+    // A file the user may not write is not replaced either, though the folder would allow it.
+    if (::faccessat(place.folder->fd, place.name.c_str(), W_OK, AT_EACCESS) != 0) refuse(errno);
+    place.standing = Standing::regularFile;
+    place.existing = status;
+    return place;
+}
+
+std::string temporaryNameFor(const std::string& name, unsigned attempt) {
     static std::random_device random;
     // The process's own id and a 64-bit random number: no other process makes the same name, so
     // the signal handler may remove it whenever it is remembered (see rememberPending).
     static const std::string process = std::to_string(::getpid());
     const std::uint64_t number = (std::uint64_t{random()} << 32) | random();
-    // Hidden, beside the target: same folder, so the rename never crosses a file system.
-    // Only the front of a long name, so the temporary name stays within the folder's name limit.
+    // Hidden, in the target's folder, so the rename never crosses a file system; only the front
+    // of a long name, so the temporary name stays within the folder's name limit.
     constexpr std::size_t kNameKept = 200;
-    std::filesystem::path name = target.parent_path();
-    name /= "." + fromFsPath(target.filename()).substr(0, kNameKept) + ".tmp-" + process + "-" + std::to_string(number) + "-" + std::to_string(attempt);
-    return name;
+    return "." + std::string(utf8Front(name, kNameKept)) + ".tmp-" + process + "-" + std::to_string(number) + "-" + std::to_string(attempt);
 }
 
 constexpr unsigned kAttempts = 100;  // hidden names tried before giving up
 
 // The hidden names that may exist while a file is being completed, for the signal handler to
-// remove. Plain pointers into the writers' own path texts: reading them is all a handler may do.
+// remove. Plain pointers to the writers' own records: reading them is all a handler may do.
 // A name is remembered before it is made and forgotten after it is renamed away or removed, so no
 // name exists that the handler would not know of, and no signal needs to wait. A handler that
 // comes before the name is made, or after it is renamed, removes a name that is not there: the
 // process id in every name keeps it from being another process's file.
-std::array<std::atomic<const char*>, 16> pendingNames{};
+std::array<std::atomic<const PendingName*>, 16> pendingNames{};
 
-void rememberPending(const char* name) noexcept {
-    for (std::atomic<const char*>& slot : pendingNames) {
-        const char* empty = nullptr;
+void rememberPending(const PendingName* name) noexcept {
+    for (std::atomic<const PendingName*>& slot : pendingNames) {
+        const PendingName* empty = nullptr;
         if (slot.compare_exchange_strong(empty, name)) return;
     }
     // Every slot is taken (16 writers at once): this name is only removed by the writer itself.
 }
 
-void forgetPending(const char* name) noexcept {
-    for (std::atomic<const char*>& slot : pendingNames) {
-        const char* expected = name;
+void forgetPending(const PendingName* name) noexcept {
+    for (std::atomic<const PendingName*>& slot : pendingNames) {
+        const PendingName* expected = name;
         if (slot.compare_exchange_strong(expected, nullptr)) return;
     }
 }
 
 extern "C" void removePendingAndEnd(int signal) {
-    for (std::atomic<const char*>& slot : pendingNames) {
-        if (const char* name = slot.load()) ::unlink(name);
+    for (std::atomic<const PendingName*>& slot : pendingNames) {
+        if (const PendingName* pending = slot.load()) ::unlinkat(pending->folder, pending->name.c_str(), 0);
     }
     // Ends the program as the signal would have: it is delivered again, by default, on return.
     ::signal(signal, SIG_DFL);
@@ -97,11 +395,6 @@ void prepareSignals() {
     (void)prepared;
 }
 
-std::filesystem::path folderOf(const std::filesystem::path& target) {
-    const std::filesystem::path folder = target.parent_path();
-    return folder.empty() ? std::filesystem::path(".") : folder;
-}
-
 #ifdef O_TMPFILE
 // Whether /proc/self/fd can name an open file: without /proc the unnamed file could not be linked.
 bool procNamesOpenFiles() {
@@ -110,49 +403,65 @@ bool procNamesOpenFiles() {
 }
 #endif
 
+// A file system without Unix modes (vfat, exfat) refuses a change of them: the file keeps what
+// the mount gives it, and the write goes on.
+bool modesRefused(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOTSUP; }
+
+mode_t modeOf(std::filesystem::perms permissions) { return static_cast<mode_t>(permissions) & kPermissionBits; }
+
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::move(target)) {
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, WriteOptions options)
+    : target_(std::move(target)), pending_(std::make_unique<PendingName>()) {
     prepareSignals();
-    // What stands at the target itself, never what a link there points to: rename replaces the
-    // link, so nothing may be taken from the file behind it.
-    struct stat existing {};
-    const bool targetExists = ::lstat(target_.c_str(), &existing) == 0;
-    const bool keepsFile = targetExists && S_ISREG(existing.st_mode);
-    if (targetExists && S_ISDIR(existing.st_mode)) throw FileError(target_, systemReason(EISDIR));
-    // A file the user may not write is not replaced either, though the folder would allow it.
-    if (keepsFile && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) throw FileError(target_, systemReason(errno));
-    replacesExisting_ = targetExists;
+    TargetPlace place;
+    try {
+        place = placeOf(target_, options, true);
+    } catch (const Refusal& refusal) {
+        throw FileError(target_, refusal.reason);
+    }
+    folder_ = place.folder;
+    name_ = place.name;
+    if (place.standing == Standing::stream) {
+        // Written as it goes: no temporary, no rename, no change of owner or mode.
+        fd_ = place.stream.release();
+        stream_ = true;
+        return;
+    }
+    replacesExisting_ = place.standing != Standing::nothing;
+    pending_->folder = folder_->fd;
 
-    // A new file gets 0666 less the umask, as a plain open would give it.
-    constexpr mode_t kNewFileMode = 0666;
+    const mode_t mode = options.sourcePermissions ? modeOf(*options.sourcePermissions) : kNewFileMode;
 #ifdef O_TMPFILE
     if (procNamesOpenFiles()) {
-        fd_ = ::open(folderOf(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
+        fd_ = ::openat(folder_->fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         // Refused by the file system (EOPNOTSUPP) or unknown to the kernel (EISDIR): a named file.
         if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR) throw FileError(target_, systemReason(errno));
     }
 #endif
     for (unsigned attempt = 0; fd_ < 0; ++attempt) {
-        temporary_ = temporaryNameFor(target_, attempt);
-        rememberPending(temporary_.c_str());
-        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+        pending_->name = temporaryNameFor(name_, attempt);
+        rememberPending(pending_.get());
+        fd_ = ::openat(folder_->fd, pending_->name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd_ < 0) {
             const int error = errno;
-            forgetPending(temporary_.c_str());
-            temporary_.clear();  // not ours: never unlink a name we did not create
+            forgetPending(pending_.get());  // not ours: never unlink a name we did not create
             if (error != EEXIST || attempt + 1 == kAttempts) throw FileError(target_, systemReason(error));
+        } else {
+            temporary_ = pending_->name;
         }
     }
 
-    if (!keepsFile) return;
+    if (place.standing != Standing::regularFile) return;
+    const struct stat& existing = place.existing;
     // Root replacing another user's file keeps its owner and group. Where the file system has no
     // owners of its own (FAT), the change is refused and the file is the writer's, as any new one.
     if (::geteuid() == 0 && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())) {
         (void)::fchown(fd_, existing.st_uid, existing.st_gid);
     }
-    // Only the permission bits: never set-user-id, set-group-id or sticky.
-    if (::fchmod(fd_, existing.st_mode & 0777) != 0) {
+    // Only the permission bits, and of a copy only those its source has too.
+    const mode_t kept = existing.st_mode & (options.sourcePermissions ? modeOf(*options.sourcePermissions) : kPermissionBits);
+    if (::fchmod(fd_, kept) != 0 && !modesRefused(errno)) {
         const int error = errno;
         discard();
         throw FileError(target_, systemReason(error));
@@ -181,29 +490,47 @@ void AtomicFileWriter::commit() {
         discard();
         throw FileError(target_, systemReason(error));
     };
+    if (stream_) {
+        const int fd = std::exchange(fd_, -1);
+        if (::close(fd) != 0) fail(errno);
+        return;
+    }
     // An existing file is only replaced once the new one is on the disk, so a crash cannot leave an
     // empty file where the user's file was. A new file needs no sync: it replaces nothing, and a
     // sync per file would make a batch of thousands many times slower.
     if (replacesExisting_ && ::fsync(fd_) != 0) fail(errno);
     if (temporary_.empty()) {
-        // The unnamed file gets its hidden name now that it is complete.
         const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        // Nothing was at the target: the complete file gets its name in one step. Should a file
+        // have come there since, it is replaced like any other, through a hidden name.
+        if (!replacesExisting_) {
+            if (::linkat(AT_FDCWD, self.c_str(), folder_->fd, name_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                const int fd = std::exchange(fd_, -1);
+                if (::close(fd) != 0) {
+                    const int error = errno;
+                    ::unlinkat(folder_->fd, name_.c_str(), 0);  // the name this writer just made
+                    fail(error);
+                }
+                return;
+            }
+            if (errno != EEXIST) fail(errno);
+        }
         for (unsigned attempt = 0; temporary_.empty(); ++attempt) {
-            temporary_ = temporaryNameFor(target_, attempt);
-            rememberPending(temporary_.c_str());
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            pending_->name = temporaryNameFor(name_, attempt);
+            rememberPending(pending_.get());
+            if (::linkat(AT_FDCWD, self.c_str(), folder_->fd, pending_->name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                temporary_ = pending_->name;
+            } else {
                 const int error = errno;
-                forgetPending(temporary_.c_str());
-                temporary_.clear();  // not ours: never unlink a name we did not create
+                forgetPending(pending_.get());  // not ours: never unlink a name we did not create
                 if (error != EEXIST || attempt + 1 == kAttempts) fail(error);
             }
         }
     }
-    const int fd = fd_;
-    fd_ = -1;
+    const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0) fail(errno);
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
-    forgetPending(temporary_.c_str());
+    if (::renameat(folder_->fd, temporary_.c_str(), folder_->fd, name_.c_str()) != 0) fail(errno);
+    forgetPending(pending_.get());
     temporary_.clear();
 }
 
@@ -213,10 +540,70 @@ void AtomicFileWriter::discard() noexcept {
         fd_ = -1;
     }
     if (!temporary_.empty()) {
-        ::unlink(temporary_.c_str());
-        forgetPending(temporary_.c_str());
+        ::unlinkat(folder_->fd, temporary_.c_str(), 0);
+        forgetPending(pending_.get());
         temporary_.clear();
     }
+}
+
+void checkWriteTarget(const std::filesystem::path& target, WriteOptions options) {
+    try {
+        placeOf(target, options, false);
+    } catch (const Refusal& refusal) {
+        // A folder the program makes (a kit's copies, an Awave folder) is not there yet: its
+        // parent must be a folder, and nothing stand at its name.
+        const std::filesystem::path folder = target.parent_path();
+        if (refusal.reason != systemReason(ENOENT) || folder.filename().empty()) throw FileError(target, refusal.reason);
+        try {
+            const std::shared_ptr<OutputFolder> parent = openFolder(folderText(folder));
+            struct stat status {};
+            if (::fstatat(parent->fd, fromFsPath(folder.filename()).c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+                throw FileError(target, refusal.reason);
+            }
+        } catch (const Refusal& inParent) {
+            throw FileError(target, inParent.reason);
+        }
+    }
+}
+
+void makeOutputFolder(const std::filesystem::path& folder) {
+    const std::string name = fromFsPath(folder.filename());
+    const std::string text = fromFsPath(folder);
+    try {
+        if (name.empty() || name == "." || name == "..") {
+            openFolder(text);
+            return;
+        }
+        const std::shared_ptr<OutputFolder> parent = openFolder(folderText(folder));
+        const int made = ::mkdirat(parent->fd, name.c_str(), 0777) == 0 ? 0 : errno;
+        if (made != 0 && made != EEXIST) refuse(made);
+        HeldFolders& held = heldFolders();
+        std::lock_guard guard(held.lock);
+        try {
+            Walk walk;
+            Descriptor start(::fcntl(parent->fd, F_DUPFD_CLOEXEC, 0));
+            Descriptor fd = walk.folder(std::move(start), parent->shown, name);
+            if (held.scopes > 0) held.byPath.insert_or_assign(text, std::make_shared<OutputFolder>(fd.release(), text));
+        } catch (const Refusal& refusal) {
+            // What stood there is no folder: a file, or a link to nothing.
+            if (refusal.reason == systemReason(ENOTDIR) || refusal.reason == systemReason(ENOENT)) refuse(EEXIST);
+            throw;
+        }
+    } catch (const Refusal& refusal) {
+        throw FileError(folder, refusal.reason, kCannotMakeFolder);
+    }
+}
+
+OutputFolderScope::OutputFolderScope() {
+    HeldFolders& held = heldFolders();
+    std::lock_guard guard(held.lock);
+    ++held.scopes;
+}
+
+OutputFolderScope::~OutputFolderScope() {
+    HeldFolders& held = heldFolders();
+    std::lock_guard guard(held.lock);
+    if (--held.scopes == 0) held.byPath.clear();
 }
 
 }  // namespace tembrola

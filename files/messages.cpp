@@ -50,6 +50,9 @@ std::string failedOn(std::string_view action, std::string_view path, std::string
 std::string namedBefore(std::string_view later, std::string_view earlier) {
     return joined({"Skipped ", shown(later), ": it is ", shown(earlier), ", named before"});
 }
+std::string untrustedLink(std::string_view link) {
+    return joined({"the link ", shown(link), " belongs to neither you, root nor the owner of what it points to"});
+}
 std::string writtenEarlierFor(std::string_view source) { return joined({"this command has already written it for ", shown(source)}); }
 std::string unreadableSource(std::string_view source, std::string_view reason) {
     return reason.empty() ? joined({"cannot read ", shown(source)}) : joined({"cannot read ", shown(source), ": ", reason});

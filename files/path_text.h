@@ -24,6 +24,15 @@ inline std::size_t lastSeparator(std::string_view text) {
     return std::string_view::npos;
 }
 
+// The front of UTF-8 text, at most limit bytes, never cut inside a character.
+inline std::string_view utf8Front(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return text;
+    constexpr auto isContinuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    std::size_t cut = limit;
+    while (cut > 0 && isContinuation(text[cut])) --cut;
+    return text.substr(0, cut);
+}
+
 // Upper-cases a-z only; every other byte stays as it is.
 inline std::string asciiUpper(std::string_view text) {
     std::string result(text);

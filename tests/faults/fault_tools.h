@@ -188,13 +188,15 @@ inline std::string straceUnavailable(const std::string& strace, const fs::path& 
 // Which call of syscall (1-based, counting only that syscall, as strace's when= counts) is the
 // occurrence-th of them to touch a temporary file in folder, in a trace written with -f -y. The
 // temporary files of the writer are the hidden names beside their target, and before them the
-// unnamed files in the target's folder, which -y shows as "folder/#inode (deleted)".
+// unnamed files in the target's folder, which -y shows as "folder/#inode (deleted)"; a name made
+// relative to the folder's descriptor shows as "folder>, \".name\"".
 struct SyscallAt {
     std::string syscall;
     int when = 0;
 };
 inline std::optional<SyscallAt> findCallOnHiddenFile(const fs::path& trace, const fs::path& folder, int occurrence = 1) {
     const std::string hidden = folder.string() + "/.";
+    const std::string hiddenInFolder = folder.string() + ">, \".";  // a name relative to the folder's descriptor
     const std::string unnamed = folder.string() + "/#";
     std::istringstream lines(readText(trace));
     std::map<std::string, int> calls;
@@ -207,7 +209,8 @@ inline std::optional<SyscallAt> findCallOnHiddenFile(const fs::path& trace, cons
         const std::string name = line.substr(nameStart, open - nameStart);
         if (name.empty() || name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos) continue;
         const int when = ++calls[name];
-        const bool touches = line.find(hidden) != std::string::npos || line.find(unnamed) != std::string::npos;
+        const bool touches = line.find(hidden) != std::string::npos || line.find(hiddenInFolder) != std::string::npos ||
+                             line.find(unnamed) != std::string::npos;
         if (touches && ++met == occurrence) return SyscallAt{name, when};
     }
     return std::nullopt;

@@ -659,15 +659,15 @@ TEST(UnnamedFile, IsLinkedForAnOrdinaryUser) {
         tool.insert(tool.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all"});
     }
     const fs::path trace = temp / "log" / "trace";
-    std::vector<std::string> traced = {kStrace, "-f", "-o", trace.string(), "-e", "trace=openat,linkat,rename"};
+    std::vector<std::string> traced = {kStrace, "-f", "-o", trace.string(), "-e", "trace=openat,linkat,rename,renameat,renameat2"};
     traced.insert(traced.end(), tool.begin(), tool.end());
     const ToolResult result = testing::runTool(traced, temp / "log", true);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string calls = testing::readText(trace);
-    // The unnamed file in the folder, linked by its descriptor under a hidden name, renamed over the program.
-    const std::regex unnamedFileLinked("openat\\(AT_FDCWD, \"" + sounds.string() + "\", O_WRONLY\\|O_CLOEXEC\\|O_TMPFILE, 0666\\) = ([0-9]+)\n"
-                                       "[0-9]+ +linkat\\(AT_FDCWD, \"/proc/self/fd/\\1\", AT_FDCWD, \"" + sounds.string() +
-                                       "/\\.Kick\\.s3p\\.tmp-[0-9-]+\", AT_SYMLINK_FOLLOW\\) = 0\n");
+    // The unnamed file in the folder (opened once, by its own descriptor), linked by its descriptor
+    // under a hidden name, renamed over the program.
+    const std::regex unnamedFileLinked("openat\\(([0-9]+), \"\\.\", O_WRONLY\\|O_CLOEXEC\\|O_TMPFILE, 0666\\) = ([0-9]+)\n"
+                                       "[0-9]+ +linkat\\(AT_FDCWD, \"/proc/self/fd/\\2\", \\1, \"\\.Kick\\.s3p\\.tmp-[0-9-]+\", AT_SYMLINK_FOLLOW\\) = 0\n");
     EXPECT_TRUE(std::regex_search(calls, unnamedFileLinked)) << calls;
     EXPECT_EQ(testing::readBytes(sounds / "Kick.s3p").size(), 805U);
     struct stat owner {};

@@ -29,7 +29,9 @@ inline std::vector<std::uint8_t> pattern(std::size_t size, std::uint8_t seed) {
 // Runs the write and returns its error; fails the test when it succeeds.
 using WriteFunction = void (*)(const std::filesystem::path&, std::span<const std::uint8_t>);
 inline FileError failingWrite(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
-                              WriteFunction write = writeFileAtomically) {
+                              WriteFunction write = [](const std::filesystem::path& to, std::span<const std::uint8_t> what) {
+                                  writeFileAtomically(to, what);
+                              }) {
     try {
         write(target, bytes);
     } catch (const FileError& error) {
