@@ -20,6 +20,7 @@
 #include "automakit/automakit.h"
 #include "automakit/kit_batch.h"
 #include "awave/awave_converter.h"
+#include "files/atomic_file.h"
 #include "files/path_text.h"
 #include "topmodel/top_model.h"
 
@@ -132,6 +133,7 @@ void MainWindow::OnInitDialog(wxInitDialogEvent&) {
 // that goes wrong ends the job the same way, never the program.
 template <class Job>
 void MainWindow::dispatch(Job job) {
+    const OutputFolderScope folders;  // each output folder is opened once for the job
     try {
         job();
     } catch (const std::exception& error) {

@@ -20,6 +20,7 @@
 #include "app/main_window.h"
 #include "app/settings_file.h"
 #include "automakit/automakit.h"
+#include "files/atomic_file.h"
 #include "files/process_signals.h"
 #include "jobui/console_ui.h"
 
@@ -28,6 +29,7 @@ namespace {
 
 // The kit of a command-line run. False when its file could not be written (after saying so).
 bool buildCommandLineKit(JobUi& ui, std::string& kitFolder) {
+    const OutputFolderScope folders;
     try {
         runAutomaKit(ui, kitFolder, false, SharedNameChoice::warn);  // asks nothing, warns only
         return true;

@@ -1,5 +1,9 @@
 #include "awave/awave_converter.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -39,6 +43,18 @@ constexpr std::uint8_t kHighestRoot = 126;
 constexpr std::size_t kProgramNameUnits = program_byte::programName + kSamplerNameLength - 1;
 constexpr std::size_t kProgramNameTens = kProgramNameUnits - 1;
 constexpr std::size_t kOneDigitNumbers = 9;  // up to 9 layers the number is one digit
+
+// A copy is no more readable than its wave. Windows: the copy inherits its folder's permissions.
+std::optional<fs::perms> permissionsOf(const WaveFile& wave) {
+#ifdef _WIN32
+    (void)wave;
+    return std::nullopt;
+#else
+    struct stat status {};
+    if (::fstat(wave.descriptor(), &status) != 0) return std::nullopt;
+    return static_cast<fs::perms>(status.st_mode);
+#endif
+}
 
 }  // namespace
 
@@ -238,7 +254,7 @@ bool AwaveConverter::copyWave(const PlannedCopy& planned, const std::string& wav
         return false;
     }
     if (copyBuffer_.empty()) copyBuffer_.resize(kWaveCopyBlockSize);
-    AtomicFileWriter copy(toFsPath(planned.path));
+    AtomicFileWriter copy(toFsPath(planned.path), WriteOptions::copyOf(permissionsOf(*wave)));
     if (!copyWithUnityNote(*wave, *plan, planned.rootKey.value_or(0), [&copy](std::span<const std::uint8_t> bytes) { copy.write(bytes); },
                            copyBuffer_, wave->directCopyTo(copy.descriptor()))) {
         // The wave changed under the copy; the unfinished copy goes with the writer.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "files/atomic_file.h"
 #include "files/distinct_inputs.h"
 #include "files/text_encoding.h"
 
@@ -40,6 +41,7 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
     app.allow_windows_style_options(false);
 
     CommandContext context{out, err, errIsTerminal};
+    const OutputFolderScope folders;  // each output folder is opened once for the whole command
     addKitCommand(app, context);
     addModelCommand(app, context);
     addAwaveCommand(app, context);

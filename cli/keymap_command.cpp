@@ -1,13 +1,17 @@
 // tembrola-cli keymap PROGRAM.s3p [-o FILE.svg]: the program's key map as an SVG picture.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
 
 #include "cli/commands.h"
 #include "files/atomic_file.h"
+#include "files/command_files.h"
+#include "files/messages.h"
 #include "files/path_text.h"
 #include "keymap/key_map.h"
 #include "keymap/key_map_svg.h"
@@ -22,7 +26,8 @@ struct KeymapOptions {
 };
 
 void drawKeyMap(const KeymapOptions& options, CommandContext& context) {
-    const ProgramFileLoad load = loadProgramFile(toFsPath(options.program));
+    const std::filesystem::path program = toFsPath(options.program);
+    const ProgramFileLoad load = loadProgramFile(program);
     if (!load.failure.empty()) {
         context.err << "keymap: cannot read " << options.program << ": " << load.failure << '\n';
         context.exitCode = 1;
@@ -38,9 +43,21 @@ void drawKeyMap(const KeymapOptions& options, CommandContext& context) {
         context.out << svg;
         return;
     }
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(svg.data());
-    writeFileAtomically(toFsPath(options.output), std::span(bytes, svg.size()));  // a FileError ends the command
-    context.out << options.output << '\n';
+    // Never over the program it draws, under any spelling of its name or through a link.
+    CommandFiles files;
+    files.addInput(program);
+    const std::filesystem::path output = toFsPath(options.output);
+    if (const std::optional<std::string> refusal = files.claimOutput(output, options.program)) {
+        context.err << failedOn(kCannotWrite, options.output, *refusal) << '\n';
+        context.exitCode = 1;
+        return;
+    }
+    // A FIFO or a device the user names (/dev/stdout) takes the picture as it is drawn.
+    AtomicFileWriter writer(output, WriteOptions::namedByUser());  // a FileError ends the command
+    writer.write(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
+    writer.commit();
+    // The path of a file written; a stream has taken the picture itself, which a path would follow.
+    if (!writer.isStream()) context.out << options.output << '\n';
 }
 
 }  // namespace

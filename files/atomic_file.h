@@ -33,6 +33,9 @@ struct WriteOptions {
     // A copy: the permission bits of its source, which the new file gets at its creation (less the
     // umask; never set-user-id, set-group-id or sticky), so a copy is never more readable.
     std::optional<std::filesystem::perms> sourcePermissions;
+
+    static WriteOptions namedByUser() { return {TargetNaming::namedByUser, std::nullopt}; }
+    static WriteOptions copyOf(std::optional<std::filesystem::perms> permissions) { return {TargetNaming::derived, permissions}; }
 };
 
 struct OutputFolder;  // an output folder the writer holds open

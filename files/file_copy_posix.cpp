@@ -43,7 +43,7 @@ void copyFileAtomically(const std::filesystem::path& source, const std::filesyst
     if (from.fd() < 0) throw unreadable(from.failure());
     const std::uint64_t length = from.length();
 
-    AtomicFileWriter copy(target);
+    AtomicFileWriter copy(target, WriteOptions::copyOf(static_cast<std::filesystem::perms>(from.status().st_mode)));
     std::uint64_t done = 0;
 #ifdef __linux__
     done = KernelCopy(from.fd(), copy.descriptor(), mayHaveHoles(from.status()))(0, length);
