@@ -1,0 +1,436 @@
+// What stands where the batch tool writes: for each writer of the tool, one table over the kinds of
+// thing a target can be, each run as a dry run and as a real run. A regular file or a link at the
+// target is replaced by a new file (a link never written through); a name the user gave may be a
+// stream, which takes the bytes as they are; everything else is refused with the target's name and
+// the reason, and stays as it was.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/faults/fault_tools.h"
+#include "tests/support/temp_dir.h"
+#include "tests/wave/wave_builder.h"
+
+namespace tembrola {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ToolResult;
+
+const std::string kTool = TEMBROLA_CLI_PATH;
+const std::string kStrace = TEMBROLA_STRACE_PATH;
+constexpr uid_t kOrdinaryUser = 65534;  // nobody
+constexpr std::size_t kNameLimit = 255;  // bytes of one name, on the file systems under test
+
+std::string listingOf(std::string_view instrument, std::string_view wave) {
+    return "instrument '" + std::string(instrument) + "'\r\nLayer: 0\r\nkeyrange root waveform\r\nC0..B8 C3 '" + std::string(wave) +
+           "'\r\nTotal 1 waveforms\r\nTotal size: 100 bytes\r\n";
+}
+
+// A program for the key map, made by the tool itself (as a model of a sound's name): the program
+// path of sound.
+fs::path programFor(const fs::path& sound, const fs::path& log) {
+    testing::writeText(sound, "");
+    testing::runTool({kTool, "model", sound.string()}, log);
+    fs::remove(sound);
+    return fs::path(sound).replace_extension(".s3p");
+}
+
+// Every entry below root with what it is, never opening anything but regular files (a FIFO would
+// wait for a writer).
+void lookInto(const fs::path& folder, const std::string& prefix, std::map<std::string, std::string>& tree) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::string name = prefix + entry.path().filename().string();
+        const fs::file_status status = entry.symlink_status();
+        if (fs::is_symlink(status)) {
+            tree[name] = "link to " + fs::read_symlink(entry.path()).string();
+        } else if (fs::is_directory(status)) {
+            tree[name] = "<folder>";
+            lookInto(entry.path(), name + "/", tree);
+        } else if (fs::is_regular_file(status)) {
+            tree[name] = testing::fileSummary(entry.path());
+        } else {
+            tree[name] = "kind " + std::to_string(static_cast<int>(status.type()));
+        }
+    }
+}
+std::map<std::string, std::string> lookAt(const fs::path& root) {
+    std::map<std::string, std::string> tree;
+    lookInto(root, "", tree);
+    return tree;
+}
+
+// One writer of the tool: its command, with target the output that the table's row puts
+// something at. longName: the command's names are made so long that the target's name passes the
+// folder's limit.
+struct Command {
+    std::vector<std::string> args;  // after the tool's path
+    fs::path target;
+    fs::path input;                 // a file the command reads
+    bool hasDryRun = true;
+    bool namesTheFolder = false;    // with longName: the target's folder is what cannot be made
+};
+struct Writer {
+    const char* name;
+    std::function<Command(const fs::path& folder, bool longName)> prepare;
+};
+
+const Writer kWriters[] = {
+    {"keymap", [](const fs::path& folder, bool longName) {
+         programFor(folder / "Drums.wav", folder.parent_path() / "log");
+         const fs::path target = folder / (longName ? std::string(kNameLimit - 3, 'm') + ".svg" : std::string("map.svg"));
+         return Command{{"keymap", (folder / "Drums.s3p").string(), "-o", target.string()}, target, folder / "Drums.s3p", false};
+     }},
+    {"model", [](const fs::path& folder, bool longName) {
+         // Only the sound's name is read; a name without an extension gets ".s3p" after it.
+         const fs::path sound = folder / (longName ? std::string(kNameLimit - 2, 's') : std::string("Kick.wav"));
+         testing::writeText(sound, "");
+         return Command{{"model", sound.string()}, longName ? fs::path(sound.string() + ".s3p") : folder / "Kick.s3p", sound};
+     }},
+    {"kit", [](const fs::path& folder, bool longName) {
+         const std::string name = longName ? std::string(kNameLimit - 2, 'd') : std::string("Drums");
+         fs::create_directories(folder / name);
+         testing::writeText(folder / name / "Kick.wav", "");
+         return Command{{"kit", (folder / name).string()}, folder / name / (name + ".s3p"), folder / name / "Kick.wav"};
+     }},
+    {"awave", [](const fs::path& folder, bool longName) {
+         // A listing named without an extension gets "_files" after its folder's name.
+         const std::string listing = longName ? std::string(kNameLimit - 2, 'p') : std::string("piano.txt");
+         testing::writeText(folder / listing, listingOf("Piano", "Piano C3"));
+         testing::writeBytes(folder / "Piano C3.wav", testing::plainWave(0x11));
+         const fs::path outputFolder = folder / (longName ? listing + "_files" : std::string("piano"));
+         fs::create_directories(folder / "piano");
+         return Command{{"awave", (folder / listing).string()}, outputFolder / "PIANO0000.wav", folder / "Piano C3.wav", true, longName};
+     }},
+};
+
+enum class Outcome { written, stream, refused };
+struct Expected {
+    Outcome outcome = Outcome::written;
+    int error = 0;               // the system's reason of a refusal, or
+    const char* text = nullptr;  // the program's own
+    bool dryRunTells = true;     // the dry run refuses it too, in the same words
+};
+constexpr Expected kWritten{};
+constexpr Expected kStream{Outcome::stream};
+constexpr Expected refusedBy(int error, bool dryRunTells = true) { return {Outcome::refused, error, nullptr, dryRunTells}; }
+constexpr Expected refusedFor(const char* text, bool dryRunTells = true) { return {Outcome::refused, 0, text, dryRunTells}; }
+constexpr const char* kNotRegular = "Not a regular file";
+constexpr const char* kNoReader = "nothing reads from it";
+constexpr const char* kIsAnInput = "it is one of the files this command reads";
+
+enum class Kind { regularFile, readOnlyFile, link, danglingLink, loopingLink, fifo, device, folder, input, nameTooLong };
+struct Row {
+    const char* name;
+    Kind kind;
+    Expected expected[4];  // keymap, model, kit, awave
+};
+// The dry runs of this build look at the bookkeeping of the command's files; what stands at a
+// target they do not yet look at (dryRunTells false).
+const Row kRows[] = {
+    {"RegularFile", Kind::regularFile, {kWritten, kWritten, kWritten, kWritten}},
+    {"ReadOnlyFile", Kind::readOnlyFile, {refusedBy(EACCES), refusedBy(EACCES, false), refusedBy(EACCES, false), refusedBy(EACCES, false)}},
+    {"Link", Kind::link, {kWritten, kWritten, kWritten, kWritten}},
+    {"DanglingLink", Kind::danglingLink, {kWritten, kWritten, kWritten, kWritten}},
+    {"LoopingLink", Kind::loopingLink, {kWritten, kWritten, kWritten, kWritten}},
+    {"Fifo", Kind::fifo, {refusedFor(kNoReader), refusedFor(kNotRegular, false), refusedFor(kNotRegular, false), refusedFor(kNotRegular, false)}},
+    {"Device", Kind::device, {kStream, refusedFor(kNotRegular, false), refusedFor(kNotRegular, false), refusedFor(kNotRegular, false)}},
+    {"Folder", Kind::folder, {refusedBy(EISDIR), refusedBy(EISDIR, false), refusedBy(EISDIR, false), refusedBy(EISDIR, false)}},
+    // A link to a file the command reads. The kit reads only its sounds' names: the link is replaced.
+    {"OwnInput", Kind::input, {refusedFor(kIsAnInput), refusedFor(kIsAnInput), kWritten, refusedFor(kIsAnInput)}},
+    {"NameTooLong", Kind::nameTooLong, {refusedBy(ENAMETOOLONG), refusedBy(ENAMETOOLONG, false), refusedBy(ENAMETOOLONG, false), refusedBy(ENAMETOOLONG)}},
+};
+
+// Puts the row's kind at the target. Empty, or why it cannot here.
+std::string place(Kind kind, const Command& command, const fs::path& folder) {
+    const fs::path& target = command.target;
+    switch (kind) {
+        case Kind::regularFile:
+        case Kind::readOnlyFile:
+            testing::writeText(target, "the earlier file\n");
+            if (kind == Kind::readOnlyFile) fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            break;
+        case Kind::link:
+            testing::writeText(folder / "elsewhere", "a file the link points to, which stays as it is\n");
+            fs::create_symlink(folder / "elsewhere", target);
+            break;
+        case Kind::danglingLink: fs::create_symlink(folder / "nothing", target); break;
+        case Kind::loopingLink: fs::create_symlink(target.filename(), target); break;
+        case Kind::fifo:
+            if (::mkfifo(target.c_str(), 0644) != 0) return "mkfifo: " + testing::systemReason(errno);
+            break;
+        case Kind::device:
+            // /dev/null's numbers; a file system mounted nodev refuses it, or the test is not root.
+            if (::mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) return "mknod: " + testing::systemReason(errno);
+            break;
+        case Kind::folder:
+            fs::create_directories(target);
+            testing::writeText(target / "kept.txt", "inside the folder at the target\n");
+            break;
+        case Kind::input: fs::create_symlink(command.input, target); break;
+        case Kind::nameTooLong: break;
+    }
+    return {};
+}
+
+// An ordinary user's run: root, who may write any file, becomes nobody, who owns the case's files.
+std::vector<std::string> asOrdinaryUser(std::vector<std::string> args, const fs::path& temp, const fs::path& folder) {
+    if (::geteuid() != 0) return args;
+    fs::permissions(temp, fs::perms::others_exec, fs::perm_options::add);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        (void)::lchown(entry.path().c_str(), kOrdinaryUser, kOrdinaryUser);
+    }
+    (void)::lchown(folder.c_str(), kOrdinaryUser, kOrdinaryUser);
+    args.insert(args.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all"});
+    return args;
+}
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+class Targets : public ::testing::TestWithParam<Row> {};
+
+TEST_P(Targets, EachWriterDoesWhatItsDryRunSays) {
+    const Row& row = GetParam();
+    for (std::size_t w = 0; w < std::size(kWriters); ++w) {
+        const Writer& writer = kWriters[w];
+        const Expected& expected = row.expected[w];
+        SCOPED_TRACE(writer.name);
+        testing::TempDir temp;
+        fs::create_directories(temp / "log");
+        const fs::path folder = temp / "case";
+        fs::create_directories(folder);
+        const Command command = writer.prepare(folder, row.kind == Kind::nameTooLong);
+        if (const std::string why = place(row.kind, command, folder); !why.empty()) GTEST_SKIP() << why;
+        std::vector<std::string> args = command.args;
+        args.insert(args.begin(), kTool);
+        if (row.kind == Kind::readOnlyFile) args = asOrdinaryUser(args, temp.path(), folder);
+        const auto before = lookAt(folder);
+
+        const std::string reason = expected.text ? std::string(expected.text) : testing::systemReason(expected.error);
+        const std::string named = command.namesTheFolder ? "Cannot make the folder " + command.target.parent_path().string()
+                                                         : "Cannot write " + command.target.string();
+        if (command.hasDryRun) {
+            std::vector<std::string> dry = args;
+            dry.push_back("--dry-run");
+            const std::optional<ToolResult> result = testing::runToolWithin(dry, temp / "log", std::chrono::seconds(10));
+            ASSERT_TRUE(result) << "the dry run blocked";
+            EXPECT_EQ(lookAt(folder), before) << "the dry run changed something";
+            if (expected.outcome != Outcome::refused) {
+                EXPECT_EQ(result->exitCode, 0) << result->err;
+            }
+            if (expected.outcome == Outcome::refused && expected.dryRunTells) {
+                EXPECT_EQ(result->exitCode, 1);
+                EXPECT_NE(result->err.find(named + ": " + reason + "\n"), std::string::npos) << result->err;
+            }
+        }
+
+        const std::optional<ToolResult> result = testing::runToolWithin(args, temp / "log", std::chrono::seconds(10));
+        ASSERT_TRUE(result) << "the run blocked";
+        if (!command.namesTheFolder) {
+            EXPECT_EQ(testing::hiddenNames(command.target.parent_path()), std::vector<std::string>{}) << "a temporary file was left";
+        }
+        switch (expected.outcome) {
+            case Outcome::refused: {
+                EXPECT_EQ(result->exitCode, 1);
+                EXPECT_NE(result->err.find(named + ": " + reason + "\n"), std::string::npos) << result->err;
+                EXPECT_EQ(lookAt(folder), before) << "what stood at the target changed";
+                break;
+            }
+            case Outcome::stream: {
+                EXPECT_EQ(result->exitCode, 0) << result->err;
+                EXPECT_EQ(result->out, "") << "a stream is no file whose path is the answer";
+                struct stat status {};
+                ASSERT_EQ(::lstat(command.target.c_str(), &status), 0);
+                EXPECT_TRUE(S_ISCHR(status.st_mode)) << "the device was replaced";
+                break;
+            }
+            case Outcome::written: {
+                EXPECT_EQ(result->exitCode, 0) << result->err;
+                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(command.target))) << "no new file at the target";
+                EXPECT_GT(fs::file_size(command.target), 0U);
+                if (row.kind == Kind::link) {
+                    EXPECT_EQ(testing::readText(folder / "elsewhere"), "a file the link points to, which stays as it is\n") << "written through the link";
+                }
+                if (row.kind == Kind::input) {
+                    EXPECT_EQ(testing::readText(command.input), "") << "written through the link";
+                }
+                break;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, Targets, ::testing::ValuesIn(kRows), [](const auto& info) { return std::string(info.param.name); });
+
+// A stream the user names takes the picture as it is drawn, through the links and descriptors
+// that lead to it; a FIFO with a reader, /dev/full's "disk full", a descriptor of the tool's own.
+TEST(NamedStream, TakesThePictureWhereverItLeads) {
+    testing::TempDir temp;
+    fs::create_directories(temp / "log");
+    const std::string program = programFor(temp / "Drums.wav", temp / "log").string();
+
+    // /dev/stdout is a link (to /proc/self/fd/1): the picture goes where the standard output goes.
+    const ToolResult toStdout = testing::runTool({kTool, "keymap", program, "-o", "/dev/stdout"}, temp / "log");
+    EXPECT_EQ(toStdout.exitCode, 0) << toStdout.err;
+    EXPECT_TRUE(toStdout.out.starts_with("<?xml")) << toStdout.out.substr(0, 80);
+    EXPECT_TRUE(toStdout.out.ends_with("</svg>\n")) << "nothing after the picture";
+    const ToolResult toDescriptor = testing::runTool({kTool, "keymap", program, "-o", "/dev/fd/1"}, temp / "log");
+    EXPECT_EQ(toDescriptor.out, toStdout.out);
+
+    // The user's own link to a device is followed to it; /dev/full is a disk that is full.
+    fs::create_symlink("/dev/full", temp / "full.svg");
+    const ToolResult full = testing::runTool({kTool, "keymap", program, "-o", (temp / "full.svg").string()}, temp / "log");
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_EQ(full.err, "Cannot write " + (temp / "full.svg").string() + ": " + testing::systemReason(ENOSPC) + "\n");
+    EXPECT_TRUE(fs::is_symlink(temp / "full.svg"));
+    struct stat device {};
+    ASSERT_EQ(::stat("/dev/full", &device), 0);
+    EXPECT_TRUE(S_ISCHR(device.st_mode)) << "/dev/full was replaced";
+
+    // A FIFO with a reader: the reader gets the picture.
+    const fs::path fifo = temp / "map.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    testing::ToolProcess reader({"/bin/sh", "-c", "exec cat \"$0\"", fifo.string()}, temp / "log", false);
+    const std::optional<ToolResult> written = testing::runToolWithin({kTool, "keymap", program, "-o", fifo.string()}, temp / "log", std::chrono::seconds(10));
+    ASSERT_TRUE(written) << "the tool blocked";
+    EXPECT_EQ(written->exitCode, 0) << written->err;
+    EXPECT_EQ(reader.wait().out, toStdout.out);
+}
+
+// --- Links planted by someone else ------------------------------------------------------------
+
+// Root converts what an ordinary user (nobody) owns. A link of that user's that leads into root's
+// own folder is refused by name, and root's folder gets nothing; a link of the user's to the user's
+// own folder is followed.
+struct PlantedLinkCase {
+    const char* name;
+    const char* command;
+    bool intoRootsFolder;
+};
+constexpr PlantedLinkCase kPlantedLinks[] = {
+    {"KitCopiesIntoRootsFolder", "kit", true},   {"AwaveFolderIntoRootsFolder", "awave", true},
+    {"ModelFolderIntoRootsFolder", "model", true}, {"KeymapFolderIntoRootsFolder", "keymap", true},
+    {"KitCopiesIntoTheUsersFolder", "kit", false}, {"AwaveFolderIntoTheUsersFolder", "awave", false},
+};
+void PrintTo(const PlantedLinkCase& c, std::ostream* out) { *out << c.name; }
+
+class PlantedLink : public ::testing::TestWithParam<PlantedLinkCase> {};
+
+TEST_P(PlantedLink, IsFollowedOnlyWhenItsOwnerMayLeadThere) {
+    const PlantedLinkCase c = GetParam();
+    if (::geteuid() != 0) GTEST_SKIP() << "the links of another user need root to make";
+    testing::TempDir temp;
+    fs::create_directories(temp / "log");
+    const fs::path user = temp / "user";     // nobody's
+    const fs::path roots = temp / "roots";  // root's
+    fs::create_directories(user);
+    fs::create_directories(roots);
+    const fs::path users = temp / "users-other";  // nobody's too
+    fs::create_directories(users);
+    const fs::path destination = c.intoRootsFolder ? roots : users;
+
+    fs::path link;
+    std::vector<std::string> args = {kTool, c.command};
+    const std::string command = c.command;
+    if (command == "kit") {
+        fs::create_directories(user / "Drums");
+        testing::writeText(user / "Drums" / "kick.wav", "");
+        testing::writeText(user / "Drums" / "Kick_.WAV", "");  // the same sample name: copies
+        link = user / "Drums" / "Drums-unique";
+        args.insert(args.end(), {"--unique-names", (user / "Drums").string()});
+    } else if (command == "awave") {
+        testing::writeText(user / "piano.txt", listingOf("Piano", "Piano C3"));
+        testing::writeBytes(user / "Piano C3.wav", testing::plainWave(0x11));
+        link = user / "piano";
+        args.push_back((user / "piano.txt").string());
+    } else if (command == "model") {
+        testing::writeText(destination / "Kick.wav", "");
+        link = user / "sounds";
+        args.push_back((link / "Kick.wav").string());
+    } else {
+        programFor(user / "Drums.wav", temp / "log");
+        link = user / "pictures";
+        args.insert(args.end(), {(user / "Drums.s3p").string(), "-o", (link / "map.svg").string()});
+    }
+    fs::create_symlink(destination, link);
+    for (const fs::path& path : {user, users, link}) ASSERT_EQ(::lchown(path.c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(user)) (void)::lchown(entry.path().c_str(), kOrdinaryUser, kOrdinaryUser);
+    const auto before = lookAt(roots);
+
+    const ToolResult result = testing::runTool(args, temp / "log");
+    if (c.intoRootsFolder) {
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find(": the link " + link.string() + " belongs to neither you, root nor the owner of what it points to\n"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(lookAt(roots), before) << "written into root's folder";
+    } else {
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_FALSE(testing::listFolder(users).empty()) << "the user's own link was not followed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PlantedLink, ::testing::ValuesIn(kPlantedLinks), [](const auto& info) { return std::string(info.param.name); });
+
+// --- Copies and their sources' permissions ----------------------------------------------------
+
+// A copy is no more readable than its source: a new copy is made with the source's permission
+// bits (less the umask), and one that replaces an earlier copy keeps only the bits both have.
+TEST(CopyPermissions, AreNeverWiderThanTheSources) {
+    testing::TempDir temp;
+    fs::create_directories(temp / "log");
+    testing::writeText(temp / "piano.txt", listingOf("Piano", "Piano C3"));
+    testing::writeBytes(temp / "Piano C3.wav", testing::plainWave(0x11));
+    const fs::path copy = temp / "piano" / "PIANO0000.wav";
+    const auto modeOf = [](const fs::path& path) {
+        struct stat status {};
+        EXPECT_EQ(::stat(path.c_str(), &status), 0);
+        return status.st_mode & 07777;
+    };
+    const std::vector<std::string> args = {"/bin/sh", "-c", "umask 022 && exec \"$0\" \"$@\"", kTool, "awave", (temp / "piano.txt").string()};
+
+    struct Step {
+        mode_t source;
+        bool replaces;  // an earlier copy is there
+        mode_t expected;
+    };
+    // 0600: private; 04771: the set-user-id bit is never copied and the umask takes the others'
+    // write; then over the earlier copy (0640 from 0640), a 0604 source leaves 0600.
+    for (const Step& step : {Step{0600, false, 0600}, Step{04771, false, 0751}, Step{0640, false, 0640}, Step{0604, true, 0600}}) {
+        ASSERT_EQ(::chmod((temp / "Piano C3.wav").c_str(), step.source), 0);
+        if (!step.replaces) fs::remove(copy);
+        const ToolResult result = testing::runTool(args, temp / "log");
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(modeOf(copy), step.expected) << "from a source of " << std::oct << step.source;
+    }
+}
+
+// A file system without Unix modes refuses the change of them (vfat, exfat): the copy keeps what
+// the mount gives, and the write succeeds.
+TEST(CopyPermissions, RefusedByTheFileSystemStillWrite) {
+    testing::TempDir temp;
+    fs::create_directories(temp / "log");
+    if (const std::string why = testing::straceUnavailable(kStrace, temp / "log"); !why.empty()) GTEST_SKIP() << why;
+    testing::writeText(temp / "piano.txt", listingOf("Piano", "Piano C3"));
+    testing::writeBytes(temp / "Piano C3.wav", testing::plainWave(0x11));
+    fs::create_directories(temp / "piano");
+    testing::writeText(temp / "piano" / "PIANO0000.wav", "an earlier copy\n");
+    const ToolResult result = testing::runTool({kStrace, "-f", "-o", "/dev/null", "-e", "inject=fchmod:error=EPERM", kTool, "awave", (temp / "piano.txt").string()},
+                                               temp / "log", true);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(testing::readBytes(temp / "piano" / "PIANO0000.wav").size(), testing::plainWave(0x11).size());
+}
+
+}  // namespace
+}  // namespace tembrola
