@@ -432,5 +432,42 @@ TEST(CopyPermissions, RefusedByTheFileSystemStillWrite) {
     EXPECT_EQ(testing::readBytes(temp / "piano" / "PIANO0000.wav").size(), testing::plainWave(0x11).size());
 }
 
+// --- The hidden temporary's name -----------------------------------------------------------------
+
+// Of a long name, the hidden temporary beside it keeps only the front, cut between two characters:
+// a name that is not UTF-8 is one that a kill -9 might leave (where files cannot be unnamed).
+TEST(TemporaryName, OfALongNameIsCutBetweenCharacters) {
+    testing::TempDir temp;
+    fs::create_directories(temp / "log");
+    if (const std::string why = testing::straceUnavailable(kStrace, temp / "log"); !why.empty()) GTEST_SKIP() << why;
+    // One byte, then two-byte characters: the 200th byte is the second of a character.
+    std::string name = "a";
+    for (int i = 0; i < 124; ++i) name += "\xC3\xA9";  // é
+    const fs::path sound = temp / (name + ".wav");
+    testing::writeText(sound, "");
+    ASSERT_EQ(testing::runTool({kTool, "model", sound.string()}, temp / "log").exitCode, 0);  // an earlier program to replace
+
+    const fs::path trace = temp / "log" / "trace";
+    const ToolResult result =
+        testing::runTool({kStrace, "-f", "-xx", "-s", "512", "-o", trace.string(), "-e", "trace=linkat,openat", kTool, "model", sound.string()}, temp / "log", true);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    // The hidden name is the second name of the linkat, as strace shows it in hexadecimal.
+    const std::string calls = testing::readText(trace);
+    const std::size_t call = calls.find("linkat(");
+    ASSERT_NE(call, std::string::npos) << calls;
+    std::size_t quote = calls.find('"', call);
+    quote = calls.find('"', calls.find('"', quote + 1) + 1);
+    const std::string shown = calls.substr(quote + 1, calls.find('"', quote + 1) - quote - 1);
+    std::string hidden;
+    for (std::size_t i = 0; i + 3 < shown.size() + 1; i += 4) hidden += static_cast<char>(std::stoi(shown.substr(i + 2, 2), nullptr, 16));
+    ASSERT_TRUE(hidden.starts_with(".a")) << hidden;
+    const std::string kept = hidden.substr(1, hidden.find(".tmp-") - 1);
+    const std::string program = name + ".s3p";
+    EXPECT_TRUE(program.starts_with(kept));
+    EXPECT_GE(kept.size(), 199U);
+    EXPECT_LE(kept.size(), 200U);
+    EXPECT_NE(static_cast<unsigned char>(program[kept.size()]) & 0xC0, 0x80) << "cut inside a character";
+}
+
 }  // namespace
 }  // namespace tembrola
