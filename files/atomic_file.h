@@ -39,6 +39,7 @@ struct WriteOptions {
 };
 
 struct OutputFolder;  // an output folder the writer holds open
+struct PendingName;   // a hidden name for an interrupting signal to remove
 
 // Streams a new file into place. Nothing is visible at the target until commit(); destroying the
 // writer without commit() removes the temporary file. Of what it replaces, the new file keeps only
@@ -71,7 +72,7 @@ private:
     int fd_ = -1;
     bool replacesExisting_ = false;
     bool stream_ = false;
-    std::unique_ptr<struct PendingName> pending_;  // what an interrupting signal removes
+    std::unique_ptr<PendingName> pending_;  // what an interrupting signal removes
 };
 
 // Writes the whole of bytes to target atomically. Throws FileError.

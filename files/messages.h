@@ -102,6 +102,7 @@ inline constexpr std::string_view kCannotMakeFolder = "Cannot make the folder";
 inline constexpr std::string_view kNotARegularFile = "Not a regular file";  // a FIFO, a device or a socket
 inline constexpr std::string_view kIsAnInput = "it is one of the files this command reads";
 inline constexpr std::string_view kUnreadableSamples = "its samples could not be read";  // a read failed, or their file got shorter
+inline constexpr std::string_view kJunctionInTheWay = "it is a junction or a link";  // Windows: where a folder is derived
 inline constexpr std::string_view kNoReader = "nothing reads from it";  // a FIFO without a reader
 std::string untrustedLink(std::string_view link);  // "the link LINK belongs to neither you, root nor ..."
 std::string failedOn(std::string_view action, std::string_view path, std::string_view reason);  // "ACTION PATH: REASON"

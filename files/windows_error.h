@@ -10,7 +10,8 @@
 
 namespace tembrola {
 
-// The system's text for an error code, as UTF-8 without the trailing line break.
+// The system's text for an error code, as UTF-8 without the trailing line break; a closed pipe
+// (ERROR_NO_DATA, ERROR_BROKEN_PIPE) is "Broken pipe", as elsewhere.
 std::string windowsErrorText(DWORD error);
 
 }  // namespace tembrola
