@@ -339,7 +339,7 @@ elif wanted xfs; then
     "\`cp\` there (shares blocks)" "$(mib "$xfs_rss")"
 fi
 if wanted model; then
-  timed_row model 1.5 "Top Model batch" "$model_files wave names" "minimal temp-write + rename writer" "$(mib "$model_rss")"
+  timed_row model 1.2 "Top Model batch" "$model_files wave names" "minimal temp-write + rename writer" "$(mib "$model_rss")"
 fi
 if wanted kit; then
   timed_row kit 2 "AutomaKit" "$kit_entries entries, $kit_wavs \".wav\"" "\`ls -f\`" "$(mib "$kit_rss")"
