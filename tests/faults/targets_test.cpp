@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/faults/fault_tools.h"
@@ -382,6 +383,36 @@ TEST_P(PlantedLink, IsFollowedOnlyWhenItsOwnerMayLeadThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PlantedLink, ::testing::ValuesIn(kPlantedLinks), [](const auto& info) { return std::string(info.param.name); });
+
+// The folder a batch writes into is opened once: swapped for a link in the middle of the batch,
+// it still gets every program, and where the link leads gets none.
+TEST(OutputFolder, SwappedForALinkDuringTheBatchKeepsItsPrograms) {
+    testing::TempDir temp;
+    fs::create_directories(temp / "log");
+    if (const std::string why = testing::straceUnavailable(kStrace, temp / "log"); !why.empty()) GTEST_SKIP() << why;
+    const fs::path sounds = temp / "sounds";
+    fs::create_directories(sounds);
+    fs::create_directories(temp / "elsewhere");
+    std::vector<std::string> args = {kStrace, "-f", "-o", "/dev/null", "-e", "trace=write", "-e", "inject=write:delay_exit=1000000:when=2", kTool, "model"};
+    for (const char* name : {"One.wav", "Two.wav", "Three.wav"}) {
+        testing::writeText(sounds / name, "");
+        args.push_back((sounds / name).string());
+    }
+    // The second write is the second program's bytes (the paths go out at the end): the swap
+    // comes while it is held.
+    testing::ToolProcess process(args, temp / "log", true);
+    ASSERT_TRUE(process.started());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(sounds / "One.s3p") && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(fs::exists(sounds / "One.s3p")) << "the first program was not written";
+    fs::rename(sounds, temp / "sounds-before");
+    fs::create_directory_symlink(temp / "elsewhere", sounds);
+    const ToolResult result = process.wait();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(testing::listFolder(temp / "sounds-before"),
+              (std::vector<std::string>{"One.s3p", "One.wav", "Three.s3p", "Three.wav", "Two.s3p", "Two.wav"}));
+    EXPECT_EQ(testing::listFolder(temp / "elsewhere"), std::vector<std::string>{});
+}
 
 // --- Copies and their sources' permissions ----------------------------------------------------
 
