@@ -26,7 +26,7 @@ namespace tembrola {
 // character device, also behind a link (/dev/stdout), or a descriptor of the program's own
 // (/dev/fd/N); it is written to directly. A name the program made up (NAME.s3p, a copy) must be a
 // regular file or nothing yet; anything else there is refused as not a regular file.
-enum class TargetNaming { derived, namedByUser };
+enum class TargetNaming { user, derived };
 
 struct WriteOptions {
     TargetNaming naming = TargetNaming::derived;
@@ -34,7 +34,7 @@ struct WriteOptions {
     // umask; never set-user-id, set-group-id or sticky), so a copy is never more readable.
     std::optional<std::filesystem::perms> sourcePermissions;
 
-    static WriteOptions namedByUser() { return {TargetNaming::namedByUser, std::nullopt}; }
+    static WriteOptions namedByUser() { return {TargetNaming::user, std::nullopt}; }
     static WriteOptions copyOf(std::optional<std::filesystem::perms> permissions) { return {TargetNaming::derived, permissions}; }
 };
 

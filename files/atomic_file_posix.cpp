@@ -291,7 +291,7 @@ TargetPlace placeOf(const std::filesystem::path& target, const WriteOptions& opt
     place.name = fromFsPath(target.filename());
     if (place.name.empty() || place.name == "." || place.name == "..") refuse(EISDIR);
     place.folder = openFolder(folderText(target));
-    const bool namedByUser = options.naming == TargetNaming::namedByUser;
+    const bool namedByUser = options.naming == TargetNaming::user;
     if (namedByUser && isOwnDescriptorFolder(place.folder->fd) && descriptorNumber(place.name) >= 0) {
         if (open) {
             place.stream = Descriptor(::fcntl(descriptorNumber(place.name), F_DUPFD_CLOEXEC, 0));
