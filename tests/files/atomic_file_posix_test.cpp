@@ -175,5 +175,47 @@ TEST(WriteFileAtomically, AShortWriteLeavesTheOldFileAndNoTemporaryFile) {
     expectFullDiskLeavesTheTargetAlone(dir.path(), 10000, EFBIG);
 }
 
+// The look before a write (a dry run's) says what the writer would say at its start, and writes
+// nothing: a folder the program will make may be missing; a link of another user's on the way is
+// refused; a stream counts only where the user named it.
+TEST(CheckWriteTarget, RefusesWhatTheWriterRefusesAndWritesNothing) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "folder");
+    std::filesystem::create_directory(dir / "roots");
+    std::filesystem::create_symlink(dir / "roots", dir / "planted");
+    const bool planted = ::geteuid() == 0 && ::lchown((dir / "planted").c_str(), 65534, 65534) == 0;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    const std::string untrusted = "the link " + (dir / "planted").string() + " belongs to neither you, root nor the owner of what it points to";
+    struct Case {
+        std::filesystem::path target;
+        WriteOptions options;
+        std::string reason;  // empty: nothing stands in the way
+    };
+    const Case cases[] = {
+        {dir / "New.s3p", {}, ""},
+        {dir / "Made" / "New.wav", {}, ""},  // the program makes Made
+        {dir / "Made" / "Deeper" / "New.wav", {}, std::strerror(ENOENT)},
+        {dir / "folder", {}, std::strerror(EISDIR)},
+        {dir / "fifo", {}, "Not a regular file"},
+        {dir / "fifo", WriteOptions::namedByUser(), ""},
+        {dir / "planted" / "New.s3p", {}, planted ? untrusted : ""},
+        {dir / (std::string(300, 'n') + ".s3p"), {}, std::strerror(ENAMETOOLONG)},
+    };
+    const auto before = listFolder(dir.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.string());
+        std::string reason;
+        try {
+            checkWriteTarget(c.target, c.options);
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.path(), c.target);
+            reason = error.reason();
+        }
+        EXPECT_EQ(reason, c.reason);
+    }
+    EXPECT_EQ(listFolder(dir.path()), before);
+    EXPECT_EQ(listFolder(dir / "roots"), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace tembrola
