@@ -22,6 +22,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "files/path_text.h"
 #include "files/windows_error.h"
@@ -232,7 +233,7 @@ void makeOutputFolder(const std::filesystem::path& folder) {
     if (attributes == INVALID_FILE_ATTRIBUTES) refuse(windowsErrorText(GetLastError()));
     // A junction or a link where the program derives a folder would send its files elsewhere.
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) refuse(std::string(kJunctionInTheWay));
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) refuse(windowsErrorText(ERROR_ALREADY_EXISTS));
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) refuse(std::make_error_code(std::errc::file_exists).message());  // as on every system
     // Held without delete sharing: nobody renames or removes it while the program writes into it.
     const HANDLE handle = CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
