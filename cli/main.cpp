@@ -113,6 +113,10 @@ protected:
         while (from < pptr()) {
             const auto written = ::write(descriptor_, from, static_cast<unsigned>(pptr() - from));
             if (written < 0 && errno == EINTR) continue;
+#ifdef _WIN32
+            // A pipe whose reader has gone is ERROR_NO_DATA on Windows: "Broken pipe", as elsewhere.
+            if (written < 0 && GetLastError() == ERROR_NO_DATA) errno = EPIPE;
+#endif
             if (written <= 0) {
                 keep(from);
                 return -1;
