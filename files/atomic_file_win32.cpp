@@ -79,6 +79,22 @@ HeldFolders& heldFolders() {
 
 std::string folderKey(const std::filesystem::path& folder) { return asciiUpper(fromFsPath(folder.lexically_normal())); }
 
+// A folder open without delete sharing: nobody renames or removes it while the handle lives.
+HANDLE openFolderHeld(const std::filesystem::path& folder) {
+    return CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+// While a scope lives, the folder a file goes into is held from its first file on.
+void holdFolderOf(const std::filesystem::path& target) {
+    const std::filesystem::path folder = target.parent_path().empty() ? std::filesystem::path(L".") : target.parent_path();
+    HeldFolders& held = heldFolders();
+    std::lock_guard guard(held.lock);
+    if (held.scopes == 0 || held.open.contains(folderKey(folder))) return;
+    const HANDLE handle = openFolderHeld(folder);
+    if (handle != INVALID_HANDLE_VALUE) held.open.emplace(folderKey(folder), handle);  // a failure shows at the file's own open
+}
+
 // What the constructor refuses before it makes anything. A stream the user names is opened into
 // stream, with nothing refused.
 void checkTarget(const std::filesystem::path& target, const WriteOptions& options, HANDLE* stream) {
@@ -131,6 +147,7 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, WriteOptions op
         stream_ = true;
         return;
     }
+    holdFolderOf(target_);
     replacesExisting_ = GetFileAttributesW(target_.c_str()) != INVALID_FILE_ATTRIBUTES;
 
     constexpr unsigned kAttempts = 100;
@@ -234,9 +251,7 @@ void makeOutputFolder(const std::filesystem::path& folder) {
     // A junction or a link where the program derives a folder would send its files elsewhere.
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) refuse(std::string(kJunctionInTheWay));
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) refuse(std::make_error_code(std::errc::file_exists).message());  // as on every system
-    // Held without delete sharing: nobody renames or removes it while the program writes into it.
-    const HANDLE handle = CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE handle = openFolderHeld(folder);
     if (handle == INVALID_HANDLE_VALUE) refuse(windowsErrorText(GetLastError()));
     if (held.scopes > 0) {
         held.open.emplace(key, handle);
