@@ -5,6 +5,7 @@
 // the reason, and stays as it was.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -278,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, Targets, ::testing::ValuesIn(kRows), [](const a
 // that lead to it; a FIFO with a reader, /dev/full's "disk full", a descriptor of the tool's own.
 TEST(NamedStream, TakesThePictureWhereverItLeads) {
     testing::TempDir temp;
-    fs::create_directories(temp / "log");
+    fs::create_directories(temp / "log" / "reader");
     const std::string program = programFor(temp / "Drums.wav", temp / "log").string();
 
     // /dev/stdout is a link (to /proc/self/fd/1): the picture goes where the standard output goes.
@@ -302,8 +303,17 @@ TEST(NamedStream, TakesThePictureWhereverItLeads) {
     // A FIFO with a reader: the reader gets the picture.
     const fs::path fifo = temp / "map.fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    testing::ToolProcess reader({"/bin/sh", "-c", "exec cat \"$0\"", fifo.string()}, temp / "log", false);
+    testing::ToolProcess reader({"/bin/sh", "-c", "exec cat \"$0\"", fifo.string()}, temp / "log" / "reader", false);
+    // The reader is there once a writer can open the FIFO without waiting; that writer stays open
+    // until the tool has written, so that the reader sees its end only after the picture.
+    int held = -1;
+    for (int tries = 0; held < 0 && tries < 5000; ++tries) {
+        held = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (held < 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_GE(held, 0) << "the reader did not open the FIFO";
     const std::optional<ToolResult> written = testing::runToolWithin({kTool, "keymap", program, "-o", fifo.string()}, temp / "log", std::chrono::seconds(10));
+    ::close(held);
     ASSERT_TRUE(written) << "the tool blocked";
     EXPECT_EQ(written->exitCode, 0) << written->err;
     EXPECT_EQ(reader.wait().out, toStdout.out);
