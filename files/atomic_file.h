@@ -19,15 +19,15 @@
 #include <string>
 
 #include "files/file_error.h"
+#include "files/target_check.h"
 
 namespace tembrola {
 
-// Who chose the target's name. A name the user gave (keymap -o) may be a stream: a FIFO or a
-// character device, also behind a link (/dev/stdout), or a descriptor of the program's own
-// (/dev/fd/N); it is written to directly. A name the program made up (NAME.s3p, a copy) must be a
-// regular file or nothing yet; anything else there is refused as not a regular file.
-enum class TargetNaming { user, derived };
-
+// Who chose the target's name (TargetNaming, files/target_check.h). A name the user gave
+// (keymap -o) may be a stream: a FIFO or a character device, also behind a link (/dev/stdout), or
+// a descriptor of the program's own (/dev/fd/N); it is written to directly. A name the program
+// made up (NAME.s3p, a copy) must be a regular file or nothing yet; anything else there is refused
+// as not a regular file.
 struct WriteOptions {
     TargetNaming naming = TargetNaming::derived;
     // A copy: the permission bits of its source, which the new file gets at its creation (less the
@@ -78,15 +78,11 @@ private:
 // Writes the whole of bytes to target atomically. Throws FileError.
 void writeFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, WriteOptions options = {});
 
-// Throws the FileError that an AtomicFileWriter for target would throw at its start (the way to
-// its folder, what stands at its name), and writes nothing. A folder on the way that does not
-// exist yet but that its parent could hold is taken as one the program will make.
-void checkWriteTarget(const std::filesystem::path& target, WriteOptions options = {});
-
-// Makes a folder the program derives for its outputs (a kit's copies, an Awave listing's folder),
-// or takes the folder that is there, through the same walk as the writer; on Windows, a junction
-// or a link is refused there. Throws FileError (kCannotMakeFolder) with the system's reason.
-void makeOutputFolder(const std::filesystem::path& folder);
+// The link rule for the look before writing (files/target_check): why a link on the way to
+// folder, or at it, may not be followed, naming the link; nullopt when none stands in the way.
+// What else stops the way (a name missing, a file where a folder goes) is for the look to say in
+// its own words. Windows has no owners to compare: always nullopt there.
+std::optional<std::string> untrustedLinkTo(const std::filesystem::path& folder);
 
 // While one of these lives, each output folder is opened once and held (on Windows, so that it
 // cannot be deleted or renamed); without one, each writer opens its folder afresh. A command or a

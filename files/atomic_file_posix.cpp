@@ -57,6 +57,7 @@ std::string systemReason(int error) { return std::strerror(error); }
 // Why the way to a target, or what stands at it, is refused: the system's words or ours.
 struct Refusal {
     std::string reason;
+    bool untrusted = false;  // a link the owner rule does not let the walk follow
 };
 [[noreturn]] void refuse(int error) { throw Refusal{systemReason(error)}; }
 
@@ -145,7 +146,7 @@ public:
         if (++links_ > kLinkLimit) refuse(ELOOP);
         struct stat pointedTo {};
         if (::fstatat(folder, name.c_str(), &pointedTo, 0) != 0) refuse(errno);  // a link to nothing, a loop
-        if (!mayFollow(status, pointedTo)) throw Refusal{untrustedLink(shown)};
+        if (!mayFollow(status, pointedTo)) throw Refusal{untrustedLink(shown), true};
         std::string contents(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 0) + 1, '\0');
         for (;;) {
             const ssize_t got = ::readlinkat(link, "", contents.data(), contents.size());
@@ -546,24 +547,18 @@ void AtomicFileWriter::discard() noexcept {
     }
 }
 
-void checkWriteTarget(const std::filesystem::path& target, WriteOptions options) {
+std::optional<std::string> untrustedLinkTo(const std::filesystem::path& folder) {
     try {
-        placeOf(target, options, false);
+        Walk walk;
+        walk.folder(openPath(AT_FDCWD, ".", O_DIRECTORY), "", fromFsPath(folder));
     } catch (const Refusal& refusal) {
-        // A folder the program makes (a kit's copies, an Awave folder) is not there yet: its
-        // parent must be a folder, and nothing stand at its name.
-        const std::filesystem::path folder = target.parent_path();
-        if (refusal.reason != systemReason(ENOENT) || folder.filename().empty()) throw FileError(target, refusal.reason);
-        try {
-            const std::shared_ptr<OutputFolder> parent = openFolder(folderText(folder));
-            struct stat status {};
-            if (::fstatat(parent->fd, fromFsPath(folder.filename()).c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-                throw FileError(target, refusal.reason);
-            }
-        } catch (const Refusal& inParent) {
-            throw FileError(target, inParent.reason);
+        if (refusal.untrusted) return refusal.reason;
+        // A folder the job will make is not there yet: the way to it is what counts.
+        if (refusal.reason == systemReason(ENOENT) && !folder.parent_path().empty() && folder.parent_path() != folder) {
+            return untrustedLinkTo(folder.parent_path());
         }
     }
+    return std::nullopt;
 }
 
 void makeOutputFolder(const std::filesystem::path& folder) {

@@ -108,7 +108,6 @@ void checkTarget(const std::filesystem::path& target, const WriteOptions& option
     const bool device = isDeviceName(target) || isPipeName(target);
     if (device && options.naming == TargetNaming::derived) throw FileError(target, std::string(kNotARegularFile));
     if (device) {
-        if (stream == nullptr) return;
         *stream = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         if (*stream == INVALID_HANDLE_VALUE) throw FileError(target, windowsErrorText(GetLastError()));
         const DWORD type = GetFileType(*stream);
@@ -234,7 +233,7 @@ void AtomicFileWriter::discard() noexcept {
     }
 }
 
-void checkWriteTarget(const std::filesystem::path& target, WriteOptions options) { checkTarget(target, options, nullptr); }
+std::optional<std::string> untrustedLinkTo(const std::filesystem::path&) { return std::nullopt; }
 
 void makeOutputFolder(const std::filesystem::path& folder) {
     const std::string key = folderKey(folder);

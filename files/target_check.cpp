@@ -3,6 +3,7 @@
 
 #include <system_error>
 
+#include "files/atomic_file.h"
 #include "files/file_error.h"
 #include "files/messages.h"
 
@@ -15,23 +16,13 @@ std::optional<std::string> newEntryRefusal(const fs::path& entry);
 // A folder is taken where it stands; otherwise the name must be free (a dangling link is not) and
 // the folder around it must take new entries.
 std::optional<std::string> outputFolderRefusal(const fs::path& folder) {
+    if (std::optional<std::string> link = untrustedLinkTo(folder)) return link;
     std::error_code error;
     const fs::file_status status = fs::status(folder, error);
     if (fs::is_directory(status)) return std::nullopt;
     if (error && status.type() != fs::file_type::not_found) return error.message();  // a loop of links, a name too long, a file on the way
     if (fs::exists(fs::symlink_status(folder, error))) return std::make_error_code(std::errc::file_exists).message();
     return newEntryRefusal(folder);
-}
-
-void makeOutputFolder(const fs::path& folder) {
-    const auto cannot = [&folder](const std::error_code& reason) { return FileError(folder, reason.message(), kCannotMakeFolder); };
-    std::error_code error;
-    const fs::file_status status = fs::status(folder, error);
-    if (fs::is_directory(status)) return;
-    if (error && status.type() != fs::file_type::not_found) throw cannot(error);
-    if (fs::create_directory(folder, error)) return;
-    const std::error_code made = error;
-    if (!fs::is_directory(folder, error)) throw cannot(made);
 }
 
 }  // namespace tembrola

@@ -34,8 +34,10 @@ std::optional<std::string> targetRefusal(const std::filesystem::path& target, Ta
 // ("File exists" for a file or a dangling link there, "Too many levels of symbolic links", ...).
 std::optional<std::string> outputFolderRefusal(const std::filesystem::path& folder);
 
-// Makes folder, or takes the folder that is there. Throws FileError (kCannotMakeFolder) with the
-// system's reason, so that the message names the folder and not the first file written into it.
+// Makes folder, or takes the folder that is there, through the atomic writer's walk (the link
+// rule, files/atomic_file.h; on Windows a junction or a link there is refused and the folder held
+// open). Throws FileError (kCannotMakeFolder) with the system's reason, so that the message names
+// the folder and not the first file written into it.
 void makeOutputFolder(const std::filesystem::path& folder);
 
 // Why the regular file source cannot be copied to target, as the copy's FileError gives it

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 
+#include "files/atomic_file.h"
 #include "files/input_file.h"
 #include "files/messages.h"
 #include "files/path_text.h"
@@ -54,6 +55,8 @@ std::optional<std::string> newEntryRefusal(const fs::path& entry) {
 }
 
 std::optional<std::string> targetRefusal(const fs::path& target, TargetNaming naming, TargetFolder folder) {
+    // The writer walks its way to the folder first: a link it would refuse comes before all else.
+    if (std::optional<std::string> link = untrustedLinkTo(folderOf(target))) return link;
     struct stat status {};
     // A derived target's link is replaced, never written through; a name the user gave is followed.
     const int looked = naming == TargetNaming::user ? ::stat(target.c_str(), &status) : ::lstat(target.c_str(), &status);

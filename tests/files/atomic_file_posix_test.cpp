@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ios>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -175,46 +176,29 @@ TEST(WriteFileAtomically, AShortWriteLeavesTheOldFileAndNoTemporaryFile) {
     expectFullDiskLeavesTheTargetAlone(dir.path(), 10000, EFBIG);
 }
 
-// The look before a write (a dry run's) says what the writer would say at its start, and writes
-// nothing: a folder the program will make may be missing; a link of another user's on the way is
-// refused; a stream counts only where the user named it.
-TEST(CheckWriteTarget, RefusesWhatTheWriterRefusesAndWritesNothing) {
+// The link rule as the look before writing asks it: a link of another user's on the way to a
+// folder, or at it, is named, also where the folder itself is still to be made; a link of the
+// user's own, or of root's, is no refusal.
+TEST(UntrustedLinkTo, NamesALinkOfAnotherUsersOnTheWay) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the links of another user need root to make";
     TempDir dir;
-    std::filesystem::create_directory(dir / "folder");
     std::filesystem::create_directory(dir / "roots");
     std::filesystem::create_symlink(dir / "roots", dir / "planted");
-    const bool planted = ::geteuid() == 0 && ::lchown((dir / "planted").c_str(), 65534, 65534) == 0;
-    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::lchown((dir / "planted").c_str(), 65534, 65534), 0);
+    std::filesystem::create_symlink(dir / "roots", dir / "own");
     const std::string untrusted = "the link " + (dir / "planted").string() + " belongs to neither you, root nor the owner of what it points to";
     struct Case {
-        std::filesystem::path target;
-        WriteOptions options;
-        std::string reason;  // empty: nothing stands in the way
+        std::filesystem::path folder;
+        std::optional<std::string> refusal;
     };
     const Case cases[] = {
-        {dir / "New.s3p", {}, ""},
-        {dir / "Made" / "New.wav", {}, ""},  // the program makes Made
-        {dir / "Made" / "Deeper" / "New.wav", {}, std::strerror(ENOENT)},
-        {dir / "folder", {}, std::strerror(EISDIR)},
-        {dir / "fifo", {}, "Not a regular file"},
-        {dir / "fifo", WriteOptions::namedByUser(), ""},
-        {dir / "planted" / "New.s3p", {}, planted ? untrusted : ""},
-        {dir / (std::string(300, 'n') + ".s3p"), {}, std::strerror(ENAMETOOLONG)},
+        {dir / "planted", untrusted},
+        {dir / "planted" / "Made", untrusted},  // the job would make Made
+        {dir / "own" / "Made", std::nullopt},
+        {dir / "roots", std::nullopt},
+        {dir / "missing" / "Made", std::nullopt},  // the look says that in its own words
     };
-    const auto before = listFolder(dir.path());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.target.string());
-        std::string reason;
-        try {
-            checkWriteTarget(c.target, c.options);
-        } catch (const FileError& error) {
-            EXPECT_EQ(error.path(), c.target);
-            reason = error.reason();
-        }
-        EXPECT_EQ(reason, c.reason);
-    }
-    EXPECT_EQ(listFolder(dir.path()), before);
-    EXPECT_EQ(listFolder(dir / "roots"), std::vector<std::string>{});
+    for (const Case& c : cases) EXPECT_EQ(untrustedLinkTo(c.folder), c.refusal) << c.folder;
 }
 
 }  // namespace
