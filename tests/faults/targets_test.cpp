@@ -122,12 +122,11 @@ struct Expected {
     Outcome outcome = Outcome::written;
     int error = 0;               // the system's reason of a refusal, or
     const char* text = nullptr;  // the program's own
-    bool dryRunTells = true;     // the dry run refuses it too, in the same words
 };
 constexpr Expected kWritten{};
 constexpr Expected kStream{Outcome::stream};
-constexpr Expected refusedBy(int error, bool dryRunTells = true) { return {Outcome::refused, error, nullptr, dryRunTells}; }
-constexpr Expected refusedFor(const char* text, bool dryRunTells = true) { return {Outcome::refused, 0, text, dryRunTells}; }
+constexpr Expected refusedBy(int error) { return {Outcome::refused, error, nullptr}; }
+constexpr Expected refusedFor(const char* text) { return {Outcome::refused, 0, text}; }
 constexpr const char* kNotRegular = "Not a regular file";
 constexpr const char* kNoReader = "nothing reads from it";
 constexpr const char* kIsAnInput = "it is one of the files this command reads";
@@ -138,20 +137,18 @@ struct Row {
     Kind kind;
     Expected expected[4];  // keymap, model, kit, awave
 };
-// The dry runs of this build look at the bookkeeping of the command's files; what stands at a
-// target they do not yet look at (dryRunTells false).
 const Row kRows[] = {
     {"RegularFile", Kind::regularFile, {kWritten, kWritten, kWritten, kWritten}},
-    {"ReadOnlyFile", Kind::readOnlyFile, {refusedBy(EACCES), refusedBy(EACCES, false), refusedBy(EACCES, false), refusedBy(EACCES, false)}},
+    {"ReadOnlyFile", Kind::readOnlyFile, {refusedBy(EACCES), refusedBy(EACCES), refusedBy(EACCES), refusedBy(EACCES)}},
     {"Link", Kind::link, {kWritten, kWritten, kWritten, kWritten}},
     {"DanglingLink", Kind::danglingLink, {kWritten, kWritten, kWritten, kWritten}},
     {"LoopingLink", Kind::loopingLink, {kWritten, kWritten, kWritten, kWritten}},
-    {"Fifo", Kind::fifo, {refusedFor(kNoReader), refusedFor(kNotRegular, false), refusedFor(kNotRegular, false), refusedFor(kNotRegular, false)}},
-    {"Device", Kind::device, {kStream, refusedFor(kNotRegular, false), refusedFor(kNotRegular, false), refusedFor(kNotRegular, false)}},
-    {"Folder", Kind::folder, {refusedBy(EISDIR), refusedBy(EISDIR, false), refusedBy(EISDIR, false), refusedBy(EISDIR, false)}},
+    {"Fifo", Kind::fifo, {refusedFor(kNoReader), refusedFor(kNotRegular), refusedFor(kNotRegular), refusedFor(kNotRegular)}},
+    {"Device", Kind::device, {kStream, refusedFor(kNotRegular), refusedFor(kNotRegular), refusedFor(kNotRegular)}},
+    {"Folder", Kind::folder, {refusedBy(EISDIR), refusedBy(EISDIR), refusedBy(EISDIR), refusedBy(EISDIR)}},
     // A link to a file the command reads. The kit reads only its sounds' names: the link is replaced.
     {"OwnInput", Kind::input, {refusedFor(kIsAnInput), refusedFor(kIsAnInput), kWritten, refusedFor(kIsAnInput)}},
-    {"NameTooLong", Kind::nameTooLong, {refusedBy(ENAMETOOLONG), refusedBy(ENAMETOOLONG, false), refusedBy(ENAMETOOLONG, false), refusedBy(ENAMETOOLONG)}},
+    {"NameTooLong", Kind::nameTooLong, {refusedBy(ENAMETOOLONG), refusedBy(ENAMETOOLONG), refusedBy(ENAMETOOLONG), refusedBy(ENAMETOOLONG)}},
 };
 
 // Puts the row's kind at the target. Empty, or why it cannot here.
@@ -231,7 +228,7 @@ TEST_P(Targets, EachWriterDoesWhatItsDryRunSays) {
             if (expected.outcome != Outcome::refused) {
                 EXPECT_EQ(result->exitCode, 0) << result->err;
             }
-            if (expected.outcome == Outcome::refused && expected.dryRunTells) {
+            if (expected.outcome == Outcome::refused) {  // in the same words
                 EXPECT_EQ(result->exitCode, 1);
                 EXPECT_NE(result->err.find(named + ": " + reason + "\n"), std::string::npos) << result->err;
             }
@@ -379,16 +376,26 @@ TEST_P(PlantedLink, IsFollowedOnlyWhenItsOwnerMayLeadThere) {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(user)) (void)::lchown(entry.path().c_str(), kOrdinaryUser, kOrdinaryUser);
     const auto before = lookAt(roots);
 
-    const ToolResult result = testing::runTool(args, temp / "log");
-    if (c.intoRootsFolder) {
-        EXPECT_EQ(result.exitCode, 1);
-        EXPECT_NE(result.err.find(": the link " + link.string() + " belongs to neither you, root nor the owner of what it points to\n"),
-                  std::string::npos)
-            << result.err;
-        EXPECT_EQ(lookAt(roots), before) << "written into root's folder";
-    } else {
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_FALSE(testing::listFolder(users).empty()) << "the user's own link was not followed";
+    // The dry run (keymap has none) says what the real run says, and the real run does it.
+    std::vector<std::vector<std::string>> runs = {args};
+    if (command != "keymap") {
+        runs.insert(runs.begin(), args);
+        runs.front().push_back("--dry-run");
+    }
+    for (const std::vector<std::string>& run : runs) {
+        const bool dryRun = run.back() == "--dry-run";
+        SCOPED_TRACE(dryRun ? "the dry run" : "the real run");
+        const ToolResult result = testing::runTool(run, temp / "log");
+        if (c.intoRootsFolder) {
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_NE(result.err.find(": the link " + link.string() + " belongs to neither you, root nor the owner of what it points to\n"),
+                      std::string::npos)
+                << result.err;
+            EXPECT_EQ(lookAt(roots), before) << "written into root's folder";
+        } else {
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            EXPECT_EQ(testing::listFolder(users).empty(), dryRun) << "the user's own link was not followed, or the dry run wrote";
+        }
     }
 }
 
