@@ -10,7 +10,4 @@ foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
   separate_arguments(debian_${kind} UNIX_COMMAND "${flags}")
 endforeach()
 add_compile_options(${debian_CPPFLAGS} ${debian_CXXFLAGS})
-# Fortified glibc marks more calls as results to be used, and GCC warns even where a call's result
-# is dropped on purpose with (void): such a warning stays a warning under -Werror.
-add_compile_options(-Wno-error=unused-result)
 add_link_options(${debian_LDFLAGS})

@@ -458,7 +458,7 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, WriteOptions op
     // Root replacing another user's file keeps its owner and group. Where the file system has no
     // owners of its own (FAT), the change is refused and the file is the writer's, as any new one.
     if (::geteuid() == 0 && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())) {
-        (void)::fchown(fd_, existing.st_uid, existing.st_gid);
+        [[maybe_unused]] const int refusedWhereNoOwners = ::fchown(fd_, existing.st_uid, existing.st_gid);
     }
     // Only the permission bits, and of a copy only those its source has too.
     const mode_t kept = existing.st_mode & (options.sourcePermissions ? modeOf(*options.sourcePermissions) : kPermissionBits);

@@ -188,9 +188,9 @@ std::vector<std::string> asOrdinaryUser(std::vector<std::string> args, const fs:
     if (::geteuid() != 0) return args;
     fs::permissions(temp, fs::perms::others_exec, fs::perm_options::add);
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        (void)::lchown(entry.path().c_str(), kOrdinaryUser, kOrdinaryUser);
+        EXPECT_EQ(::lchown(entry.path().c_str(), kOrdinaryUser, kOrdinaryUser), 0) << entry.path();
     }
-    (void)::lchown(folder.c_str(), kOrdinaryUser, kOrdinaryUser);
+    EXPECT_EQ(::lchown(folder.c_str(), kOrdinaryUser, kOrdinaryUser), 0) << folder;
     args.insert(args.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all"});
     return args;
 }
@@ -373,7 +373,9 @@ TEST_P(PlantedLink, IsFollowedOnlyWhenItsOwnerMayLeadThere) {
     }
     fs::create_symlink(destination, link);
     for (const fs::path& path : {user, users, link}) ASSERT_EQ(::lchown(path.c_str(), kOrdinaryUser, kOrdinaryUser), 0);
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(user)) (void)::lchown(entry.path().c_str(), kOrdinaryUser, kOrdinaryUser);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(user)) {
+        ASSERT_EQ(::lchown(entry.path().c_str(), kOrdinaryUser, kOrdinaryUser), 0) << entry.path();
+    }
     const auto before = lookAt(roots);
 
     // The dry run (keymap has none) says what the real run says, and the real run does it.
