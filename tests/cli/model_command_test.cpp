@@ -131,6 +131,7 @@ TEST_F(ModelCommandTest, UnwritableProgramEndsTheBatch) {
 TEST_F(ModelCommandTest, NeverWritesOverAFileTheCommandReadsOrHasWritten) {
     writeText(dir / "mine.s3p", "the user's own program");
     writeText(dir / "Kick.WAV", "");
+    writeText(dir / "Hat.s3p", "an earlier program");
     struct Row {
         std::vector<std::string> files;
         std::vector<std::string> written;
@@ -143,7 +144,7 @@ TEST_F(ModelCommandTest, NeverWritesOverAFileTheCommandReadsOrHasWritten) {
         {{at("Kick.wav"), at("Kick.WAV"), at("Hat.wav")}, {at("Kick.s3p"), at("Hat.s3p")},
          {at("Kick.s3p") + ": this command has already written it for " + at("Kick.wav")}},
 #endif
-        // Hat.s3p is there now (the row before wrote it) and is named: neither name may replace it.
+        // Hat.s3p is there and is named: neither name may replace it.
         {{at("Hat.wav"), at("Hat.s3p")}, {}, {at("Hat.s3p") + ": " + reads, at("Hat.s3p") + ": " + reads}},
     };
     for (const Row& row : rows) {
