@@ -13,6 +13,7 @@
 #include "cli/commands.h"
 #include "files/atomic_file.h"
 #include "files/distinct_inputs.h"
+#include "files/path_text.h"
 #include "files/text_encoding.h"
 
 namespace tembrola {
@@ -78,7 +79,9 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
 }  // namespace
 
 std::vector<std::string> eachInputOnce(JobUi& ui, const std::vector<std::string>& inputs) {
-    DistinctInputs distinct = distinctInputs(inputs);
+    std::vector<std::string> preferred;
+    for (const std::string& input : inputs) preferred.push_back(withPreferredSeparators(input));
+    DistinctInputs distinct = distinctInputs(preferred);
     for (const std::string& note : distinct.notes) ui.showMessage(note);
     return std::move(distinct.inputs);
 }

@@ -33,6 +33,18 @@ inline std::string_view utf8Front(std::string_view text, std::size_t limit) {
     return text.substr(0, cut);
 }
 
+// A path as the system writes it: on Windows "/" becomes "\", so that a path the program makes
+// from a user's "Z:/music/Kit" reads "Z:\music\Kit\Kit.s3p", one separator throughout.
+inline std::string withPreferredSeparators(std::string_view text) {
+    std::string result(text);
+#ifdef _WIN32
+    for (char& c : result) {
+        if (c == '/') c = kPathSeparator;
+    }
+#endif
+    return result;
+}
+
 // Upper-cases a-z only; every other byte stays as it is.
 inline std::string asciiUpper(std::string_view text) {
     std::string result(text);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -66,6 +67,18 @@ TEST(CliWindows, AKitFolderNamedOutsideTheAnsiCodePage) {
     // Printed as UTF-8, each line ended as Windows text ends it.
     EXPECT_EQ(run.output, fromFsPath(kit) + "\r\n");
     EXPECT_EQ(testing::readBytes(kit).size(), 805U);
+}
+
+// A folder given with "/" gives paths with one separator: the kit's path is the system's spelling.
+TEST(CliWindows, PathsItPrintsUseOneSeparator) {
+    TempDir dir;
+    fs::create_directories(dir / "Many");
+    testing::writeText(dir / "Many" / "kick.wav", "not read");
+    std::string slashed = fromFsPath(dir.path() / "Many");
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    const Finished run = runToolProgram(L"kit \"" + toFsPath(slashed).wstring() + L"\"", dir / "output.txt");
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(run.output, fromFsPath(dir.path() / "Many" / "Many.s3p") + "\r\n");
 }
 
 }  // namespace
