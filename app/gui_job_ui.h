@@ -57,6 +57,7 @@ public:
     void showMessage(std::string_view text) override;
     bool askYesNo(std::string_view question) override;
     void drainMessages() override;
+    bool cancelRequested() override { return cancelRequested_; }
     std::optional<std::string> chooseFolder(std::string_view title, std::string_view initialFolder) override;
     std::optional<std::vector<std::string>> chooseFiles(std::string_view filter) override;
     void showDoneCaption(JobButton button) override;
@@ -64,6 +65,9 @@ public:
 
     // Called when a conversion has ended.
     void hideProgress();
+    // Quit, or the progress window's close box, while a job runs; cleared as the next job starts.
+    void requestCancel() { cancelRequested_ = true; }
+    void clearCancel() { cancelRequested_ = false; }
 
 private:
     wxButton* jobButton(JobButton button) const;
@@ -71,6 +75,7 @@ private:
     JobWindows windows_;
     Choosers& choosers_;
     wxDialog* progress_ = nullptr;  // a child of the owner, made on first use
+    bool cancelRequested_ = false;
 };
 
 // Top Model's settings from the model dialog, opened on Simple. The dialog stays its owner's.

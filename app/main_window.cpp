@@ -63,12 +63,18 @@ class FileDrop : public wxFileDropTarget {
 public:
     explicit FileDrop(MainWindow& window) : window_(window) {}
 
-    // The jobs run after the drop has been answered: a job with dialogs must not run inside the
-    // drag-and-drop exchange.
+    // A busy window tells the drag source at once that it takes nothing.
+    wxDragResult OnEnter(wxCoord x, wxCoord y, wxDragResult proposed) override { return OnDragOver(x, y, proposed); }
+    wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult proposed) override {
+        return window_.busy() ? wxDragNone : wxFileDropTarget::OnDragOver(x, y, proposed);
+    }
+    bool OnDrop(wxCoord, wxCoord) override { return !window_.busy(); }
+
     bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override {
+        if (window_.busy()) return false;
         std::vector<std::string> paths;
         for (const wxString& name : names) paths.push_back(name.utf8_string());
-        window_.CallAfter([&window = window_, paths] { window.runDroppedFiles(paths); });
+        window_.acceptDrop(std::move(paths));
         return true;
     }
 
@@ -83,6 +89,7 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxDialog)
     EVT_BUTTON(kAwave, MainWindow::OnAwave)
     EVT_BUTTON(kAutomaKit, MainWindow::OnAutomaKit)
     EVT_BUTTON(kTopModel, MainWindow::OnTopModel)
+    EVT_BUTTON(kQuit, MainWindow::OnQuit)
 #ifndef __WXMSW__
     EVT_MENU(kAboutCommand, MainWindow::OnAbout)
     EVT_CONTEXT_MENU(MainWindow::OnContextMenu)
@@ -129,6 +136,33 @@ void MainWindow::OnInitDialog(wxInitDialogEvent&) {
     reservedText = settings.reservedText;
 }
 
+MainWindow::Running::Running(MainWindow& window) : window_(window) {
+    if (window_.running_++ == 0) window_.ui_->clearCancel();
+}
+
+MainWindow::Running::~Running() {
+    if (--window_.running_ == 0 && std::exchange(window_.quitPending_, false)) window_.close();
+}
+
+// What wx does for the affirmative button when nothing runs: the modal run ends, or the window hides.
+void MainWindow::close() {
+    if (IsModal()) {
+        EndModal(kQuit);
+    } else {
+        Hide();
+    }
+}
+
+void MainWindow::acceptDrop(std::vector<std::string> paths) {
+    // The jobs run after the drop has been answered: a job with dialogs must not run inside the
+    // drag-and-drop exchange.
+    dropPending_ = true;
+    CallAfter([this, paths = std::move(paths)] {
+        dropPending_ = false;
+        runDroppedFiles(paths);
+    });
+}
+
 // A file that cannot be written ends the job; the user learns which file and why. Anything else
 // that goes wrong ends the job the same way, never the program.
 template <class Job>
@@ -142,19 +176,37 @@ void MainWindow::dispatch(Job job) {
 }
 
 void MainWindow::OnAwave(wxCommandEvent&) {
+    if (busy()) return;
+    const Running running(*this);
     dispatch([this] { runAwaveConversion(*ui_); });
     ui_->hideProgress();
 }
 
 void MainWindow::OnAutomaKit(wxCommandEvent&) {
+    if (busy()) return;
+    const Running running(*this);
     dispatch([this] { runAutomaKit(*ui_, kitFolder, true, SharedNameChoice::offerCopies); });
 }
 
 void MainWindow::OnTopModel(wxCommandEvent&) {
+    if (busy()) return;
+    const Running running(*this);
     dispatch([this] { runTopModel(*ui_, models_); });
 }
 
+// Quit, Escape and the close box: wx's own handling ends the run, unless a job runs; that one is
+// asked to stop, and the run ends after it.
+void MainWindow::OnQuit(wxCommandEvent& event) {
+    if (running_ == 0) {
+        event.Skip();
+        return;
+    }
+    ui_->requestCancel();
+    quitPending_ = true;
+}
+
 void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
+    const Running running(*this);
     KitBatch kits(*ui_, SharedNameChoice::offerCopies);
     std::vector<std::string> sounds, listings, programs;
     for (const std::string& path : paths) {
@@ -179,6 +231,8 @@ void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
 }
 
 void MainWindow::showAbout() {
+    if (busy()) return;
+    const Running running(*this);
     AboutBox about(this);
     about.ShowModal();
 }

@@ -39,6 +39,14 @@ public:
     // Awave conversion, then each ".s3p" program's key map in a window of its own.
     void runDroppedFiles(const std::vector<std::string>& paths);
 
+    // While a job runs (its dialogs, choosers and messages included), a drop is waiting to run or
+    // the About box is open, the job buttons, the About item and the drop target refuse: a job
+    // never starts inside another, nor behind a modal window. Quit then asks the job to stop and
+    // ends the program once it has.
+    bool busy() const { return running_ > 0 || dropPending_; }
+    // A drop accepted now runs once the drop has been answered; until then the window is busy.
+    void acceptDrop(std::vector<std::string> paths);
+
     ModelDialog& modelDialog() { return modelDialog_; }
 
     std::string kitFolder;
@@ -49,6 +57,7 @@ private:
     void OnAwave(wxCommandEvent& event);
     void OnAutomaKit(wxCommandEvent& event);
     void OnTopModel(wxCommandEvent& event);
+    void OnQuit(wxCommandEvent& event);
 #ifdef __WXMSW__
     WXLRESULT MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) override;
 #else
@@ -57,9 +66,22 @@ private:
     void OnCharHook(wxKeyEvent& event);
 #endif
 
+    // Marks the window busy while it lives; the last one to end carries out a Quit pressed meanwhile.
+    class Running {
+    public:
+        explicit Running(MainWindow& window);
+        ~Running();
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+    private:
+        MainWindow& window_;
+    };
+
     template <class Job>
     void dispatch(Job job);
     void showAbout();
+    void close();
 
     ModelDialog modelDialog_;
     ModelDialogChooser models_{modelDialog_};
@@ -67,6 +89,9 @@ private:
     Choosers& choosers_;
     std::unique_ptr<GuiJobUi> ui_;  // made with the window
     wxIcon icon_;
+    int running_ = 0;
+    bool dropPending_ = false;
+    bool quitPending_ = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -24,6 +24,7 @@ public:
     void showMessage(std::string_view) override {}
     bool askYesNo(std::string_view) override { return false; }
     void drainMessages() override {}
+    bool cancelRequested() override { return false; }
     std::optional<std::string> chooseFolder(std::string_view, std::string_view) override { return std::nullopt; }
     std::optional<std::vector<std::string>> chooseFiles(std::string_view) override { return std::nullopt; }
     void showDoneCaption(JobButton) override {}

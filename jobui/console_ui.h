@@ -18,6 +18,7 @@ public:
     void showMessage(std::string_view text) override;
     bool askYesNo(std::string_view) override { return answer_; }
     void drainMessages() override {}
+    bool cancelRequested() override { return false; }  // an interrupt ends the process instead
     std::optional<std::string> chooseFolder(std::string_view, std::string_view) override { return std::nullopt; }
     std::optional<std::vector<std::string>> chooseFiles(std::string_view) override { return std::nullopt; }
     void showDoneCaption(JobButton) override {}

@@ -29,6 +29,9 @@ public:
     virtual bool askYesNo(std::string_view question) = 0;
     // Lets pending window events run (repaints, queued clicks).
     virtual void drainMessages() = 0;
+    // Whether the user has asked the running job to stop (during a drain). A job that can stop
+    // asks after its drains, keeps what it has written and starts nothing more.
+    virtual bool cancelRequested() = 0;
     // The folder browser. nullopt: cancelled. An empty text: an item with no file-system path.
     virtual std::optional<std::string> chooseFolder(std::string_view title, std::string_view initialFolder) = 0;
     // The open-file dialog with multiple selection. filter is "Description (*.ext)|*.ext".

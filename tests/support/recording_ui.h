@@ -15,6 +15,7 @@ public:
     std::vector<JobButton> doneCaptions;
     std::vector<ConversionProgress> progress;
     int drains = 0;
+    int cancelAfterDrains = -1;  // the user asks to stop at this drain; never when negative
 
     std::optional<std::string> folderAnswer;                 // nullopt: the user cancels
     std::optional<std::vector<std::string>> filesAnswer;     // nullopt: the user cancels
@@ -29,6 +30,7 @@ public:
         return yesAnswer;
     }
     void drainMessages() override { ++drains; }
+    bool cancelRequested() override { return cancelAfterDrains >= 0 && drains >= cancelAfterDrains; }
     std::optional<std::string> chooseFolder(std::string_view, std::string_view initialFolder) override {
         folderRequests.emplace_back(initialFolder);
         return folderAnswer;

@@ -170,8 +170,8 @@ TEST_F(MainWindowTest, TopModelRunsTheDialogThenTheChooser) {
     EXPECT_EQ(button(kTopModel)->GetLabel(), "Top Model");
 }
 
-// The conversion shows its progress in a window that leaves the main window working: a click
-// queued during the conversion runs at its next drain.
+// The conversion shows its progress in a window beside the main window; a click queued during the
+// conversion meets a busy window and starts nothing.
 TEST_F(MainWindowTest, AwaveConvertsTheChosenListingsWithTheirProgressShown) {
 #ifdef __WXMSW__
     GTEST_SKIP() << "under Wine the click queued here never reaches the main window once the progress window shows";
@@ -190,28 +190,23 @@ TEST_F(MainWindowTest, AwaveConvertsTheChosenListingsWithTheirProgressShown) {
         wxMilliSleep(150);
         return std::vector<std::string>{at("song.txt")};
     };
-    std::vector<bool> progressShown;
-    choosers.folderAnswer = [&] {
-        progressShown.push_back(progressWindow() != nullptr && progressWindow()->IsShown());
-        return std::nullopt;
-    };
     clickOn(button(kAwave));
     EXPECT_EQ(choosers.fileFilters, std::vector<std::string>{"Awave Txt Files (*.txt)|*.txt"});
     EXPECT_EQ(fs::file_size(dir / "song" / "song.s3p"), programSize(1));
     EXPECT_TRUE(fs::exists(dir / "song" / "TONE0000.wav"));
-    EXPECT_EQ(progressShown, std::vector<bool>{true});
+    EXPECT_TRUE(choosers.folderRequests.empty());
     ASSERT_NE(progressWindow(), nullptr);
     EXPECT_FALSE(progressWindow()->IsShown());
 }
 
-// The job's drain dispatches the click that waits in the queue: the Awave command runs inside the
-// AutomaKit job, before its kit is written, and only once.
-TEST_F(MainWindowTest, AClickQueuedDuringAJobRunsInsideItOnce) {
+// The job's drain lets the click that waits in the queue through, and the busy window refuses it:
+// no Awave command inside the AutomaKit job, whose kit is written as asked.
+TEST_F(MainWindowTest, AClickQueuedDuringAJobIsRefused) {
     make();
     showWindow();
     const wxPoint awave = centreOf(button(kAwave));
     choosers.folderAnswer = [&] {
-        wxUIActionSimulator input;  // queued, not handled: this runs inside the AutomaKit handler
+        wxUIActionSimulator input;  // queued, not handled: the job's drain meets it
         input.MouseMove(awave);
         input.MouseDown();
         wxMilliSleep(150);
@@ -219,15 +214,66 @@ TEST_F(MainWindowTest, AClickQueuedDuringAJobRunsInsideItOnce) {
         wxMilliSleep(150);
         return at("Drums");
     };
-    std::vector<bool> kitExisted;
-    choosers.filesAnswer = [&](const std::string&) {
-        kitExisted.push_back(fs::exists(dir / "Drums" / "Drums.s3p"));
-        return std::nullopt;
-    };
     clickOn(button(kAutomaKit));
     settle();
-    EXPECT_EQ(choosers.fileFilters, std::vector<std::string>{"Awave Txt Files (*.txt)|*.txt"});
-    EXPECT_EQ(kitExisted, std::vector<bool>{false});
+    EXPECT_TRUE(choosers.fileFilters.empty());
+    EXPECT_EQ(fs::file_size(dir / "Drums" / "Drums.s3p"), programSize(2));
+    EXPECT_FALSE(window->busy());
+}
+
+// While a modal window is open, the drop target tells the drag source that it takes nothing and a
+// drop builds nothing behind it; the buttons start nothing. Once it has closed, drops work again.
+TEST_F(MainWindowTest, DropsAndButtonsAreRefusedWhileAModalWindowIsOpen) {
+    writeBytes(dir / "tone.wav", smallWave());
+    make();
+    showWindow();
+    auto* target = dynamic_cast<wxFileDropTarget*>(window->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+    wxArrayString folder, sound;
+    folder.push_back(wxString::FromUTF8(at("Drums")));
+    sound.push_back(wxString::FromUTF8(at("tone.wav")));
+    struct Refused {
+        wxDragResult over;
+        bool dropped;
+    };
+    std::vector<Refused> refusals;
+    const auto tryDrops = [&](const wxArrayString& names) {
+        refusals.push_back({target->OnDragOver(0, 0, wxDragCopy), target->OnDropFiles(0, 0, names)});
+        pressButton(button(kAutomaKit));
+        pressButton(button(kAwave));
+        settle();
+    };
+    {
+        WhenModal about([] { return modalWindow<AboutBox>(); }, [&](wxDialog& box) {
+            tryDrops(folder);
+            box.EndModal(1);
+        });
+        pressKey(WXK_F1);
+        EXPECT_TRUE(about.ran());
+    }
+    {
+        // Top Model's dialog is open: a second run of it would be a second modal run of one dialog.
+        WhenModal models([this]() -> wxDialog* { return window->modelDialog().IsModal() ? &window->modelDialog() : nullptr; },
+                         [&](wxDialog& dialog) {
+                             tryDrops(sound);
+                             dialog.EndModal(wxID_CANCEL);
+                         });
+        pressButton(button(kTopModel));
+        EXPECT_TRUE(models.ran());
+    }
+    settle();
+    ASSERT_EQ(refusals.size(), 2U);
+    for (const Refused& refusal : refusals) {
+        EXPECT_EQ(refusal.over, wxDragNone);
+        EXPECT_FALSE(refusal.dropped);
+    }
+    EXPECT_FALSE(fs::exists(dir / "Drums" / "Drums.s3p"));
+    EXPECT_FALSE(fs::exists(dir / "tone.s3p"));
+    EXPECT_TRUE(choosers.folderRequests.empty());
+    EXPECT_TRUE(choosers.fileFilters.empty());
+
+    EXPECT_EQ(target->OnDragOver(0, 0, wxDragCopy), wxDragCopy);
+    drop({at("Drums")});
     EXPECT_EQ(fs::file_size(dir / "Drums" / "Drums.s3p"), programSize(2));
 }
 
