@@ -97,9 +97,10 @@ private:
 
 struct JobCase {
     const char* name;
-    int button;
+    int button;  // the job's button, which shows "Done"
     const char* label;
     const char* output;
+    const char* dropped;  // the job starts with a drop of this, or with a click on its button when null
 };
 
 class DoneCaptionOnScreen : public ::testing::TestWithParam<JobCase> {
@@ -172,7 +173,11 @@ TEST_P(DoneCaptionOnScreen, TheButtonShowsDoneWhileTheJobPauses) {
     ASSERT_GT(differingPixels(fixed, done), 20U) << "the two captions look alike";
 
     ScreenRecorder recorder(button->GetScreenRect());
-    clickOn(button);
+    if (job.dropped != nullptr) {
+        dropFiles(*window, {fromFsPath(dir / job.dropped)});
+    } else {
+        clickOn(button);
+    }
     runEventsFor(200);
     const std::vector<Pixels> frames = recorder.stop();
 
@@ -185,7 +190,12 @@ TEST_P(DoneCaptionOnScreen, TheButtonShowsDoneWhileTheJobPauses) {
     EXPECT_EQ(button->GetLabel(), job.label);
 }
 
-const JobCase kJobs[] = {{"AutomaKit", kAutomaKit, "AutomaKit", "Drums/Drums.s3p"}, {"TopModel", kTopModel, "Top Model", "kick.s3p"}};
+const JobCase kJobs[] = {
+    {"AutomaKit", kAutomaKit, "AutomaKit", "Drums/Drums.s3p", nullptr},
+    {"TopModel", kTopModel, "Top Model", "kick.s3p", nullptr},
+    {"DroppedFolder", kAutomaKit, "AutomaKit", "Drums/Drums.s3p", "Drums"},
+    {"DroppedWave", kTopModel, "Top Model", "kick.s3p", "kick.wav"},
+};
 
 INSTANTIATE_TEST_SUITE_P(Jobs, DoneCaptionOnScreen, ::testing::ValuesIn(kJobs), [](const auto& info) { return std::string(info.param.name); });
 
