@@ -1,5 +1,11 @@
 #include "app/command_line.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "files/messages.h"
+#include "files/path_text.h"
+
 namespace tembrola {
 namespace {
 
@@ -34,6 +40,27 @@ std::optional<std::string> commandLineTextOfLine(std::string_view line) {
     const std::string_view text = withoutLeadingBlanks(line.substr(end));
     if (text.empty()) return std::nullopt;
     return std::string(text);
+}
+
+CommandLineRequest commandLineRequest(std::string_view folder) {
+    const CommandLineRequest request = folder == kHelpOption ? CommandLineRequest::help
+                                       : folder == kVersionOption ? CommandLineRequest::version
+                                                                  : CommandLineRequest::kit;
+    std::error_code error;
+    if (request != CommandLineRequest::kit && std::filesystem::is_directory(toFsPath(folder), error)) return CommandLineRequest::kit;
+    return request;
+}
+
+std::string commandLineAnswer(CommandLineRequest request) {
+    switch (request) {
+    case CommandLineRequest::help:
+        return std::string(kDesktopHelp);
+    case CommandLineRequest::version:
+        return "tembrola " TEMBROLA_VERSION "\n";
+    case CommandLineRequest::kit:
+        break;
+    }
+    return {};
 }
 
 std::string commandLineFolder(std::string_view text) {

@@ -1,5 +1,6 @@
 #pragma once
-// How the program reads its command line: all of it is one folder, or nothing.
+// How the program reads its command line: all of it is one folder, or nothing; "--help" and
+// "--version" ask for the help and the version where no folder has that name.
 
 #include <optional>
 #include <span>
@@ -23,5 +24,14 @@ std::optional<std::string> commandLineTextOfLine(std::string_view line);
 // first and its last character, whatever that last one is; any other text is the folder as it
 // stands.
 std::string commandLineFolder(std::string_view text);
+
+enum class CommandLineRequest { kit, help, version };
+
+// What a command-line folder asks for: the kit of the folder, or, when the folder is "--help" or
+// "--version" and no folder of that name exists, the help or the version.
+CommandLineRequest commandLineRequest(std::string_view folder);
+
+// What the program prints for the help and the version.
+std::string commandLineAnswer(CommandLineRequest request);
 
 }  // namespace tembrola

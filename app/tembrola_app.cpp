@@ -1,6 +1,6 @@
 // The desktop program. A command line without arguments runs the main window; any other is the
-// folder of a kit built without showing a window. Without a display the kit is still built, its
-// messages going to stderr.
+// folder of a kit built without showing a window (or asks for the help or the version). Without a
+// display the kit is still built, its messages going to stderr. A run that writes no kit ends with 1.
 
 #include <iostream>
 #include <optional>
@@ -27,12 +27,12 @@
 namespace tembrola {
 namespace {
 
-// The kit of a command-line run. False when its file could not be written (after saying so).
+// The kit of a command-line run. False when no kit was written: a folder that cannot be read or
+// holds no sounds, or a file that could not be written (after saying so).
 bool buildCommandLineKit(JobUi& ui, std::string& kitFolder) {
     const OutputFolderScope folders;
     try {
-        runAutomaKit(ui, kitFolder, false, SharedNameChoice::warn);  // asks nothing, warns only
-        return true;
+        return runAutomaKit(ui, kitFolder, false, SharedNameChoice::warn).has_value();  // asks nothing, warns only
     } catch (const std::exception& error) {  // a file that cannot be written, or anything else
         ui.showMessage(error.what());
         return false;
@@ -84,6 +84,24 @@ int runWithoutDisplay(const std::optional<std::string>& commandLineText) {
     return built ? 0 : 1;
 }
 
+// The help or the version, where the user reads it. A window program on Windows has no console of
+// its own: the text goes where its standard output was sent, else to the console of the program
+// that started it, else into a box. False when it could not be written.
+bool printAnswer(const std::string& text) {
+#ifdef __WXMSW__
+    HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if ((out == nullptr || out == INVALID_HANDLE_VALUE) && ::AttachConsole(ATTACH_PARENT_PROCESS)) {
+        out = ::CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    }
+    DWORD written = 0;
+    if (out != nullptr && out != INVALID_HANDLE_VALUE && ::WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) return true;
+    return ::MessageBoxW(nullptr, wxString::FromUTF8(text).wc_str(), L"Tembrola", MB_OK | MB_ICONINFORMATION) != 0;
+#else
+    std::cout << text << std::flush;
+    return static_cast<bool>(std::cout);
+#endif
+}
+
 }  // namespace
 }  // namespace tembrola
 
@@ -98,6 +116,13 @@ int main([[maybe_unused]] int argc, char** argv) {  // on Windows, the wide comm
 #else
     const std::optional<std::string> text = tembrola::commandLineText(std::span<const char* const>(argv + 1, argv + argc));
 #endif
+
+    if (text) {
+        const tembrola::CommandLineRequest request = tembrola::commandLineRequest(tembrola::commandLineFolder(*text));
+        if (request != tembrola::CommandLineRequest::kit) {
+            return tembrola::printAnswer(tembrola::commandLineAnswer(request)) ? 0 : 1;
+        }
+    }
 
     // A failure to open the display must not wait in a GUI log target, which would abort the
     // process when it is shown later.

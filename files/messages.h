@@ -31,6 +31,16 @@ inline constexpr std::string_view kUniqueNamesHint = "Run the kit command again 
 // The question after the shared names: make the kit from unique copies in copyFolder?
 std::string uniqueCopiesQuestion(std::string_view sharedNames, std::string_view copyFolder);
 
+// The desktop program's command line.
+inline constexpr std::string_view kHelpOption = "--help";
+inline constexpr std::string_view kVersionOption = "--version";
+inline constexpr std::string_view kDesktopHelp =
+    "Usage: tembrola [FOLDER]\n"
+    "Without arguments, opens the main window. With a folder, builds the kit of its .wav files\n"
+    "without a window, and ends with status 0 when the kit was written, 1 when it was not.\n"
+    "The whole command line is the folder's name; --help and --version give this help and the\n"
+    "version when no folder has that name. For the same jobs with options, see tembrola-cli.\n";
+
 // The model batch.
 inline constexpr std::string_view kWavFileFilter = "Wav Files (*.wav)|*.wav";
 inline constexpr std::string_view kSharedModelSampleNamesWarning =

@@ -3,11 +3,14 @@
 
 #include "app/command_line.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/temp_dir.h"
 
 namespace tembrola {
 namespace {
@@ -81,6 +84,29 @@ constexpr FolderCase kFolders[] = {
 
 TEST(CommandLine, TheTextNamesOneFolder) {
     for (const FolderCase& row : kFolders) EXPECT_EQ(commandLineFolder(row.text), row.folder) << row.text;
+}
+
+// The two words ask for the help and the version as they stand, and only while no folder of that
+// name is in the current folder (as a relative folder name is read).
+TEST(CommandLine, HelpAndVersionUnlessAFolderHasTheirName) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* folder;
+        CommandLineRequest request;
+    } kRequests[] = {
+        {"--help", CommandLineRequest::help}, {"--version", CommandLineRequest::version}, {"--HELP", CommandLineRequest::kit},
+        {"-h", CommandLineRequest::kit},      {"--help ", CommandLineRequest::kit},       {"Drums", CommandLineRequest::kit},
+    };
+    testing::TempDir dir;
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    for (const auto& row : kRequests) EXPECT_EQ(commandLineRequest(row.folder), row.request) << row.folder;
+    fs::create_directory("--help");
+    EXPECT_EQ(commandLineRequest("--help"), CommandLineRequest::kit);
+    EXPECT_EQ(commandLineRequest("--version"), CommandLineRequest::version);
+    fs::current_path(before);
+    EXPECT_NE(commandLineAnswer(CommandLineRequest::help).find("--version"), std::string::npos);
+    EXPECT_EQ(commandLineAnswer(CommandLineRequest::version).rfind("tembrola ", 0), 0U);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 struct ProgramRun {
     int exitCode = -1;
-    std::string err;
+    std::string out, err;
 };
 
 // The runner's display, none at all, or one named that cannot be opened.
@@ -46,13 +46,14 @@ enum class DisplayKind { inherited, none, unreachable };
 // whileRunning, when given, is called every 100 ms until it returns true.
 ProgramRun runProgram(const std::vector<std::string>& arguments, const fs::path& folder, DisplayKind display,
                       const std::function<bool()>& whileRunning = {}) {
-    int pipeEnds[2];
+    int pipeEnds[2], outEnds[2];
     if (pipe(pipeEnds) != 0) return {};
+    if (pipe(outEnds) != 0) return {};
     const pid_t child = fork();
     if (child == 0) {
         dup2(pipeEnds[1], STDERR_FILENO);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
+        dup2(outEnds[1], STDOUT_FILENO);
+        for (int end : {pipeEnds[0], pipeEnds[1], outEnds[0], outEnds[1]}) close(end);
         if (chdir(folder.c_str()) != 0) _exit(126);
         if (display != DisplayKind::inherited) {
             unsetenv("DISPLAY");
@@ -66,17 +67,24 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const fs::path&
         _exit(127);
     }
     close(pipeEnds[1]);
+    close(outEnds[1]);
     ProgramRun run;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::array<char, 4096> buffer;
     bool actionDone = !whileRunning;
     for (;;) {
         if (!actionDone) actionDone = whileRunning();
-        pollfd readable{pipeEnds[0], POLLIN, 0};
-        if (poll(&readable, 1, 100) > 0) {
-            const ssize_t got = read(pipeEnds[0], buffer.data(), buffer.size());
-            if (got <= 0) break;
-            run.err.append(buffer.data(), static_cast<std::size_t>(got));
+        pollfd readable[] = {{pipeEnds[0], POLLIN, 0}, {outEnds[0], POLLIN, 0}};
+        if (poll(readable, 2, 100) > 0) {
+            if (readable[1].revents != 0) {
+                const ssize_t got = read(outEnds[0], buffer.data(), buffer.size());
+                if (got > 0) run.out.append(buffer.data(), static_cast<std::size_t>(got));
+            }
+            if (readable[0].revents != 0) {
+                const ssize_t got = read(pipeEnds[0], buffer.data(), buffer.size());
+                if (got <= 0) break;
+                run.err.append(buffer.data(), static_cast<std::size_t>(got));
+            }
         }
         if (std::chrono::steady_clock::now() > deadline) {
             kill(child, SIGKILL);
@@ -85,6 +93,8 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const fs::path&
         }
     }
     close(pipeEnds[0]);
+    for (ssize_t got; (got = read(outEnds[0], buffer.data(), buffer.size())) > 0;) run.out.append(buffer.data(), static_cast<std::size_t>(got));
+    close(outEnds[0]);
     int status = 0;
     waitpid(child, &status, 0);
     if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
@@ -124,7 +134,7 @@ TEST_P(StartUp, WithoutASettingsFileTwoEmptyStringsAreWritten) {
 
 TEST_P(StartUp, ALoneQuoteIsAnEmptyFolder) {
     const ProgramRun result = start({"\""});
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.exitCode, 1) << "no kit was written";
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(readBytes(settingsFile()), Bytes(8, 0));
 }
@@ -133,8 +143,27 @@ TEST_P(StartUp, ALoneQuoteIsAnEmptyFolder) {
 TEST_P(StartUp, AnEmptyArgumentIsAnEmptyFolder) {
     writeBytes(settingsFile(), settingsBytes("/stored/place", "kept"));
     const ProgramRun result = start({""});
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.exitCode, 1) << "no kit was written";
     EXPECT_EQ(readBytes(settingsFile()), settingsBytes("/stored/place", "kept"));
+}
+
+// --help and --version answer on the standard output without a window, where no folder has their
+// name; a folder of that name builds its kit.
+TEST_P(StartUp, HelpAndVersionUnlessAFolderHasTheirName) {
+    const ProgramRun help = start({"--help"});
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    EXPECT_EQ(help.out.rfind("Usage: tembrola [FOLDER]\n", 0), 0U) << help.out;
+    const ProgramRun version = start({"--version"});
+    EXPECT_EQ(version.exitCode, 0) << version.err;
+    EXPECT_EQ(version.out.rfind("tembrola 1.", 0), 0U) << version.out;
+    EXPECT_EQ(readBytes(settingsFile()), Bytes{}) << "nothing was built, nothing saved";
+
+    fs::create_directories(dir / "--help");
+    writeText(dir / "--help" / "kick.wav", "");
+    const ProgramRun kit = start({"--help"});
+    EXPECT_EQ(kit.exitCode, 0) << kit.err;
+    EXPECT_EQ(kit.out, "");
+    EXPECT_EQ(fs::file_size(dir / "--help" / "--help.s3p"), kOneSoundKit);
 }
 
 TEST_P(StartUp, ArgumentsJoinIntoOneFolder) {
@@ -153,14 +182,27 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutDisplay, StartUp, ::testing::Values(Displ
                              return "UnreachableDisplay";
                          });
 
-// Without a display the messages go to stderr, as they stand.
-TEST(StartUpWithoutDisplay, MessagesGoToStderr) {
+// Without a display the messages go to stderr, as they stand; a folder that gives no kit (none
+// there, a loop of links, no sounds) ends with 1.
+TEST(StartUpWithoutDisplay, MessagesGoToStderrAndNoKitFails) {
     TempDir dir;
     fs::create_directories(dir / "Empty");
-    const ProgramRun result = runProgram({"Empty"}, dir.path(), DisplayKind::none);
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.err, "No *.wav files in current directory!\nEmpty\n");
-    EXPECT_EQ(readBytes(dir / "Tembrola.ini"), Bytes(8, 0));
+    fs::create_directory_symlink("Loop", dir / "Loop");
+    const struct {
+        const char* folder;
+        const char* message;  // how the message begins
+    } kFolders[] = {
+        {"Empty", "No *.wav files in current directory!\nEmpty\n"},
+        {"Loop", "Cannot read Loop: "},
+        {"/nonexistent", "No *.wav files in current directory!\n"},
+    };
+    for (const auto& [folder, message] : kFolders) {
+        SCOPED_TRACE(folder);
+        const ProgramRun result = runProgram({folder}, dir.path(), DisplayKind::none);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.err.starts_with(message)) << result.err;
+        EXPECT_EQ(readBytes(dir / "Tembrola.ini"), Bytes(8, 0));
+    }
 }
 
 TEST(StartUpWithoutDisplay, TheMainWindowSaysItNeedsADisplay) {

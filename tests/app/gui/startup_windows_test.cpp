@@ -121,10 +121,11 @@ TEST_F(CommandLineKit, AFolderBuildsItsKitWithoutAWindowAndTheSettingsStay) {
     }
 }
 
-// "" on the command line is an empty folder: the job ends at once, and the settings file is made.
+// "" on the command line is an empty folder: the job ends at once with no kit, and the settings
+// file is made.
 TEST_F(CommandLineKit, AnEmptyQuotedFolderEndsAtOnce) {
     const ProgramRun run = runProgram(L"\"\"", current.path());
-    EXPECT_EQ(run.exitCode, 0U);
+    EXPECT_EQ(run.exitCode, 1U);
     EXPECT_FALSE(run.windowShown);
     EXPECT_EQ(readBytes(current / "Tembrola.ini"), Bytes(8, 0));
 }
