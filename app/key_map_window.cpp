@@ -1,6 +1,7 @@
 #include "app/key_map_window.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <numbers>
 
@@ -20,7 +21,9 @@ namespace {
 wxColour wxColourOf(Colour c) { return wxColour(c.red, c.green, c.blue); }
 
 // The layout's sizes are pixels, as in SVG; a wx pixel size is the font's whole height, not its
-// size, so the size is given in points at the context's resolution.
+// size, so the size is given in points at the context's resolution. On a HiDPI screen that
+// resolution counts the screen's pixels while the context draws in the window's (and scales
+// them, shapes and texts alike): the points are those of the window's pixels.
 wxFont fontOf(const KeyMapText& text, double dpi) {
     constexpr double kPointsPerInch = 72;
     wxFontInfo info(text.size * kPointsPerInch / dpi);
@@ -40,7 +43,7 @@ void drawRect(wxGraphicsContext& gc, const KeyMapRect& rect, const KeyMapPaint& 
 void drawText(wxGraphicsContext& gc, const KeyMapText& text, Colour ink) {
     double dpiX = 0, dpi = 0;
     gc.GetDPI(&dpiX, &dpi);
-    gc.SetFont(fontOf(text, dpi), wxColourOf(ink));
+    gc.SetFont(fontOf(text, dpi / gc.GetContentScaleFactor()), wxColourOf(ink));
     const wxString label = wxString::FromUTF8(text.text);
     double width = 0, height = 0, descent = 0;
     gc.GetTextExtent(label, &width, &height, &descent, nullptr);
@@ -85,8 +88,17 @@ void drawKeyMap(wxGraphicsContext& gc, const KeyMap& map) {
     for (const KeyMapText& text : map.texts) drawText(gc, text, map.ink);
 }
 
+// The file's name first, where a window manager that cuts a long caption leaves it readable, then
+// its folder.
+wxString keyMapCaption(const std::string& programPath) {
+    const std::filesystem::path path = toFsPath(programPath);
+    wxString caption = wxString::FromUTF8(fromFsPath(path.filename())) + " - Key map";
+    if (path.has_parent_path()) caption += " - " + wxString::FromUTF8(fromFsPath(path.parent_path()));
+    return caption;
+}
+
 KeyMapWindow::KeyMapWindow(wxWindow* parent, const std::string& programPath, KeyMap map)
-    : wxDialog(parent, wxID_ANY, "Key map - " + wxString::FromUTF8(programPath), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, keyMapCaption(programPath), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       map_(std::move(map)) {
     canvas_ = new KeyMapCanvas(this, map_);

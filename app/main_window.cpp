@@ -21,6 +21,7 @@
 #include "automakit/kit_batch.h"
 #include "awave/awave_converter.h"
 #include "files/atomic_file.h"
+#include "files/messages.h"
 #include "files/path_text.h"
 #include "topmodel/top_model.h"
 
@@ -59,6 +60,18 @@ bool hasExtension(std::string_view path, std::string_view extension) {
     return name.size() > extension.size() && asciiUpper(name.substr(name.size() - extension.size())) == asciiUpper(extension);
 }
 
+enum class DropKind { folder, sound, listing, program, unusable };
+
+// What a dropped path is to the window. The letter case of an extension does not matter.
+DropKind dropKindOf(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(toFsPath(path), error)) return DropKind::folder;
+    if (hasExtension(path, ".wav")) return DropKind::sound;
+    if (hasExtension(path, ".txt")) return DropKind::listing;
+    if (hasExtension(path, ".s3p")) return DropKind::program;
+    return DropKind::unusable;
+}
+
 class FileDrop : public wxFileDropTarget {
 public:
     explicit FileDrop(MainWindow& window) : window_(window) {}
@@ -70,12 +83,18 @@ public:
     }
     bool OnDrop(wxCoord, wxCoord) override { return !window_.busy(); }
 
+    // A drop of nothing the window can use is refused: the drag source learns it, and a message
+    // says why.
     bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override {
         if (window_.busy()) return false;
         std::vector<std::string> paths;
-        for (const wxString& name : names) paths.push_back(name.utf8_string());
+        bool usable = false;
+        for (const wxString& name : names) {
+            paths.push_back(name.utf8_string());
+            usable = usable || dropKindOf(paths.back()) != DropKind::unusable;
+        }
         window_.acceptDrop(std::move(paths));
-        return true;
+        return usable;
     }
 
 private:
@@ -208,20 +227,28 @@ void MainWindow::OnQuit(wxCommandEvent& event) {
 void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
     const Running running(*this);
     KitBatch kits(*ui_, SharedNameChoice::offerCopies);
-    std::vector<std::string> sounds, listings, programs;
+    std::vector<std::string> sounds, listings, programs, unusable;
     for (const std::string& path : paths) {
-        std::error_code error;
-        if (std::filesystem::is_directory(toFsPath(path), error)) {
+        switch (dropKindOf(path)) {
+        case DropKind::folder:
             kitFolder = path;
             if (kits.run(path)) ui_->showDoneCaption(JobButton::automaKit);
-        } else if (hasExtension(path, ".wav")) {
+            break;
+        case DropKind::sound:
             sounds.push_back(path);
-        } else if (hasExtension(path, ".txt")) {
+            break;
+        case DropKind::listing:
             listings.push_back(path);
-        } else if (hasExtension(path, ".s3p")) {
+            break;
+        case DropKind::program:
             programs.push_back(path);
+            break;
+        case DropKind::unusable:
+            unusable.push_back(path);
+            break;
         }
     }
+    if (!unusable.empty()) ui_->showMessage(unusableDropText(unusable));
     if (!sounds.empty()) dispatch([&] { runTopModelOnFiles(*ui_, models_, sounds); });
     if (!listings.empty()) {
         dispatch([&] { convertAwaveListings(*ui_, listings); });

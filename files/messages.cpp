@@ -32,6 +32,12 @@ std::string sharedNamesOfKit(std::string_view program, std::string_view warning,
     return hint.empty() ? joined({shown(program), ":\n", warning}) : joined({shown(program), ":\n", warning, "\n", hint});
 }
 
+std::string unusableDropText(const std::vector<std::string>& paths) {
+    std::string text = "Nothing can be done with these files: a drop takes folders, .wav sounds, .txt Awave listings and .s3p programs.";
+    for (const std::string& path : paths) text += joined({"\n  ", shown(path)});
+    return text;
+}
+
 std::string cantFindWave(std::string_view name) { return joined({"Can't find ", shown(name)}); }
 std::string unopenedWave(std::string_view name, std::string_view reason) {
     return reason.empty() ? cantFindWave(name) : failedOn(kCannotRead, name, reason);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tembrola {
 
@@ -40,6 +41,9 @@ inline constexpr std::string_view kDesktopHelp =
     "without a window, and ends with status 0 when the kit was written, 1 when it was not.\n"
     "The whole command line is the folder's name; --help and --version give this help and the\n"
     "version when no folder has that name. For the same jobs with options, see tembrola-cli.\n";
+
+// Files dropped on the main window that no job takes, one a line after the reason.
+std::string unusableDropText(const std::vector<std::string>& paths);
 
 // The model batch.
 inline constexpr std::string_view kWavFileFilter = "Wav Files (*.wav)|*.wav";

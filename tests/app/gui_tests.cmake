@@ -49,8 +49,11 @@ if(WIN32)
   return()
 endif()
 
-# The key map window's picture, read from the X display.
+# The key map window's picture, read from the X display, at the screen's usual scale and at twice
+# that, as on a HiDPI screen.
 tembrola_gui_test(key_map_window_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/key_map_window_test.cpp)
+tembrola_gui_test(key_map_window_hidpi_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/key_map_window_test.cpp
+                  env GDK_SCALE=2 ${tembrola_display_runner})
 
 # What the screen shows, with a window manager framing the windows as on a desktop.
 tembrola_gui_test(done_caption_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/done_caption_test.cpp ${tembrola_display_runner} --window-manager)

@@ -4,6 +4,7 @@
 
 #include "app/key_map_window.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -47,6 +48,14 @@ std::string text(Colour c) {
     return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
 }
 
+// A point of the window's picture on the screen, whose pixels are the window's times its scale
+// (2 with GDK_SCALE=2).
+wxPoint screenPoint(wxWindow& window, double x, double y) {
+    const double scale = window.GetContentScaleFactor();
+    const wxPoint origin = window.ClientToScreen(wxPoint(0, 0));
+    return wxPoint(static_cast<int>(origin.x * scale + x * scale), static_cast<int>(origin.y * scale + y * scale));
+}
+
 class KeyMapWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -75,7 +84,7 @@ TEST_F(KeyMapWindowTest, ADroppedProgramShowsItsKeyMapUntilClosed) {
     WhenModal answer([] { return modalWindow<KeyMapWindow>(); }, [&](wxDialog& dialog) {
         ++shown;
         auto& keyMapWindow = dynamic_cast<KeyMapWindow&>(dialog);
-        EXPECT_EQ(keyMapWindow.GetTitle().utf8_string(), "Key map - " + at("Drums.s3p"));
+        EXPECT_EQ(keyMapWindow.GetTitle().utf8_string(), "Drums.s3p - Key map - " + fromFsPath(dir.path()));
         // The batch tool's layout, band for band.
         const KeyMap& map = keyMapWindow.keyMap();
         EXPECT_EQ(map.title, "DRUMS - 4 keygroups");
@@ -93,8 +102,7 @@ TEST_F(KeyMapWindowTest, ADroppedProgramShowsItsKeyMapUntilClosed) {
         wxWindow* canvas = keyMapWindow.canvas();
         EXPECT_GE(canvas->GetClientSize().x, static_cast<int>(map.width));
         EXPECT_GE(canvas->GetClientSize().y, static_cast<int>(map.height));
-        const wxPoint origin = canvas->ClientToScreen(wxPoint(0, 0));
-        const auto onScreen = [&origin](double x, double y) { return origin + wxPoint(static_cast<int>(x), static_cast<int>(y)); };
+        const auto onScreen = [canvas](double x, double y) { return screenPoint(*canvas, x, y); };
         for (const KeyMapBand& band : map.bands) {
             const Colour seen = screenPixel(onScreen(band.rect.right() - 3, band.rect.y + 3));
             EXPECT_TRUE(near(seen, band.paint.fill, 8)) << "band " << band.keygroup << " shows " << text(seen);
@@ -110,6 +118,35 @@ TEST_F(KeyMapWindowTest, ADroppedProgramShowsItsKeyMapUntilClosed) {
     EXPECT_TRUE(answer.ran());
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(modalWindow<KeyMapWindow>(), nullptr);
+}
+
+// The title's letters are as tall as its size says, in the window's pixels, at every scale of the
+// screen: texts grow with the shapes.
+TEST_F(KeyMapWindowTest, TextsGrowWithTheShapes) {
+    const std::vector<std::uint8_t> image = programImage("DRUMS", {{"KICK", 36, 36}});
+    writeBytes(dir / "Drums.s3p", image);
+    KeyMapWindow keyMapWindow(window.get(), at("Drums.s3p"), layOutKeyMap(readProgramFile(image).contents));
+    showModalWith(keyMapWindow, [&] {
+        runEventsFor(300);
+        const KeyMap& map = keyMapWindow.keyMap();
+        const auto title = std::find_if(map.texts.begin(), map.texts.end(), [&map](const KeyMapText& t) { return t.text == map.title; });
+        ASSERT_NE(title, map.texts.end());
+        wxWindow& canvas = *keyMapWindow.canvas();
+        const double scale = canvas.GetContentScaleFactor();
+        // The rows of the screen with ink between a size above the baseline and half a size below.
+        const wxPoint top = screenPoint(canvas, title->x, title->y - title->size);
+        const wxPoint bottom = screenPoint(canvas, title->x + title->size * 4, title->y + title->size / 2);
+        int inkRows = 0;
+        for (int y = top.y; y < bottom.y; ++y) {
+            bool ink = false;
+            for (int x = top.x; x < bottom.x && !ink; ++x) ink = near(screenPixel({x, y}), map.ink, 96);
+            inkRows += ink ? 1 : 0;
+        }
+        // "DRUMS - 4 keygroups": capitals and descenders span about 0.9 of the size.
+        EXPECT_GE(inkRows, static_cast<int>(title->size * 0.7 * scale)) << "at scale " << scale;
+        EXPECT_LE(inkRows, static_cast<int>(title->size * 1.2 * scale)) << "at scale " << scale;
+        keyMapWindow.EndModal(wxID_CANCEL);
+    });
 }
 
 TEST_F(KeyMapWindowTest, AFileThatIsNoProgramIsReported) {

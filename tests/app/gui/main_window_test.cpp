@@ -475,7 +475,6 @@ TEST(FileChooser, ListsTheExtensionInEveryLetterCase) {
 TEST_F(MainWindowTest, DroppedFilesRunTheirJobs) {
     writeBytes(dir / "tone.wav", smallWave());
     writeText(dir / "song.txt", kListing);
-    writeText(dir / "notes.doc", "");
     make();
     showWindow();
 
@@ -484,7 +483,7 @@ TEST_F(MainWindowTest, DroppedFilesRunTheirJobs) {
     EXPECT_EQ(window->kitFolder, at("Drums"));
 
     const auto answer = answerModelDialogWithPad();
-    drop({at("kick.wav"), at("notes.doc")});
+    drop({at("kick.wav")});
     EXPECT_TRUE(answer->ran());
     EXPECT_EQ(fs::file_size(dir / "kick_P.s3p"), programSize(1));
 
@@ -492,6 +491,45 @@ TEST_F(MainWindowTest, DroppedFilesRunTheirJobs) {
     EXPECT_EQ(fs::file_size(dir / "song" / "song.s3p"), programSize(1));
     EXPECT_TRUE(choosers.folderRequests.empty());
     EXPECT_TRUE(choosers.fileFilters.empty());
+}
+
+// Files that no job takes (a picture, a file without an extension) are named in a message after the
+// jobs of the others; a drop of nothing else is refused, and the drag source is told.
+TEST_F(MainWindowTest, DroppedFilesThatNoJobTakesAreNamed) {
+    writeText(dir / "cover.png", "");
+    writeText(dir / "README", "");
+    writeText(dir / "notes.doc", "");
+    make();
+    showWindow();
+    auto* target = dynamic_cast<wxFileDropTarget*>(window->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+    const struct {
+        std::vector<std::string> dropped;
+        bool accepted;
+        std::string named;
+    } kDrops[] = {
+        {{at("cover.png"), at("README")}, false, "\n  " + at("cover.png") + "\n  " + at("README")},
+        {{at("Drums"), at("notes.doc")}, true, "\n  " + at("notes.doc")},
+    };
+    for (const auto& drop : kDrops) {
+        SCOPED_TRACE(drop.dropped.front());
+        wxArrayString names;
+        for (const std::string& path : drop.dropped) names.push_back(wxString::FromUTF8(path));
+        std::vector<std::string> messages;
+        bool accepted = !drop.accepted;
+        wxTEST_DIALOG(
+            {
+                accepted = target->OnDropFiles(0, 0, names);
+                settle();
+            },
+            ExpectMessage(messages));
+        EXPECT_EQ(accepted, drop.accepted);
+        ASSERT_EQ(messages.size(), 1U);
+        EXPECT_TRUE(messages[0].starts_with("Nothing can be done with these files")) << messages[0];
+        EXPECT_TRUE(messages[0].ends_with(drop.named)) << messages[0];
+    }
+    EXPECT_EQ(fs::file_size(dir / "Drums" / "Drums.s3p"), programSize(2));
+    EXPECT_TRUE(choosers.folderRequests.empty());
 }
 
 // Folders dropped together are one batch, as the batch tool's kit command runs them: a second
