@@ -1,6 +1,8 @@
 #include "app/gui_job_ui.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include <wx/button.h>
 #include <wx/dialog.h>
@@ -10,6 +12,7 @@
 #include <wx/gauge.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/stopwatch.h>
 #include <wx/utils.h>
 
 #ifdef __WXMSW__
@@ -25,6 +28,7 @@ namespace tembrola {
 namespace {
 
 constexpr unsigned long kDoneMilliseconds = 500;
+constexpr unsigned long kPaintSlice = 20;  // milliseconds between the paints of a pause
 constexpr char kDoneCaption[] = "Done";
 
 wxString fromUtf8(std::string_view text) { return wxString::FromUTF8(text.data(), text.size()); }
@@ -70,34 +74,73 @@ wxString chooserWildcard(std::string_view filter) {
 }
 
 // A plain window beside the main window, neither modal nor disabling anything, so a click on
-// the main window still reaches it while the conversion drains its events.
+// Quit still reaches the main window while the conversion drains its events. Its close box asks
+// the conversion to stop; once the conversion has ended, it closes the window.
 class ProgressWindow : public wxDialog {
 public:
-    explicit ProgressWindow(wxWindow* parent) : wxDialog(parent, wxID_ANY, "Awave conversion", wxDefaultPosition, wxDefaultSize, wxCAPTION) {
+    ProgressWindow(wxWindow* parent, std::function<void()> onStop)
+        : wxDialog(parent, wxID_ANY, "Awave conversion", wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+          onStop_(std::move(onStop)) {
         auto* column = new wxBoxSizer(wxVERTICAL);
-        listing_ = new wxStaticText(this, wxID_ANY, wxEmptyString);
-        wave_ = new wxStaticText(this, wxID_ANY, wxEmptyString);
+        listing_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
+        wave_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
         gauge_ = new wxGauge(this, wxID_ANY, 1, wxDefaultPosition, ConvertDialogToPixels(wxSize(120, 10)));
         column->Add(listing_, wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP).Expand());
         column->Add(wave_, wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP).Expand());
         column->Add(gauge_, wxSizerFlags().Border().Expand());
         SetSizerAndFit(column);
         if (parent != nullptr) Move(parent->GetScreenRect().GetTopRight() + wxPoint(ConvertDialogToPixels(wxSize(8, 0)).x, 0));
+        Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
+            if (running_) {
+                onStop_();
+            } else {
+                Hide();
+            }
+        });
     }
 
     void show(const ConversionProgress& progress) {
+        running_ = true;
         listing_->SetLabel(wxString::Format("Listing %zu of %zu", progress.listing, progress.listingCount));
-        wave_->SetLabel(progress.waveCount == 0 ? wxString("Reading the listing")
-                                                : wxString::Format("Wave %zu of %zu", progress.wave, progress.waveCount));
+        wave_->SetLabel(stepText(progress));
         gauge_->SetRange(static_cast<int>(progress.waveCount == 0 ? 1 : progress.waveCount));
         gauge_->SetValue(static_cast<int>(progress.wave));
-        if (!IsShown()) Show();
+        // Not activated: the main window keeps its look (and its painted captions) and its keys.
+        if (!IsShown()) ShowWithoutActivating();
+        paintOnScreenNow(*this);
+    }
+
+    // The conversion's end: "Done" where the step was, painted at once.
+    void showDone() {
+        wave_->SetLabel(kDoneCaption);
+        gauge_->SetValue(gauge_->GetRange());
+        paintOnScreenNow(*this);
+    }
+
+    void ended() {
+        running_ = false;
+        Hide();
     }
 
 private:
+    static wxString stepText(const ConversionProgress& progress) {
+        const wxString item = fromUtf8(progress.item);
+        switch (progress.step) {
+        case ConversionStep::copyingWave:
+            return wxString::Format("Copying wave %zu of %zu: ", progress.wave, progress.waveCount) + item;
+        case ConversionStep::writingProgram:
+            return "Writing " + item;
+        case ConversionStep::readingListing:
+            break;
+        }
+        return "Reading the listing";
+    }
+
+    std::function<void()> onStop_;
     wxStaticText* listing_;
     wxStaticText* wave_;
     wxGauge* gauge_;
+    bool running_ = false;
 };
 
 }  // namespace
@@ -146,29 +189,38 @@ wxButton* GuiJobUi::jobButton(JobButton button) const {
         return windows_.automaKitButton;
     case JobButton::topModel:
         return windows_.topModelButton;
+    case JobButton::awave:
+        return windows_.awaveButton;
     }
     return nullptr;
 }
 
 void GuiJobUi::showDoneCaption(JobButton button) {
+    if (button == JobButton::awave && progress_ != nullptr) static_cast<ProgressWindow*>(progress_)->showDone();
     wxButton* control = jobButton(button);
     if (control == nullptr) return;
     const wxString label = control->GetLabel();  // the button's fixed label: only "Done" changes it, and only here
     control->SetLabel(kDoneCaption);
     paintOnScreenNow(*control);
-    wxMilliSleep(kDoneMilliseconds);
+    // The pause lets paint events alone through: a window that could not paint at once (one just
+    // uncovered, or restyled as another window came or went) paints the caption as soon as it can,
+    // while clicks stay queued.
+    const wxStopWatch pause;
+    while (pause.Time() < static_cast<long>(kDoneMilliseconds)) {
+        wxMilliSleep(kPaintSlice);
+        paintOnScreenNow(*control);
+    }
     control->SetLabel(label);
 }
 
 void GuiJobUi::showProgress(const ConversionProgress& progress) {
     if (windows_.owner == nullptr) return;
-    if (progress_ == nullptr) progress_ = new ProgressWindow(windows_.owner);
+    if (progress_ == nullptr) progress_ = new ProgressWindow(windows_.owner, [this] { requestCancel(); });
     static_cast<ProgressWindow*>(progress_)->show(progress);
-    paintNow();
 }
 
 void GuiJobUi::hideProgress() {
-    if (progress_ != nullptr) progress_->Hide();
+    if (progress_ != nullptr) static_cast<ProgressWindow*>(progress_)->ended();
 }
 
 std::optional<ModelSettings> ModelDialogChooser::runModelDialog() {

@@ -28,6 +28,7 @@ struct JobWindows {
     wxWindow* owner = nullptr;
     wxButton* automaKitButton = nullptr;
     wxButton* topModelButton = nullptr;
+    wxButton* awaveButton = nullptr;
 };
 
 // The folder and file choosers. They sit behind this interface because GTK's choosers cannot be

@@ -133,7 +133,7 @@ bool MainWindow::create() {
     SetClientSize(dialogSize(*this, kClient));
     SetDropTarget(new FileDrop(*this));
     const auto button = [this](int id) { return static_cast<wxButton*>(FindWindow(id)); };
-    ui_ = std::make_unique<GuiJobUi>(JobWindows{this, button(kAutomaKit), button(kTopModel)}, choosers_);
+    ui_ = std::make_unique<GuiJobUi>(JobWindows{this, button(kAutomaKit), button(kTopModel), button(kAwave)}, choosers_);
     return modelDialog_.Create(this);
 }
 
@@ -251,7 +251,7 @@ void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
     if (!unusable.empty()) ui_->showMessage(unusableDropText(unusable));
     if (!sounds.empty()) dispatch([&] { runTopModelOnFiles(*ui_, models_, sounds); });
     if (!listings.empty()) {
-        dispatch([&] { convertAwaveListings(*ui_, listings); });
+        dispatch([&] { runAwaveListings(*ui_, listings); });
         ui_->hideProgress();
     }
     for (const std::string& program : programs) showKeyMapOf(this, *ui_, program);

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <utility>
 
+#include "awave/copy_pace.h"
 #include "awave/wave_lookup.h"
 #include "files/atomic_file.h"
 #include "files/input_file.h"
@@ -217,15 +218,26 @@ bool AwaveConverter::planLayer(const AwaveInstrument& instrument, std::size_t k,
     return true;
 }
 
+bool AwaveConverter::stopAsked() {
+    ui_.drainMessages();
+    stopped_ = stopped_ || ui_.cancelRequested();
+    return stopped_;
+}
+
 bool AwaveConverter::writeListing(const AwaveListingPlan& plan, ConversionProgress progress) {
     if (!plan.outputFolder.empty()) makeOutputFolder(toFsPath(plan.outputFolder));
     for (const AwaveLayerPlan& layer : plan.layers) {
         for (std::size_t i = 0; i < layer.copies.size(); ++i) {
             ++progress.wave;
+            progress.step = ConversionStep::copyingWave;
+            progress.item = layer.waveNames[i];
             ui_.showProgress(progress);
-            if (!copyWave(layer.copies[i], layer.waveNames[i])) return false;
+            if (!copyWave(layer.copies[i], layer.waveNames[i]) || stopAsked()) return false;
         }
         if (!layer.program) break;
+        progress.step = ConversionStep::writingProgram;
+        progress.item = layer.program->path;
+        ui_.showProgress(progress);
         writeProgramFile(toFsPath(layer.program->path), layer.program->image);
         written(layer.program->path);
     }
@@ -255,8 +267,19 @@ bool AwaveConverter::copyWave(const PlannedCopy& planned, const std::string& wav
     }
     if (copyBuffer_.empty()) copyBuffer_.resize(kWaveCopyBlockSize);
     AtomicFileWriter copy(toFsPath(planned.path), WriteOptions::copyOf(permissionsOf(*wave)));
-    if (!copyWithUnityNote(*wave, *plan, planned.rootKey.value_or(0), [&copy](std::span<const std::uint8_t> bytes) { copy.write(bytes); },
-                           copyBuffer_, wave->directCopyTo(copy.descriptor()))) {
+    CopyPace pace(ui_);
+    const auto sink = [&copy, &pace](std::span<const std::uint8_t> bytes) {
+        copy.write(bytes);
+        pace.copied(bytes.size());
+    };
+    bool copied = false;
+    try {
+        copied = copyWithUnityNote(*wave, *plan, planned.rootKey.value_or(0), sink, copyBuffer_, pace.paced(wave->directCopyTo(copy.descriptor())));
+    } catch (const CopyStopped&) {
+        stopped_ = true;  // the unfinished copy goes with the writer
+        return false;
+    }
+    if (!copied) {
         // The wave changed under the copy; the unfinished copy goes with the writer.
         ui_.showMessage(corruptWave(shownName));
         return false;
@@ -272,11 +295,11 @@ int AwaveConverter::endListing(const AwaveListingPlan& plan) {
 }
 
 int AwaveConverter::convertAwaveFile(const std::string& listingPath, std::size_t listing, std::size_t listingCount) {
-    ConversionProgress progress{listing, listingCount, 0, 0};
+    ConversionProgress progress{listing, listingCount, 0, 0, ConversionStep::readingListing, {}};
     ui_.showProgress(progress);
     const AwaveListingPlan plan = planListing(listingPath);
     progress.waveCount = plan.waveCount;
-    if (!writeListing(plan, progress)) return 1;
+    if (stopAsked() || !writeListing(plan, progress)) return 1;
     return endListing(plan);
 }
 
@@ -287,14 +310,45 @@ int AwaveConverter::planAwaveFile(const std::string& listingPath, const ListingP
     return endListing(plan);
 }
 
-std::size_t convertAwaveListings(JobUi& ui, std::span<const std::string> listingPaths, const FileWrittenHandler& onFileWritten) {
+namespace {
+
+struct ListingsOutcome {
+    std::vector<std::string> converted, failed, notConverted;  // notConverted: stopped or never started
+    bool stopped = false;
+};
+
+ListingsOutcome convertEach(JobUi& ui, std::span<const std::string> listingPaths, const FileWrittenHandler& onFileWritten) {
     AwaveConverter converter(ui, onFileWritten);
     converter.readsListings(listingPaths);
-    std::size_t failed = 0;
+    ListingsOutcome outcome;
     for (std::size_t i = 0; i < listingPaths.size(); ++i) {
-        failed += static_cast<std::size_t>(converter.convertAwaveFile(listingPaths[i], i + 1, listingPaths.size()));
+        if (outcome.stopped) {
+            outcome.notConverted.push_back(listingPaths[i]);
+            continue;
+        }
+        const int failed = converter.convertAwaveFile(listingPaths[i], i + 1, listingPaths.size());
+        outcome.stopped = converter.stopped();
+        (outcome.stopped ? outcome.notConverted : failed != 0 ? outcome.failed : outcome.converted).push_back(listingPaths[i]);
     }
-    return failed;
+    if (outcome.stopped) ui.showMessage(awaveStoppedText(outcome.converted, outcome.failed, outcome.notConverted));
+    return outcome;
+}
+
+}  // namespace
+
+std::size_t convertAwaveListings(JobUi& ui, std::span<const std::string> listingPaths, const FileWrittenHandler& onFileWritten) {
+    const ListingsOutcome outcome = convertEach(ui, listingPaths, onFileWritten);
+    return outcome.failed.size() + outcome.notConverted.size();
+}
+
+void runAwaveListings(JobUi& ui, std::span<const std::string> listingPaths) {
+    const ListingsOutcome outcome = convertEach(ui, listingPaths, {});
+    if (outcome.stopped) return;
+    if (outcome.failed.empty()) {
+        ui.showDoneCaption(JobButton::awave);
+    } else if (listingPaths.size() > 1) {
+        ui.showMessage(awaveSummaryText(outcome.converted, outcome.failed));
+    }
 }
 
 std::size_t planAwaveListings(JobUi& ui, std::span<const std::string> listingPaths, const ListingPlanHandler& onPlan) {
@@ -308,7 +362,7 @@ std::size_t planAwaveListings(JobUi& ui, std::span<const std::string> listingPat
 void runAwaveConversion(JobUi& ui) {
     const std::optional<std::vector<std::string>> listings = ui.chooseFiles(kAwaveFileFilter);
     if (!listings) return;
-    convertAwaveListings(ui, *listings);
+    runAwaveListings(ui, *listings);
 }
 
 }  // namespace tembrola

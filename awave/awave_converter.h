@@ -73,6 +73,10 @@ public:
     // those of the conversion but for the faults that only writing finds.
     int planAwaveFile(const std::string& listingPath, const ListingPlanHandler& onPlan);
 
+    // Whether the user asked to stop (seen after each wave, each 8 MiB copied and each listing
+    // read): the listing then ends where it stood, keeping the files written, with no message.
+    bool stopped() const { return stopped_; }
+
 private:
     struct Places;
     AwaveListingPlan planListing(const std::string& listingPath);
@@ -86,6 +90,7 @@ private:
     std::optional<UnityNotePlan> walk(const std::string& wavePath, WaveSource& wave, const std::optional<WaveStamp>& stamp);
     int endListing(const AwaveListingPlan& plan);
     void written(const std::string& path);
+    bool stopAsked();  // drains first
 
     JobUi& ui_;
     FileWrittenHandler onFileWritten_;
@@ -96,16 +101,23 @@ private:
     // The walks of the listing's plan, by wave path: a copy takes its wave's walk from there while
     // the file is as it was, so that a long walk (a wave padded with zeros) is not made twice.
     std::map<std::string, std::pair<WaveStamp, UnityNotePlan>> walks_;
+    bool stopped_ = false;
 };
 
-// Converts the listings in order without asking for them (the batch tool, files dropped on the
-// window). Returns how many failed. Throws FileError, which stops the listings that follow.
+// Converts the listings in order without asking for them (the batch tool). Returns how many failed
+// or were not converted. A stop the user asked for converts nothing more and says what was
+// converted and what was not. Throws FileError, which stops the listings that follow.
 std::size_t convertAwaveListings(JobUi& ui, std::span<const std::string> listingPaths, const FileWrittenHandler& onFileWritten = {});
 
 // The same as a dry run: each listing's plan goes to onPlan. Returns how many would fail.
 std::size_t planAwaveListings(JobUi& ui, std::span<const std::string> listingPaths, const ListingPlanHandler& onPlan);
 
-// The command: asks for listings and converts each. Throws FileError (shown by the caller).
+// The same for the desktop (files dropped on the window), ending with "Done" when every listing
+// was converted, or with a summary of the listings converted and failed when there were several.
+void runAwaveListings(JobUi& ui, std::span<const std::string> listingPaths);
+
+// The command: asks for listings and converts each as runAwaveListings does. Throws FileError
+// (shown by the caller).
 void runAwaveConversion(JobUi& ui);
 
 }  // namespace tembrola

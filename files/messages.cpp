@@ -20,6 +20,12 @@ std::string number(Number value) {
 }
 std::string points(std::int64_t from, std::int64_t to) { return joined({"points ", number(from), "..", number(to)}); }
 
+void appendListings(std::string& text, std::string_view heading, const std::vector<std::string>& listings) {
+    if (listings.empty()) return;
+    text += joined({"\n\n", heading});
+    for (const std::string& listing : listings) text += joined({"\n  ", shown(listing)});
+}
+
 }  // namespace
 
 std::string uniqueCopiesQuestion(std::string_view sharedNames, std::string_view copyFolder) {
@@ -30,6 +36,22 @@ std::string noWavFilesIn(std::string_view folder) { return joined({kNoWavMessage
 std::string tooManyWavsIn(std::string_view folder) { return joined({kTooManyWavsMessage, "\n", shown(folder)}); }
 std::string sharedNamesOfKit(std::string_view program, std::string_view warning, std::string_view hint) {
     return hint.empty() ? joined({shown(program), ":\n", warning}) : joined({shown(program), ":\n", warning, "\n", hint});
+}
+
+std::string awaveStoppedText(const std::vector<std::string>& converted, const std::vector<std::string>& failed,
+                             const std::vector<std::string>& notConverted) {
+    std::string text = "The conversion was stopped: nothing more was started, and the files written so far stay.";
+    appendListings(text, "Converted:", converted);
+    appendListings(text, "Failed:", failed);
+    appendListings(text, "Not converted:", notConverted);
+    return text;
+}
+
+std::string awaveSummaryText(const std::vector<std::string>& converted, const std::vector<std::string>& failed) {
+    std::string text = std::to_string(converted.size()) + " of " + std::to_string(converted.size() + failed.size()) + " listings converted.";
+    appendListings(text, "Converted:", converted);
+    appendListings(text, "Failed:", failed);
+    return text;
 }
 
 std::string unusableDropText(const std::vector<std::string>& paths) {

@@ -71,6 +71,11 @@ std::string listingWithoutStem(std::string_view listing);  // "Cannot convert L:
 // "Cannot convert L: its output folder F is already that of EARLIER"
 std::string listingFolderTaken(std::string_view listing, std::string_view folder, std::string_view reason);
 std::string folderAlreadyTakenBy(std::string_view listing);  // the reason above: "is already that of L"
+// A conversion stopped by the user, and the end of one with failed listings: the listings of each
+// kind, one a line under its heading.
+std::string awaveStoppedText(const std::vector<std::string>& converted, const std::vector<std::string>& failed,
+                             const std::vector<std::string>& notConverted);
+std::string awaveSummaryText(const std::vector<std::string>& converted, const std::vector<std::string>& failed);
 
 // The SoundFont reader: banks it refuses.
 inline constexpr std::string_view kSoundFontNotABank = "Not a SoundFont bank: the file does not begin with a RIFF sfbk header";

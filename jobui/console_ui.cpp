@@ -17,8 +17,9 @@ void ConsoleUi::showMessage(std::string_view text) {
     err_ << line;
 }
 
+// The line counts listings and waves; writing a program leaves it as it stands.
 void ConsoleUi::showProgress(const ConversionProgress& progress) {
-    if (!errIsTerminal_) return;
+    if (!errIsTerminal_ || progress.step == ConversionStep::writingProgram) return;
     err_ << "\r\x1b[K" << "listing " << progress.listing << " of " << progress.listingCount;
     if (progress.waveCount != 0) err_ << ", wave " << progress.wave << " of " << progress.waveCount;
     err_.flush();

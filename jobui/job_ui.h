@@ -10,13 +10,19 @@
 
 namespace tembrola {
 
-enum class JobButton { automaKit, topModel };
+enum class JobButton { automaKit, topModel, awave };
+
+// What a long Awave conversion does now.
+enum class ConversionStep { readingListing, copyingWave, writingProgram };
 
 // Where a long Awave conversion stands: listing k of n, wave i of m (all 1-based; 0 waves
-// while a listing is being read).
+// while a listing is being read), and what it does: the wave copied or the program written is
+// named (its name in the listing, or the program's path).
 struct ConversionProgress {
     std::size_t listing = 0, listingCount = 0;
     std::size_t wave = 0, waveCount = 0;
+    ConversionStep step = ConversionStep::readingListing;
+    std::string item;
 };
 
 class JobUi {
@@ -37,7 +43,8 @@ public:
     // The open-file dialog with multiple selection. filter is "Description (*.ext)|*.ext".
     // nullopt: cancelled or failed.
     virtual std::optional<std::vector<std::string>> chooseFiles(std::string_view filter) = 0;
-    // "Done" on the job's button for 500 ms, then its fixed label.
+    // "Done" on the job's button for 500 ms, then its fixed label (and in the conversion's
+    // progress, where it is shown).
     virtual void showDoneCaption(JobButton button) = 0;
     virtual void showProgress(const ConversionProgress& progress) = 0;
 };

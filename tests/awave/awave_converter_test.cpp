@@ -308,18 +308,77 @@ TEST_F(AwaveConversion, ResolvesNamesAgainstTheListingsFolderWhateverTheCurrentF
     EXPECT_EQ(listFolder(elsewhere.path()), std::vector<std::string>{"w.wav"});
 }
 
-TEST_F(AwaveConversion, ShowsProgressAndDrainsTwicePerListing) {
+// Each step shows what the conversion does now; window events get through after each listing is
+// read (twice) and planned, and after each wave.
+TEST_F(AwaveConversion, ShowsProgressAndDrainsAfterEachStep) {
     writeWave("w.wav", plainWave());
     const std::vector<std::string> listings{writeListing("a.txt", listing("A", layer(0, "C3..C4 C3 'w'\nC3..C4 C3 'w'\n") + layer(1, "C3..C4 C3 'w'\n"))),
                                             writeListing("b.txt", listing("B", layer(0, "")))};
     EXPECT_EQ(convertAwaveListings(ui, listings), 0U);
-    ASSERT_EQ(ui.progress.size(), 5U);
-    const std::size_t expected[][4] = {{1, 2, 0, 0}, {1, 2, 1, 3}, {1, 2, 2, 3}, {1, 2, 3, 3}, {2, 2, 0, 0}};
+    using enum ConversionStep;
+    const struct {
+        std::size_t listing, listingCount, wave, waveCount;
+        ConversionStep step;
+        std::string item;
+    } expected[] = {
+        {1, 2, 0, 0, readingListing, ""},        {1, 2, 1, 3, copyingWave, "w"}, {1, 2, 2, 3, copyingWave, "w"},
+        {1, 2, 2, 3, writingProgram, at("a/a_0.s3p")}, {1, 2, 3, 3, copyingWave, "w"}, {1, 2, 3, 3, writingProgram, at("a/a_1.s3p")},
+        {2, 2, 0, 0, readingListing, ""},        {2, 2, 0, 0, writingProgram, at("b/b.s3p")},
+    };
+    ASSERT_EQ(ui.progress.size(), std::size(expected));
     for (std::size_t i = 0; i < ui.progress.size(); ++i) {
+        SCOPED_TRACE(i);
         const ConversionProgress& p = ui.progress[i];
-        EXPECT_EQ((std::vector<std::size_t>{p.listing, p.listingCount, p.wave, p.waveCount}), (std::vector<std::size_t>(expected[i], expected[i] + 4)));
+        EXPECT_EQ((std::vector<std::size_t>{p.listing, p.listingCount, p.wave, p.waveCount}),
+                  (std::vector<std::size_t>{expected[i].listing, expected[i].listingCount, expected[i].wave, expected[i].waveCount}));
+        EXPECT_EQ(p.step, expected[i].step);
+        EXPECT_EQ(p.item, expected[i].item);
     }
-    EXPECT_EQ(ui.drains, 4);
+    EXPECT_EQ(ui.drains, 2 * 3 + 3);  // three for each listing, one for each wave
+}
+
+// A stop asked for at a drain ends the conversion there: the copies written stay, the layer's
+// program and the listings after it are not written, and a message says what was converted.
+TEST_F(AwaveConversion, AStopKeepsWhatWasWrittenAndStartsNothingMore) {
+    writeWave("w.wav", plainWave());
+    const std::vector<std::string> listings{writeListing("a.txt", listing("A", layer(0, "C3..C4 C3 'w'\n"))),
+                                            writeListing("b.txt", listing("B", layer(0, "C3..C4 C3 'w'\nC3..C4 C3 'w'\n"))),
+                                            writeListing("c.txt", listing("C", layer(0, "C3..C4 C3 'w'\n")))};
+    ui.cancelAfterDrains = (3 + 1) + 3 + 1;  // after listing a (read, planned, one wave), b read and its first wave copied
+    EXPECT_EQ(convertAwaveListings(ui, listings), 2U);
+    EXPECT_EQ(listFolder(dir / "a"), (std::vector<std::string>{"A0000.wav", "a.s3p"}));
+    EXPECT_EQ(listFolder(dir / "b"), std::vector<std::string>{"B0000.wav"});
+    EXPECT_FALSE(fs::exists(dir / "c"));
+    ASSERT_EQ(ui.messages.size(), 1U);
+    EXPECT_EQ(ui.messages[0], "The conversion was stopped: nothing more was started, and the files written so far stay.\n\nConverted:\n  " +
+                                  listings[0] + "\n\nNot converted:\n  " + listings[1] + "\n  " + listings[2]);
+    EXPECT_TRUE(ui.doneCaptions.empty());
+}
+
+// A long copy lets window events through after each 8 MiB: a stop asked for at such a drain ends
+// the copy there, and nothing of it is left, neither the copy nor its temporary file.
+TEST_F(AwaveConversion, AStopDuringALongCopyLeavesNothingOfIt) {
+    constexpr std::size_t kFrames = 12 << 20;  // 24 MiB of 16-bit frames and a header: drains at 8, 16 and 24 MiB
+    writeWave("long.wav", plainWave(60, kFrames));
+    writeWave("w.wav", plainWave());
+    const std::string listingPath = writeListing("a.txt", listing("A", layer(0, "C3..C4 C3 'long'\nC3..C4 C3 'w'\n")));
+    for (const int stopAt : {0, 3 + 1, 3 + 2}) {  // never; at the first or the second drain inside the copy
+        SCOPED_TRACE(stopAt);
+        fs::remove_all(dir / "a");
+        RecordingUi stopping;
+        stopping.cancelAfterDrains = stopAt == 0 ? -1 : stopAt;
+        AwaveConverter converter(stopping);
+        EXPECT_EQ(converter.convertAwaveFile(listingPath), stopAt == 0 ? 0 : 1);
+        EXPECT_EQ(converter.stopped(), stopAt != 0);
+        if (stopAt == 0) {
+            EXPECT_EQ(stopping.drains, 3 + 3 + 2);  // the listing's, three inside the long copy, one after each wave
+            EXPECT_EQ(listFolder(dir / "a"), (std::vector<std::string>{"A0000.wav", "A0001.wav", "a.s3p"}));
+        } else {
+            EXPECT_EQ(stopping.drains, stopAt);
+            EXPECT_EQ(listFolder(dir / "a"), std::vector<std::string>{});
+        }
+        EXPECT_TRUE(stopping.messages.empty());
+    }
 }
 
 TEST_F(AwaveConversion, TheCommandConvertsWhatTheUserPicks) {
@@ -334,9 +393,19 @@ TEST_F(AwaveConversion, TheCommandConvertsWhatTheUserPicks) {
     runAwaveConversion(ui);
     EXPECT_TRUE(fs::exists(dir / "a" / "a.s3p"));
     EXPECT_TRUE(fs::exists(dir / "c" / "c.s3p"));  // failed listings do not stop the next
-    ASSERT_EQ(ui.messages.size(), 2U);
+    ASSERT_EQ(ui.messages.size(), 3U);
     EXPECT_TRUE(ui.messages[0].starts_with("Cannot read " + at("missing.txt") + ": ")) << ui.messages[0];
     EXPECT_EQ(ui.messages[1], "Can't find gone.wav");
+    // The summary, instead of "Done".
+    EXPECT_EQ(ui.messages[2], "2 of 4 listings converted.\n\nConverted:\n  " + at("a.txt") + "\n  " + at("c.txt") + "\n\nFailed:\n  " +
+                                  at("missing.txt") + "\n  " + at("b.txt"));
+    EXPECT_TRUE(ui.doneCaptions.empty());
+
+    ui.messages.clear();
+    ui.filesAnswer = {{at("a.txt")}};
+    runAwaveConversion(ui);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ui.doneCaptions, std::vector<JobButton>{JobButton::awave});
 }
 
 // What remains on disk after each kind of failure.

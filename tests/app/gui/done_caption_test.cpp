@@ -20,6 +20,7 @@
 #include "tests/app/gui/fake_choosers.h"
 #include "tests/app/gui/gui_test_support.h"
 #include "tests/support/temp_dir.h"
+#include "tests/wave/wave_builder.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -30,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tembrola::testing;
 
-constexpr int kTopModel = 1004, kAutomaKit = 1005;
+constexpr int kAwave = 1000, kTopModel = 1004, kAutomaKit = 1005;
 
 using Pixels = std::vector<std::uint32_t>;
 
@@ -109,6 +110,9 @@ protected:
         fs::create_directories(dir / "Drums");
         writeText(dir / "Drums" / "kick.wav", "");
         writeText(dir / "kick.wav", "");
+        // A wave of four zero frames and a listing of it.
+        writeBytes(dir / "tone.wav", buildWave({formatChunk(), dataChunk(std::vector<std::uint8_t>(8, 0))}));
+        writeText(dir / "song.txt", "instrument 'Tone'\nLayer: 0\nkeyrange root waveform\nC3..C4 C3 'tone'\nTotal\nTotal size: 1 bytes\n");
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr);
     }
@@ -154,9 +158,9 @@ TEST_P(DoneCaptionOnScreen, TheButtonShowsDoneWhileTheJobPauses) {
         chooserWindow();
         return fromFsPath(dir / "Drums");
     };
-    choosers.filesAnswer = [&](const std::string&) {
+    choosers.filesAnswer = [&](const std::string& filter) {
         chooserWindow();
-        return std::vector<std::string>{fromFsPath(dir / "kick.wav")};
+        return std::vector<std::string>{fromFsPath(dir / (filter.ends_with("*.txt") ? "song.txt" : "kick.wav"))};
     };
     std::unique_ptr<WhenModal> modelAnswer;
     if (job.button == kTopModel) {
@@ -195,6 +199,8 @@ const JobCase kJobs[] = {
     {"TopModel", kTopModel, "Top Model", "kick.s3p", nullptr},
     {"DroppedFolder", kAutomaKit, "AutomaKit", "Drums/Drums.s3p", "Drums"},
     {"DroppedWave", kTopModel, "Top Model", "kick.s3p", "kick.wav"},
+    {"Awave", kAwave, "Awave", "song/song.s3p", nullptr},
+    {"DroppedListing", kAwave, "Awave", "song/song.s3p", "song.txt"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Jobs, DoneCaptionOnScreen, ::testing::ValuesIn(kJobs), [](const auto& info) { return std::string(info.param.name); });

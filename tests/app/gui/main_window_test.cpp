@@ -19,6 +19,8 @@
 
 #ifdef __WXMSW__
 #include <wx/msw/wrapwin.h>
+#else
+#include <gdk/gdkx.h>
 #endif
 
 #include "app/about_box.h"
@@ -85,6 +87,16 @@ protected:
             if (top->GetLabel() == "Awave conversion") return top;
         }
         return nullptr;
+    }
+    // The progress window's line that says what the conversion does.
+    std::string progressStep() {
+        wxWindow* progress = progressWindow();
+        if (progress == nullptr) return {};
+        std::vector<std::string> lines;
+        for (wxWindow* child : progress->GetChildren()) {
+            if (auto* line = dynamic_cast<wxStaticText*>(child)) lines.push_back(line->GetLabel().utf8_string());
+        }
+        return lines.size() == 2 ? lines[1] : std::string();
     }
     // Answers the model dialog, once it runs, with Pad and OK.
     std::unique_ptr<WhenModal> answerModelDialogWithPad() {
@@ -190,14 +202,90 @@ TEST_F(MainWindowTest, AwaveConvertsTheChosenListingsWithTheirProgressShown) {
         wxMilliSleep(150);
         return std::vector<std::string>{at("song.txt")};
     };
+    // What the progress window says, as the conversion's drains let a timer read it.
+    std::vector<std::string> steps;
+    wxTimer reader;
+    reader.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        const std::string step = progressStep();
+        if (!step.empty() && (steps.empty() || steps.back() != step)) steps.push_back(step);
+    });
+    reader.Start(1);
     clickOn(button(kAwave));
+    reader.Stop();
     EXPECT_EQ(choosers.fileFilters, std::vector<std::string>{"Awave Txt Files (*.txt)|*.txt"});
     EXPECT_EQ(fs::file_size(dir / "song" / "song.s3p"), programSize(1));
     EXPECT_TRUE(fs::exists(dir / "song" / "TONE0000.wav"));
     EXPECT_TRUE(choosers.folderRequests.empty());
+    EXPECT_EQ(steps, (std::vector<std::string>{"Reading the listing", "Copying wave 1 of 1: tone", "Done"}));
     ASSERT_NE(progressWindow(), nullptr);
     EXPECT_FALSE(progressWindow()->IsShown());
 }
+
+#ifndef __WXMSW__
+// Asks a top-level window to close as a window manager's close box does (WM_DELETE_WINDOW).
+void pressCloseBox(wxWindow& window) {
+    ::Display* display = wxGetX11Display();
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = GDK_WINDOW_XID(gtk_widget_get_window(window.m_widget));
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, close.xclient.window, False, NoEventMask, &close);
+    XFlush(display);
+}
+
+// Quit, or the progress window's close box, pressed during a conversion stops it at its next drain:
+// the wave copied stays, nothing more is written, a message says what was converted and what was
+// not. Quit then ends the run; the close box leaves the main window open.
+TEST_F(MainWindowTest, QuitOrTheProgressCloseBoxStopsTheConversion) {
+    writeBytes(dir / "tone.wav", smallWave());
+    const std::string threeWaves = "instrument 'Tone'\nLayer: 0\nkeyrange root waveform\nC3..C3 C3 'tone'\nD3..D3 D3 'tone'\nE3..E3 E3 'tone'\n"
+                                   "Total\nTotal size: 3 bytes\n";
+    writeText(dir / "song.txt", threeWaves);
+    writeText(dir / "two.txt", kListing);
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "Quit" : "close box");
+        fs::remove_all(dir / "song");
+        make();
+        showWindow();
+        choosers.filesAnswer = [&](const std::string&) { return std::vector<std::string>{at("song.txt"), at("two.txt")}; };
+        // At the drain after the first copy, the user acts; the conversion sees it at a drain after that.
+        bool acted = false;
+        wxTimer user;
+        user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (acted || !fs::exists(dir / "song" / "TONE0000.wav")) return;
+            acted = true;
+            if (quit) {
+                wxUIActionSimulator input;
+                input.MouseMove(centreOf(button(kQuit)));
+                input.MouseDown();
+                wxMilliSleep(150);
+                input.MouseUp();
+            } else {
+                pressCloseBox(*progressWindow());
+            }
+        });
+        user.Start(1);
+        std::vector<std::string> messages;
+        wxTEST_DIALOG(pressButton(button(kAwave)), ExpectMessage(messages));
+        user.Stop();
+        settle();
+        EXPECT_TRUE(acted);
+        EXPECT_TRUE(fs::exists(dir / "song" / "TONE0000.wav"));
+        EXPECT_FALSE(fs::exists(dir / "song" / "TONE0002.wav"));
+        EXPECT_FALSE(fs::exists(dir / "song" / "song.s3p"));
+        EXPECT_FALSE(fs::exists(dir / "two"));
+        ASSERT_EQ(messages.size(), 1U);
+        EXPECT_EQ(messages[0], "The conversion was stopped: nothing more was started, and the files written so far stay.\n\nNot converted:\n  " +
+                                   at("song.txt") + "\n  " + at("two.txt"));
+        EXPECT_FALSE(progressWindow()->IsShown());
+        EXPECT_EQ(window->IsShown(), !quit);
+        window.reset();
+    }
+}
+#endif
 
 // The job's drain lets the click that waits in the queue through, and the busy window refuses it:
 // no Awave command inside the AutomaKit job, whose kit is written as asked.
