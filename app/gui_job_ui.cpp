@@ -17,6 +17,7 @@
 
 #ifdef __WXMSW__
 #include <wx/msw/wrapwin.h>
+#include <shlobj.h>
 #else
 #include <X11/Xlib.h>
 #endif
@@ -145,11 +146,54 @@ private:
 
 }  // namespace
 
+wxString folderChooserTitle(std::string_view title) {
+#ifdef __WXMSW__
+    return fromUtf8(title);
+#else
+    // A window title has one line: GTK shows a line break as a box.
+    wxString text = fromUtf8(title);
+    text.Replace("\n", " - ");
+    return text;
+#endif
+}
+
+#ifdef __WXMSW__
+namespace {
+
+// The folder browser opens at the initial folder once it is up.
+int CALLBACK selectInitialFolder(HWND browser, UINT message, LPARAM, LPARAM initialFolder) {
+    if (message == BFFM_INITIALIZED && initialFolder != 0) ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, initialFolder);
+    return 0;
+}
+
+}  // namespace
+
+// The system's folder browser, which shows the title as a text of several lines above the folders
+// (the newer chooser that wxDirDialog opens shows its own caption instead).
 std::optional<std::string> SystemChoosers::chooseFolder(wxWindow* parent, std::string_view title, std::string_view initialFolder) {
-    wxDirDialog dialog(parent, fromUtf8(title), fromUtf8(initialFolder), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    const wxString text = folderChooserTitle(title);
+    const wxString initial = fromUtf8(initialFolder);
+    BROWSEINFOW browse{};
+    browse.hwndOwner = parent != nullptr ? static_cast<HWND>(parent->GetHWND()) : nullptr;
+    browse.lpszTitle = text.wc_str();
+    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    browse.lpfn = selectInitialFolder;
+    browse.lParam = initial.empty() ? 0 : reinterpret_cast<LPARAM>(initial.wc_str());
+    PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderW(&browse);
+    if (chosen == nullptr) return std::nullopt;
+    wchar_t path[MAX_PATH] = {};
+    const bool named = ::SHGetPathFromIDListW(chosen, path);
+    ::CoTaskMemFree(chosen);
+    if (!named) return std::string();  // an item with no file-system path
+    return wxString(path).utf8_string();
+}
+#else
+std::optional<std::string> SystemChoosers::chooseFolder(wxWindow* parent, std::string_view title, std::string_view initialFolder) {
+    wxDirDialog dialog(parent, folderChooserTitle(title), fromUtf8(initialFolder), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     return dialog.GetPath().utf8_string();
 }
+#endif
 
 std::unique_ptr<wxFileDialog> makeFileChooser(wxWindow* parent, std::string_view filter) {
     return std::make_unique<wxFileDialog>(parent, "Open", wxEmptyString, wxEmptyString, chooserWildcard(filter),

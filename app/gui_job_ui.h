@@ -16,6 +16,7 @@ class wxButton;
 class wxDialog;
 class wxFileDialog;
 class wxWindow;
+class wxString;
 
 namespace tembrola {
 
@@ -41,6 +42,10 @@ public:
     // Full paths; nullopt: cancelled. filter is "Description (*.ext)|*.ext".
     virtual std::optional<std::vector<std::string>> chooseFiles(wxWindow* parent, std::string_view filter) = 0;
 };
+
+// The folder chooser's title as the system's chooser shows it readably: on Windows the whole text,
+// above the folders; on GTK one line, a window title (its line breaks become " - ").
+wxString folderChooserTitle(std::string_view title);
 
 // The system's multi-select file chooser for a filter as Choosers::chooseFiles takes it.
 std::unique_ptr<wxFileDialog> makeFileChooser(wxWindow* parent, std::string_view filter);

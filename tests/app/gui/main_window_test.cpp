@@ -24,6 +24,7 @@
 #endif
 
 #include "app/about_box.h"
+#include "app/message_box.h"
 #include "files/path_text.h"
 #include "tests/app/gui/fake_choosers.h"
 #include "tests/app/gui/gui_test_support.h"
@@ -336,7 +337,11 @@ TEST_F(MainWindowTest, DropsAndButtonsAreRefusedWhileAModalWindowIsOpen) {
             tryDrops(folder);
             box.EndModal(1);
         });
+#ifdef __WXMSW__
+        ::SendMessageW(static_cast<HWND>(window->GetHWND()), WM_SYSCOMMAND, kAboutCommand, 0);  // the window menu's item
+#else
         pressKey(WXK_F1);
+#endif
         EXPECT_TRUE(about.ran());
     }
     {
@@ -464,6 +469,68 @@ TEST_F(MainWindowTest, F1AndCommand16OpenTheAboutBox) {
 #endif
 
 #ifdef __WXMSW__
+// The boxes of a window at the screen's left edge stay on the screen; the question shows the
+// question icon, the message none.
+TEST_F(MainWindowTest, MessageBoxesStayOnTheScreenAndTheQuestionHasItsIcon) {
+    make();
+    window->Move(0, 200);
+    showWindow();
+    struct Seen {
+        RECT rect{};
+        bool icon = false;
+    };
+    const auto answerTheBox = [](Seen& seen, WPARAM answer) {
+        auto timer = std::make_unique<wxTimer>();
+        timer->Bind(wxEVT_TIMER, [&seen, answer, timer = timer.get()](wxTimerEvent&) {
+            HWND box = nullptr;
+            ::EnumThreadWindows(
+                ::GetCurrentThreadId(),
+                [](HWND candidate, LPARAM found) -> BOOL {
+                    wchar_t kind[16] = {}, title[16] = {};
+                    ::GetClassNameW(candidate, kind, 16);
+                    ::GetWindowTextW(candidate, title, 16);
+                    if (std::wstring(kind) != L"#32770" || std::wstring(title) != L"Tembrola" || !::IsWindowVisible(candidate)) return TRUE;
+                    *reinterpret_cast<HWND*>(found) = candidate;
+                    return FALSE;
+                },
+                reinterpret_cast<LPARAM>(&box));
+            if (box == nullptr) return;
+            timer->Stop();
+            ::GetWindowRect(box, &seen.rect);
+            ::EnumChildWindows(
+                box,
+                [](HWND child, LPARAM icon) -> BOOL {
+                    const LONG style = ::GetWindowLongW(child, GWL_STYLE);
+                    if ((style & SS_TYPEMASK) == SS_ICON && ::SendMessageW(child, STM_GETICON, 0, 0) != 0) *reinterpret_cast<bool*>(icon) = true;
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&seen.icon));
+            ::PostMessageW(box, WM_COMMAND, answer, 0);
+        });
+        timer->Start(50);
+        return timer;
+    };
+    Seen question, message;
+    {
+        const auto answering = answerTheBox(question, IDYES);
+        EXPECT_TRUE(askYesNoBox(window.get(), "Make the kit from copies?"));
+    }
+    {
+        const auto answering = answerTheBox(message, IDOK);
+        showMessageBox(window.get(), "No *.wav files in current directory!\n");
+    }
+    const RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    for (const Seen* seen : {&question, &message}) {
+        EXPECT_LT(seen->rect.left, seen->rect.right) << "the box was shown";
+        EXPECT_GE(seen->rect.left, screen.left);
+        EXPECT_GE(seen->rect.top, screen.top);
+        EXPECT_LE(seen->rect.right, screen.right);
+        EXPECT_LE(seen->rect.bottom, screen.bottom);
+    }
+    EXPECT_TRUE(question.icon);
+    EXPECT_FALSE(message.icon);
+}
+
 // The window's system menu ends with the About item (string 101); system commands 16 to 31 open
 // the About box, and the menu's own commands keep their meaning.
 TEST_F(MainWindowTest, TheSystemMenuHoldsTheAboutItem) {
@@ -521,6 +588,49 @@ TEST_F(MainWindowTest, TheContextMenuHoldsTheAboutItem) {
     EXPECT_TRUE(about.ran());
 }
 #endif
+
+// The kit folder's title reads whole on the system's folder chooser: on Windows in the browser's
+// own text above the folders, line break and all; on GTK as one line of the window's title.
+TEST(FolderChooser, ShowsItsTitleReadably) {
+#ifdef __WXMSW__
+    std::wstring shown;
+    wxTimer reader;
+    reader.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        HWND browser = nullptr;
+        ::EnumThreadWindows(
+            ::GetCurrentThreadId(),
+            [](HWND window, LPARAM found) -> BOOL {
+                wchar_t kind[16] = {};
+                ::GetClassNameW(window, kind, 16);
+                if (std::wstring(kind) != L"#32770" || !::IsWindowVisible(window)) return TRUE;
+                *reinterpret_cast<HWND*>(found) = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&browser));
+        if (browser == nullptr) return;
+        reader.Stop();
+        ::EnumChildWindows(
+            browser,
+            [](HWND child, LPARAM texts) -> BOOL {
+                wchar_t text[256] = {};
+                ::GetWindowTextW(child, text, 256);
+                reinterpret_cast<std::wstring*>(texts)->append(text).append(L"|");
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&shown));
+        ::PostMessageW(browser, WM_COMMAND, IDCANCEL, 0);
+    });
+    reader.Start(50);
+    SystemChoosers choosers;
+    EXPECT_EQ(choosers.chooseFolder(nullptr, "Indicate the Wav Folder\nOnly 61 wav will be treated...", ""), std::nullopt);
+    const std::size_t first = shown.find(L"Indicate the Wav Folder");  // then a line break, in the one text
+    EXPECT_NE(first, std::wstring::npos) << fromFsPath(shown);
+    EXPECT_EQ(shown.find(L"Only 61 wav will be treated...|"), shown.find_first_of(L"|", first) - 30) << fromFsPath(shown);
+#else
+    EXPECT_EQ(folderChooserTitle("Indicate the Wav Folder\nOnly 61 wav will be treated...").utf8_string(),
+              "Indicate the Wav Folder - Only 61 wav will be treated...");
+#endif
+}
 
 // The system's chooser lists a file whatever the letter case of its extension, as a kit's folder
 // search and a drop take it. GTK matches its patterns case-sensitively; Windows does not.
