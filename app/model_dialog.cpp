@@ -207,6 +207,14 @@ bool ModelDialog::Create(wxWindow* parent) {
     new wxCheckBox(this, kLegato, "Legato", pos(kLegatoBox), size(kLegatoBox));
     auto* ok = new wxButton(this, kOk, "OK", pos(kOkBox), size(kOkBox));
     ok->SetDefault();
+#ifdef __WXMSW__
+    // The list's first drawing in a run of the program, made while the dialog appears, can be a
+    // black box (seen under Wine): it is drawn again once the dialog is on the screen.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown()) CallAfter([this] { FindWindow(kPortamentoList)->Refresh(); });
+    });
+#endif
 
     SetClientSize(size(kDialogSize));
     return true;

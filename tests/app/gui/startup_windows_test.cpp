@@ -139,6 +139,52 @@ TEST(StartUpWindows, NoArgumentsRunsTheMainWindowUntilItCloses) {
     EXPECT_EQ(readBytes(current / "Tembrola.ini"), settingsBytes("C:\\stored\\place", "kept"));
 }
 
+// The share of a window's pixels on the screen that are black.
+double blackShare(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    HDC screen = GetDC(nullptr);
+    std::size_t black = 0, all = 0;
+    for (LONG y = rect.top + 2; y < rect.bottom - 2; ++y) {
+        for (LONG x = rect.left + 2; x < rect.right - 2; ++x) {
+            const COLORREF pixel = GetPixel(screen, x, y);
+            ++all;
+            if (GetRValue(pixel) < 32 && GetGValue(pixel) < 32 && GetBValue(pixel) < 32) ++black;
+        }
+    }
+    ReleaseDC(nullptr, screen);
+    return all == 0 ? 1.0 : static_cast<double>(black) / static_cast<double>(all);
+}
+
+// The model dialog's first opening in a run of the program draws its portamento list as a list,
+// not as a black box.
+TEST(StartUpWindows, TheFirstModelDialogDrawsItsPortamentoList) {
+    TempDir current;
+    double shareOfBlack = -1;
+    int step = 0;
+    DWORD processId = 0;
+    const auto steps = [&](HWND window) {
+        GetWindowThreadProcessId(window, &processId);
+        if (step == 0) {
+            constexpr int kTopModel = 1004;
+            PostMessageW(window, WM_COMMAND, MAKEWPARAM(kTopModel, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, kTopModel)));
+            step = 1;
+            return;
+        }
+        HWND dialog = shownWindowOf(processId, L"Generate simple program");
+        if (dialog == nullptr) return;
+        if (step++ < 5) return;  // half a second to paint
+        constexpr int kPortamentoList = 1026;
+        if (shareOfBlack < 0) shareOfBlack = blackShare(GetDlgItem(dialog, kPortamentoList));
+        PostMessageW(dialog, WM_CLOSE, 0, 0);
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    };
+    const ProgramRun run = runProgram(L"", current.path(), steps);
+    EXPECT_TRUE(run.windowShown);
+    EXPECT_GE(shareOfBlack, 0.0) << "the dialog was seen";
+    EXPECT_LT(shareOfBlack, 0.2);
+}
+
 // The resources of the program file itself, read as Explorer and the system read them.
 class ProgramResources : public ::testing::Test {
 protected:
