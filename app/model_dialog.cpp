@@ -9,6 +9,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/radiobut.h>
+#include <wx/settings.h>
 #include <wx/slider.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -262,6 +263,16 @@ void ModelDialog::setEditable(bool flag) {
         FindWindow(pair.field)->Enable(flag);
         FindWindow(pair.label)->Enable(flag);
     }
+#ifdef __WXMSW__
+    // The system keeps a disabled group box's caption black (seen under Wine) while its contents
+    // turn grey: the caption takes the grey of disabled text itself.
+    for (const GroupBox& group : kGroupBoxes) {
+        if (group.id == wxID_ANY) continue;
+        wxWindow* box = FindWindow(group.id);
+        box->SetForegroundColour(box->IsEnabled() ? wxNullColour : wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+        box->Refresh();
+    }
+#endif
 }
 
 void ModelDialog::applyOffRule() {

@@ -170,6 +170,34 @@ constexpr TextCase kSetTexts[] = {
     {"33", 1028, "33", 33},
 };
 
+#ifdef __WXMSW__
+// The darkest pixel of a group box's caption on the screen, one of red, green and blue.
+int darkestCaptionInk(wxWindow* box) {
+    const wxRect rect = box->GetScreenRect();
+    HDC screen = ::GetDC(nullptr);
+    int darkest = 255;
+    for (int y = rect.y; y < rect.y + box->GetCharHeight(); ++y) {
+        for (int x = rect.x + 4; x < rect.x + 4 + 5 * box->GetCharWidth(); ++x) {
+            const COLORREF pixel = ::GetPixel(screen, x, y);
+            darkest = std::min({darkest, static_cast<int>(GetRValue(pixel)), static_cast<int>(GetGValue(pixel)), static_cast<int>(GetBValue(pixel))});
+        }
+    }
+    ::ReleaseDC(nullptr, screen);
+    return darkest;
+}
+
+// A locked group box shows its caption grey like its contents; Custom makes it black again.
+TEST_F(ModelDialogTest, LockedGroupBoxesHaveGreyCaptions) {
+    open();
+    runEventsFor(300);
+    constexpr int kGreyInk = 80;  // the system's grey text is about 109 to 128 of 255
+    for (int id : kGroupBoxes) EXPECT_GE(darkestCaptionInk(dialog.FindWindow(id)), kGreyInk) << id;
+    clickOn(radio(kCustom));
+    runEventsFor(300);
+    for (int id : kGroupBoxes) EXPECT_LT(darkestCaptionInk(dialog.FindWindow(id)), kGreyInk) << id;
+}
+#endif
+
 TEST_F(ModelDialogTest, ProgramSetTextsPlaceTheirTrackBars) {
     open();
     editEverything();
