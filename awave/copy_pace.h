@@ -20,7 +20,8 @@ public:
 
     // Counts bytes written; at each 8 MiB, drains and throws CopyStopped if a stop was asked for.
     void copied(std::uint64_t bytes);
-    // direct, taking at most up to the next 8 MiB mark at a time and counted; empty when direct is.
+    // direct, given its range in pieces up to each 8 MiB mark, counted as copied() counts; empty
+    // when direct is.
     DirectCopy paced(DirectCopy direct);
 
 private:
