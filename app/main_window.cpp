@@ -21,6 +21,7 @@
 #include "automakit/kit_batch.h"
 #include "awave/awave_converter.h"
 #include "files/atomic_file.h"
+#include "files/distinct_inputs.h"
 #include "files/messages.h"
 #include "files/path_text.h"
 #include "topmodel/top_model.h"
@@ -228,7 +229,10 @@ void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
     const Running running(*this);
     KitBatch kits(*ui_, SharedNameChoice::offerCopies);
     std::vector<std::string> sounds, listings, programs, unusable;
-    for (const std::string& path : paths) {
+    // A file or folder dropped under two names is meant once, as the batch tool takes it.
+    const DistinctInputs distinct = distinctInputs(paths);
+    for (const std::string& note : distinct.notes) ui_->showMessage(note);
+    for (const std::string& path : distinct.inputs) {
         switch (dropKindOf(path)) {
         case DropKind::folder:
             kitFolder = path;

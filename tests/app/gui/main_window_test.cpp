@@ -755,7 +755,7 @@ TEST_F(MainWindowTest, TwoSpellingsOfOneDroppedFolderBuildItOnce) {
         fs::remove(dir / "Perc" / "Perc.s3p");
         std::vector<std::string> messages;
         wxTEST_DIALOG(drop({at("Drums"), spelling.folder, at("Perc")}), ExpectMessage(messages));
-        EXPECT_EQ(messages, std::vector<std::string>{"Cannot write " + spelling.kit + ": this command has already written it for " + at("Drums")});
+        EXPECT_EQ(messages, std::vector<std::string>{"Skipped " + spelling.folder + ": it is " + at("Drums") + ", named before"});
         EXPECT_EQ(fs::file_size(dir / "Drums" / "Drums.s3p"), programSize(2));
         EXPECT_EQ(fs::file_size(dir / "Perc" / "Perc.s3p"), programSize(1));
         EXPECT_EQ(window->kitFolder, at("Perc"));
