@@ -360,7 +360,7 @@ TEST_F(KitCommandTest, AFolderNamedTwiceIsBuiltOnce) {
         const ToolRun run = runKit({drums, beta, again});
         EXPECT_EQ(run.status, 0) << again;
         EXPECT_EQ(run.out, kitOf("Drums") + "\n" + kitOf("Beta") + "\n") << again;
-        EXPECT_EQ(run.err, "Skipped " + again + ": it is " + drums + ", named before\n");
+        EXPECT_EQ(run.err, "Skipped " + withPreferredSeparators(again) + ": it is " + drums + ", named before\n");  // "\" on Windows
     }
 }
 

@@ -29,7 +29,7 @@ protected:
     }
 
     TempDir dir;
-    std::string at(const char* name) const { return fromFsPath(dir / name); }
+    std::string at(const char* name) const { return fromFsPath((dir / name).make_preferred()); }  // "\" on Windows
 };
 
 TEST_F(ModelCommandTest, EachModelWritesBesideTheSound) {
