@@ -1,7 +1,6 @@
 #include "automakit/automakit.h"
 
 #include <algorithm>
-#include <set>
 #include <system_error>
 
 #include "files/file_copy.h"
@@ -23,21 +22,6 @@ constexpr std::size_t kKitFlagParameters[] = {132, 133, 134, 135};
 constexpr std::uint8_t kKitFlagValue = 1;
 constexpr std::uint8_t kKitZoneByte19Value = 3;
 constexpr int kZoneCount = 4;
-
-// A sound whose sample name is all blanks is named after this and a number.
-constexpr std::string_view kBlankNameStem = "SOUND";
-constexpr char kCopyExtension[] = ".wav";
-
-std::string withoutPadding(std::string_view name) { return std::string(name.substr(0, name.find_last_not_of(' ') + 1)); }
-
-// The stem, cut so that a blank and the number fit in the 12 characters, then the number.
-std::string numberedName(std::string_view stem, std::size_t number) {
-    const std::string suffix = " " + std::to_string(number);
-    std::string name = withoutPadding(stem.substr(0, kSamplerNameLength - suffix.size()));
-    name += suffix;
-    name.resize(kSamplerNameLength, ' ');
-    return name;
-}
 
 std::string uniqueCopiesOffer(const KitNaming& naming, std::span<const SharedName> shared) {
     return uniqueCopiesQuestion(sharedNamesText(kSharedSampleNamesWarning, shared), naming.copyFolder);
@@ -129,25 +113,6 @@ KitNaming kitNaming(std::string_view folder) {
     naming.copyFolder = naming.folder + kPathSeparator + naming.kitName + kUniqueCopiesSuffix;
     return naming;
 }
-
-std::vector<std::string> uniqueSampleNames(std::span<const std::string> sampleNames) {
-    std::vector<std::string> names;
-    std::set<std::string> taken;
-    for (const std::string& name : sampleNames) {
-        names.push_back(samplerShownName(name));
-        if (withoutPadding(names.back()).empty() || !taken.insert(names.back()).second) names.back().clear();
-    }
-    // Numbered names come after every kept name is known, so that none of them is taken again.
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!names[i].empty()) continue;
-        const std::string stem = withoutPadding(samplerShownName(sampleNames[i]));
-        std::size_t number = stem.empty() ? 1 : 2;
-        while (!taken.insert(names[i] = numberedName(stem.empty() ? kBlankNameStem : stem, number)).second) ++number;
-    }
-    return names;
-}
-
-std::string copyFileName(std::string_view sampleName) { return withoutPadding(sampleName) + kCopyExtension; }
 
 std::vector<std::uint8_t> buildKitImage(std::string_view programName, std::span<const std::string> sampleNames) {
     std::vector<KeygroupBlock> keygroups;

@@ -59,14 +59,6 @@ KitNaming kitNaming(std::string_view folder);
 // on keys 36, 37, ... in the order given. At most kMaxKitSounds names.
 std::vector<std::uint8_t> buildKitImage(std::string_view programName, std::span<const std::string> sampleNames);
 
-// New sample names for sounds whose names the sampler shows alike: the first sound of each shown
-// name keeps it, the others end in a number (" 2", " 3", ...) within the 12 characters, and a
-// name of blanks becomes "SOUND 1", "SOUND 2", ... No two results are equal, and each is made
-// only of characters the sampler shows, so that sampleNameFromPath(copyFileName(name)) gives it back.
-std::vector<std::string> uniqueSampleNames(std::span<const std::string> sampleNames);
-
-// The file name of a copy named sampleName: the name without its padding blanks, then ".wav".
-std::string copyFileName(std::string_view sampleName);
 
 // What the job does when sounds of the kit share a sample name.
 enum class SharedNameChoice {

@@ -1,12 +1,32 @@
 #include "programfile/shared_names.h"
 
 #include <map>
+#include <set>
 
 #include "files/messages.h"
 #include "files/text_encoding.h"
 #include "programfile/program_file.h"
 
 namespace tembrola {
+namespace {
+
+// A sound whose sample name is all blanks is named after this and a number.
+constexpr std::string_view kBlankNameStem = "SOUND";
+constexpr char kCopyExtension[] = ".wav";
+
+std::string withoutPadding(std::string_view name) { return std::string(name.substr(0, name.find_last_not_of(' ') + 1)); }
+
+// The stem, cut so that a blank and the number fit in the 12 characters, then the number.
+std::string numberedName(std::string_view stem, std::size_t number) {
+    const std::string suffix = " " + std::to_string(number);
+    std::string name = withoutPadding(stem.substr(0, kSamplerNameLength - suffix.size()));
+    name += suffix;
+    name.resize(kSamplerNameLength, ' ');
+    return name;
+}
+
+}  // namespace
+
 
 std::string samplerShownName(std::string_view text) {
     std::string shown;
@@ -42,5 +62,25 @@ std::string sharedNamesText(std::string_view heading, std::span<const SharedName
     }
     return text;
 }
+
+
+std::vector<std::string> uniqueSampleNames(std::span<const std::string> sampleNames) {
+    std::vector<std::string> names;
+    std::set<std::string> taken;
+    for (const std::string& name : sampleNames) {
+        names.push_back(samplerShownName(name));
+        if (withoutPadding(names.back()).empty() || !taken.insert(names.back()).second) names.back().clear();
+    }
+    // Numbered names come after every kept name is known, so that none of them is taken again.
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!names[i].empty()) continue;
+        const std::string stem = withoutPadding(samplerShownName(sampleNames[i]));
+        std::size_t number = stem.empty() ? 1 : 2;
+        while (!taken.insert(names[i] = numberedName(stem.empty() ? kBlankNameStem : stem, number)).second) ++number;
+    }
+    return names;
+}
+
+std::string copyFileName(std::string_view sampleName) { return withoutPadding(sampleName) + kCopyExtension; }
 
 }  // namespace tembrola
