@@ -74,6 +74,51 @@ std::string listingFolderTaken(std::string_view listing, std::string_view folder
 }
 std::string folderAlreadyTakenBy(std::string_view listing) { return joined({"is already that of ", shown(listing)}); }
 
+std::string soundFontFolderNotWritable(std::string_view bank, std::string_view folder, std::string_view reason) {
+    return joined({"Cannot convert ", shown(bank), ": its folder ", shown(folder), " cannot be made (", reason,
+                   "); name a folder you may write with -o FOLDER"});
+}
+std::string soundFontTooManyKeygroups(std::string_view preset, std::size_t count, std::size_t limit) {
+    return joined({"Preset ", shown(preset), " is not converted: it needs ", number(count), " keygroups, and a program holds at most ", number(limit)});
+}
+std::string soundFontNoPresetMatches(std::string_view bank, std::string_view pattern) {
+    return joined({"No preset of ", shown(bank), " matches ", shown(pattern)});
+}
+std::string soundFontPresetNote(unsigned bank, unsigned program, std::string_view preset, std::string_view what) {
+    std::string numbers = number(bank);
+    numbers.insert(0, numbers.size() < 3 ? 3 - numbers.size() : 0, '0');
+    std::string programNumber = number(program);
+    programNumber.insert(0, programNumber.size() < 3 ? 3 - programNumber.size() : 0, '0');
+    return joined({"Preset ", numbers, "-", programNumber, " ", shown(preset), ": ", what});
+}
+std::string soundFontScaleTuning(std::string_view values) {
+    return joined({"its scale tuning of ", values, " cents per key is not carried: the keygroups play as at 100"});
+}
+std::string soundFontLayersLeftOut(unsigned velocity, std::string_view ranges) {
+    return joined({"the velocity layers that do not hold velocity ", number(velocity), " are left out: ", ranges});
+}
+std::string soundFontZonesOutsideKeys(std::size_t count, unsigned lowest, unsigned highest) {
+    return joined({number(count), " zones lie wholly outside keys ", number(lowest), "..", number(highest), " and are left out"});
+}
+std::string soundFontKeysClamped(std::size_t count, unsigned lowest, unsigned highest) {
+    return joined({number(count), " key ranges are cut to keys ", number(lowest), "..", number(highest)});
+}
+std::string soundFontPitchClamped(std::size_t count) {
+    return joined({number(count), " waves play at a pitch outside notes 0..127: their unity note is held at the nearest"});
+}
+std::string soundFontPairsMixed(std::size_t count) {
+    return joined({number(count), " stereo pairs are mixed to one channel, (left + right) / 2 (--stereo keeps both)"});
+}
+std::string soundFontHalvesDiffer(std::string_view pairs) {
+    return joined({"stereo halves differ, so they stay two mono waves with a keygroup each: ", pairs});
+}
+std::string soundFontLinksRepaired(std::size_t count) {
+    return joined({number(count), " stereo pairs are found by their zones, as their samples' links do not name each other"});
+}
+std::string soundFontEmptyZones(std::size_t count) {
+    return joined({number(count), " zones play no points and are left out"});
+}
+
 std::string failedOn(std::string_view action, std::string_view path, std::string_view reason) { return joined({action, " ", shown(path), ": ", reason}); }
 std::string namedBefore(std::string_view later, std::string_view earlier) {
     return joined({"Skipped ", shown(later), ": it is ", shown(earlier), ", named before"});

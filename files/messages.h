@@ -5,6 +5,7 @@
 // Window captions and a dialog's own labels stay with their windows. Names go into a message
 // escaped (escapedText): a control character or a byte that is not UTF-8 shows as \xNN.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -113,6 +114,38 @@ std::string offsetsOutsideSample(std::string_view sample, std::int64_t start, st
 std::string loopCannotPlay(std::string_view sample, std::int64_t loopStart, std::int64_t loopEnd, std::int64_t start, std::int64_t end);
 std::string loopFewGuardPoints(std::string_view sample, std::int64_t loopStart, std::int64_t loopEnd, std::int64_t start, std::int64_t end);
 std::string loopShort(std::string_view sample, std::int64_t loopStart, std::int64_t loopEnd);
+
+// The SoundFont conversion: banks and presets it refuses.
+std::string soundFontFolderNotWritable(std::string_view bank, std::string_view folder, std::string_view reason);  // names -o
+std::string soundFontTooManyKeygroups(std::string_view preset, std::size_t count, std::size_t limit);
+std::string soundFontNoPresetMatches(std::string_view bank, std::string_view pattern);
+// The SoundFont conversion: what a program cannot carry, one line per kind and preset.
+// "Preset BBB-PPP NAME: WHAT"
+std::string soundFontPresetNote(unsigned bank, unsigned program, std::string_view preset, std::string_view what);
+inline constexpr std::string_view kSoundFontEnvelopes = "its envelopes are not carried";
+inline constexpr std::string_view kSoundFontFilter = "its filter is not carried";
+inline constexpr std::string_view kSoundFontLfos = "its LFOs are not carried";
+inline constexpr std::string_view kSoundFontModulators = "its modulators are not carried";
+inline constexpr std::string_view kSoundFontPan = "its pan is not carried";
+inline constexpr std::string_view kSoundFontAttenuation = "its attenuation is not carried";
+inline constexpr std::string_view kSoundFontExclusiveClass = "its exclusive class is not carried";
+inline constexpr std::string_view kSoundFontEffectsSends = "its chorus and reverb sends are not carried";
+inline constexpr std::string_view kSoundFontFixedNotes = "its fixed key or fixed velocity is not carried";
+inline constexpr std::string_view kSoundFontLoopWhileHeld =
+    "it loops while the key is held and then plays to the end: its waves loop for as long as they sound";
+inline constexpr std::string_view kSoundFontNotWholeSemitones =
+    "its tuning is not whole semitones: the waves carry the rest as their pitch fraction";
+std::string soundFontScaleTuning(std::string_view values);  // "its scale tuning of 50 cents per key is not carried"
+std::string soundFontLayersLeftOut(unsigned velocity, std::string_view ranges);  // "... velocities 1-63 (--velocity 1) ..."
+std::string soundFontZonesOutsideKeys(std::size_t count, unsigned lowest, unsigned highest);
+std::string soundFontKeysClamped(std::size_t count, unsigned lowest, unsigned highest);
+std::string soundFontPitchClamped(std::size_t count);
+std::string soundFontPairsMixed(std::size_t count);
+std::string soundFontHalvesDiffer(std::string_view pairs);  // pairs: "LEFT / RIGHT, ..."
+std::string soundFontLinksRepaired(std::size_t count);
+std::string soundFontEmptyZones(std::size_t count);
+inline constexpr std::string_view kSoundFontLowBytesUnused =
+    "The bank's 24-bit low bytes (sm24) are not used: the waves hold the 16-bit points";
 
 // The file services: an action on a path and the system's reason.
 inline constexpr std::string_view kCannotWrite = "Cannot write";

@@ -1,0 +1,126 @@
+#pragma once
+// The SoundFont conversion: each bank becomes a folder named after it, holding one program per
+// preset and one wave per sound those programs play. A sound is a sample as a zone plays it (its
+// points after the offsets, its pitch and its loop), so a sample that forty presets play is
+// written once, and one played at two pitches twice.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/command_files.h"
+#include "jobui/job_ui.h"
+#include "programfile/output_plan.h"
+#include "soundfont/soundfont.h"
+#include "wave/wave_writer.h"
+
+namespace tembrola {
+
+inline constexpr std::uint8_t kDefaultSoundFontVelocity = 100;
+// The keys a keygroup may span: the bounds the Awave conversion applies.
+inline constexpr std::uint8_t kLowestProgramKey = 24;
+inline constexpr std::uint8_t kHighestProgramKey = 120;
+inline constexpr std::size_t kMaxSoundFontKeygroups = 99;
+
+struct SoundFontOptions {
+    std::uint8_t velocity = kDefaultSoundFontVelocity;  // the zones that hold it are the ones converted
+    bool stereo = false;         // a stereo pair becomes a two-channel wave rather than their mean
+    std::string presetPattern;   // empty: every preset (see presetMatches)
+    std::string outputFolder;    // empty: each bank's folder lies beside it
+};
+
+// A preset pattern is "BANK:PROGRAM" (numbers), or a name pattern where "*" stands for any text and
+// "?" for one character, letter case aside.
+bool presetMatches(std::string_view pattern, const SoundFontPreset& preset);
+
+// A name made safe for a file on Linux and Windows alike: <>:"/\|?* and control characters become
+// "_", trailing dots and blanks go, and a name Windows keeps for a device (CON, PRN, AUX, NUL,
+// COM1-9, LPT1-9, with any extension) gets "_" after that part.
+std::string fileSafeName(std::string_view name);
+
+// The pitch a wave's sampler chunk carries: the note at which the bank plays the sound unshifted,
+// and what lies above it in units of 2^-32 of a semitone.
+struct UnityPitch {
+    std::uint8_t note = 0;
+    std::uint32_t fraction = 0;
+    bool clamped = false;  // the pitch lay outside notes 0..127
+    bool operator==(const UnityPitch&) const = default;
+};
+// root: the zone's root key; tuning: its total tuning in cents (coarse x 100, fine, the sample's
+// correction); scaleTuning in cents per key. The pitch is taken at the root, or at the key of keys
+// nearest to it: u = k - ((k - root) x scaleTuning + tuning) / 100.
+UnityPitch unityPitch(std::uint8_t root, std::int32_t tuning, std::int32_t scaleTuning, SoundFontRange keys);
+
+// One wave: a range of the bank's points, or the two halves of a stereo pair, frames points each.
+struct PlannedWave {
+    std::string sampleName;  // 12 characters, unique in the bank
+    std::string path;
+    WaveDescription description;
+    std::uint64_t frames = 0;
+    std::uint64_t offset = 0;  // in the bank's file: the first point of the sample, or of the left half
+    std::optional<std::uint64_t> rightOffset;  // the right half of a pair
+    bool mixed = false;  // a pair mixed to one channel
+    std::vector<std::size_t> samples;  // the bank's samples it is made of
+    std::vector<std::string> sources;  // their names
+};
+
+struct SoundFontProgramPlan {
+    std::size_t preset = 0;
+    PlannedProgram program;
+    std::vector<std::size_t> keygroupWaves;  // into SoundFontBankPlan::waves
+};
+
+// What the conversion of one bank writes, made before anything is written.
+struct SoundFontBankPlan {
+    std::string bankPath;
+    std::string outputFolder;
+    std::vector<PlannedWave> waves;  // written first, so that every program finds its waves
+    std::vector<SoundFontProgramPlan> programs;
+    std::vector<std::string> reports;  // what the programs cannot carry: one line per kind and preset
+    std::string failure;               // the bank is refused: nothing is written for it
+};
+
+// The folder a bank's outputs go to: its name without extension beside it, or inside
+// outputFolder; a bank named without an extension gets "_files" after its name.
+std::string soundFontOutputFolder(const std::string& bankPath, const std::string& outputFolder);
+
+// The plan of a bank that has been read; paths lie in outputFolder. Touches no file.
+SoundFontBankPlan planSoundFontBank(const SoundFontBank& bank, const std::string& outputFolder, const SoundFontOptions& options);
+
+// Told each bank's plan on a dry run.
+using SoundFontPlanHandler = std::function<void(const SoundFontBankPlan& plan)>;
+
+// One object per command: it keeps what the command reads and writes, so that no bank's output
+// replaces a bank or a file written earlier for another name.
+class SoundFontConverter {
+public:
+    SoundFontConverter(JobUi& ui, SoundFontOptions options, FileWrittenHandler onFileWritten = {});
+    void readsBanks(std::span<const std::string> bankPaths);
+    // 0: converted, its reports shown; 1: refused, after its message. Throws FileError when a file
+    // cannot be written: that ends the whole command.
+    int convertBank(const std::string& bankPath, std::size_t bank = 1, std::size_t bankCount = 1);
+    // The same, writing nothing: the plan goes to onPlan.
+    int planBank(const std::string& bankPath, const SoundFontPlanHandler& onPlan);
+
+private:
+    std::optional<SoundFontBankPlan> plan(const std::string& bankPath);
+    void written(const std::string& path);
+
+    JobUi& ui_;
+    SoundFontOptions options_;
+    FileWrittenHandler onFileWritten_;
+    CommandFiles files_;
+    CommandFiles outputFolders_;
+};
+
+// Convert (or plan) the banks in order; returns how many were refused. Throws FileError.
+std::size_t convertSoundFontBanks(JobUi& ui, std::span<const std::string> bankPaths, const SoundFontOptions& options,
+                                  const FileWrittenHandler& onFileWritten = {});
+std::size_t planSoundFontBanks(JobUi& ui, std::span<const std::string> bankPaths, const SoundFontOptions& options, const SoundFontPlanHandler& onPlan);
+
+}  // namespace tembrola
