@@ -26,5 +26,6 @@ void addKitCommand(CLI::App& app, CommandContext& context);
 void addModelCommand(CLI::App& app, CommandContext& context);
 void addAwaveCommand(CLI::App& app, CommandContext& context);
 void addKeymapCommand(CLI::App& app, CommandContext& context);
+void addSoundFontCommand(CLI::App& app, CommandContext& context);
 
 }  // namespace tembrola

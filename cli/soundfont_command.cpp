@@ -1,0 +1,145 @@
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/plan_listing.h"
+#include "cli/program_listing.h"
+#include "files/path_text.h"
+#include "files/text_encoding.h"
+#include "jobui/console_ui.h"
+#include "soundfont/soundfont_conversion.h"
+
+namespace tembrola {
+namespace {
+
+struct SoundFontRequest {
+    std::vector<std::string> banks;
+    SoundFontOptions options;
+    unsigned velocity = kDefaultSoundFontVelocity;
+    bool list = false;
+    bool dryRun = false;
+    bool json = false;
+};
+
+std::string numbered(unsigned bank, unsigned program) {
+    const auto three = [](unsigned value) {
+        std::string text = std::to_string(value);
+        return std::string(text.size() < 3 ? 3 - text.size() : 0, '0') + text;
+    };
+    return three(bank) + "-" + three(program);
+}
+
+// --list: each preset's numbers, name and zones, the way the conversion names its programs.
+int listPresets(const std::vector<std::string>& banks, CommandContext& context, bool json) {
+    int status = 0;
+    for (const std::string& path : banks) {
+        const SoundFontRead read = readSoundFontFile(toFsPath(path));
+        if (!read.bank) {
+            context.err << escapedText(read.failure) << '\n';
+            status = 1;
+            continue;
+        }
+        if (json) {
+            nlohmann::json presets = nlohmann::json::array();
+            for (const SoundFontPreset& preset : read.bank->presets) {
+                presets.push_back({{"bank", preset.bank}, {"program", preset.program}, {"name", escapedText(preset.name)}, {"zones", preset.zones.size()}});
+            }
+            nlohmann::json document = nlohmann::json::object();
+            setPathJson(document, "bank", path);
+            document["presets"] = std::move(presets);
+            context.out << jsonLine(document) << '\n';
+            continue;
+        }
+        context.out << path << '\n';
+        for (const SoundFontPreset& preset : read.bank->presets) {
+            context.out << "  " << numbered(preset.bank, preset.program) << "  " << escapedText(preset.name) << "  (" << preset.zones.size() << " zones)\n";
+        }
+    }
+    return status;
+}
+
+// The waves of a dry run, in the layout of the programs' listing.
+void listWave(std::ostream& out, bool json, const PlannedWave& wave) {
+    std::vector<std::string> sources;
+    for (const std::string& name : wave.sources) sources.push_back(escapedText(name));
+    const WaveDescription& d = wave.description;
+    if (json) {
+        nlohmann::json document = nlohmann::json::object();
+        setPathJson(document, "file", wave.path);
+        document["sampleName"] = wave.sampleName;
+        document["samples"] = sources;
+        document["frames"] = wave.frames;
+        document["rate"] = d.rate;
+        document["channels"] = d.channels;
+        document["mixed"] = wave.mixed;
+        document["unityNote"] = d.unityNote;
+        document["unityNoteName"] = noteJson(d.unityNote);
+        document["pitchFraction"] = d.pitchFraction;
+        document["loop"] = d.loop ? nlohmann::json{{"start", d.loop->start}, {"end", d.loop->end}} : nlohmann::json(nullptr);
+        out << jsonLine(document) << '\n';
+        return;
+    }
+    std::string names;
+    for (const std::string& name : sources) names += (names.empty() ? "" : (wave.mixed ? " + " : " | ")) + name;
+    out << wave.path << '\n' << "  samples     " << names << (wave.mixed ? " (mixed)" : "") << '\n';
+    out << "  frames      " << wave.frames << " at " << d.rate << " Hz, " << d.channels << (d.channels == 1 ? " channel" : " channels") << '\n';
+    out << "  unity note  " << unsigned{d.unityNote} << ", fraction 0x" << std::hex << d.pitchFraction << std::dec << '\n';
+    if (d.loop) out << "  loop        " << d.loop->start << ".." << d.loop->end << '\n';
+}
+
+}  // namespace
+
+// soundfont BANK...: each bank becomes a folder of programs (one per preset) and waves.
+void addSoundFontCommand(CLI::App& app, CommandContext& context) {
+    CLI::App* command = app.add_subcommand(
+        "soundfont", "Convert SoundFont 2 banks: BANK.sf2 becomes the folder BANK holding one program per preset and the waves they play");
+    auto request = std::make_shared<SoundFontRequest>();
+    command->add_option("BANK", request->banks, "SoundFont 2 banks (.sf2)")->required();
+    command->add_option("-o,--output", request->options.outputFolder, "Make each bank's folder inside FOLDER rather than beside the bank")
+        ->option_text("FOLDER");
+    command->add_option("--velocity", request->velocity, "Convert the zones that hold this velocity (1-127)")
+        ->check(CLI::Range(1, 127))
+        ->default_val(unsigned{kDefaultSoundFontVelocity});
+    command->add_flag("--stereo", request->options.stereo, "Write stereo pairs as two-channel waves rather than mixing them to one");
+    command->add_option("--preset", request->options.presetPattern, "Convert only the presets whose name matches (* and ?), or BANK:PROGRAM")
+        ->option_text("PATTERN");
+    CLI::Option* list = command->add_flag("--list", request->list, "Print each bank's presets with their numbers and zone counts");
+    CLI::Option* dryRun = command->add_flag("--dry-run", request->dryRun, "Print what would be written, and write nothing");
+    command->add_flag("--json", request->json, "With --dry-run or --list: one JSON document per file");
+    dryRun->excludes(list);
+    command->callback([&context, request] {
+        if (request->json && !request->dryRun && !request->list) throw CLI::ValidationError("--json", "needs --dry-run or --list");
+        if (request->list) {
+            context.exitCode = listPresets(request->banks, context, request->json);
+            return;
+        }
+        request->options.velocity = static_cast<std::uint8_t>(request->velocity);
+        ConsoleUi ui(context.err, context.errIsTerminal);
+        std::size_t refused = 0;
+        if (request->dryRun) {
+            PlanListing listing(context.out, request->json);
+            refused = planSoundFontBanks(ui, request->banks, request->options, [&context, &listing, request](const SoundFontBankPlan& plan) {
+                for (const PlannedWave& wave : plan.waves) listWave(context.out, request->json, wave);
+                for (const SoundFontProgramPlan& program : plan.programs) listing.program(program.program);
+                for (const std::string& line : plan.reports) {
+                    if (request->json) {
+                        context.out << jsonLine(nlohmann::json{{"report", escapedText(line)}}) << '\n';
+                    } else {
+                        context.out << "report: " << escapedText(line) << '\n';
+                    }
+                }
+            });
+        } else {
+            refused = convertSoundFontBanks(ui, request->banks, request->options, [&context, &ui](const std::string& path) {
+                ui.clearProgressLine();  // a terminal shows both streams on one screen
+                context.out << path << '\n';
+                context.out.flush();
+            });
+        }
+        context.exitCode = refused == 0 ? 0 : 1;
+    });
+}
+
+}  // namespace tembrola
