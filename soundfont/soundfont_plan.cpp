@@ -31,6 +31,7 @@ constexpr std::size_t kProgramNumberDigits = 3;
 
 constexpr std::int32_t kCentsPerSemitone = 100;
 constexpr std::uint8_t kHighestNote = 127;
+constexpr unsigned kLowestVelocity = 1;
 constexpr std::uint64_t kFractionUnit = std::uint64_t{1} << 32;  // the pitch fraction of one semitone
 
 // Generators a program cannot carry, by the kind its report names.
@@ -133,7 +134,8 @@ struct PresetFindings {
         if (!layersLeftOut.empty()) {
             std::string ranges;
             for (const auto& [low, high] : layersLeftOut) {
-                ranges += (ranges.empty() ? "" : ", ") + std::to_string(low) + "-" + std::to_string(high) + " (--velocity " + std::to_string(low) + ")";
+                const unsigned takes = std::max(low, kLowestVelocity);  // velocity 0 is a note off
+                ranges += (ranges.empty() ? "" : ", ") + std::to_string(low) + "-" + std::to_string(high) + " (--velocity " + std::to_string(takes) + ")";
             }
             add(soundFontLayersLeftOut(velocity, ranges));
         }
