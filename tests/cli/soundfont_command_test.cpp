@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/path_text.h"
+#include "tests/cli/run_tool.h"
+#include "tests/soundfont/bank_builder.h"
+#include "tests/support/temp_dir.h"
+
+namespace tembrola {
+namespace {
+
+using namespace testing;
+class SoundFontCommandTest : public ::testing::Test {
+protected:
+    // Two presets over one sample, the second with a velocity layer below 100 only.
+    void SetUp() override {
+        TestBank bank;
+        bank.samples = {{"Tone", 100, 300, 0, 0}};
+        bank.instruments = {{"Tone", {{{{53, 0}}}}}, {"Soft", {{{range(44, 0, 63), {53, 0}}}}}};
+        bank.presets = {{"Lead", 5, 0, {{{{41, 0}}}}}, {"Soft Lead", 6, 0, {{{{41, 1}}}}}};
+        writeBytes(dir / "Bank.sf2", buildBank(bank).bytes);
+    }
+    std::string at(const std::filesystem::path& name) const { return fromFsPath((dir / name).make_preferred()); }
+
+    TempDir dir;
+};
+
+TEST_F(SoundFontCommandTest, ConvertsAndPrintsThePathsWritten) {
+    const ToolRun run = runTool({"soundfont", at("Bank.sf2")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(linesOf(run.out), (std::vector<std::string>{at("Bank/TONE.wav"), at("Bank/000-005 Lead.s3p")}));
+    EXPECT_NE(run.err.find("Preset 000-006 Soft Lead: the velocity layers that do not hold velocity 100 are left out: 0-63 (--velocity 1)"), std::string::npos)
+        << run.err;
+    // --velocity takes the soft layer; the second run refuses nothing and writes the same names.
+    const ToolRun soft = runTool({"soundfont", "--velocity", "40", "-o", at("out"), at("Bank.sf2")});
+    EXPECT_EQ(soft.status, 0) << soft.err;
+    EXPECT_EQ(listFolder(dir / "out" / "Bank"), (std::vector<std::string>{"000-005 Lead.s3p", "000-006 Soft Lead.s3p", "TONE.wav"}));
+}
+
+TEST_F(SoundFontCommandTest, ListDryRunAndPreset) {
+    const ToolRun list = runTool({"soundfont", "--list", at("Bank.sf2")});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(linesOf(list.out), (std::vector<std::string>{at("Bank.sf2"), "  000-005  Lead  (1 zones)", "  000-006  Soft Lead  (1 zones)"}));
+
+    const ToolRun dry = runTool({"soundfont", "--dry-run", "--json", "--preset", "0:5", at("Bank.sf2")});
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    const std::vector<std::string> lines = linesOf(dry.out);
+    ASSERT_EQ(lines.size(), 3u) << dry.out;  // the wave, the program, the one report
+    const nlohmann::json wave = nlohmann::json::parse(lines[0]);
+    EXPECT_EQ(wave["sampleName"], "TONE        ");
+    EXPECT_EQ(wave["frames"], 200);
+    EXPECT_EQ(wave["unityNote"], 60);
+    EXPECT_EQ(nlohmann::json::parse(lines[1])["keygroups"].size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(lines[2])["report"], "Preset 000-005 Lead: 1 key ranges are cut to keys 24..120");
+    EXPECT_FALSE(std::filesystem::exists(dir / "Bank"));
+
+    const ToolRun none = runTool({"soundfont", "--preset", "Piano*", at("Bank.sf2")});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "No preset of " + at("Bank.sf2") + " matches Piano*\n");
+    EXPECT_EQ(runTool({"soundfont", "--velocity", "0", at("Bank.sf2")}).status, 2);
+}
+
+}  // namespace
+}  // namespace tembrola

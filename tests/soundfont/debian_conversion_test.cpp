@@ -1,0 +1,157 @@
+// Debian's banks (scripts/setup.sh installs fluid-soundfont-gs and timgm6mb-soundfont) converted
+// whole. Every wave's audio is compared with the bank's points as this test reads them itself:
+// smpl's place and the sample headers come from a scan of the RIFF chunks written here.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "files/path_text.h"
+#include "programfile/program_file.h"
+#include "programfile/program_file_reader.h"
+#include "soundfont/soundfont_conversion.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace tembrola {
+namespace {
+
+using namespace testing;
+
+const std::filesystem::path kBanks = "/usr/share/sounds/sf2";
+
+std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | std::uint32_t(b.at(at + 3)) << 24;
+}
+std::int16_t le16s(const std::vector<std::uint8_t>& b, std::size_t at) { return static_cast<std::int16_t>(b.at(at) | b.at(at + 1) << 8); }
+
+// The bank as an independent reader sees it: where smpl's points start, and each sample's
+// [start, end) in points (shdr: 46-byte records, start at 20, end at 24; the last one terminal).
+struct ScannedBank {
+    std::vector<std::uint8_t> bytes;
+    std::size_t points = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> samples;
+};
+ScannedBank scan(const std::filesystem::path& path) {
+    ScannedBank bank{readBytes(path), 0, {}};
+    const std::vector<std::uint8_t>& b = bank.bytes;
+    for (std::size_t at = 12; at + 12 <= b.size(); at += 8 + le32(b, at + 4) + (le32(b, at + 4) & 1)) {
+        const std::string type(b.begin() + at + 8, b.begin() + at + 12);
+        const std::size_t end = at + 8 + le32(b, at + 4);
+        for (std::size_t sub = at + 12; sub + 8 <= end; sub += 8 + le32(b, sub + 4) + (le32(b, sub + 4) & 1)) {
+            const std::string id(b.begin() + sub, b.begin() + sub + 4);
+            if (type == "sdta" && id == "smpl") bank.points = sub + 8;
+            if (type == "pdta" && id == "shdr") {
+                for (std::size_t r = sub + 8; r + 2 * 46 <= sub + 8 + le32(b, sub + 4); r += 46) bank.samples.emplace_back(le32(b, r + 20), le32(b, r + 24));
+            }
+        }
+    }
+    return bank;
+}
+
+std::map<std::string, std::vector<std::uint8_t>> chunksOf(const std::vector<std::uint8_t>& file) {
+    std::map<std::string, std::vector<std::uint8_t>> chunks;
+    for (std::size_t at = 12; at + 8 <= file.size(); at += 8 + le32(file, at + 4) + (le32(file, at + 4) & 1)) {
+        chunks[std::string(file.begin() + at, file.begin() + at + 4)] = {file.begin() + at + 8, file.begin() + at + 8 + le32(file, at + 4)};
+    }
+    return chunks;
+}
+
+struct DebianBank {
+    std::string file;
+    std::size_t presets;  // as measured on the packages
+};
+
+class DebianConversion : public ::testing::TestWithParam<DebianBank> {};
+
+TEST_P(DebianConversion, WholeBank) {
+    const std::filesystem::path path = kBanks / GetParam().file;
+    ASSERT_TRUE(std::filesystem::is_regular_file(path)) << path << " is missing: scripts/setup.sh installs it";
+    TempDir dir;
+    SoundFontOptions options;
+    options.outputFolder = fromFsPath(dir.path());
+    const std::vector<std::string> banks{fromFsPath(path)};
+    RecordingUi planUi;
+    std::vector<SoundFontBankPlan> plans;
+    ASSERT_EQ(planSoundFontBanks(planUi, banks, options, [&plans](const SoundFontBankPlan& plan) { plans.push_back(plan); }), 0u);
+    ASSERT_EQ(plans.size(), 1u);
+    const SoundFontBankPlan& plan = plans[0];
+    RecordingUi ui;
+    ASSERT_EQ(convertSoundFontBanks(ui, banks, options), 0u);
+
+    // No preset needs more than 99 keygroups, and each sounding preset is a program.
+    for (const std::string& line : plan.reports) EXPECT_EQ(line.find("is not converted"), std::string::npos) << line;
+    EXPECT_LE(plan.programs.size(), GetParam().presets);
+    EXPECT_GT(plan.programs.size(), GetParam().presets / 2);
+
+    const ScannedBank bank = scan(path);
+    ASSERT_GT(bank.points, 0u);
+    std::set<std::string> waveNames;
+    for (const PlannedWave& wave : plan.waves) {
+        SCOPED_TRACE(wave.path);
+        waveNames.insert(wave.sampleName);
+        // The wave's points lie inside its samples as the scan finds them.
+        std::vector<std::size_t> firsts{wave.offset};
+        if (wave.rightOffset) firsts.push_back(*wave.rightOffset);
+        ASSERT_EQ(firsts.size(), wave.samples.size());
+        for (std::size_t h = 0; h < firsts.size(); ++h) {
+            const auto [start, end] = bank.samples.at(wave.samples[h]);
+            EXPECT_GE(firsts[h], bank.points + 2 * std::size_t{start});
+            EXPECT_LE(firsts[h] + 2 * wave.frames, bank.points + 2 * std::size_t{end});
+        }
+        const auto chunks = chunksOf(readBytes(toFsPath(wave.path)));
+        const std::vector<std::uint8_t>& data = chunks.at("data");
+        const std::size_t channels = wave.rightOffset && !wave.mixed ? 2 : 1;
+        ASSERT_EQ(data.size(), 2 * channels * wave.frames);
+        bool same = true;
+        for (std::size_t f = 0; f < wave.frames && same; ++f) {
+            const int left = le16s(bank.bytes, firsts[0] + 2 * f);
+            if (!wave.rightOffset) {
+                same = le16s(data, 2 * f) == left;
+            } else if (wave.mixed) {
+                same = le16s(data, 2 * f) == ((left + le16s(bank.bytes, firsts[1] + 2 * f)) >> 1);
+            } else {
+                same = le16s(data, 4 * f) == left && le16s(data, 4 * f + 2) == le16s(bank.bytes, firsts[1] + 2 * f);
+            }
+        }
+        EXPECT_TRUE(same);
+        // The sampler chunk: the unity note at 12, the loop (when there is one) inside the frames.
+        const std::vector<std::uint8_t>& smpl = chunks.at("smpl");
+        EXPECT_EQ(le32(smpl, 12), wave.description.unityNote);
+        EXPECT_EQ(le32(smpl, 28), wave.description.loop ? 1u : 0u);
+        if (wave.description.loop) {
+            EXPECT_LT(le32(smpl, 44), le32(smpl, 48));
+            EXPECT_LT(le32(smpl, 48), wave.frames);
+        }
+    }
+    EXPECT_EQ(waveNames.size(), plan.waves.size());
+
+    // Every keygroup names a wave written beside its program.
+    for (const SoundFontProgramPlan& program : plan.programs) {
+        const ProgramFileLoad load = loadProgramFile(toFsPath(program.program.path));
+        ASSERT_TRUE(load.failure.empty()) << load.failure;
+        ASSERT_EQ(load.read.contents.keygroups.size(), program.keygroupWaves.size());
+        ASSERT_LE(program.keygroupWaves.size(), kMaxSoundFontKeygroups);
+        for (std::size_t k = 0; k < program.keygroupWaves.size(); ++k) {
+            const KeygroupBlock& block = load.read.contents.keygroups[k];
+            std::string name;
+            for (std::size_t i = 0; i < kSamplerNameLength; ++i) name += decodeSamplerChar(parameterAt(block, keygroup_byte::zone1SampleName + i));
+            EXPECT_EQ(name, plan.waves[program.keygroupWaves[k]].sampleName);
+            EXPECT_GE(parameterAt(block, keygroup_byte::keyLow), kLowestProgramKey);
+            EXPECT_LE(parameterAt(block, keygroup_byte::keyHigh), kHighestProgramKey);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, DebianConversion, ::testing::Values(DebianBank{"FluidR3_GS.sf2", 33}, DebianBank{"TimGM6mb.sf2", 136}),
+                         [](const auto& info) { return info.param.file.substr(0, info.param.file.find('.')); });
+
+}  // namespace
+}  // namespace tembrola
