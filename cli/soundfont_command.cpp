@@ -102,6 +102,7 @@ void addSoundFontCommand(CLI::App& app, CommandContext& context) {
     command->add_option("--velocity", request->velocity, "Convert the zones that hold this velocity (1-127)")
         ->check(CLI::Range(1, 127))
         ->default_val(unsigned{kDefaultSoundFontVelocity});
+    command->add_flag("--all-layers", request->options.allLayers, "Write one program per velocity layer, numbered as the Awave conversion numbers its layers");
     command->add_flag("--stereo", request->options.stereo, "Write stereo pairs as two-channel waves rather than mixing them to one");
     command->add_option("--preset", request->options.presetPattern, "Convert only the presets whose name matches (* and ?), or BANK:PROGRAM")
         ->option_text("PATTERN");

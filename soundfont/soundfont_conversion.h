@@ -29,6 +29,7 @@ inline constexpr std::size_t kMaxSoundFontKeygroups = 99;
 
 struct SoundFontOptions {
     std::uint8_t velocity = kDefaultSoundFontVelocity;  // the zones that hold it are the ones converted
+    bool allLayers = false;      // one program per velocity layer rather than the zones of one velocity
     bool stereo = false;         // a stereo pair becomes a two-channel wave rather than their mean
     std::string presetPattern;   // empty: every preset (see presetMatches)
     std::string outputFolder;    // empty: each bank's folder lies beside it
@@ -71,6 +72,7 @@ struct PlannedWave {
 
 struct SoundFontProgramPlan {
     std::size_t preset = 0;
+    std::size_t layer = 0, layerCount = 1;  // with allLayers: the preset's layer k of n
     PlannedProgram program;
     std::vector<std::size_t> keygroupWaves;  // into SoundFontBankPlan::waves
 };

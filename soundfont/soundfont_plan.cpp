@@ -32,6 +32,7 @@ constexpr std::size_t kProgramNumberDigits = 3;
 constexpr std::int32_t kCentsPerSemitone = 100;
 constexpr std::uint8_t kHighestNote = 127;
 constexpr unsigned kLowestVelocity = 1;
+constexpr std::size_t kOneDigitLayers = 9;  // up to 9 layers a program name ends in one digit
 constexpr std::uint64_t kFractionUnit = std::uint64_t{1} << 32;  // the pitch fraction of one semitone
 
 // Generators a program cannot carry, by the kind its report names.
@@ -227,6 +228,35 @@ void pairHalves(std::vector<Candidate>& candidates, const SoundFontBank& bank, P
     }
 }
 
+// The velocities that stand for the preset's layers: the velocity axis cut at every zone's range
+// bounds, one velocity for each piece that sounds other zones than the pieces before it.
+std::vector<std::uint8_t> layerVelocities(const SoundFontPreset& preset) {
+    std::set<unsigned> bounds{0};
+    for (const SoundFontZone& zone : preset.zones) bounds.insert({zone.velocities.low, zone.velocities.high + 1u});
+    std::set<std::vector<std::size_t>> seen;
+    std::vector<std::uint8_t> velocities;
+    for (unsigned velocity : bounds) {
+        if (velocity > kHighestKey) break;
+        std::vector<std::size_t> zones;
+        for (std::size_t z = 0; z < preset.zones.size(); ++z) {
+            if (velocity >= preset.zones[z].velocities.low && velocity <= preset.zones[z].velocities.high) zones.push_back(z);
+        }
+        if (!zones.empty() && seen.insert(zones).second) velocities.push_back(static_cast<std::uint8_t>(velocity));
+    }
+    return velocities;
+}
+
+// The program name of a layer: its number replaces the last characters, one digit for up to 9
+// layers and two beyond, as the Awave conversion numbers its layers.
+std::string layerName(const std::string& name, const SoundFontProgramPlan& program) {
+    if (program.layerCount < 2) return name;
+    std::string shown = samplerShownName(name);
+    const std::string digits = program.layerCount <= kOneDigitLayers ? std::to_string(program.layer)
+                                                                     : std::string(program.layer < 10 ? "0" : "") + std::to_string(program.layer);
+    shown.replace(shown.size() - digits.size(), digits.size(), digits);
+    return shown;
+}
+
 // A keygroup before the waves have names: its keys and its sound.
 struct PlannedKeygroup {
     SoundFontRange keys;
@@ -263,10 +293,10 @@ UnityPitch unityPitch(std::uint8_t root, std::int32_t tuning, std::int32_t scale
     // u in cents: 100 k - ((k - root) x S + T), split into whole notes and what lies above.
     const std::int64_t cents = kCentsPerSemitone * k - ((k - root) * scaleTuning + tuning);
     if (cents < 0) return {0, 0, true};
-    std::int64_t note = cents / kCentsPerSemitone;
+    const std::int64_t note = cents / kCentsPerSemitone;
+    // Whole cents: 99 of them round to less than 2^32, so the fraction never carries into the note.
     const std::int64_t rest = cents % kCentsPerSemitone;
-    std::uint64_t fraction = (static_cast<std::uint64_t>(rest) * kFractionUnit + kCentsPerSemitone / 2) / kCentsPerSemitone;
-    if (fraction == kFractionUnit) ++note, fraction = 0;
+    const std::uint64_t fraction = (static_cast<std::uint64_t>(rest) * kFractionUnit + kCentsPerSemitone / 2) / kCentsPerSemitone;
     if (note > kHighestNote) return {kHighestNote, 0, true};
     return {static_cast<std::uint8_t>(note), static_cast<std::uint32_t>(fraction), false};
 }
@@ -294,59 +324,63 @@ SoundFontBankPlan planSoundFontBank(const SoundFontBank& bank, const std::string
     for (std::size_t p : converted) {
         const SoundFontPreset& preset = bank.presets[p];
         PresetFindings findings;
-        std::vector<Candidate> candidates = candidatesOf(preset, bank, options.velocity, findings);
-        pairHalves(candidates, bank, findings);
+        const std::vector<std::uint8_t> layers = options.allLayers ? layerVelocities(preset) : std::vector<std::uint8_t>{options.velocity};
+        for (std::size_t layer = 0; layer < layers.size(); ++layer) {
+            std::vector<Candidate> candidates = candidatesOf(preset, bank, layers[layer], findings);
+            pairHalves(candidates, bank, findings);
 
-        // The sounds first, so that a preset refused for its size adds no wave.
-        std::vector<std::pair<SoundFontRange, SoundKey>> sounds;
-        std::vector<const Candidate*> soundOf;
-        for (const Candidate& c : candidates) {
-            const SoundFontZone& zone = *c.zone;
-            if (c.partner && bank.samples[zone.sample].channel() == SampleChannel::right) continue;  // its left half makes the wave
-            std::optional<std::pair<std::size_t, std::uint32_t>> right;
-            if (c.partner) {
-                right.emplace(candidates[*c.partner].zone->sample, candidates[*c.partner].zone->start);
-                if (!options.stereo) ++findings.mixed;
-            }
-            SoundKey key{zone.sample, zone.start, zone.end, loops(zone), zone.loopStart, zone.loopEnd, c.pitch.note, c.pitch.fraction, right};
-            if (std::find(sounds.begin(), sounds.end(), std::pair(c.keys, key)) != sounds.end()) continue;  // a sample laid twice on one range
-            sounds.emplace_back(c.keys, key);
-            soundOf.push_back(&c);
-        }
-        findings.lines(preset, options.velocity, plan.reports);
-        if (sounds.size() > kMaxSoundFontKeygroups) {
-            plan.reports.push_back(soundFontTooManyKeygroups(preset.name, sounds.size(), kMaxSoundFontKeygroups));
-            continue;
-        }
-        if (sounds.empty()) continue;
-
-        std::vector<PlannedKeygroup>& keygroups = keygroupsOf.emplace_back();
-        for (std::size_t s = 0; s < sounds.size(); ++s) {
-            const auto [at, isNew] = waveOf.try_emplace(sounds[s].second, plan.waves.size());
-            if (isNew) {
-                const Candidate& c = *soundOf[s];
+            // The sounds first, so that a preset refused for its size adds no wave.
+            std::vector<std::pair<SoundFontRange, SoundKey>> sounds;
+            std::vector<const Candidate*> soundOf;
+            for (const Candidate& c : candidates) {
                 const SoundFontZone& zone = *c.zone;
-                PlannedWave& wave = plan.waves.emplace_back();
-                wave.frames = zone.end - zone.start;
-                wave.offset = bank.points.offset + kPointSize * zone.start;
-                wave.samples.push_back(zone.sample);
-                wave.description.rate = bank.samples[zone.sample].sampleRate;
-                wave.description.unityNote = c.pitch.note;
-                wave.description.pitchFraction = c.pitch.fraction;
-                if (loops(zone)) wave.description.loop = WaveLoop{zone.loopStart - zone.start, zone.loopEnd - zone.start - 1};
+                if (c.partner && bank.samples[zone.sample].channel() == SampleChannel::right) continue;  // its left half makes the wave
+                std::optional<std::pair<std::size_t, std::uint32_t>> right;
                 if (c.partner) {
-                    const SoundFontZone& right = *candidates[*c.partner].zone;
-                    wave.rightOffset = bank.points.offset + kPointSize * right.start;
-                    wave.samples.push_back(right.sample);
-                    wave.mixed = !options.stereo;
-                    wave.description.channels = options.stereo ? 2 : 1;
+                    right.emplace(candidates[*c.partner].zone->sample, candidates[*c.partner].zone->start);
+                    if (!options.stereo) ++findings.mixed;
                 }
+                SoundKey key{zone.sample, zone.start, zone.end, loops(zone), zone.loopStart, zone.loopEnd, c.pitch.note, c.pitch.fraction, right};
+                if (std::find(sounds.begin(), sounds.end(), std::pair(c.keys, key)) != sounds.end()) continue;  // a sample laid twice on one range
+                sounds.emplace_back(c.keys, key);
+                soundOf.push_back(&c);
             }
-            keygroups.push_back({sounds[s].first, at->second});
+            if (sounds.size() > kMaxSoundFontKeygroups) {
+                plan.reports.push_back(soundFontTooManyKeygroups(layers.size() > 1 ? preset.name + " " + std::to_string(layer) : preset.name, sounds.size(), kMaxSoundFontKeygroups));
+                continue;
+            }
+            if (sounds.empty()) continue;
+
+            std::vector<PlannedKeygroup>& keygroups = keygroupsOf.emplace_back();
+            for (std::size_t s = 0; s < sounds.size(); ++s) {
+                const auto [at, isNew] = waveOf.try_emplace(sounds[s].second, plan.waves.size());
+                if (isNew) {
+                    const Candidate& c = *soundOf[s];
+                    const SoundFontZone& zone = *c.zone;
+                    PlannedWave& wave = plan.waves.emplace_back();
+                    wave.frames = zone.end - zone.start;
+                    wave.offset = bank.points.offset + kPointSize * zone.start;
+                    wave.samples.push_back(zone.sample);
+                    wave.description.rate = bank.samples[zone.sample].sampleRate;
+                    wave.description.unityNote = c.pitch.note;
+                    wave.description.pitchFraction = c.pitch.fraction;
+                    if (loops(zone)) wave.description.loop = WaveLoop{zone.loopStart - zone.start, zone.loopEnd - zone.start - 1};
+                    if (c.partner) {
+                        const SoundFontZone& right = *candidates[*c.partner].zone;
+                        wave.rightOffset = bank.points.offset + kPointSize * right.start;
+                        wave.samples.push_back(right.sample);
+                        wave.mixed = !options.stereo;
+                        wave.description.channels = options.stereo ? 2 : 1;
+                    }
+                }
+                keygroups.push_back({sounds[s].first, at->second});
+            }
+            std::stable_sort(keygroups.begin(), keygroups.end(),
+                             [](const PlannedKeygroup& a, const PlannedKeygroup& b) { return std::pair(a.keys.low, a.keys.high) < std::pair(b.keys.low, b.keys.high); });
+            plan.programs.push_back({p, layer, layers.size(), {}, {}});
         }
-        std::stable_sort(keygroups.begin(), keygroups.end(),
-                         [](const PlannedKeygroup& a, const PlannedKeygroup& b) { return std::pair(a.keys.low, a.keys.high) < std::pair(b.keys.low, b.keys.high); });
-        plan.programs.push_back({p, {}, {}});
+        if (options.allLayers) findings.layersLeftOut.clear();
+        findings.lines(preset, options.velocity, plan.reports);
     }
 
     // Names last, once every program and wave is known: each is distinct across the bank.
@@ -359,15 +393,18 @@ SoundFontBankPlan planSoundFontBank(const SoundFontBank& bank, const std::string
         plan.waves[w].path = fromFsPath(toFsPath(outputFolder) / toFsPath(fileSafeName(copyFileName(waveNames[w]))));
     }
     std::vector<std::string> programNames;
-    for (const SoundFontProgramPlan& program : plan.programs) programNames.push_back(asciiUpper(bank.presets[program.preset].name));
+    for (const SoundFontProgramPlan& program : plan.programs) programNames.push_back(layerName(asciiUpper(bank.presets[program.preset].name), program));
     programNames = uniqueSampleNames(programNames);
     std::set<std::string> fileNames;  // letter case aside, as Windows compares them
     for (std::size_t i = 0; i < plan.programs.size(); ++i) {
         SoundFontProgramPlan& program = plan.programs[i];
         const SoundFontPreset& preset = bank.presets[program.preset];
         const std::string stem = fileSafeName(threeDigits(preset.bank) + "-" + threeDigits(preset.program) + " " + preset.name);
-        std::string fileName = stem + std::string(kProgramExtension);
-        for (std::size_t n = 2; !fileNames.insert(asciiUpper(fileName)).second; ++n) fileName = stem + " " + std::to_string(n) + std::string(kProgramExtension);
+        const std::string layer = program.layerCount > 1 ? "_" + std::to_string(program.layer) : "";
+        std::string fileName = stem + layer + std::string(kProgramExtension);
+        for (std::size_t n = 2; !fileNames.insert(asciiUpper(fileName)).second; ++n) {
+            fileName = stem + " " + std::to_string(n) + layer + std::string(kProgramExtension);
+        }
         program.program.path = fromFsPath(toFsPath(outputFolder) / toFsPath(fileName));
 
         std::vector<KeygroupBlock> blocks;

@@ -223,6 +223,32 @@ TEST(SoundFontPlan, VelocityLayers) {
     EXPECT_TRUE(reported(quiet, "64-127"));
 }
 
+TEST(SoundFontPlan, AllLayers) {
+    // Zones over velocities 0..63 and 64..127, and one over all of them: two layers, cut at 64.
+    // A third zone over 0..127 alone would make no third layer: every piece sounds it with others.
+    const TestBank bank = bankOf({{{range(gen::velocityRange, 0, 63), amount(gen::sampleId, 0)}},
+                                  {{range(gen::velocityRange, 64, 127), amount(gen::sampleId, 1)}},
+                                  {{range(gen::keyRange, 90, 100), amount(gen::sampleId, 2)}}},
+                                 {sample("Soft", 100, 300), sample("Loud", 400, 600), sample("Top", 700, 900)});
+    SoundFontOptions options;
+    options.allLayers = true;
+    const SoundFontBankPlan plan = planOf(bank, options);
+    ASSERT_EQ(plan.programs.size(), 2u);
+    EXPECT_EQ(toFsPath(plan.programs[0].program.path).filename(), "000-001 Piano_0.s3p");
+    EXPECT_EQ(toFsPath(plan.programs[1].program.path).filename(), "000-001 Piano_1.s3p");
+    EXPECT_EQ(programNameOf(plan.programs[0].program), "PIANO      0");
+    EXPECT_EQ(programNameOf(plan.programs[1].program), "PIANO      1");
+    EXPECT_EQ(keygroupsOf(plan.programs[0].program), (std::vector<Keygroup>{{24, 120, "SOFT        "}, {90, 100, "TOP         "}}));
+    EXPECT_EQ(keygroupsOf(plan.programs[1].program), (std::vector<Keygroup>{{24, 120, "LOUD        "}, {90, 100, "TOP         "}}));
+    EXPECT_EQ(plan.waves.size(), 3u);  // TOP once for both layers
+    EXPECT_FALSE(reported(plan, "velocity layers"));
+
+    // A preset of one layer keeps its plain name.
+    const SoundFontBankPlan single = planOf(bankOf({{{amount(gen::sampleId, 0)}}}, {sample("Tone", 100, 300)}), options);
+    ASSERT_EQ(single.programs.size(), 1u);
+    EXPECT_EQ(toFsPath(single.programs[0].program.path).filename(), "000-001 Piano.s3p");
+}
+
 TEST(SoundFontPlan, AtMost99Keygroups) {
     TestBank bank;
     bank.points = 30000;
