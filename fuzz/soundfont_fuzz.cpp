@@ -1,13 +1,17 @@
 // The SoundFont reader on arbitrary bytes: it either refuses the bank with a message, or gives
 // presets whose every zone plays a sample it holds, inside that sample and inside the sample
-// points of the file, with a loop that can play.
+// points of the file, with a loop that can play. The conversion's plan of a bank read keeps every
+// wave inside smpl, every loop inside its wave, and at most 99 keygroups on keys 24..120 per program.
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <span>
+#include <string>
 
 #include "fuzz/fuzz_check.h"
 #include "soundfont/soundfont.h"
+#include "soundfont/soundfont_conversion.h"
 
 using namespace tembrola;
 using fuzz::require;
@@ -31,6 +35,23 @@ void checkZone(const SoundFontBank& bank, const SoundFontZone& zone) {
     require(zone.rootKey <= sf2::kHighestKey, "the root is a key");
 }
 
+void checkPlan(const SoundFontBank& bank, const SoundFontBankPlan& plan) {
+    std::set<std::string> names;
+    const std::uint64_t pointsEnd = bank.points.offset + bank.points.length;
+    for (const PlannedWave& wave : plan.waves) {
+        require(names.insert(wave.sampleName).second, "no two waves share a sample name");
+        require(wave.frames > 0, "a wave has frames");
+        require(wave.offset >= bank.points.offset && wave.offset + sf2::kPointSize * wave.frames <= pointsEnd, "a wave lies inside smpl");
+        require(!wave.rightOffset || *wave.rightOffset + sf2::kPointSize * wave.frames <= pointsEnd, "a right half lies inside smpl");
+        require(!wave.description.loop || (wave.description.loop->start <= wave.description.loop->end && wave.description.loop->end < wave.frames),
+                "a loop lies inside its wave");
+    }
+    for (const SoundFontProgramPlan& program : plan.programs) {
+        require(!program.keygroupWaves.empty() && program.keygroupWaves.size() <= kMaxSoundFontKeygroups, "a program has 1 to 99 keygroups");
+        for (std::size_t wave : program.keygroupWaves) require(wave < plan.waves.size(), "a keygroup plays a planned wave");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -50,5 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(!report.sample || *report.sample < bank.samples.size(), "a report names a sample of the bank");
         require(!report.preset || *report.preset < bank.presets.size(), "a report names a preset of the bank");
     }
+    SoundFontOptions options;
+    options.allLayers = size % 2 == 0;  // both ways of taking layers, chosen by the input
+    checkPlan(bank, planSoundFontBank(bank, "out", options));
     return 0;
 }
