@@ -1,3 +1,5 @@
+#include "soundfont/soundfont_conversion.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -6,7 +8,6 @@
 #include "files/messages.h"
 #include "files/path_text.h"
 #include "programfile/program_file.h"
-#include "soundfont/soundfont_conversion.h"
 #include "wave/wave_file.h"
 
 namespace tembrola {

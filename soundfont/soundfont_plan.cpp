@@ -1,17 +1,20 @@
+#include "soundfont/soundfont_conversion.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "files/messages.h"
 #include "files/path_text.h"
 #include "files/text_encoding.h"
 #include "programfile/program_file.h"
 #include "programfile/shared_names.h"
-#include "soundfont/soundfont_conversion.h"
 
 namespace tembrola {
 namespace {
@@ -38,7 +41,7 @@ constexpr std::uint64_t kFractionUnit = std::uint64_t{1} << 32;  // the pitch fr
 // Generators a program cannot carry, by the kind its report names.
 struct UncarriedKind {
     std::string_view text;
-    std::initializer_list<std::uint16_t> generators;
+    std::vector<std::uint16_t> generators;
 };
 const std::array<UncarriedKind, 5> kUncarried{{
     {kSoundFontEnvelopes, {gen::modEnvDelay, gen::modEnvAttack, gen::modEnvHold, gen::modEnvDecay, gen::modEnvSustain, gen::modEnvRelease,
