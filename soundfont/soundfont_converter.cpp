@@ -7,6 +7,7 @@
 #include "files/file_error.h"
 #include "files/messages.h"
 #include "files/path_text.h"
+#include "files/target_check.h"
 #include "programfile/program_file.h"
 #include "wave/wave_file.h"
 
@@ -15,29 +16,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Whether the failure to make a folder means the user may not write where it goes (the bank lies
-// in a shared folder): the message then points to -o.
-bool notWritable(const std::error_code& error) {
-    return error == std::errc::permission_denied || error == std::errc::read_only_file_system || error == std::errc::operation_not_permitted;
-}
-
-// Makes the folder, or takes the one that is there; with checkOnly (a dry run) only looks at what
-// stands at its name and at the folder it goes into. The error says why it cannot be had.
-std::error_code makeFolder(const fs::path& folder, bool checkOnly) {
-    std::error_code error;
-    const fs::file_status status = fs::status(folder, error);
-    if (fs::is_directory(status)) return {};
-    if (error && status.type() != fs::file_type::not_found) return error;
-    if (fs::exists(fs::symlink_status(folder, error))) return std::make_error_code(std::errc::file_exists);  // a file, or a link to nothing
-    if (checkOnly) {
-        const fs::path parent = folder.parent_path().empty() ? fs::path(".") : folder.parent_path();
-        if (!fs::is_directory(parent, error)) return error ? error : std::make_error_code(std::errc::not_a_directory);
-        return {};
+// Whether a folder cannot be made because the user may not write where it goes (the bank lies in a
+// shared folder): the message then points to -o.
+bool notWritable(const std::string& reason) {
+    for (const std::errc error : {std::errc::permission_denied, std::errc::read_only_file_system, std::errc::operation_not_permitted}) {
+        if (reason == std::make_error_code(error).message()) return true;
     }
-    if (fs::create_directory(folder, error)) return {};
-    const std::error_code made = error;
-    if (!fs::is_directory(folder, error)) return made;
-    return {};
+    return false;
 }
 
 }  // namespace
@@ -81,6 +66,26 @@ std::optional<SoundFontBankPlan> SoundFontConverter::plan(const std::string& ban
     for (const SoundFontProgramPlan& program : plan.programs) {
         if (const std::optional<std::string> refusal = claim(program.program.path)) return refuse(failedOn(kCannotWrite, program.program.path, *refusal));
     }
+
+    // A look at the places before anything is written, the same for the dry run: the folders, then
+    // every file. Inside an output folder still to be made only the names can be looked at.
+    const fs::path outer = toFsPath(options_.outputFolder);
+    if (!options_.outputFolder.empty()) {
+        if (const std::optional<std::string> refusal = outputFolderRefusal(outer)) throw FileError(outer, *refusal, kCannotMakeFolder);
+    }
+    if (options_.outputFolder.empty() || fs::is_directory(outer)) {
+        if (const std::optional<std::string> refusal = outputFolderRefusal(toFsPath(folder))) {
+            if (notWritable(*refusal)) return refuse(soundFontFolderNotWritable(bankPath, folder, *refusal));
+            throw FileError(toFsPath(folder), *refusal, kCannotMakeFolder);
+        }
+    }
+    const auto look = [](const std::string& path) {
+        if (const std::optional<std::string> refusal = targetRefusal(toFsPath(path), TargetNaming::derived, TargetFolder::madeByTheJob)) {
+            throw FileError(toFsPath(path), *refusal);
+        }
+    };
+    for (const PlannedWave& wave : plan.waves) look(wave.path);
+    for (const SoundFontProgramPlan& program : plan.programs) look(program.program.path);
     return plan;
 }
 
@@ -89,18 +94,13 @@ int SoundFontConverter::convertBank(const std::string& bankPath, std::size_t ban
     ui_.showProgress(progress);
     const std::optional<SoundFontBankPlan> planned = plan(bankPath);
     if (!planned) return 1;
-    const fs::path folder = toFsPath(planned->outputFolder);
-    if (!options_.outputFolder.empty()) {
-        if (const std::error_code error = makeFolder(toFsPath(options_.outputFolder), false)) {
-            throw FileError(toFsPath(options_.outputFolder), error.message(), kCannotMakeFolder);
-        }
-    }
-    if (const std::error_code error = makeFolder(folder, false)) {
-        if (notWritable(error)) {
-            ui_.showMessage(soundFontFolderNotWritable(bankPath, planned->outputFolder, error.message()));
-            return 1;
-        }
-        throw FileError(folder, error.message(), kCannotMakeFolder);
+    if (!options_.outputFolder.empty()) makeOutputFolder(toFsPath(options_.outputFolder));
+    try {
+        makeOutputFolder(toFsPath(planned->outputFolder));
+    } catch (const FileError& error) {
+        if (!notWritable(error.reason())) throw;
+        ui_.showMessage(soundFontFolderNotWritable(bankPath, planned->outputFolder, error.reason()));
+        return 1;
     }
 
     std::optional<WaveFile> source = WaveFile::open(toFsPath(bankPath));
@@ -133,19 +133,6 @@ int SoundFontConverter::convertBank(const std::string& bankPath, std::size_t ban
 int SoundFontConverter::planBank(const std::string& bankPath, const SoundFontPlanHandler& onPlan) {
     const std::optional<SoundFontBankPlan> planned = plan(bankPath);
     if (!planned) return 1;
-    if (!options_.outputFolder.empty()) {
-        const fs::path outer = toFsPath(options_.outputFolder);
-        if (const std::error_code error = makeFolder(outer, true)) throw FileError(outer, error.message(), kCannotMakeFolder);
-    }
-    // Inside an output folder still to be made, the bank's folder is checked as far as it can be.
-    const fs::path folder = toFsPath(planned->outputFolder);
-    if (options_.outputFolder.empty() || fs::is_directory(toFsPath(options_.outputFolder))) {
-        if (const std::error_code error = makeFolder(folder, true)) {
-            if (!notWritable(error)) throw FileError(folder, error.message(), kCannotMakeFolder);
-            ui_.showMessage(soundFontFolderNotWritable(bankPath, planned->outputFolder, error.message()));
-            return 1;
-        }
-    }
     onPlan(*planned);
     return 0;
 }

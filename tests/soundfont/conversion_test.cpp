@@ -475,6 +475,14 @@ TEST(SoundFontConversion, DryRunWritesNothing) {
     ASSERT_EQ(plans.size(), 1u);
     EXPECT_EQ(plans[0].waves.size(), 1u);
     EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"Good.sf2"}));
+    // A folder where a wave goes: refused on the dry run as on the real one, before the program
+    // or any other file of the bank is written.
+    std::filesystem::create_directories(dir / "Good" / "TONE.wav");
+    EXPECT_THROW(planSoundFontBanks(ui, banks, {}, [](const SoundFontBankPlan&) {}), FileError);
+    EXPECT_THROW(convertSoundFontBanks(ui, banks, {}), FileError);
+    EXPECT_EQ(listFolder(dir / "Good"), (std::vector<std::string>{"TONE.wav"}));
+    std::filesystem::remove_all(dir / "Good");
+
     // A file where the bank's folder goes is refused on the dry run as on the real one.
     writeText(dir / "Good", "in the way");
     EXPECT_THROW(planSoundFontBanks(ui, banks, {}, [](const SoundFontBankPlan&) {}), FileError);
