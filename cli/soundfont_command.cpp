@@ -118,10 +118,11 @@ void addSoundFontCommand(CLI::App& app, CommandContext& context) {
         }
         request->options.velocity = static_cast<std::uint8_t>(request->velocity);
         ConsoleUi ui(context.err, context.errIsTerminal);
+        const std::vector<std::string> banks = eachInputOnce(ui, request->banks);
         std::size_t refused = 0;
         if (request->dryRun) {
             PlanListing listing(context.out, request->json);
-            refused = planSoundFontBanks(ui, request->banks, request->options, [&context, &listing, request](const SoundFontBankPlan& plan) {
+            refused = planSoundFontBanks(ui, banks, request->options, [&context, &listing, request](const SoundFontBankPlan& plan) {
                 for (const PlannedWave& wave : plan.waves) listWave(context.out, request->json, wave);
                 for (const SoundFontProgramPlan& program : plan.programs) listing.program(program.program);
                 for (const std::string& line : plan.reports) {
@@ -133,7 +134,7 @@ void addSoundFontCommand(CLI::App& app, CommandContext& context) {
                 }
             });
         } else {
-            refused = convertSoundFontBanks(ui, request->banks, request->options, [&context, &ui](const std::string& path) {
+            refused = convertSoundFontBanks(ui, banks, request->options, [&context, &ui](const std::string& path) {
                 ui.clearProgressLine();  // a terminal shows both streams on one screen
                 context.out << path << '\n';
                 context.out.flush();
