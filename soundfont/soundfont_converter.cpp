@@ -90,7 +90,9 @@ std::optional<SoundFontBankPlan> SoundFontConverter::plan(const std::string& ban
 }
 
 int SoundFontConverter::convertBank(const std::string& bankPath, std::size_t bank, std::size_t bankCount) {
-    ConversionProgress progress{bank, bankCount, 0, 0};
+    ConversionProgress progress;
+    progress.listing = bank;
+    progress.listingCount = bankCount;
     ui_.showProgress(progress);
     const std::optional<SoundFontBankPlan> planned = plan(bankPath);
     if (!planned) return 1;
@@ -108,6 +110,8 @@ int SoundFontConverter::convertBank(const std::string& bankPath, std::size_t ban
     progress.waveCount = planned->waves.size();
     for (const PlannedWave& wave : planned->waves) {
         ++progress.wave;
+        progress.step = ConversionStep::copyingWave;
+        progress.item = wave.sampleName;
         ui_.showProgress(progress);
         const fs::path target = toFsPath(wave.path);
         if (!wave.rightOffset) {
@@ -119,6 +123,9 @@ int SoundFontConverter::convertBank(const std::string& bankPath, std::size_t ban
         written(wave.path);
     }
     for (const SoundFontProgramPlan& program : planned->programs) {
+        progress.step = ConversionStep::writingProgram;
+        progress.item = program.program.path;
+        ui_.showProgress(progress);
         writeProgramFile(toFsPath(program.program.path), program.program.image);
         written(program.program.path);
     }
