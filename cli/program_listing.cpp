@@ -43,15 +43,7 @@ nlohmann::json noteJson(int key) {
 
 void setPathJson(nlohmann::json& document, const std::string& key, const std::string& path) {
     document[key] = path;
-    if (isUtf8(path)) return;
-    constexpr char kHexDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        hex += kHexDigits[byte >> 4];
-        hex += kHexDigits[byte & 0x0F];
-    }
-    document[key + "Bytes"] = hex;
+    if (!isUtf8(path)) document[key + "Bytes"] = hexBytes(path);
 }
 
 nlohmann::json programHeadJson(const std::string& file, const ProgramFileContents& contents) {

@@ -94,15 +94,9 @@ std::string escapedText(std::string_view text, LineBreaks lineBreaks) {
     constexpr char32_t kDelete = 0x7F;
     constexpr char32_t kFirstC1Control = 0x80;
     constexpr char32_t kLastC1Control = 0x9F;
-    constexpr char kHexDigits[] = "0123456789abcdef";
     std::string escaped;
-    const auto escape = [&escaped, &kHexDigits](std::string_view bytes) {
-        for (const char c : bytes) {
-            const auto byte = static_cast<std::uint8_t>(c);
-            escaped += "\\x";
-            escaped += kHexDigits[byte >> 4];
-            escaped += kHexDigits[byte & 0x0F];
-        }
+    const auto escape = [&escaped](std::string_view bytes) {
+        for (std::size_t i = 0; i < bytes.size(); ++i) escaped += "\\x" + hexBytes(bytes.substr(i, 1));
     };
     while (!text.empty()) {
         const std::optional<DecodedCharacter> decoded = decodeUtf8(text);
@@ -118,6 +112,17 @@ std::string escapedText(std::string_view text, LineBreaks lineBreaks) {
         text.remove_prefix(length);
     }
     return escaped;
+}
+
+std::string hexBytes(std::string_view bytes) {
+    constexpr char kHexDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : bytes) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        hex += kHexDigits[byte >> 4];
+        hex += kHexDigits[byte & 0x0F];
+    }
+    return hex;
 }
 
 std::string utf8FromCp1252(std::string_view text) {

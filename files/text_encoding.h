@@ -32,6 +32,9 @@ std::size_t wholeUtf8Prefix(std::string_view text);
 enum class LineBreaks { keep, escape };
 std::string escapedText(std::string_view text, LineBreaks lineBreaks = LineBreaks::escape);
 
+// Each byte of bytes as two lower-case hex digits ("\xe9t" gives "e974").
+std::string hexBytes(std::string_view bytes);
+
 // text read as code page 1252, in UTF-8. The five bytes that page leaves undefined stand for the
 // control characters of the same numbers, as Windows converts them.
 std::string utf8FromCp1252(std::string_view text);

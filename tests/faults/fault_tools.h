@@ -33,6 +33,15 @@ namespace fs = std::filesystem;
 
 inline std::string systemReason(int error) { return std::strerror(error); }
 
+// The ordinary user the fault tests drop to as root (through setpriv), who owns nothing else.
+constexpr uid_t kOrdinaryUser = 65534;  // nobody
+
+// An Awave listing of one layer whose one entry names wave.
+inline std::string listingOf(std::string_view instrument, std::string_view wave) {
+    return "instrument '" + std::string(instrument) + "'\r\nLayer: 0\r\nkeyrange root waveform\r\nC0..B8 C3 '" + std::string(wave) +
+           "'\r\nTotal 1 waveforms\r\nTotal size: 100 bytes\r\n";
+}
+
 inline std::string readText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -28,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ToolResult;
+using testing::listingOf;
 
 const std::string kTool = TEMBROLA_CLI_PATH;
 const std::string kStrace = TEMBROLA_STRACE_PATH;  // empty when strace was not found
@@ -75,11 +76,6 @@ void writeOldTarget(const fs::path& target, TargetState state) {
             testing::writeText(target.parent_path(), "a file where the output's folder should be\n");
             break;
     }
-}
-
-std::string listingOf(std::string_view instrument, std::string_view wave) {
-    return "instrument '" + std::string(instrument) + "'\r\nLayer: 0\r\nkeyrange root waveform\r\nC0..B8 C3 '" + std::string(wave) +
-           "'\r\nTotal 1 waveforms\r\nTotal size: 100 bytes\r\n";
 }
 
 void writeWave(const fs::path& path) {
@@ -654,7 +650,7 @@ TEST(UnnamedFile, IsLinkedForAnOrdinaryUser) {
     std::vector<std::string> tool = {kTool, "model", (sounds / "Kick.wav").string()};
     if (::geteuid() == 0) {
         // Root becomes nobody, with no capabilities left, the owner of the folder and its files.
-        for (const fs::path& path : {sounds, sounds / "Kick.wav", sounds / "Kick.s3p"}) ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        for (const fs::path& path : {sounds, sounds / "Kick.wav", sounds / "Kick.s3p"}) ASSERT_EQ(::chown(path.c_str(), testing::kOrdinaryUser, testing::kOrdinaryUser), 0);
         fs::permissions(temp.path(), fs::perms::others_exec, fs::perm_options::add);
         tool.insert(tool.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all"});
     }
@@ -672,7 +668,7 @@ TEST(UnnamedFile, IsLinkedForAnOrdinaryUser) {
     EXPECT_EQ(testing::readBytes(sounds / "Kick.s3p").size(), 805U);
     struct stat owner {};
     ASSERT_EQ(::stat((sounds / "Kick.s3p").c_str(), &owner), 0);
-    EXPECT_EQ(owner.st_uid, ::geteuid() == 0 ? uid_t{65534} : ::geteuid()) << "written by the ordinary user";
+    EXPECT_EQ(owner.st_uid, ::geteuid() == 0 ? testing::kOrdinaryUser : ::geteuid()) << "written by the ordinary user";
     EXPECT_EQ(testing::listFolder(sounds), (std::vector<std::string>{"Kick.s3p", "Kick.wav"}));
 }
 

@@ -32,7 +32,7 @@ using testing::ToolResult;
 const std::string kTool = TEMBROLA_CLI_PATH;
 const std::string kFailingReaddir = TEMBROLA_FAILING_READDIR;
 const std::string kSetpriv = "/usr/bin/setpriv";
-constexpr uid_t kOrdinaryUser = 65534;  // nobody
+using testing::kOrdinaryUser;
 
 std::string reason(int error) { return testing::systemReason(error); }
 const std::string kNotARegularFile = "Not a regular file";

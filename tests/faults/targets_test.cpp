@@ -29,16 +29,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ToolResult;
+using testing::listingOf;
 
 const std::string kTool = TEMBROLA_CLI_PATH;
 const std::string kStrace = TEMBROLA_STRACE_PATH;
-constexpr uid_t kOrdinaryUser = 65534;  // nobody
+using testing::kOrdinaryUser;
 constexpr std::size_t kNameLimit = 255;  // bytes of one name, on the file systems under test
-
-std::string listingOf(std::string_view instrument, std::string_view wave) {
-    return "instrument '" + std::string(instrument) + "'\r\nLayer: 0\r\nkeyrange root waveform\r\nC0..B8 C3 '" + std::string(wave) +
-           "'\r\nTotal 1 waveforms\r\nTotal size: 100 bytes\r\n";
-}
 
 // A program for the key map, made by the tool itself (as a model of a sound's name): the program
 // path of sound.
