@@ -13,6 +13,12 @@ namespace fs = std::filesystem;
 // Why entry cannot be made as a new name in its folder (target_check_posix.cpp, _win32.cpp).
 std::optional<std::string> newEntryRefusal(const fs::path& entry);
 
+std::optional<std::string> targetRefusal(const fs::path& target, TargetNaming naming, TargetFolder folder) {
+    std::optional<TargetRefusal> refusal = firstTargetRefusal(std::span(&target, 1), naming, folder);
+    if (!refusal) return std::nullopt;
+    return std::move(refusal->reason);
+}
+
 // A folder is taken where it stands; otherwise the name must be free (a dangling link is not) and
 // the folder around it must take new entries.
 std::optional<std::string> outputFolderRefusal(const fs::path& folder) {

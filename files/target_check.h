@@ -7,7 +7,9 @@
 // before any of them is written. The writer still stops what changes after the look.
 
 #include <filesystem>
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace tembrola {
@@ -29,6 +31,15 @@ enum class TargetFolder {
 // nullopt when nothing a look shows stands in the way.
 std::optional<std::string> targetRefusal(const std::filesystem::path& target, TargetNaming naming,
                                          TargetFolder folder = TargetFolder::existing);
+
+// The first of targets that cannot be written, and why, as targetRefusal gives it. A job's plan
+// asks here for all its files at once: each folder is looked at once, not once per file.
+struct TargetRefusal {
+    std::size_t target = 0;  // into targets
+    std::string reason;
+};
+std::optional<TargetRefusal> firstTargetRefusal(std::span<const std::filesystem::path> targets, TargetNaming naming,
+                                                TargetFolder folder = TargetFolder::existing);
 
 // Why folder can neither be made nor taken where it stands as the folder of a job's outputs
 // ("File exists" for a file or a dangling link there, "Too many levels of symbolic links", ...).

@@ -25,38 +25,49 @@ fs::path folderOf(const fs::path& path) {
     return folder.empty() ? fs::path(".") : folder;
 }
 
-// The name against the limit of the file system that folder is on, and the whole path against the system's.
-std::optional<std::string> nameLengthRefusal(const fs::path& folder, const fs::path& entry) {
-    if (entry.native().size() >= PATH_MAX) return systemReason(ENAMETOOLONG);
-    const std::size_t nameLength = entry.filename().native().size();
-    if (nameLength <= _POSIX_NAME_MAX) return std::nullopt;  // every file system takes as much, without asking
-    const long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    if (nameMax > 0 && nameLength > static_cast<std::size_t>(nameMax)) return systemReason(ENAMETOOLONG);
-    return std::nullopt;
-}
+// What a look at one folder shows, taken once for all the targets in it.
+struct FolderLook {
+    fs::path folder;
+    std::optional<std::string> link;   // a link on the way that the writer would refuse
+    bool there = false;                // the folder stands (else the job makes it: only names count)
+    std::optional<std::string> entry;  // why no new name can be made in it
+    fs::path limitFolder;              // the folder whose file system sets the name limit
+    long nameMax = -1;                 // asked for only when a name is longer than every system takes
+};
 
 // The nearest folder on the way to path that is there: the file system a folder not yet made will be on.
 fs::path nearestExistingFolder(fs::path path) {
     struct stat status {};
-    do {
-        path = folderOf(path);
-    } while (::stat(path.c_str(), &status) != 0 && path != path.parent_path() && path != ".");
+    while (::stat(path.c_str(), &status) != 0 && path != path.parent_path() && path != ".") path = folderOf(path);
     return path;
 }
 
-}  // namespace
-
-std::optional<std::string> newEntryRefusal(const fs::path& entry) {
-    const fs::path folder = folderOf(entry);
+FolderLook lookAtFolder(const fs::path& folder) {
+    FolderLook look;
+    look.folder = folder;
+    // The writer walks its way to the folder first: a link it would refuse comes before all else.
+    look.link = untrustedLinkTo(folder);
+    struct stat status {};
+    look.there = ::stat(folder.c_str(), &status) == 0 || errno != ENOENT;
     // "FOLDER/." is reached only through a folder: a file there gives ENOTDIR, as the writer's open
     // in it would, and one call tells that and whether the user may make names there.
-    if (::faccessat(AT_FDCWD, (folder / ".").c_str(), W_OK | X_OK, AT_EACCESS) != 0) return systemReason(errno);
-    return nameLengthRefusal(folder, entry);
+    if (::faccessat(AT_FDCWD, (folder / ".").c_str(), W_OK | X_OK, AT_EACCESS) != 0) look.entry = systemReason(errno);
+    look.limitFolder = look.there ? folder : nearestExistingFolder(folder);
+    return look;
 }
 
-std::optional<std::string> targetRefusal(const fs::path& target, TargetNaming naming, TargetFolder folder) {
-    // The writer walks its way to the folder first: a link it would refuse comes before all else.
-    if (std::optional<std::string> link = untrustedLinkTo(folderOf(target))) return link;
+// The name against the limit of the file system the folder is on, and the whole path against the system's.
+std::optional<std::string> nameLengthRefusal(FolderLook& look, const fs::path& entry) {
+    if (entry.native().size() >= PATH_MAX) return systemReason(ENAMETOOLONG);
+    const std::size_t nameLength = entry.filename().native().size();
+    if (nameLength <= _POSIX_NAME_MAX) return std::nullopt;  // every file system takes as much, without asking
+    if (look.nameMax < 0) look.nameMax = ::pathconf(look.limitFolder.c_str(), _PC_NAME_MAX);
+    if (look.nameMax > 0 && nameLength > static_cast<std::size_t>(look.nameMax)) return systemReason(ENAMETOOLONG);
+    return std::nullopt;
+}
+
+std::optional<std::string> targetRefusalIn(FolderLook& look, const fs::path& target, TargetNaming naming, TargetFolder folder) {
+    if (look.link) return look.link;
     struct stat status {};
     // A derived target's link is replaced, never written through; a name the user gave is followed.
     const int looked = naming == TargetNaming::user ? ::stat(target.c_str(), &status) : ::lstat(target.c_str(), &status);
@@ -70,11 +81,27 @@ std::optional<std::string> targetRefusal(const fs::path& target, TargetNaming na
             return std::string(kNotARegularFile);
         }
     }
-    if (folder == TargetFolder::madeByTheJob) {
-        struct stat folderStatus {};
-        if (::stat(folderOf(target).c_str(), &folderStatus) != 0 && errno == ENOENT) return nameLengthRefusal(nearestExistingFolder(target), target);
+    if (folder == TargetFolder::madeByTheJob && !look.there) return nameLengthRefusal(look, target);
+    if (look.entry) return look.entry;
+    return nameLengthRefusal(look, target);
+}
+
+}  // namespace
+
+std::optional<std::string> newEntryRefusal(const fs::path& entry) {
+    FolderLook look = lookAtFolder(folderOf(entry));
+    if (look.entry) return look.entry;
+    return nameLengthRefusal(look, entry);
+}
+
+std::optional<TargetRefusal> firstTargetRefusal(std::span<const fs::path> targets, TargetNaming naming, TargetFolder folder) {
+    std::optional<FolderLook> look;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const fs::path folderPath = folderOf(targets[i]);
+        if (!look || look->folder != folderPath) look = lookAtFolder(folderPath);
+        if (std::optional<std::string> reason = targetRefusalIn(*look, targets[i], naming, folder)) return TargetRefusal{i, std::move(*reason)};
     }
-    return newEntryRefusal(target);
+    return std::nullopt;
 }
 
 std::optional<std::string> copySourceRefusal(const fs::path& source) {

@@ -24,7 +24,9 @@ std::optional<std::string> newEntryRefusal(const fs::path& entry) {
     return std::nullopt;
 }
 
-std::optional<std::string> targetRefusal(const fs::path& target, TargetNaming, TargetFolder folder) {
+namespace {
+
+std::optional<std::string> targetRefusalOf(const fs::path& target, TargetFolder folder) {
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return std::string(std::strerror(EISDIR));  // Windows has no code of its own for this
@@ -32,6 +34,15 @@ std::optional<std::string> targetRefusal(const fs::path& target, TargetNaming, T
     }
     if (folder == TargetFolder::madeByTheJob && GetFileAttributesW(target.parent_path().c_str()) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
     return newEntryRefusal(target);
+}
+
+}  // namespace
+
+std::optional<TargetRefusal> firstTargetRefusal(std::span<const fs::path> targets, TargetNaming, TargetFolder folder) {
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (std::optional<std::string> reason = targetRefusalOf(targets[i], folder)) return TargetRefusal{i, std::move(*reason)};
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> copySourceRefusal(const fs::path& source) {

@@ -79,13 +79,12 @@ std::optional<SoundFontBankPlan> SoundFontConverter::plan(const std::string& ban
             throw FileError(toFsPath(folder), *refusal, kCannotMakeFolder);
         }
     }
-    const auto look = [](const std::string& path) {
-        if (const std::optional<std::string> refusal = targetRefusal(toFsPath(path), TargetNaming::derived, TargetFolder::madeByTheJob)) {
-            throw FileError(toFsPath(path), *refusal);
-        }
-    };
-    for (const PlannedWave& wave : plan.waves) look(wave.path);
-    for (const SoundFontProgramPlan& program : plan.programs) look(program.program.path);
+    std::vector<fs::path> targets;
+    for (const PlannedWave& wave : plan.waves) targets.push_back(toFsPath(wave.path));
+    for (const SoundFontProgramPlan& program : plan.programs) targets.push_back(toFsPath(program.program.path));
+    if (std::optional<TargetRefusal> refusal = firstTargetRefusal(targets, TargetNaming::derived, TargetFolder::madeByTheJob)) {
+        throw FileError(targets[refusal->target], refusal->reason);
+    }
     return plan;
 }
 

@@ -113,11 +113,9 @@ public:
     }
 
 private:
-    static constexpr std::uint64_t kFramesPerRead = 16 * 1024;
+    static constexpr std::uint64_t kFramesPerRead = 64 * 1024;
 
-    static std::int32_t sampleAt(const std::vector<std::uint8_t>& bytes, std::size_t frame) {
-        return static_cast<std::int16_t>(bytes[2 * frame] | bytes[2 * frame + 1] << 8);
-    }
+    static std::int32_t sampleAt(const std::uint8_t* bytes) { return static_cast<std::int16_t>(bytes[0] | bytes[1] << 8); }
 
     bool readFrames() {
         const std::uint64_t count = std::min(kFramesPerRead, frames_ - done_);
@@ -129,18 +127,26 @@ private:
             return false;
         done_ += count;
         served_ = 0;
+        // Plain pointers over the whole block, so that the compiler can take many points at once.
+        const std::uint8_t* left = leftSamples_.data();
+        const std::uint8_t* right = rightSamples_.data();
         if (layout_ == PairLayout::interleaved) {
             ready_.resize(2 * frames * kBytesPerSample);
-            for (std::size_t frame = 0; frame < frames; ++frame) {
-                std::copy_n(leftSamples_.begin() + static_cast<std::ptrdiff_t>(2 * frame), kBytesPerSample, ready_.begin() + static_cast<std::ptrdiff_t>(4 * frame));
-                std::copy_n(rightSamples_.begin() + static_cast<std::ptrdiff_t>(2 * frame), kBytesPerSample, ready_.begin() + static_cast<std::ptrdiff_t>(4 * frame + 2));
+            std::uint8_t* out = ready_.data();
+            for (std::size_t at = 0; at < frames * kBytesPerSample; at += kBytesPerSample) {
+                out[2 * at] = left[at];
+                out[2 * at + 1] = left[at + 1];
+                out[2 * at + 2] = right[at];
+                out[2 * at + 3] = right[at + 1];
             }
         } else {
             ready_.resize(frames * kBytesPerSample);
-            for (std::size_t frame = 0; frame < frames; ++frame) {
+            std::uint8_t* out = ready_.data();
+            for (std::size_t at = 0; at < frames * kBytesPerSample; at += kBytesPerSample) {
                 // The mean, rounded down: an arithmetic shift of the sum, which always fits 16 bits.
-                const auto mixed = static_cast<std::uint16_t>((sampleAt(leftSamples_, frame) + sampleAt(rightSamples_, frame)) >> 1);
-                put(ready_, 2 * frame, u16le(mixed));
+                const auto mixed = static_cast<std::uint16_t>((sampleAt(left + at) + sampleAt(right + at)) >> 1);
+                out[at] = static_cast<std::uint8_t>(mixed);
+                out[at + 1] = static_cast<std::uint8_t>(mixed >> 8);
             }
         }
         return true;
