@@ -27,8 +27,9 @@ case_entries=${BENCH_CASE_ENTRIES:-${sizes[5]}}    # entries of the folder of th
 case_layers=${BENCH_CASE_LAYERS:-${sizes[6]}}      # its layers, 99 waves each
 zeros_bytes=${BENCH_ZEROS_BYTES:-${sizes[7]}}      # the wave of the empty-chunk listing
 xfs_bytes=${BENCH_XFS_BYTES:-${sizes[8]}}          # all waves of the listing on XFS together
+soundfont_bank=${BENCH_SOUNDFONT_BANK:-/usr/share/sounds/sf2/FluidR3_GM.sf2}  # a General MIDI bank
 parent=${BENCH_DIR:-/var/tmp}                      # where the temporary folder goes
-rows=" ${BENCH_ROWS:-awave cases zeros xfs model kit start} "  # which rows to measure
+rows=" ${BENCH_ROWS:-awave cases zeros xfs model kit soundfont start} "  # which rows to measure
 
 die() { echo "bench: $*" >&2; exit 1; }
 
@@ -270,6 +271,34 @@ kit_rss=$(peak_rss "$cli" kit "$kit")
 rm -rf "$kit"
 fi
 
+# ---- SoundFont conversion ------------------------------------------------------------------
+
+soundfont_skip=""
+if wanted soundfont && [ ! -f "$soundfont_bank" ]; then
+  soundfont_skip="not run: no bank at $soundfont_bank (Debian's fluid-soundfont-gm; BENCH_SOUNDFONT_BANK names another)"
+elif wanted soundfont; then
+sf=$work/soundfont
+mkdir -p "$sf"
+soundfont_prepare() { rm -rf "$sf/out" "$sf/copies" "$sf/copy.sf2"; settle; }
+soundfont_floor() { cp "$soundfont_bank" "$sf/copy.sf2"; }
+soundfont_job() { "$cli" soundfont "$soundfont_bank" -o "$sf/out"; }
+# The same files as the conversion's, copied one by one with nothing else done: what making that
+# many files of those sizes costs here.
+soundfont_floor_shaped() { cp -r "$sf/reference" "$sf/copies"; }
+
+echo "Measuring the SoundFont conversion..." >&2
+"$cli" soundfont "$soundfont_bank" -o "$sf/reference-parent" >/dev/null 2>&1 || die "the SoundFont conversion failed"
+mv "$sf/reference-parent/"* "$sf/reference" && rmdir "$sf/reference-parent"
+soundfont_bank_bytes=$(stat -c %s "$soundfont_bank")
+soundfont_written_bytes=$(du -sb --apparent-size "$sf/reference" | cut -f1)
+soundfont_files=$(find "$sf/reference" -type f | wc -l)
+soundfont_prepare
+measure soundfont soundfont_prepare soundfont_floor soundfont_job soundfont_floor_shaped
+soundfont_prepare
+soundfont_rss=$(peak_rss "$cli" soundfont "$soundfont_bank" -o "$sf/out")
+rm -rf "$sf"
+fi
+
 # ---- start of the batch tool --------------------------------------------------------------
 
 if wanted start; then
@@ -344,6 +373,15 @@ fi
 if wanted kit; then
   timed_row kit 2 "AutomaKit" "$kit_entries entries, $kit_wavs \".wav\"" "\`ls -f\`" "$(mib "$kit_rss")"
 fi
+if [ -n "$soundfont_skip" ]; then
+  row "SoundFont conversion" "\`$(basename "$soundfont_bank")\`" "\`cp\` of the bank" "-" "-" "-" "-" "-" "$soundfont_skip"
+elif wanted soundfont; then
+  timed_row soundfont 1.5 "SoundFont conversion" \
+    "\`$(basename "$soundfont_bank")\`, $(gib "$soundfont_bank_bytes"); writes $soundfont_files files, $(gib "$soundfont_written_bytes")" \
+    "\`cp\` of the bank" "$(mib "$soundfont_rss")"
+  row "SoundFont conversion memory" "the same" "-" "<= 32 MiB" "-" "-" "-" "$(mib "$soundfont_rss")" \
+    "$(verdict "$(awk -v k="$soundfont_rss" 'BEGIN { print k / 1024 }')" 32)"
+fi
 if wanted start; then
   timed_row start 3 "batch tool start" "\`--version\`, $start_loops launches" "\`/bin/true\`" "$(mib "$start_rss")"
 fi
@@ -367,6 +405,12 @@ if wanted awave || wanted model; then
   fi
   echo
   echo "Syncs off: fsync and fdatasync preloaded as no-ops (bench_no_fsync), for this measurement only."
+fi
+
+if wanted soundfont && [ -z "$soundfont_skip" ]; then
+  echo
+  echo "The SoundFont conversion against the same $soundfont_files files copied one by one (\`cp -r\` of its output):" \
+    "$(ratio "${times[soundfont.1]}" "${times[soundfont.2]}") x ($(seconds "${times[soundfont.2]}"))."
 fi
 
 echo

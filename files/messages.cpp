@@ -18,6 +18,8 @@ template <typename Number>
 std::string number(Number value) {
     return std::to_string(value);
 }
+// The words that follow a count: "1 stereo pair is", "2 stereo pairs are".
+std::string_view ofCount(std::size_t count, std::string_view one, std::string_view many) { return count == 1 ? one : many; }
 std::string points(std::int64_t from, std::int64_t to) { return joined({"points ", number(from), "..", number(to)}); }
 
 void appendListings(std::string& text, std::string_view heading, const std::vector<std::string>& listings) {
@@ -98,25 +100,28 @@ std::string soundFontLayersLeftOut(unsigned velocity, std::string_view ranges) {
     return joined({"the velocity layers that do not hold velocity ", number(velocity), " are left out: ", ranges});
 }
 std::string soundFontZonesOutsideKeys(std::size_t count, unsigned lowest, unsigned highest) {
-    return joined({number(count), " zones lie wholly outside keys ", number(lowest), "..", number(highest), " and are left out"});
+    return joined({number(count), ofCount(count, " zone lies", " zones lie"), " wholly outside keys ", number(lowest), "..", number(highest),
+                   ofCount(count, " and is left out", " and are left out")});
 }
 std::string soundFontKeysClamped(std::size_t count, unsigned lowest, unsigned highest) {
-    return joined({number(count), " key ranges are cut to keys ", number(lowest), "..", number(highest)});
+    return joined({number(count), ofCount(count, " key range is", " key ranges are"), " cut to keys ", number(lowest), "..", number(highest)});
 }
 std::string soundFontPitchClamped(std::size_t count) {
-    return joined({number(count), " waves play at a pitch outside notes 0..127: their unity note is held at the nearest"});
+    return joined({number(count), ofCount(count, " wave plays at a pitch outside notes 0..127: its", " waves play at a pitch outside notes 0..127: their"),
+                   " unity note is held at the nearest"});
 }
 std::string soundFontPairsMixed(std::size_t count) {
-    return joined({number(count), " stereo pairs are mixed to one channel, (left + right) / 2 (--stereo keeps both)"});
+    return joined({number(count), ofCount(count, " stereo pair is", " stereo pairs are"), " mixed to one channel, (left + right) / 2 (--stereo keeps both)"});
 }
 std::string soundFontHalvesDiffer(std::string_view pairs) {
     return joined({"stereo halves differ, so they stay two mono waves with a keygroup each: ", pairs});
 }
 std::string soundFontLinksRepaired(std::size_t count) {
-    return joined({number(count), " stereo pairs are found by their zones, as their samples' links do not name each other"});
+    return joined({number(count), ofCount(count, " stereo pair is found by its zones, as its", " stereo pairs are found by their zones, as their"),
+                   " samples' links do not name each other"});
 }
 std::string soundFontEmptyZones(std::size_t count) {
-    return joined({number(count), " zones play no points and are left out"});
+    return joined({number(count), ofCount(count, " zone plays no points and is", " zones play no points and are"), " left out"});
 }
 
 std::string failedOn(std::string_view action, std::string_view path, std::string_view reason) { return joined({action, " ", shown(path), ": ", reason}); }

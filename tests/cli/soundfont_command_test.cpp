@@ -61,7 +61,7 @@ TEST_F(SoundFontCommandTest, ListDryRunAndPreset) {
     EXPECT_EQ(wave["frames"], 200);
     EXPECT_EQ(wave["unityNote"], 60);
     EXPECT_EQ(nlohmann::json::parse(lines[1])["keygroups"].size(), 1u);
-    EXPECT_EQ(nlohmann::json::parse(lines[2])["report"], "Preset 000-005 Lead: 1 key ranges are cut to keys 24..120");
+    EXPECT_EQ(nlohmann::json::parse(lines[2])["report"], "Preset 000-005 Lead: 1 key range is cut to keys 24..120");
     EXPECT_FALSE(std::filesystem::exists(dir / "Bank"));
 
     const ToolRun none = runTool({"soundfont", "--preset", "Piano*", at("Bank.sf2")});

@@ -159,8 +159,8 @@ TEST(SoundFontPlan, KeyRangesNarrowedClampedAndDropped) {
     // The preset's 0..100 narrows 46..127 to 46..100; 10..45 is cut to 24..45; 0..20 cannot sound.
     EXPECT_EQ(keygroupsOf(plan.programs[0].program), (std::vector<Keygroup>{{24, 45, "MID         "}, {46, 100, "HIGH        "}}));
     EXPECT_EQ(plan.waves.size(), 2u);
-    EXPECT_TRUE(reported(plan, "Preset 000-001 Piano: 1 zones lie wholly outside keys 24..120"));
-    EXPECT_TRUE(reported(plan, "Preset 000-001 Piano: 1 key ranges are cut to keys 24..120"));
+    EXPECT_TRUE(reported(plan, "Preset 000-001 Piano: 1 zone lies wholly outside keys 24..120"));
+    EXPECT_TRUE(reported(plan, "Preset 000-001 Piano: 1 key range is cut to keys 24..120"));
 }
 
 TEST(SoundFontPlan, LoopAfterOffsets) {
@@ -282,7 +282,7 @@ TEST(SoundFontPlan, StereoPairs) {
     EXPECT_EQ(linked.waves[0].description.channels, 1);
     EXPECT_EQ(linked.waves[0].rightOffset, linked.waves[0].offset + 2 * 300);
     EXPECT_EQ(keygroupsOf(linked.programs.at(0).program).size(), 1u);
-    EXPECT_TRUE(reported(linked, "1 stereo pairs are mixed"));
+    EXPECT_TRUE(reported(linked, "1 stereo pair is mixed"));
     EXPECT_FALSE(reported(linked, "found by their zones"));
     EXPECT_FALSE(reported(linked, "pan"));
 
@@ -296,7 +296,7 @@ TEST(SoundFontPlan, StereoPairs) {
     // Both halves linked to sample 0, as Debian's FluidR3 banks have them: found by the zones.
     const SoundFontBankPlan broken = planOf(stereoBank(0, 0));
     EXPECT_EQ(broken.waves.size(), 1u);
-    EXPECT_TRUE(reported(broken, "1 stereo pairs are found by their zones"));
+    EXPECT_TRUE(reported(broken, "1 stereo pair is found by its zones"));
 
     // Halves of different lengths stay two waves, two keygroups.
     const SoundFontBankPlan differ = planOf(stereoBank(1, 0, 650));
@@ -406,7 +406,7 @@ TEST(SoundFontConversion, WritesWavesAndProgramsBesideTheBank) {
         ASSERT_EQ(static_cast<std::int16_t>(mixed[2 * f] | mixed[2 * f + 1] << 8), expected) << f;
     }
     ASSERT_EQ(ui.messages.size(), 1u);  // the reports, in one message
-    EXPECT_NE(ui.messages[0].find("1 stereo pairs are mixed"), std::string::npos);
+    EXPECT_NE(ui.messages[0].find("1 stereo pair is mixed"), std::string::npos);
 
     // With --stereo and -o: a two-channel wave, left then right in each frame, inside the folder given.
     RecordingUi stereoUi;
