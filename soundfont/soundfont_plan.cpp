@@ -222,8 +222,11 @@ void pairHalves(std::vector<Candidate>& candidates, const SoundFontBank& bank, P
             break;
         }
         if (!candidates[l].partner && differing) {
-            findings.differingHalves.push_back(escapedText(bank.samples[candidates[l].zone->sample].name) + " / " +
-                                               escapedText(bank.samples[candidates[*differing].zone->sample].name));
+            // Named once, however many key ranges lay the same two halves.
+            std::string pair = escapedText(bank.samples[candidates[l].zone->sample].name) + " / " + escapedText(bank.samples[candidates[*differing].zone->sample].name);
+            if (std::find(findings.differingHalves.begin(), findings.differingHalves.end(), pair) == findings.differingHalves.end()) {
+                findings.differingHalves.push_back(std::move(pair));
+            }
         }
     }
     for (const Candidate& c : candidates) {

@@ -304,6 +304,17 @@ TEST(SoundFontPlan, StereoPairs) {
     EXPECT_EQ(keygroupsOf(differ.programs.at(0).program).size(), 2u);
     EXPECT_TRUE(reported(differ, "stereo halves differ, so they stay two mono waves with a keygroup each: Pad(L) / Pad(R)"));
     EXPECT_TRUE(reported(differ, "its pan is not carried"));
+
+    // The same differing halves laid on two key ranges are named once.
+    TestBank twice = bankOf({{{range(gen::keyRange, 24, 60), amount(gen::sampleId, 0)}}, {{range(gen::keyRange, 24, 60), amount(gen::sampleId, 1)}},
+                             {{range(gen::keyRange, 61, 100), amount(gen::sampleId, 0)}}, {{range(gen::keyRange, 61, 100), amount(gen::sampleId, 1)}}},
+                            {sample("Pad(L)", 100, 300), sample("Pad(R)", 400, 650)});
+    twice.samples[0].type = sf2::kLeftSample, twice.samples[0].link = 1;
+    twice.samples[1].type = sf2::kRightSample, twice.samples[1].link = 0;
+    const SoundFontBankPlan plan = planOf(twice);
+    const auto line = std::find_if(plan.reports.begin(), plan.reports.end(), [](const std::string& l) { return l.find("halves differ") != std::string::npos; });
+    ASSERT_NE(line, plan.reports.end());
+    EXPECT_TRUE(line->ends_with("each: Pad(L) / Pad(R)")) << *line;
 }
 
 TEST(SoundFontPlan, SampleLaidTwiceIsOneKeygroup) {
