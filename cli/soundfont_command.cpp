@@ -54,7 +54,7 @@ int listPresets(const std::vector<std::string>& banks, CommandContext& context, 
         }
         context.out << path << '\n';
         for (const SoundFontPreset& preset : read.bank->presets) {
-            context.out << "  " << numbered(preset.bank, preset.program) << "  " << escapedText(preset.name) << "  (" << preset.zones.size() << " zones)\n";
+            context.out << "  " << numbered(preset.bank, preset.program) << "  " << escapedText(preset.name) << "  (" << preset.zones.size() << (preset.zones.size() == 1 ? " zone)\n" : " zones)\n");
         }
     }
     return status;

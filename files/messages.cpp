@@ -80,6 +80,10 @@ std::string soundFontFolderNotWritable(std::string_view bank, std::string_view f
     return joined({"Cannot convert ", shown(bank), ": its folder ", shown(folder), " cannot be made (", reason,
                    "); name a folder you may write with -o FOLDER"});
 }
+std::string soundFontFolderReadOnly(std::string_view bank, std::string_view folder, std::string_view reason) {
+    return joined({"Cannot convert ", shown(bank), ": its folder ", shown(folder), " cannot be written (", reason,
+                   "); name a folder you may write with -o FOLDER"});
+}
 std::string soundFontTooManyKeygroups(std::string_view preset, std::size_t count, std::size_t limit) {
     return joined({"Preset ", shown(preset), " is not converted: it needs ", number(count), " keygroups, and a program holds at most ", number(limit)});
 }

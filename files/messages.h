@@ -117,6 +117,7 @@ std::string loopShort(std::string_view sample, std::int64_t loopStart, std::int6
 
 // The SoundFont conversion: banks and presets it refuses.
 std::string soundFontFolderNotWritable(std::string_view bank, std::string_view folder, std::string_view reason);  // names -o
+std::string soundFontFolderReadOnly(std::string_view bank, std::string_view folder, std::string_view reason);     // the same, for a folder that is there
 std::string soundFontTooManyKeygroups(std::string_view preset, std::size_t count, std::size_t limit);
 std::string soundFontNoPresetMatches(std::string_view bank, std::string_view pattern);
 // The SoundFont conversion: what a program cannot carry, one line per kind and preset.

@@ -19,6 +19,8 @@ std::optional<std::string> targetRefusal(const fs::path& target, TargetNaming na
     return std::move(refusal->reason);
 }
 
+std::optional<std::string> folderWriteRefusal(const fs::path& folder) { return newEntryRefusal(folder / "."); }
+
 // A folder is taken where it stands; otherwise the name must be free (a dangling link is not) and
 // the folder around it must take new entries.
 std::optional<std::string> outputFolderRefusal(const fs::path& folder) {

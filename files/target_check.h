@@ -45,6 +45,9 @@ std::optional<TargetRefusal> firstTargetRefusal(std::span<const std::filesystem:
 // ("File exists" for a file or a dangling link there, "Too many levels of symbolic links", ...).
 std::optional<std::string> outputFolderRefusal(const std::filesystem::path& folder);
 
+// Why no new file can be made in folder ("Permission denied", "Read-only file system", ...).
+std::optional<std::string> folderWriteRefusal(const std::filesystem::path& folder);
+
 // Makes folder, or takes the folder that is there, through the atomic writer's walk (the link
 // rule, files/atomic_file.h; on Windows a junction or a link there is refused and the folder held
 // open). Throws FileError (kCannotMakeFolder) with the system's reason, so that the message names

@@ -78,6 +78,12 @@ std::optional<SoundFontBankPlan> SoundFontConverter::plan(const std::string& ban
             if (notWritable(*refusal)) return refuse(soundFontFolderNotWritable(bankPath, folder, *refusal));
             throw FileError(toFsPath(folder), *refusal, kCannotMakeFolder);
         }
+        // A folder that is there but takes no new files (made by someone else beside a shared bank).
+        if (fs::is_directory(toFsPath(folder))) {
+            if (const std::optional<std::string> refusal = folderWriteRefusal(toFsPath(folder)); refusal && notWritable(*refusal)) {
+                return refuse(soundFontFolderReadOnly(bankPath, folder, *refusal));
+            }
+        }
     }
     std::vector<fs::path> targets;
     for (const PlannedWave& wave : plan.waves) targets.push_back(toFsPath(wave.path));

@@ -50,7 +50,7 @@ TEST_F(SoundFontCommandTest, ConvertsAndPrintsThePathsWritten) {
 TEST_F(SoundFontCommandTest, ListDryRunAndPreset) {
     const ToolRun list = runTool({"soundfont", "--list", at("Bank.sf2")});
     EXPECT_EQ(list.status, 0) << list.err;
-    EXPECT_EQ(linesOf(list.out), (std::vector<std::string>{at("Bank.sf2"), "  000-005  Lead  (1 zones)", "  000-006  Soft Lead  (1 zones)"}));
+    EXPECT_EQ(linesOf(list.out), (std::vector<std::string>{at("Bank.sf2"), "  000-005  Lead  (1 zone)", "  000-006  Soft Lead  (1 zone)"}));
 
     const ToolRun dry = runTool({"soundfont", "--dry-run", "--json", "--preset", "0:5", at("Bank.sf2")});
     EXPECT_EQ(dry.status, 0) << dry.err;

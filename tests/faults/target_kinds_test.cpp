@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "tests/faults/fault_tools.h"
+#include "soundfont/sf2_layout.h"
+#include "tests/soundfont/bank_builder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/wave/wave_builder.h"
 
@@ -470,6 +472,67 @@ TEST_P(AwaveTargets, TheDryRunRefusesWhatTheRealRunRefuses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, AwaveTargets, ::testing::ValuesIn(awaveTargetCases()), [](const auto& info) { return info.param.name; });
+
+// A bank's folder the user may not write, where the bank lies (a shared sound folder): that bank is
+// refused in words that name -o, in the dry run as in the real run, and the next bank goes on.
+struct SoundFontFolderCase {
+    std::string name;
+    std::function<void(const fs::path& scene, const fs::path& out)> plant;
+    std::string err;  // {bank} and {out} stand for the first bank and its folder
+};
+void PrintTo(const SoundFontFolderCase& c, std::ostream* out) { *out << c.name; }
+
+class SoundFontFolders : public ::testing::TestWithParam<SoundFontFolderCase> {};
+
+TEST_P(SoundFontFolders, AFolderTheUserMayNotWriteNamesTheOutputOption) {
+    const SoundFontFolderCase& c = GetParam();
+    if (const std::string why = ordinaryUserUnavailable(); !why.empty()) GTEST_SKIP() << why;
+    testing::TempDir temp;
+    const fs::path shared = temp / "shared", mine = temp / "mine", log = temp / "log";
+    fs::create_directories(shared);
+    fs::create_directories(mine);
+    fs::create_directories(log);
+    testing::TestBank bank;
+    bank.samples = {{"Tone", 100, 300, 0, 0}};
+    bank.instruments = {{"Tone", {{{testing::amount(sf2::gen::sampleId, 0)}}}}};
+    bank.presets = {{"Lead", 0, 0, {{{testing::amount(sf2::gen::instrument, 0)}}}}};
+    testing::writeBytes(shared / "Bank.sf2", testing::buildBank(bank).bytes);
+    testing::writeBytes(mine / "Next.sf2", testing::buildBank(bank).bytes);
+    handOver(temp.path());
+    c.plant(shared, shared / "Bank");
+    const std::string err = replaced(c.err, {{"{bank}", (shared / "Bank.sf2").string()}, {"{out}", (shared / "Bank").string()}});
+
+    for (const bool dryRun : {true, false}) {
+        std::vector<std::string> command = {kTool, "soundfont"};
+        if (::geteuid() == 0) {
+            command.insert(command.begin(), {kSetpriv, "--reuid=" + std::to_string(kOrdinaryUser), "--regid=" + std::to_string(kOrdinaryUser), "--clear-groups"});
+        }
+        if (dryRun) command.push_back("--dry-run");
+        command.push_back((shared / "Bank.sf2").string());
+        command.push_back((mine / "Next.sf2").string());
+        const ToolResult run = testing::runTool(command, log);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), err) << (dryRun ? "dry run" : "real run");
+    }
+    EXPECT_TRUE(fs::exists(mine / "Next" / "000-000 Lead.s3p")) << "the next bank is converted";
+    EXPECT_FALSE(fs::exists(shared / "Bank" / "000-000 Lead.s3p"));
+}
+
+const std::string kNamesTheOption = "); name a folder you may write with -o FOLDER\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, SoundFontFolders,
+    ::testing::Values(
+        SoundFontFolderCase{"FolderBesideTheBankIsReadOnly",
+                            [](const fs::path& scene, const fs::path&) { fs::permissions(scene, fs::perms::owner_write, fs::perm_options::remove); },
+                            "Cannot convert {bank}: its folder {out} cannot be made (" + reason(EACCES) + kNamesTheOption},
+        SoundFontFolderCase{"BankFolderIsThereReadOnly",
+                            [](const fs::path&, const fs::path& out) {
+                                makeFolder(out);
+                                fs::permissions(out, fs::perms::owner_write, fs::perm_options::remove);
+                            },
+                            "Cannot convert {bank}: its folder {out} cannot be written (" + reason(EACCES) + kNamesTheOption}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tembrola

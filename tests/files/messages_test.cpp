@@ -1,0 +1,37 @@
+// Reports that count things read as English for one thing and for many.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "files/messages.h"
+
+namespace tembrola {
+namespace {
+
+TEST(CountedReports, OneThingTakesTheSingular) {
+    struct Case {
+        std::function<std::string(std::size_t)> message;
+        const char* one;
+        const char* three;
+    };
+    const Case cases[] = {
+        {[](std::size_t n) { return soundFontZonesOutsideKeys(n, 24, 120); }, "1 zone lies wholly outside keys 24..120 and is left out",
+         "3 zones lie wholly outside keys 24..120 and are left out"},
+        {[](std::size_t n) { return soundFontKeysClamped(n, 24, 120); }, "1 key range is cut to keys 24..120", "3 key ranges are cut to keys 24..120"},
+        {soundFontPitchClamped, "1 wave plays at a pitch outside notes 0..127: its unity note is held at the nearest",
+         "3 waves play at a pitch outside notes 0..127: their unity note is held at the nearest"},
+        {soundFontPairsMixed, "1 stereo pair is mixed to one channel, (left + right) / 2 (--stereo keeps both)",
+         "3 stereo pairs are mixed to one channel, (left + right) / 2 (--stereo keeps both)"},
+        {soundFontLinksRepaired, "1 stereo pair is found by its zones, as its samples' links do not name each other",
+         "3 stereo pairs are found by their zones, as their samples' links do not name each other"},
+        {soundFontEmptyZones, "1 zone plays no points and is left out", "3 zones play no points and are left out"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.message(1), c.one);
+        EXPECT_EQ(c.message(3), c.three);
+    }
+}
+
+}  // namespace
+}  // namespace tembrola
