@@ -57,6 +57,7 @@ constexpr std::size_t kFormatChannels = 2, kFormatRate = 4, kFormatBits = 14;
 constexpr std::size_t kSamplerUnityNote = 12, kSamplerFraction = 16, kSamplerLoopCount = 28;
 constexpr std::size_t kSamplerLoopStart = 44, kSamplerLoopEnd = 48;  // of the first loop; its end is the last point inside
 constexpr std::size_t kRiffHeader = 12, kChunkIdSize = 4, kChunkHeader = 8;
+constexpr std::uint32_t kPointBits = 16, kPointBytes = 2;
 
 std::uint32_t le16(const std::vector<std::uint8_t>& b, std::size_t at) { return b.at(at) | b.at(at + 1) << 8; }
 std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) { return le16(b, at) | le16(b, at + 2) << 16; }
@@ -116,15 +117,15 @@ struct Pitch {
 
 // u = k - ((k - root) x scaleTuning + tuning) / 100, k the key of the keygroup nearest the root;
 // at 100 cents a key that is root - tuning / 100. The note is floor(u), the fraction the rest x 2^32.
-Pitch unityOf(const Json& zone, int keyLow, int keyHigh, const Json& sample) {
+Pitch unityOf(const Json& zone, int keyLow, int keyHigh) {
     const int override = zone["overridingRootKey"];
     const int original = zone["originalPitch"];
     const std::int64_t root = override >= 0 ? override : original >= kUnpitchedFrom ? kUnpitchedRoot : original;
-    const std::int64_t tuning = kCentsPerNote * zone["coarseTune"].get<int>() + zone["fineTune"].get<int>() + sample["pitchCorrection"].get<int>();
+    const std::int64_t tuning = kCentsPerNote * zone["coarseTune"].get<int>() + zone["fineTune"].get<int>() + zone["pitchCorrection"].get<int>();
     const std::int64_t k = std::clamp<std::int64_t>(root, keyLow, keyHigh);
     const std::int64_t cents = kCentsPerNote * k - ((k - root) * zone["scaleTuning"].get<int>() + tuning);
-    const std::int64_t note = cents >= 0 ? cents / kCentsPerNote : -((-cents + kCentsPerNote - 1) / kCentsPerNote);
-    if (note < 0) return {0, 0};
+    if (cents < 0) return {0, 0};  // pitches outside notes 0..127 are held at the nearer end
+    const std::int64_t note = cents / kCentsPerNote;
     if (note > kHighestNote) return {kHighestNote, 0};
     const std::int64_t rest = cents - note * kCentsPerNote;
     return {static_cast<int>(note), static_cast<std::uint32_t>((rest * kFractionUnit + kCentsPerNote / 2) / kCentsPerNote)};
@@ -132,7 +133,6 @@ Pitch unityOf(const Json& zone, int keyLow, int keyHigh, const Json& sample) {
 
 // A zone that sounds at velocity 100 within the program's keys.
 struct Candidate {
-    const Json* zone;
     const Json* sample;
     int keyLow, keyHigh;
     std::int64_t start, end;  // in points from the sample's first, held inside it
@@ -151,11 +151,12 @@ std::optional<Candidate> candidateOf(const Json& zone, const Json& samples) {
     if (end <= start) return std::nullopt;
     const int low = zone["keys"][0], high = zone["keys"][1];
     if (high < kLowestKey || low > kHighestKey) return std::nullopt;
-    Candidate c{&zone, &sample, std::max(low, kLowestKey), std::min(high, kHighestKey), start, end, std::nullopt, {}, false};
+    Candidate c{&sample, std::max(low, kLowestKey), std::min(high, kHighestKey), start, end, std::nullopt, {}, false};
+    // A loop that cannot play (empty, or outside what plays) is dropped, the zone kept.
     const int mode = zone["sampleMode"];
     const std::int64_t loopStart = zone["loopStart"], loopEnd = zone["loopEnd"];
     if ((mode == kLoop || mode == kLoopThenEnd) && loopStart < loopEnd && loopStart >= start && loopEnd <= end) c.loop.emplace(loopStart, loopEnd);
-    c.pitch = unityOf(zone, c.keyLow, c.keyHigh, sample);
+    c.pitch = unityOf(zone, c.keyLow, c.keyHigh);
     return c;
 }
 
@@ -168,13 +169,19 @@ bool halvesMatch(const Candidate& left, const Candidate& right) {
 }
 
 Sound soundOf(const Candidate& c, const Candidate* right, bool stereo, const Bank& bank) {
-    Sound s{c.keyLow, c.keyHigh, {(*c.sample)["name"].get<std::string>()}, 1, static_cast<std::uint64_t>(c.end - c.start), (*c.sample)["rate"].get<std::uint32_t>(), c.pitch.note,
-            c.pitch.fraction, std::nullopt, 0};
+    Sound s;
+    s.keyLow = c.keyLow;
+    s.keyHigh = c.keyHigh;
+    s.sources.push_back((*c.sample)["name"]);
+    s.frames = static_cast<std::uint64_t>(c.end - c.start);
+    s.rate = (*c.sample)["rate"];
+    s.unityNote = c.pitch.note;
+    s.fraction = c.pitch.fraction;
     if (c.loop) s.loop.emplace(c.loop->first - c.start, c.loop->second - c.start - 1);
     const std::size_t first = (*c.sample)["firstPoint"].get<std::size_t>() + c.start;
     PointHash hash;
     if (right) {
-        s.sources.push_back((*right->sample)["name"].get<std::string>());
+        s.sources.push_back((*right->sample)["name"]);
         const std::size_t rightFirst = (*right->sample)["firstPoint"].get<std::size_t>() + right->start;
         s.channels = stereo ? 2 : 1;
         for (std::uint64_t f = 0; f < s.frames; ++f) {
@@ -261,10 +268,17 @@ Sound writtenSound(const Json& keygroup, const Json& wave) {
     const std::vector<std::uint8_t>& format = chunks.at("fmt ");
     const std::vector<std::uint8_t>& data = chunks.at("data");
     const std::vector<std::uint8_t>& sampler = chunks.at("smpl");
-    EXPECT_EQ(le16(format, kFormatBits), 16u);
+    EXPECT_EQ(le16(format, kFormatBits), kPointBits);
     const std::uint32_t channels = le16(format, kFormatChannels);
-    Sound s{keygroup["keyLow"], keygroup["keyHigh"], wave["samples"].get<std::vector<std::string>>(), channels, data.size() / (2 * channels), le32(format, kFormatRate), static_cast<int>(le32(sampler, kSamplerUnityNote)),
-            le32(sampler, kSamplerFraction), std::nullopt, 0};
+    Sound s;
+    s.keyLow = keygroup["keyLow"];
+    s.keyHigh = keygroup["keyHigh"];
+    s.sources = wave["samples"].get<std::vector<std::string>>();
+    s.channels = channels;
+    s.frames = data.size() / (kPointBytes * channels);
+    s.rate = le32(format, kFormatRate);
+    s.unityNote = static_cast<int>(le32(sampler, kSamplerUnityNote));
+    s.fraction = le32(sampler, kSamplerFraction);
     if (le32(sampler, kSamplerLoopCount) > 0) s.loop.emplace(le32(sampler, kSamplerLoopStart), le32(sampler, kSamplerLoopEnd));
     PointHash hash;
     for (std::uint8_t byte : data) hash.add(byte);
@@ -317,7 +331,7 @@ TEST_P(InstpatchConversion, EveryKeygroupPlaysTheBanksSound) {
 
     Bank bank{Json::parse(readText(dir / "view.json")), {}};
     const std::vector<std::uint8_t> pointBytes = readBytes(dir / "points");
-    for (std::size_t at = 0; at + 1 < pointBytes.size(); at += 2) bank.points.push_back(static_cast<std::int16_t>(le16(pointBytes, at)));
+    for (std::size_t at = 0; at + 1 < pointBytes.size(); at += kPointBytes) bank.points.push_back(static_cast<std::int16_t>(le16(pointBytes, at)));
 
     std::map<std::pair<int, int>, const Json*> presets;
     for (const Json& preset : bank.view["presets"]) {
@@ -338,6 +352,7 @@ TEST_P(InstpatchConversion, EveryKeygroupPlaysTheBanksSound) {
     }
 
     std::set<std::pair<int, int>> converted;
+    std::set<std::string> played;  // the waves some keygroup names
     for (const Json& program : programs) {
         const std::string file = program["file"];
         SCOPED_TRACE(file);
@@ -345,7 +360,11 @@ TEST_P(InstpatchConversion, EveryKeygroupPlaysTheBanksSound) {
         ASSERT_TRUE(presets.contains(numbers));
         ASSERT_TRUE(converted.insert(numbers).second);
         std::multiset<Sound> written;
-        for (const Json& keygroup : program["keygroups"]) written.insert(writtenSound(keygroup, waves.at(trimmed(keygroup["sampleName"]))));
+        for (const Json& keygroup : program["keygroups"]) {
+            const std::string name = trimmed(keygroup["sampleName"]);
+            played.insert(name);
+            written.insert(writtenSound(keygroup, waves.at(name)));
+        }
         const std::set<Sound> expected = expectedKeygroups(*presets[numbers], stereo, bank);
         for (const Sound& s : expected) EXPECT_EQ(written.count(s), 1u) << "libinstpatch's zones give " << s;
         for (const Sound& s : written) EXPECT_TRUE(expected.contains(s)) << "the program holds " << s;
@@ -356,6 +375,11 @@ TEST_P(InstpatchConversion, EveryKeygroupPlaysTheBanksSound) {
             EXPECT_TRUE(expectedKeygroups(*preset, stereo, bank).empty()) << (*preset)["name"];
         }
     }
+    // So every wave written was held against the bank.
+    EXPECT_EQ(played.size(), waves.size());
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(dir / "out" / path.stem())) files += entry.path().extension() == ".wav";
+    EXPECT_EQ(files, waves.size());
 }
 
 // TimGM6mb holds no stereo pairs: --stereo would change nothing there.
