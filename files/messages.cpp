@@ -128,6 +128,37 @@ std::string soundFontEmptyZones(std::size_t count) {
     return joined({number(count), ofCount(count, " zone plays no points and is", " zones play no points and are"), " left out"});
 }
 
+std::string sfzAt(std::string_view file, std::size_t line, std::string_view what) { return joined({shown(file), ", line ", number(line), ": ", what}); }
+std::string sfzNotAnOpcode(std::string_view text) { return joined({shown(text), " is not an opcode: opcodes are written name=value"}); }
+std::string sfzBadValue(std::string_view opcode, std::string_view value, std::string_view what) {
+    return joined({shown(opcode), "=", shown(value), ": ", shown(value), " is not ", what});
+}
+std::string sfzNotOneOf(std::string_view choices) { return joined({"one of ", choices}); }
+std::string sfzOutside(double low, double high) {
+    const auto shownNumber = [](double value) {
+        std::string text = std::to_string(value);
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') text.pop_back();
+        return text;
+    };
+    return joined({"inside ", shownNumber(low), "..", shownNumber(high)});
+}
+std::string sfzUnknownDirective(std::string_view word) { return joined({shown(word), " is not #define or #include"}); }
+std::string sfzIncludeUnread(std::string_view name, std::string_view reason) { return joined({"cannot include ", shown(name), ": ", reason}); }
+std::string sfzIncludesItself(std::string_view name) {
+    return joined({"cannot include ", shown(name), ": it is being read already, and a file that includes itself never ends"});
+}
+std::string sfzIncludesTooDeep(std::size_t limit) { return joined({"includes nest more than ", number(limit), " files deep"}); }
+std::string sfzTooLarge(std::size_t limit) {
+    return joined({"the instrument, with what it includes and defines, passes ", number(limit / (1024 * 1024)), " MiB"});
+}
+std::string sfzTooManyRegions(std::size_t limit) { return joined({"the instrument has more than ", number(limit), " regions"}); }
+std::string sfzOpcodeSkipped(std::string_view opcode) { return joined({"opcode ", shown(opcode), " is not carried: skipped"}); }
+std::string sfzHeaderSkipped(std::string_view header) { return joined({"header <", shown(header), "> is not carried: skipped with its opcodes"}); }
+std::string sfzGeneratorSkipped(std::string_view sample) {
+    return joined({"regions of built-in sounds such as ", shown(sample), " are left out: the program plays sound files"});
+}
+
 std::string failedOn(std::string_view action, std::string_view path, std::string_view reason) { return joined({action, " ", shown(path), ": ", reason}); }
 std::string namedBefore(std::string_view later, std::string_view earlier) {
     return joined({"Skipped ", shown(later), ": it is ", shown(earlier), ", named before"});

@@ -148,6 +148,44 @@ std::string soundFontEmptyZones(std::size_t count);
 inline constexpr std::string_view kSoundFontLowBytesUnused =
     "The bank's 24-bit low bytes (sm24) are not used: the waves hold the 16-bit points";
 
+// The SFZ reader: errors that stop an instrument, each "FILE, line N: WHAT" (sfzAt) with one of these.
+std::string sfzAt(std::string_view file, std::size_t line, std::string_view what);
+std::string sfzNotAnOpcode(std::string_view text);  // "TEXT is not an opcode: opcodes are written name=value"
+inline constexpr std::string_view kSfzUnterminatedHeader = "the header has no closing >";
+inline constexpr std::string_view kSfzUnterminatedComment = "the comment that begins here is not closed with */";
+// "OPCODE=VALUE: VALUE is not WHAT" with WHAT one of the kinds below, or "outside LOW..HIGH".
+std::string sfzBadValue(std::string_view opcode, std::string_view value, std::string_view what);
+inline constexpr std::string_view kSfzNotANumber = "a number";
+inline constexpr std::string_view kSfzNotAWholeNumber = "a whole number";
+inline constexpr std::string_view kSfzNotAKey = "a key (a number or a note name such as c4 or f#3)";
+inline constexpr std::string_view kSfzNotAKeyCenter = "a key (a number or a note name such as c4 or f#3) or sample";
+std::string sfzNotOneOf(std::string_view choices);  // "one of CHOICES"
+std::string sfzOutside(double low, double high);   // "inside LOW..HIGH"
+inline constexpr std::string_view kSfzBadDefine = "#define takes a $NAME (letters, digits, _; at most 64) and a value";
+inline constexpr std::string_view kSfzBadInclude = "#include takes a file name in double quotes";
+std::string sfzUnknownDirective(std::string_view word);  // "WORD is not #define or #include"
+std::string sfzIncludeUnread(std::string_view name, std::string_view reason);  // "cannot include NAME: REASON"
+std::string sfzIncludesItself(std::string_view name);
+std::string sfzIncludesTooDeep(std::size_t limit);
+std::string sfzTooLarge(std::size_t limit);  // the text with its includes and definitions
+std::string sfzTooManyRegions(std::size_t limit);
+// The SFZ reader: what it passes over, one report per kind, "FILE, line N: WHAT" (sfzAt).
+std::string sfzOpcodeSkipped(std::string_view opcode);
+std::string sfzHeaderSkipped(std::string_view header);
+inline constexpr std::string_view kSfzOpcodesOutsideHeader = "opcodes before the first header belong to no region: skipped";
+std::string sfzGeneratorSkipped(std::string_view sample);
+inline constexpr std::string_view kSfzNoSample = "regions without a sample are left out";
+inline constexpr std::string_view kSfzSilent = "regions that no key or velocity plays, or that play nothing (end=-1), are left out";
+inline constexpr std::string_view kSfzReleaseTrigger = "regions played on the release of a key are left out";
+inline constexpr std::string_view kSfzLegatoTrigger = "regions played only on legato notes are left out";
+inline constexpr std::string_view kSfzRoundRobin = "regions of a round robin other than its first (seq_position 1) are left out";
+inline constexpr std::string_view kSfzRandomRange = "regions whose random range (lorand..hirand) does not hold 0 are left out";
+inline constexpr std::string_view kSfzKeySwitch = "regions of a key switch other than the default one (sw_default), or of a key held down, are left out";
+inline constexpr std::string_view kSfzChannelGate = "regions that do not play on MIDI channel 1 are left out";
+inline constexpr std::string_view kSfzControllerGate =
+    "regions whose controller, pitch bend or aftertouch range misses the value it starts at are left out";
+inline constexpr std::string_view kSfzControllerTrigger = "regions played by a controller rather than a key are left out";
+
 // The file services: an action on a path and the system's reason.
 inline constexpr std::string_view kCannotWrite = "Cannot write";
 inline constexpr std::string_view kCannotRead = "Cannot read";

@@ -2,7 +2,7 @@
 """Checks that the source tree keeps its layers: every include points down.
 
     3 clients        app/ cli/
-    2 jobs, views    automakit/ topmodel/ awave/ keymap/ soundfont/
+    2 jobs, views    automakit/ topmodel/ awave/ keymap/ soundfont/ sfz/
     1 formats, seam  programfile/ wave/ jobui/ resources/
     0 file services  files/
 
@@ -21,7 +21,7 @@ from pathlib import Path
 LAYERS = {
     "files": 0,
     "programfile": 1, "wave": 1, "jobui": 1, "resources": 1,
-    "automakit": 2, "topmodel": 2, "awave": 2, "keymap": 2, "soundfont": 2,
+    "automakit": 2, "topmodel": 2, "awave": 2, "keymap": 2, "soundfont": 2, "sfz": 2,
     "app": 3, "cli": 3,
 }
 ABOVE_ALL = {"tests", "fuzz", "bench"}

@@ -1,0 +1,108 @@
+#pragma once
+// The opcodes the SFZ reader takes, with the kind and range of their values: one table that the
+// reader checks every value against as it reads it, and that the regions are built from.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace tembrola::sfz {
+
+enum class ValueKind : std::uint8_t {
+    text,        // any text, blanks inside: a path
+    whole,       // a whole number
+    real,        // a number, fraction allowed
+    key,         // a whole number or a note name
+    keyCenter,   // a key, or "sample": the sound's own root
+    loopMode,    // one of kLoopModes
+    trigger,     // one of kTriggers
+};
+
+struct OpcodeRule {
+    std::string_view name;
+    ValueKind kind;
+    double low;
+    double high;
+};
+
+inline constexpr double kMaxFrame = 4294967296.0;  // 2^32: a frame of the largest sound
+
+// "key" stands for lokey, hikey and pitch_keycenter together; the v1 spellings of the loop
+// opcodes (loopmode ...) are read as the v2 ones.
+inline constexpr OpcodeRule kOpcodes[] = {
+    {"sample", ValueKind::text, 0, 0},
+    {"default_path", ValueKind::text, 0, 0},
+    {"key", ValueKind::key, 0, 127},
+    {"lokey", ValueKind::key, -1, 127},  // -1: no key plays the region
+    {"hikey", ValueKind::key, -1, 127},
+    {"pitch_keycenter", ValueKind::keyCenter, 0, 127},
+    {"lovel", ValueKind::whole, 0, 127},
+    {"hivel", ValueKind::whole, 0, 127},
+    {"tune", ValueKind::real, -9600, 9600},
+    {"transpose", ValueKind::whole, -127, 127},
+    {"note_offset", ValueKind::whole, -127, 127},
+    {"octave_offset", ValueKind::whole, -10, 10},
+    {"offset", ValueKind::whole, 0, kMaxFrame},
+    {"end", ValueKind::whole, -1, kMaxFrame},  // -1: the region plays nothing
+    {"loop_mode", ValueKind::loopMode, 0, 0},
+    {"loop_start", ValueKind::whole, 0, kMaxFrame},
+    {"loop_end", ValueKind::whole, 0, kMaxFrame},
+    // What decides whether a region sounds on a plain key press.
+    {"trigger", ValueKind::trigger, 0, 0},
+    {"seq_position", ValueKind::whole, 1, 1000},
+    {"seq_length", ValueKind::whole, 1, 1000},
+    {"lorand", ValueKind::real, 0, 1},
+    {"hirand", ValueKind::real, 0, 1},
+    {"sw_default", ValueKind::key, 0, 127},
+    {"sw_last", ValueKind::key, 0, 127},
+    {"sw_lolast", ValueKind::key, 0, 127},
+    {"sw_hilast", ValueKind::key, 0, 127},
+    {"sw_down", ValueKind::key, 0, 127},
+    {"sw_up", ValueKind::key, 0, 127},
+    {"sw_previous", ValueKind::key, 0, 127},
+    {"sw_lokey", ValueKind::key, 0, 127},
+    {"sw_hikey", ValueKind::key, 0, 127},
+    {"lochan", ValueKind::whole, 1, 16},
+    {"hichan", ValueKind::whole, 1, 16},
+    {"lobend", ValueKind::whole, -8192, 8192},
+    {"hibend", ValueKind::whole, -8192, 8192},
+    {"lochanaft", ValueKind::whole, 0, 127},
+    {"hichanaft", ValueKind::whole, 0, 127},
+    {"lopolyaft", ValueKind::whole, 0, 127},
+    {"hipolyaft", ValueKind::whole, 0, 127},
+};
+
+// Opcodes that end in a controller's number, 0..127: locc64, set_cc7 ...
+inline constexpr OpcodeRule kControllerOpcodes[] = {
+    {"locc", ValueKind::whole, 0, 127},
+    {"hicc", ValueKind::whole, 0, 127},
+    {"set_cc", ValueKind::whole, 0, 127},   // the value a controller starts at (0 without it)
+    {"on_locc", ValueKind::whole, 0, 127},  // a controller that plays the region
+    {"on_hicc", ValueKind::whole, 0, 127},
+};
+inline constexpr int kHighestController = 127;
+
+inline constexpr std::pair<std::string_view, std::string_view> kAliases[] = {
+    {"loopmode", "loop_mode"}, {"loopstart", "loop_start"}, {"loopend", "loop_end"}};
+
+// Values of the listed kinds, in the order of SfzLoopMode after fromSound.
+inline constexpr std::array<std::string_view, 4> kLoopModes = {"no_loop", "one_shot", "loop_continuous", "loop_sustain"};
+inline constexpr std::string_view kLoopModeChoices = "no_loop, one_shot, loop_continuous, loop_sustain";
+enum class Trigger : std::uint8_t { attack, release, first, legato, releaseKey };
+inline constexpr std::array<std::string_view, 5> kTriggers = {"attack", "release", "first", "legato", "release_key"};
+inline constexpr std::string_view kTriggerChoices = "attack, release, first, legato, release_key";
+
+inline constexpr std::string_view kKeyCenterFromSound = "sample";
+inline constexpr char kGeneratorMark = '*';  // a sample named *sine, *noise ... is a built-in sound
+
+// The headers that hold a region's opcodes, from the top; each inherits those above it.
+inline constexpr std::array<std::string_view, 5> kLevels = {"control", "global", "master", "group", "region"};
+inline constexpr std::size_t kRegionLevel = 4;
+
+// Defaults of what a region sounds with, where no opcode says otherwise.
+inline constexpr std::int32_t kDefaultKeyCenter = 60;
+inline constexpr std::int32_t kPlayedChannel = 1;  // a plain key press comes on channel 1
+inline constexpr std::int32_t kSemitonesPerOctave = 12;
+
+}  // namespace tembrola::sfz

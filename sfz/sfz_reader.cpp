@@ -1,0 +1,566 @@
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <set>
+#include <span>
+#include <utility>
+
+#include "files/input_file.h"
+#include "files/messages.h"
+#include "files/path_text.h"
+#include "sfz/sfz.h"
+#include "sfz/sfz_opcodes.h"
+
+namespace tembrola {
+namespace {
+
+using namespace sfz;
+
+// An error stops the whole instrument; it is thrown to the entry point, which gives it as the failure.
+struct StopReading {
+    std::string text;
+};
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kDefineDirective = "#define";
+constexpr std::string_view kIncludeDirective = "#include";
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+bool isNameCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string withForwardSlashes(std::string_view text) {
+    std::string result(text);
+    std::replace(result.begin(), result.end(), '\\', '/');
+    return result;
+}
+
+std::optional<std::int64_t> wholeNumber(std::string_view text) {
+    if (text.starts_with('+') && text.size() > 1 && isDigit(text[1])) text.remove_prefix(1);
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<double> realNumber(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    // from_chars also takes "inf", "nan" and hexadecimal-free exponents; only plain decimals count.
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return isDigit(c) || c == '.' || c == '-'; })) return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// Semitones of the note letters above C.
+constexpr std::pair<char, int> kNoteLetters[] = {{'c', 0}, {'d', 2}, {'e', 4}, {'f', 5}, {'g', 7}, {'a', 9}, {'b', 11}};
+constexpr std::pair<char, int> kAccidentals[] = {{'#', 1}, {'b', -1}};
+constexpr int kLowestOctave = -1;  // c-1 is key 0
+
+std::optional<std::int32_t> noteName(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    const char letter = static_cast<char>(text.front() | 0x20);  // either case
+    const auto found = std::find_if(std::begin(kNoteLetters), std::end(kNoteLetters), [&](const auto& entry) { return entry.first == letter; });
+    if (found == std::end(kNoteLetters)) return std::nullopt;
+    int semitone = found->second;
+    text.remove_prefix(1);
+    // "bb3" is B flat 3: an accidental is followed by the octave's digit or sign.
+    if (text.size() > 1 && (isDigit(text[1]) || text[1] == '-')) {
+        for (const auto& [mark, change] : kAccidentals) {
+            if (text.front() == mark) {
+                semitone += change;
+                text.remove_prefix(1);
+                break;
+            }
+        }
+    }
+    const std::optional<std::int64_t> octave = wholeNumber(text);
+    if (!octave || *octave < kLowestOctave || *octave > 9) return std::nullopt;
+    return static_cast<std::int32_t>((*octave - kLowestOctave) * kSemitonesPerOctave + semitone);
+}
+
+// What a value gave when it was checked: a number (keys and choices as their numbers), or for
+// text and "sample" nothing.
+struct Setting {
+    std::string value;
+    std::optional<double> number;
+    SfzPlace place;
+};
+using Settings = std::map<std::string, Setting, std::less<>>;
+
+std::optional<double> choiceNumber(std::string_view value, std::span<const std::string_view> choices) {
+    const auto found = std::find(choices.begin(), choices.end(), value);
+    if (found == choices.end()) return std::nullopt;
+    return static_cast<double>(found - choices.begin());
+}
+
+// The rule of an opcode (its name already made the v2 spelling), or nullptr for one not carried.
+const OpcodeRule* ruleOf(std::string_view name) {
+    for (const OpcodeRule& rule : kOpcodes) {
+        if (rule.name == name) return &rule;
+    }
+    for (const OpcodeRule& rule : kControllerOpcodes) {
+        if (!name.starts_with(rule.name)) continue;
+        const std::string_view digits = name.substr(rule.name.size());
+        if (digits.empty() || digits.size() > 3 || !std::all_of(digits.begin(), digits.end(), isDigit)) continue;
+        if (*wholeNumber(digits) <= kHighestController) return &rule;
+    }
+    return nullptr;
+}
+
+// What one report per kind counts on: the opcode with its numbers taken out (amp_velcurve_64 and
+// amp_velcurve_127 are one kind).
+std::string opcodeKind(std::string_view name) {
+    std::string kind;
+    for (char c : name) {
+        if (!isDigit(c)) kind += c;
+        else if (kind.empty() || kind.back() != '#') kind += '#';
+    }
+    return kind;
+}
+
+class Reader {
+public:
+    Reader(const std::filesystem::path& folder, const SfzIncludes& includes) : folder_(folder), includes_(includes) {}
+
+    SfzInstrument read(std::string_view mainName, std::string_view text) {
+        used_ = text.size();
+        // Includes are named from the main file's folder, the main file among them by its own name.
+        readFile(std::string(mainName), sameFileKey(fromFsPath(toFsPath(mainName).filename())), text);
+        closeRegion();
+        return std::move(instrument_);
+    }
+
+private:
+    enum class Section : std::uint8_t { none, level, skipped };
+
+    static std::string sameFileKey(std::string_view name) { return std::filesystem::path(name).lexically_normal().generic_string(); }
+
+    void readFile(const std::string& name, const std::string& key, std::string_view text) {
+        openFiles_.push_back(key);
+        if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+        bool inComment = false;
+        SfzPlace commentStart;
+        std::size_t lineNumber = 0;
+        while (!text.empty() || lineNumber == 0) {
+            const std::size_t lineEnd = std::min(text.find('\n'), text.size());
+            const std::string_view line = text.substr(0, lineEnd);
+            text.remove_prefix(std::min(lineEnd + 1, text.size()));
+            const SfzPlace place{name, ++lineNumber};
+            const std::string code = withoutComments(line, inComment, place, commentStart);
+            readLine(code, place);
+        }
+        if (inComment) fail(commentStart, kSfzUnterminatedComment);
+        openFiles_.pop_back();
+    }
+
+    // The line without its comments: // runs to the line's end, /* ... */ across lines.
+    static std::string withoutComments(std::string_view line, bool& inComment, const SfzPlace& place, SfzPlace& commentStart) {
+        std::string code;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (inComment) {
+                if (line.substr(i).starts_with("*/")) {
+                    inComment = false;
+                    ++i;
+                }
+                continue;
+            }
+            if (line.substr(i).starts_with("//")) break;
+            if (line.substr(i).starts_with("/*")) {
+                inComment = true;
+                commentStart = place;
+                code += ' ';
+                ++i;
+                continue;
+            }
+            code += line[i];
+        }
+        return code;
+    }
+
+    void readLine(std::string_view line, const SfzPlace& place) {
+        const std::string_view code = trimmed(line);
+        if (code.starts_with('#')) {
+            readDirective(code, place);
+            return;
+        }
+        const std::string expanded = substituted(code, place);
+        readCode(expanded, place);
+    }
+
+    void readDirective(std::string_view code, const SfzPlace& place) {
+        std::size_t wordEnd = 0;
+        while (wordEnd < code.size() && !isBlank(code[wordEnd])) ++wordEnd;
+        const std::string_view word = code.substr(0, wordEnd);
+        const std::string_view rest = trimmed(code.substr(wordEnd));
+        if (word == kDefineDirective) define(rest, place);
+        else if (word == kIncludeDirective) include(substituted(rest, place), place);
+        else fail(place, sfzUnknownDirective(word));
+    }
+
+    void define(std::string_view rest, const SfzPlace& place) {
+        std::size_t nameEnd = 1;
+        while (nameEnd < rest.size() && isNameCharacter(rest[nameEnd])) ++nameEnd;
+        const std::string_view name = rest.substr(0, nameEnd);
+        const std::string_view value = trimmed(rest.substr(nameEnd));
+        const bool nameEndsWell = nameEnd == rest.size() || isBlank(rest[nameEnd]);
+        if (!rest.starts_with('$') || name.size() < 2 || name.size() > kMaxDefineName + 1 || !nameEndsWell || value.empty()) {
+            fail(place, kSfzBadDefine);
+        }
+        defines_[std::string(name)] = substituted(value, place);
+    }
+
+    void include(std::string_view quoted, const SfzPlace& place) {
+        if (quoted.size() < 3 || !quoted.starts_with('"') || !quoted.ends_with('"') || quoted.substr(1, quoted.size() - 2).find('"') != std::string_view::npos) {
+            fail(place, kSfzBadInclude);
+        }
+        const std::string name = withForwardSlashes(quoted.substr(1, quoted.size() - 2));
+        const std::string key = sameFileKey(name);
+        if (std::find(openFiles_.begin(), openFiles_.end(), key) != openFiles_.end()) fail(place, sfzIncludesItself(name));
+        if (openFiles_.size() > kMaxIncludeDepth) fail(place, sfzIncludesTooDeep(kMaxIncludeDepth));
+        const SfzText included = includes_(name);
+        if (!included.text) fail(place, sfzIncludeUnread(name, included.failure));
+        count(included.text->size(), place);
+        readFile(name, key, *included.text);
+    }
+
+    // The line with every $NAME that #define gave replaced by its value; the longest name defined wins.
+    std::string substituted(std::string_view code, const SfzPlace& place) {
+        std::string result;
+        std::size_t i = 0;
+        while (i < code.size()) {
+            if (code[i] != '$' || defines_.empty()) {
+                result += code[i++];
+                continue;
+            }
+            std::size_t length = 0;
+            while (length < kMaxDefineName && i + 1 + length < code.size() && isNameCharacter(code[i + 1 + length])) ++length;
+            bool replaced = false;
+            for (; length > 0; --length) {
+                const auto found = defines_.find(std::string(code.substr(i, length + 1)));
+                if (found == defines_.end()) continue;
+                count(found->second.size(), place);
+                result += found->second;
+                i += length + 1;
+                replaced = true;
+                break;
+            }
+            if (!replaced) result += code[i++];
+        }
+        return result;
+    }
+
+    void readCode(std::string_view code, const SfzPlace& place) {
+        std::size_t i = 0;
+        while (i < code.size()) {
+            if (isBlank(code[i])) {
+                ++i;
+                continue;
+            }
+            if (code[i] == '<') {
+                const std::size_t close = code.find('>', i);
+                if (close == std::string_view::npos) fail(place, kSfzUnterminatedHeader);
+                header(code.substr(i + 1, close - i - 1), place);
+                i = close + 1;
+                continue;
+            }
+            const std::size_t nameStart = i;
+            while (i < code.size() && !isBlank(code[i]) && code[i] != '=' && code[i] != '<') ++i;
+            if (i == nameStart || i == code.size() || code[i] != '=') {
+                std::size_t wordEnd = i;
+                while (wordEnd < code.size() && !isBlank(code[wordEnd]) && code[wordEnd] != '<') ++wordEnd;
+                fail(place, sfzNotAnOpcode(code.substr(nameStart, std::max(wordEnd, i + 1) - nameStart)));
+            }
+            const std::string_view name = code.substr(nameStart, i - nameStart);
+            ++i;
+            while (i < code.size() && isBlank(code[i])) ++i;
+            const std::size_t valueEnd = endOfValue(code, i);
+            opcode(name, trimmed(code.substr(i, valueEnd - i)), place);
+            i = valueEnd;
+        }
+    }
+
+    // A value runs to the next header, the next opcode (a blank, then a name and "=") or the line's
+    // end, so that a sample's file name may hold blanks.
+    static std::size_t endOfValue(std::string_view code, std::size_t from) {
+        for (std::size_t i = from; i < code.size(); ++i) {
+            if (code[i] == '<') return i;
+            if (!isBlank(code[i])) continue;
+            std::size_t word = i;
+            while (word < code.size() && isBlank(code[word])) ++word;
+            const std::size_t wordStart = word;
+            while (word < code.size() && !isBlank(code[word]) && code[word] != '=' && code[word] != '<') ++word;
+            if (word > wordStart && word < code.size() && code[word] == '=') return i;
+            i = word - 1;
+        }
+        return code.size();
+    }
+
+    void header(std::string_view name, const SfzPlace& place) {
+        closeRegion();
+        const auto level = std::find(kLevels.begin(), kLevels.end(), name);
+        if (level == kLevels.end()) {
+            section_ = Section::skipped;
+            report(SfzIssue::headerSkipped, std::string(name), place, sfzHeaderSkipped(name));
+            return;
+        }
+        section_ = Section::level;
+        level_ = static_cast<std::size_t>(level - kLevels.begin());
+        for (std::size_t below = level_; below < kLevels.size(); ++below) levels_[below].clear();
+        if (level_ == kRegionLevel) regionPlace_ = place;
+    }
+
+    void opcode(std::string_view written, std::string_view value, const SfzPlace& place) {
+        if (section_ == Section::skipped) return;
+        if (section_ == Section::none) {
+            report(SfzIssue::opcodeOutsideHeader, {}, place, std::string(kSfzOpcodesOutsideHeader));
+            return;
+        }
+        std::string_view name = written;
+        for (const auto& [alias, canonical] : kAliases) {
+            if (name == alias) name = canonical;
+        }
+        const OpcodeRule* rule = ruleOf(name);
+        if (!rule) {
+            report(SfzIssue::opcodeSkipped, opcodeKind(name), place, sfzOpcodeSkipped(written));
+            return;
+        }
+        Setting setting{std::string(value), checked(*rule, written, value, place), place};
+        Settings& settings = levels_[level_];
+        if (name == "key") {
+            // key is lokey, hikey and pitch_keycenter at once, each of which a later opcode may change.
+            for (std::string_view part : {"lokey", "hikey", "pitch_keycenter"}) settings.insert_or_assign(std::string(part), setting);
+        } else {
+            settings.insert_or_assign(std::string(name), std::move(setting));
+        }
+    }
+
+    // The value's number, or an error naming the opcode as written.
+    static std::optional<double> checked(const OpcodeRule& rule, std::string_view written, std::string_view value, const SfzPlace& place) {
+        std::optional<double> number;
+        std::string what;
+        switch (rule.kind) {
+            case ValueKind::text:
+                return std::nullopt;
+            case ValueKind::loopMode:
+                number = choiceNumber(value, kLoopModes);
+                if (!number) fail(place, sfzBadValue(written, value, sfzNotOneOf(kLoopModeChoices)));
+                return number;
+            case ValueKind::trigger:
+                number = choiceNumber(value, kTriggers);
+                if (!number) fail(place, sfzBadValue(written, value, sfzNotOneOf(kTriggerChoices)));
+                return number;
+            case ValueKind::whole:
+                if (const auto whole = wholeNumber(value)) number = static_cast<double>(*whole);
+                what = kSfzNotAWholeNumber;
+                break;
+            case ValueKind::real:
+                number = realNumber(value);
+                what = kSfzNotANumber;
+                break;
+            case ValueKind::keyCenter:
+                if (value == kKeyCenterFromSound) return std::nullopt;
+                [[fallthrough]];
+            case ValueKind::key:
+                if (const auto key = sfzKey(value)) number = *key;
+                what = rule.kind == ValueKind::key ? kSfzNotAKey : kSfzNotAKeyCenter;
+                break;
+        }
+        if (!number) fail(place, sfzBadValue(written, value, what));
+        if (*number < rule.low || *number > rule.high) fail(place, sfzBadValue(written, value, sfzOutside(rule.low, rule.high)));
+        return number;
+    }
+
+    void closeRegion() {
+        if (section_ != Section::level || level_ != kRegionLevel) return;
+        section_ = Section::none;
+        Settings merged;
+        for (const Settings& settings : levels_) {
+            for (const auto& [name, setting] : settings) merged.insert_or_assign(name, setting);
+        }
+        levels_[kRegionLevel].clear();
+        const auto number = [&](std::string_view name, double fallback) {
+            const auto found = merged.find(name);
+            return found == merged.end() || !found->second.number ? fallback : *found->second.number;
+        };
+        const auto has = [&](std::string_view name) { return merged.contains(name); };
+        const auto whole = [&](std::string_view name, double fallback) { return static_cast<std::int32_t>(number(name, fallback)); };
+
+        const auto sample = merged.find("sample");
+        std::optional<std::pair<SfzIssue, std::string>> leftOut;
+        const auto leaveOut = [&](SfzIssue issue, std::string name = {}) {
+            if (!leftOut) leftOut.emplace(issue, std::move(name));
+        };
+        if (sample == merged.end() || sample->second.value.empty()) leaveOut(SfzIssue::noSample);
+        else if (sample->second.value.front() == kGeneratorMark) leaveOut(SfzIssue::generator, sample->second.value);
+        const std::int32_t lowKey = std::max(whole("lokey", 0), 0);
+        if (whole("hikey", 127) < lowKey || whole("hivel", 127) < whole("lovel", 0) || number("end", 0) < 0) leaveOut(SfzIssue::silent);
+        const auto trigger = static_cast<Trigger>(whole("trigger", 0));
+        if (trigger == Trigger::release || trigger == Trigger::releaseKey) leaveOut(SfzIssue::releaseTrigger);
+        if (trigger == Trigger::legato) leaveOut(SfzIssue::legatoTrigger);
+        if (whole("seq_position", 1) != 1) leaveOut(SfzIssue::roundRobin);
+        if (!(number("lorand", 0) <= 0 && number("hirand", 1) > 0)) leaveOut(SfzIssue::randomRange);
+        if (!keySwitchOpen(merged)) leaveOut(SfzIssue::keySwitch);
+        if (!(whole("lochan", 1) <= kPlayedChannel && kPlayedChannel <= whole("hichan", 16))) leaveOut(SfzIssue::channelGate);
+        if (!controllersOpen(merged)) leaveOut(SfzIssue::controllerGate);
+        if (std::any_of(merged.begin(), merged.end(), [](const auto& entry) { return entry.first.starts_with("on_locc") || entry.first.starts_with("on_hicc"); })) {
+            leaveOut(SfzIssue::controllerTrigger);
+        }
+        if (leftOut) {
+            report(leftOut->first, leftOut->second, regionPlace_, leftOutText(leftOut->first, leftOut->second));
+            return;
+        }
+        if (instrument_.regions.size() == kMaxRegions) fail(regionPlace_, sfzTooManyRegions(kMaxRegions));
+
+        SfzRegion region;
+        region.place = regionPlace_;
+        const auto defaultPath = merged.find("default_path");
+        region.sample = withForwardSlashes((defaultPath == merged.end() ? std::string() : defaultPath->second.value) + sample->second.value);
+        region.sound = (folder_ / toFsPath(region.sample)).lexically_normal();
+        region.keyShift = whole("note_offset", 0) + kSemitonesPerOctave * whole("octave_offset", 0);
+        region.lowKey = lowKey + region.keyShift;
+        region.highKey = whole("hikey", 127) + region.keyShift;
+        const auto center = merged.find("pitch_keycenter");
+        if (center != merged.end() && !center->second.number) region.rootKey = std::nullopt;
+        else region.rootKey = whole("pitch_keycenter", kDefaultKeyCenter) + region.keyShift;
+        region.lowVelocity = whole("lovel", 0);
+        region.highVelocity = whole("hivel", 127);
+        region.tune = number("tune", 0);
+        region.transpose = whole("transpose", 0);
+        region.offset = static_cast<std::uint64_t>(number("offset", 0));
+        if (has("end")) region.end = static_cast<std::uint64_t>(number("end", 0));
+        if (has("loop_mode")) region.loopMode = static_cast<SfzLoopMode>(whole("loop_mode", 0) + 1);
+        if (has("loop_start")) region.loopStart = static_cast<std::uint64_t>(number("loop_start", 0));
+        if (has("loop_end")) region.loopEnd = static_cast<std::uint64_t>(number("loop_end", 0));
+        instrument_.regions.push_back(std::move(region));
+    }
+
+    // Without a switch pressed, the default one counts as the last; sw_down and sw_previous ask for
+    // a key held or played before.
+    static bool keySwitchOpen(const Settings& merged) {
+        const auto number = [&](std::string_view name) -> std::optional<double> {
+            const auto found = merged.find(name);
+            return found == merged.end() ? std::nullopt : found->second.number;
+        };
+        if (number("sw_down") || number("sw_previous")) return false;
+        const std::optional<double> current = number("sw_default");
+        if (const auto last = number("sw_last")) return current == last;
+        const auto low = number("sw_lolast");
+        const auto high = number("sw_hilast");
+        if (!low && !high) return true;
+        return current && *current >= low.value_or(0) && *current <= high.value_or(127);
+    }
+
+    // Every controller starts at its set_ccN (0 without it), pitch bend and aftertouch at 0.
+    static bool controllersOpen(const Settings& merged) {
+        const auto number = [&](const std::string& name, double fallback) {
+            const auto found = merged.find(name);
+            return found == merged.end() || !found->second.number ? fallback : *found->second.number;
+        };
+        for (const auto& [name, setting] : merged) {
+            std::string_view controller;
+            if (name.starts_with("locc")) controller = std::string_view(name).substr(4);
+            else if (name.starts_with("hicc")) controller = std::string_view(name).substr(4);
+            else continue;
+            const std::string digits(controller);
+            const double value = number("set_cc" + digits, 0);
+            if (value < number("locc" + digits, 0) || value > number("hicc" + digits, 127)) return false;
+        }
+        constexpr std::pair<std::string_view, std::pair<double, double>> kRanges[] = {
+            {"bend", {-8192, 8192}}, {"chanaft", {0, 127}}, {"polyaft", {0, 127}}};
+        for (const auto& [what, range] : kRanges) {
+            const std::string name(what);
+            if (0 < number("lo" + name, range.first) || 0 > number("hi" + name, range.second)) return false;
+        }
+        return true;
+    }
+
+    static std::string leftOutText(SfzIssue issue, std::string_view name) {
+        switch (issue) {
+            case SfzIssue::generator: return sfzGeneratorSkipped(name);
+            case SfzIssue::noSample: return std::string(kSfzNoSample);
+            case SfzIssue::silent: return std::string(kSfzSilent);
+            case SfzIssue::releaseTrigger: return std::string(kSfzReleaseTrigger);
+            case SfzIssue::legatoTrigger: return std::string(kSfzLegatoTrigger);
+            case SfzIssue::roundRobin: return std::string(kSfzRoundRobin);
+            case SfzIssue::randomRange: return std::string(kSfzRandomRange);
+            case SfzIssue::keySwitch: return std::string(kSfzKeySwitch);
+            case SfzIssue::channelGate: return std::string(kSfzChannelGate);
+            case SfzIssue::controllerGate: return std::string(kSfzControllerGate);
+            case SfzIssue::controllerTrigger: return std::string(kSfzControllerTrigger);
+            default: return {};
+        }
+    }
+
+    // One report per kind: the kind's first place, and its text there.
+    void report(SfzIssue issue, std::string name, const SfzPlace& place, std::string_view what) {
+        const bool oneOfEach = issue == SfzIssue::opcodeSkipped || issue == SfzIssue::headerSkipped;
+        if (!reported_.emplace(issue, oneOfEach ? name : std::string()).second) return;
+        instrument_.reports.push_back({issue, std::move(name), place, sfzAt(place.file, place.line, what)});
+    }
+
+    void count(std::size_t bytes, const SfzPlace& place) {
+        if (bytes > kMaxTextBytes - used_) fail(place, sfzTooLarge(kMaxTextBytes));
+        used_ += bytes;
+    }
+
+    [[noreturn]] static void fail(const SfzPlace& place, std::string_view what) { throw StopReading{sfzAt(place.file, place.line, what)}; }
+
+    const std::filesystem::path& folder_;
+    const SfzIncludes& includes_;
+    std::vector<std::string> openFiles_;
+    std::map<std::string, std::string> defines_;
+    std::array<Settings, kLevels.size()> levels_;
+    Section section_ = Section::none;
+    std::size_t level_ = 0;
+    SfzPlace regionPlace_;
+    std::size_t used_ = 0;
+    std::set<std::pair<SfzIssue, std::string>> reported_;
+    SfzInstrument instrument_;
+};
+
+}  // namespace
+
+std::optional<std::int32_t> sfzKey(std::string_view text) {
+    if (const std::optional<std::int64_t> number = wholeNumber(text)) {
+        if (*number < -1 || *number > 127) return std::nullopt;
+        return static_cast<std::int32_t>(*number);
+    }
+    const std::optional<std::int32_t> note = noteName(text);
+    if (!note || *note < 0 || *note > 127) return std::nullopt;
+    return note;
+}
+
+SfzRead readSfzText(std::string_view mainName, std::string_view text, const std::filesystem::path& folder, const SfzIncludes& includes) {
+    if (text.size() > kMaxTextBytes) return {std::nullopt, sfzAt(mainName, 1, sfzTooLarge(kMaxTextBytes))};
+    try {
+        Reader reader(folder, includes);
+        return {reader.read(mainName, text), {}};
+    } catch (const StopReading& stop) {
+        return {std::nullopt, stop.text};
+    }
+}
+
+SfzRead readSfzFile(const std::filesystem::path& path) {
+    const std::string mainName = fromFsPath(path);
+    const InputBytes main = readRegularFile(path, kMaxTextBytes + 1);
+    if (!main.failure.empty()) return {std::nullopt, failedOn(kCannotRead, mainName, main.failure)};
+    const std::filesystem::path folder = path.parent_path();
+    const SfzIncludes includes = [&](std::string_view name) -> SfzText {
+        InputBytes included = readRegularFile(folder / toFsPath(name), kMaxTextBytes + 1);
+        if (!included.failure.empty()) return {std::nullopt, included.failure};
+        return {std::string(included.bytes.begin(), included.bytes.end()), {}};
+    };
+    const std::string text(main.bytes.begin(), main.bytes.end());
+    return readSfzText(mainName, text, folder, includes);
+}
+
+}  // namespace tembrola
