@@ -133,6 +133,7 @@ std::string sfzNotAnOpcode(std::string_view text) { return joined({shown(text), 
 std::string sfzBadValue(std::string_view opcode, std::string_view value, std::string_view what) {
     return joined({shown(opcode), "=", shown(value), ": ", shown(value), " is not ", what});
 }
+std::string sfzNoValue(std::string_view opcode) { return joined({shown(opcode), "= has no value"}); }
 std::string sfzNotOneOf(std::string_view choices) { return joined({"one of ", choices}); }
 std::string sfzOutside(double low, double high) {
     const auto shownNumber = [](double value) {

@@ -159,6 +159,7 @@ inline constexpr std::string_view kSfzNotANumber = "a number";
 inline constexpr std::string_view kSfzNotAWholeNumber = "a whole number";
 inline constexpr std::string_view kSfzNotAKey = "a key (a number or a note name such as c4 or f#3)";
 inline constexpr std::string_view kSfzNotAKeyCenter = "a key (a number or a note name such as c4 or f#3) or sample";
+std::string sfzNoValue(std::string_view opcode);  // "OPCODE= has no value"
 std::string sfzNotOneOf(std::string_view choices);  // "one of CHOICES"
 std::string sfzOutside(double low, double high);   // "inside LOW..HIGH"
 inline constexpr std::string_view kSfzBadDefine = "#define takes a $NAME (letters, digits, _; at most 64) and a value";

@@ -103,7 +103,8 @@ struct SfzText {
     std::optional<std::string> text;
     std::string failure;
 };
-// Gives an included file by its name as #include writes it, "\" made "/", from the main file's folder.
+// Gives an included file by its name from the main file's folder: as #include writes it, "\" made
+// "/", with "." and "dir/.." steps taken out.
 using SfzIncludes = std::function<SfzText(std::string_view name)>;
 
 // The instrument of text, named mainName in messages; sounds are found from folder.

@@ -226,7 +226,7 @@ private:
         const std::string key = sameFileKey(name);
         if (std::find(openFiles_.begin(), openFiles_.end(), key) != openFiles_.end()) fail(place, sfzIncludesItself(name));
         if (openFiles_.size() > kMaxIncludeDepth) fail(place, sfzIncludesTooDeep(kMaxIncludeDepth));
-        const SfzText included = includes_(name);
+        const SfzText included = includes_(key);
         if (!included.text) fail(place, sfzIncludeUnread(name, included.failure));
         count(included.text->size(), place);
         readFile(name, key, *included.text);
@@ -275,9 +275,11 @@ private:
             const std::size_t nameStart = i;
             while (i < code.size() && !isBlank(code[i]) && code[i] != '=' && code[i] != '<') ++i;
             if (i == nameStart || i == code.size() || code[i] != '=') {
-                std::size_t wordEnd = i;
-                while (wordEnd < code.size() && !isBlank(code[wordEnd]) && code[wordEnd] != '<') ++wordEnd;
-                fail(place, sfzNotAnOpcode(code.substr(nameStart, std::max(wordEnd, i + 1) - nameStart)));
+                std::size_t wordEnd = i;  // a name without "=", or "=" and what follows it without a name
+                if (i == nameStart) {
+                    while (wordEnd < code.size() && !isBlank(code[wordEnd]) && code[wordEnd] != '<') ++wordEnd;
+                }
+                fail(place, sfzNotAnOpcode(code.substr(nameStart, wordEnd - nameStart)));
             }
             const std::string_view name = code.substr(nameStart, i - nameStart);
             ++i;
@@ -345,6 +347,8 @@ private:
 
     // The value's number, or an error naming the opcode as written.
     static std::optional<double> checked(const OpcodeRule& rule, std::string_view written, std::string_view value, const SfzPlace& place) {
+        if (rule.kind == ValueKind::text) return std::nullopt;
+        if (value.empty()) fail(place, sfzNoValue(written));
         std::optional<double> number;
         std::string what;
         switch (rule.kind) {
