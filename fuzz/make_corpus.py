@@ -251,6 +251,31 @@ def soundfont_banks():
     yield "sample-past-smpl.sf2", good[:shdr + 24] + struct.pack("<I", 1001) + good[shdr + 28:]
 
 
+# --- SFZ instruments -------------------------------------------------------------------------
+# The main file, then the files it includes, each after a NUL byte: an include named with digits
+# gets the file of that number.
+
+def sfz_instruments():
+    yield "levels.sfz", ("<control> default_path=Samples\\ note_offset=2 octave_offset=-1\n<global> lovel=10\n<master> hivel=100\n"
+                         "<group> key=c#4 tune=-12.5\n<region> sample=Grand C4.wav lokey=50 // low\n<region> sample=b.wav pitch_keycenter=sample\n"
+                         "<group> <region> sample=c.wav offset=100 end=2000 loop_mode=loop_continuous loop_start=200 loop_end=1000\n")
+    yield "defines.sfz", "#define $KEY 60\n#define $K $KEY\n#define $DIR strings\n<region> sample=$DIR/$X.wav key=$K lovel=$KEY0\n"
+    yield "includes.sfz", "#include \"1.sfz\"\n<region> sample=a.wav key=$LOW\n\0#define $LOW 36\n<group> lovel=20\n#include \"2\"\n\0<group> lokey=$LOW hikey=47\n"
+    yield "includes-itself.sfz", "<group>\n#include \"1\"\n\0#include \"sub/../1\"\n"
+    yield "includes-deep.sfz", "#include \"1\"\0#include \"01\"\n#include \"001\"\n<region> sample=a.wav\n"
+    yield "left-out.sfz", "".join("<region> sample=r.wav " + gate + "\n" for gate in [
+        "trigger=release", "trigger=legato", "seq_position=2", "lorand=0.5", "sw_last=c1", "sw_default=c1 sw_last=c1", "sw_down=c1",
+        "lochan=2", "locc64=64", "set_cc64=100 locc64=64", "lobend=1", "on_locc1=0", "hikey=-1", "end=-1", "", "sample=*sine"])
+    yield "reports.sfz", "volume=-3\n<region> sample=a.wav amp_velcurve_1=0.2 amp_velcurve_127=1 locc200=3\n<curve> v000=0\n<effect> bus=main\n"
+    yield "comments.sfz", "\xef\xbb\xbf// a piano\r\n<region> /* low\r\nstill */ sample=a.wav\r\n"
+    yield "bad-value.sfz", "<region> sample=a.wav\n<region> lokey=h4\n"
+    yield "bad-header.sfz", "<region sample=a.wav\n"
+    yield "bad-comment.sfz", "<region> /* open\n"
+    yield "bad-include.sfz", "#include 1.sfz\n"
+    yield "bad-define.sfz", "#define X 1\n"
+    yield "no-equals.sfz", "<region> sample=a.wav lokey =60\n"
+
+
 for name, text in awave_listings():
     write("awave_text", name, text)
 for name, data_ in settings_files():
@@ -261,3 +286,5 @@ for name, data_ in program_files():
     write("program_file", name, data_)
 for name, data_ in soundfont_banks():
     write("soundfont", name, data_)
+for name, text in sfz_instruments():
+    write("sfz", name, text)

@@ -81,7 +81,7 @@ enum class SfzIssue : std::uint8_t {
 
 struct SfzReport {
     SfzIssue issue;
-    std::string name;  // the opcode, header or built-in sound; empty for the other regions left out
+    std::string name;  // the opcode (each run of digits as #), header or built-in sound; empty for the other regions left out
     SfzPlace place;
     std::string text;  // "FILE, line N: WHAT"
 };

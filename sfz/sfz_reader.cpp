@@ -127,6 +127,39 @@ std::string opcodeKind(std::string_view name) {
     return kind;
 }
 
+// The opcodes a region plays with: its own, else those of the nearest level above that sets them.
+class Inherited {
+public:
+    explicit Inherited(std::span<const Settings> levels) : levels_(levels) {}
+
+    const Setting* find(std::string_view name) const {
+        for (auto level = levels_.rbegin(); level != levels_.rend(); ++level) {
+            if (const auto found = level->find(name); found != level->end()) return &found->second;
+        }
+        return nullptr;
+    }
+    bool has(std::string_view name) const { return find(name) != nullptr; }
+    std::optional<double> given(std::string_view name) const {
+        const Setting* setting = find(name);
+        return setting ? setting->number : std::nullopt;
+    }
+    double number(std::string_view name, double fallback) const { return given(name).value_or(fallback); }
+    std::int32_t whole(std::string_view name, double fallback) const { return static_cast<std::int32_t>(number(name, fallback)); }
+    // Whether any level sets an opcode whose name begins with prefix for which holds(name).
+    template <typename Test>
+    bool anyStartingWith(std::string_view prefix, Test holds) const {
+        for (const Settings& level : levels_) {
+            for (auto entry = level.lower_bound(prefix); entry != level.end() && entry->first.starts_with(prefix); ++entry) {
+                if (holds(std::string_view(entry->first))) return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::span<const Settings> levels_;
+};
+
 class Reader {
 public:
     Reader(const std::filesystem::path& folder, const SfzIncludes& includes) : folder_(folder), includes_(includes) {}
@@ -207,12 +240,13 @@ private:
     }
 
     void define(std::string_view rest, const SfzPlace& place) {
+        if (!rest.starts_with('$')) fail(place, kSfzBadDefine);
         std::size_t nameEnd = 1;
         while (nameEnd < rest.size() && isNameCharacter(rest[nameEnd])) ++nameEnd;
         const std::string_view name = rest.substr(0, nameEnd);
         const std::string_view value = trimmed(rest.substr(nameEnd));
         const bool nameEndsWell = nameEnd == rest.size() || isBlank(rest[nameEnd]);
-        if (!rest.starts_with('$') || name.size() < 2 || name.size() > kMaxDefineName + 1 || !nameEndsWell || value.empty()) {
+        if (name.size() < 2 || name.size() > kMaxDefineName + 1 || !nameEndsWell || value.empty()) {
             fail(place, kSfzBadDefine);
         }
         defines_[std::string(name)] = substituted(value, place);
@@ -385,26 +419,19 @@ private:
 
     void closeRegion() {
         if (section_ != Section::level || level_ != kRegionLevel) return;
-        section_ = Section::none;
-        Settings merged;
-        for (const Settings& settings : levels_) {
-            for (const auto& [name, setting] : settings) merged.insert_or_assign(name, setting);
-        }
-        levels_[kRegionLevel].clear();
-        const auto number = [&](std::string_view name, double fallback) {
-            const auto found = merged.find(name);
-            return found == merged.end() || !found->second.number ? fallback : *found->second.number;
-        };
-        const auto has = [&](std::string_view name) { return merged.contains(name); };
-        const auto whole = [&](std::string_view name, double fallback) { return static_cast<std::int32_t>(number(name, fallback)); };
+        section_ = Section::none;  // the next header clears the region's opcodes
+        const Inherited merged(levels_);
+        const auto number = [&](std::string_view name, double fallback) { return merged.number(name, fallback); };
+        const auto has = [&](std::string_view name) { return merged.has(name); };
+        const auto whole = [&](std::string_view name, double fallback) { return merged.whole(name, fallback); };
 
-        const auto sample = merged.find("sample");
+        const Setting* sample = merged.find("sample");
         std::optional<std::pair<SfzIssue, std::string>> leftOut;
         const auto leaveOut = [&](SfzIssue issue, std::string name = {}) {
             if (!leftOut) leftOut.emplace(issue, std::move(name));
         };
-        if (sample == merged.end() || sample->second.value.empty()) leaveOut(SfzIssue::noSample);
-        else if (sample->second.value.front() == kGeneratorMark) leaveOut(SfzIssue::generator, sample->second.value);
+        if (!sample || sample->value.empty()) leaveOut(SfzIssue::noSample);
+        else if (sample->value.front() == kGeneratorMark) leaveOut(SfzIssue::generator, sample->value);
         const std::int32_t lowKey = std::max(whole("lokey", 0), 0);
         if (whole("hikey", 127) < lowKey || whole("hivel", 127) < whole("lovel", 0) || number("end", 0) < 0) leaveOut(SfzIssue::silent);
         const auto trigger = static_cast<Trigger>(whole("trigger", 0));
@@ -415,9 +442,8 @@ private:
         if (!keySwitchOpen(merged)) leaveOut(SfzIssue::keySwitch);
         if (!(whole("lochan", 1) <= kPlayedChannel && kPlayedChannel <= whole("hichan", 16))) leaveOut(SfzIssue::channelGate);
         if (!controllersOpen(merged)) leaveOut(SfzIssue::controllerGate);
-        if (std::any_of(merged.begin(), merged.end(), [](const auto& entry) { return entry.first.starts_with("on_locc") || entry.first.starts_with("on_hicc"); })) {
-            leaveOut(SfzIssue::controllerTrigger);
-        }
+        const auto any = [](std::string_view) { return true; };
+        if (merged.anyStartingWith("on_locc", any) || merged.anyStartingWith("on_hicc", any)) leaveOut(SfzIssue::controllerTrigger);
         if (leftOut) {
             report(leftOut->first, leftOut->second, regionPlace_, leftOutText(leftOut->first, leftOut->second));
             return;
@@ -426,14 +452,13 @@ private:
 
         SfzRegion region;
         region.place = regionPlace_;
-        const auto defaultPath = merged.find("default_path");
-        region.sample = withForwardSlashes((defaultPath == merged.end() ? std::string() : defaultPath->second.value) + sample->second.value);
+        const Setting* defaultPath = merged.find("default_path");
+        region.sample = withForwardSlashes((defaultPath ? defaultPath->value : std::string()) + sample->value);
         region.sound = (folder_ / toFsPath(region.sample)).lexically_normal();
         region.keyShift = whole("note_offset", 0) + kSemitonesPerOctave * whole("octave_offset", 0);
         region.lowKey = lowKey + region.keyShift;
         region.highKey = whole("hikey", 127) + region.keyShift;
-        const auto center = merged.find("pitch_keycenter");
-        if (center != merged.end() && !center->second.number) region.rootKey = std::nullopt;
+        if (merged.has("pitch_keycenter") && !merged.given("pitch_keycenter")) region.rootKey = std::nullopt;
         else region.rootKey = whole("pitch_keycenter", kDefaultKeyCenter) + region.keyShift;
         region.lowVelocity = whole("lovel", 0);
         region.highVelocity = whole("hivel", 127);
@@ -449,11 +474,8 @@ private:
 
     // Without a switch pressed, the default one counts as the last; sw_down and sw_previous ask for
     // a key held or played before.
-    static bool keySwitchOpen(const Settings& merged) {
-        const auto number = [&](std::string_view name) -> std::optional<double> {
-            const auto found = merged.find(name);
-            return found == merged.end() ? std::nullopt : found->second.number;
-        };
+    static bool keySwitchOpen(const Inherited& merged) {
+        const auto number = [&](std::string_view name) { return merged.given(name); };
         if (number("sw_down") || number("sw_previous")) return false;
         const std::optional<double> current = number("sw_default");
         if (const auto last = number("sw_last")) return current == last;
@@ -464,20 +486,14 @@ private:
     }
 
     // Every controller starts at its set_ccN (0 without it), pitch bend and aftertouch at 0.
-    static bool controllersOpen(const Settings& merged) {
-        const auto number = [&](const std::string& name, double fallback) {
-            const auto found = merged.find(name);
-            return found == merged.end() || !found->second.number ? fallback : *found->second.number;
+    static bool controllersOpen(const Inherited& merged) {
+        const auto number = [&](const std::string& name, double fallback) { return merged.number(name, fallback); };
+        const auto closed = [&](std::string_view name) {
+            const std::string controller(name.substr(std::string_view("locc").size()));  // as long as "hicc"
+            const double value = number("set_cc" + controller, 0);
+            return value < number("locc" + controller, 0) || value > number("hicc" + controller, 127);
         };
-        for (const auto& [name, setting] : merged) {
-            std::string_view controller;
-            if (name.starts_with("locc")) controller = std::string_view(name).substr(4);
-            else if (name.starts_with("hicc")) controller = std::string_view(name).substr(4);
-            else continue;
-            const std::string digits(controller);
-            const double value = number("set_cc" + digits, 0);
-            if (value < number("locc" + digits, 0) || value > number("hicc" + digits, 127)) return false;
-        }
+        if (merged.anyStartingWith("locc", closed) || merged.anyStartingWith("hicc", closed)) return false;
         constexpr std::pair<std::string_view, std::pair<double, double>> kRanges[] = {
             {"bend", {-8192, 8192}}, {"chanaft", {0, 127}}, {"polyaft", {0, 127}}};
         for (const auto& [what, range] : kRanges) {

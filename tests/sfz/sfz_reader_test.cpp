@@ -345,6 +345,7 @@ const ErrorCase kErrors[] = {
     {"#include \"\"", "main.sfz, line 1: #include takes a file name in double quotes"},
     {"#include \"missing.sfz\"", "main.sfz, line 1: cannot include missing.sfz: No such file or directory"},
     {"#define X 1", "main.sfz, line 1: #define takes a $NAME (letters, digits, _; at most 64) and a value"},
+    {"#define", "main.sfz, line 1: #define takes a $NAME (letters, digits, _; at most 64) and a value"},
     {"#define $X", "main.sfz, line 1: #define takes a $NAME (letters, digits, _; at most 64) and a value"},
     {"#define $X-Y 1", "main.sfz, line 1: #define takes a $NAME (letters, digits, _; at most 64) and a value"},
     {"#import \"a.sfz\"", "main.sfz, line 1: #import is not #define or #include"},
