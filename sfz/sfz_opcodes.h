@@ -3,9 +3,10 @@
 // reader checks every value against as it reads it, and that the regions are built from.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
+#include <utility>
 
 namespace tembrola::sfz {
 

@@ -1,15 +1,19 @@
+#include "sfz/sfz.h"
+
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <map>
 #include <set>
 #include <span>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "files/input_file.h"
 #include "files/messages.h"
 #include "files/path_text.h"
-#include "sfz/sfz.h"
 #include "sfz/sfz_opcodes.h"
 
 namespace tembrola {
@@ -279,7 +283,7 @@ private:
             while (length < kMaxDefineName && i + 1 + length < code.size() && isNameCharacter(code[i + 1 + length])) ++length;
             bool replaced = false;
             for (; length > 0; --length) {
-                const auto found = defines_.find(std::string(code.substr(i, length + 1)));
+                const auto found = defines_.find(code.substr(i, length + 1));
                 if (found == defines_.end()) continue;
                 count(found->second.size(), place);
                 result += found->second;
@@ -537,7 +541,7 @@ private:
     const std::filesystem::path& folder_;
     const SfzIncludes& includes_;
     std::vector<std::string> openFiles_;
-    std::map<std::string, std::string> defines_;
+    std::map<std::string, std::string, std::less<>> defines_;
     std::array<Settings, kLevels.size()> levels_;
     Section section_ = Section::none;
     std::size_t level_ = 0;

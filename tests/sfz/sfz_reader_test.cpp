@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+#include <ostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -59,6 +61,8 @@ struct RegionCase {
     std::string_view text;
     std::vector<std::string> regions;
 };
+
+void PrintTo(const RegionCase& row, std::ostream* out) { *out << row.what; }
 
 class SfzRegions : public ::testing::TestWithParam<RegionCase> {};
 
@@ -121,17 +125,22 @@ const RegionCase kSamples[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Samples, SfzRegions, ::testing::ValuesIn(kSamples));
 
+// The sound of an instrument's only region.
+std::optional<std::filesystem::path> soundOf(std::string_view text) {
+    const SfzRead result = read(text);
+    if (!result.instrument || result.instrument->regions.size() != 1) return std::nullopt;
+    return result.instrument->regions[0].sound;
+}
+
 TEST(SfzSounds, LieInTheMainFilesFolder) {
-    const SfzRead result = read("<control> default_path=../Shared\\ <region> sample=Piano A.wav");
-    ASSERT_TRUE(result.instrument) << result.failure;
-    ASSERT_EQ(result.instrument->regions.size(), 1u);
-    EXPECT_EQ(result.instrument->regions[0].sound, std::filesystem::path("Shared/Piano A.wav").lexically_normal());
-    EXPECT_EQ(read("<region> sample=Piano A.wav").instrument->regions[0].sound, (std::filesystem::path("kit") / "Piano A.wav"));
+    EXPECT_EQ(soundOf("<control> default_path=../Shared\\ <region> sample=Piano A.wav"), std::filesystem::path("Shared/Piano A.wav").lexically_normal());
+    EXPECT_EQ(soundOf("<region> sample=Piano A.wav"), (std::filesystem::path("kit") / "Piano A.wav"));
 }
 
 TEST(SfzSounds, KeepTheirShiftForTheirOwnRoot) {
     const SfzRead result = read("<control> octave_offset=1 <region> sample=a.wav pitch_keycenter=sample");
     ASSERT_TRUE(result.instrument) << result.failure;
+    ASSERT_EQ(result.instrument->regions.size(), 1u);
     EXPECT_EQ(result.instrument->regions[0].keyShift, 12);
     EXPECT_EQ(result.instrument->regions[0].rootKey, std::nullopt);
 }
@@ -403,7 +412,9 @@ TEST(SfzBounds, TextThatGrowsPastItsBoundStops) {
 TEST(SfzBounds, AtMost65536Regions) {
     std::string text;
     for (std::size_t k = 0; k < sfz::kMaxRegions; ++k) text += "<region>sample=a\n";
-    ASSERT_EQ(read(text).instrument->regions.size(), sfz::kMaxRegions);
+    const SfzRead most = read(text);
+    ASSERT_TRUE(most.instrument) << most.failure;
+    EXPECT_EQ(most.instrument->regions.size(), sfz::kMaxRegions);
     EXPECT_EQ(read(text + "<region>sample=b").failure, "main.sfz, line 65537: the instrument has more than 65536 regions");
 }
 
