@@ -179,7 +179,11 @@ public:
 private:
     enum class Section : std::uint8_t { none, level, skipped };
 
-    static std::string sameFileKey(std::string_view name) { return std::filesystem::path(name).lexically_normal().generic_string(); }
+    // UTF-8 with "/" on every system, so that the key is the name a resolver is given.
+    static std::string sameFileKey(std::string_view name) {
+        const std::u8string text = toFsPath(name).lexically_normal().generic_u8string();
+        return std::string(text.begin(), text.end());
+    }
 
     void readFile(const std::string& name, const std::string& key, std::string_view text) {
         openFiles_.push_back(key);
