@@ -160,6 +160,19 @@ std::string sfzGeneratorSkipped(std::string_view sample) {
     return joined({"regions of built-in sounds such as ", shown(sample), " are left out: the program plays sound files"});
 }
 
+std::string soundChannelsRefused(unsigned channels) {
+    return "it has " + std::to_string(channels) + " channels, and a wave of the program has one or two";
+}
+std::string soundEndsEarly(std::uint64_t frames) { return "it ends before its " + std::to_string(frames) + " frames"; }
+std::string soundsLeftOutOfKit(std::string_view folder, const std::vector<std::string>& sounds, std::string_view hint) {
+    std::string text = joined({"Left out of the kit of ", shown(folder), ", not being .wav files:"});
+    for (const std::string& sound : sounds) text += joined({"\n  ", shown(sound)});
+    if (!hint.empty()) text += joined({"\n", hint});
+    return text;
+}
+std::string soundLeftOut(std::string_view sound, std::string_view hint) {
+    return joined({"Skipped ", shown(sound), ": it is not a .wav file", hint.empty() ? "" : "; ", hint});
+}
 std::string failedOn(std::string_view action, std::string_view path, std::string_view reason) { return joined({action, " ", shown(path), ": ", reason}); }
 std::string namedBefore(std::string_view later, std::string_view earlier) {
     return joined({"Skipped ", shown(later), ": it is ", shown(earlier), ", named before"});

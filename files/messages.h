@@ -187,6 +187,24 @@ inline constexpr std::string_view kSfzControllerGate =
     "regions whose controller, pitch bend or aftertouch range misses the value it starts at are left out";
 inline constexpr std::string_view kSfzControllerTrigger = "regions played by a controller rather than a key are left out";
 
+// Sounds that are not 16-bit PCM WAV files (FLAC, AIFF, Ogg ...), decoded into 16-bit waves.
+inline constexpr std::string_view kCannotDecode = "Cannot decode";  // an action, as kCannotRead
+inline constexpr std::string_view kNoSoundDecoding =
+    "this build of the program decodes no sounds: only 16-bit PCM WAV files can be taken";
+inline constexpr std::string_view kSoundTooLongForWave = "as a 16-bit wave it would pass the 4 GiB a wav file can hold";
+std::string soundChannelsRefused(unsigned channels);  // "it has N channels, and a wave of the program has one or two"
+std::string soundEndsEarly(std::uint64_t frames);     // "it ends before its N frames"
+// Why a decoded wave or a program beside it may not go where a file already is.
+inline constexpr std::string_view kNotWrittenByThisCommand =
+    "a file of that name is there already, and the conversion replaces only what it has written itself";
+// The sounds of a kit's folder that are not .wav files, left out of it: the folder, the sounds one
+// a line, then for the batch tool how to have them decoded.
+std::string soundsLeftOutOfKit(std::string_view folder, const std::vector<std::string>& sounds, std::string_view hint);
+// A sound of the model batch that is not a .wav file: "Skipped NAME: it is not a .wav file" and the hint.
+std::string soundLeftOut(std::string_view sound, std::string_view hint);
+inline constexpr std::string_view kConvertSoundsHint = "Run the command again with --convert-sounds to decode them into 16-bit waves.";
+inline constexpr std::string_view kConvertSoundHint = "--convert-sounds decodes it into a 16-bit wave";
+
 // The file services: an action on a path and the system's reason.
 inline constexpr std::string_view kCannotWrite = "Cannot write";
 inline constexpr std::string_view kCannotRead = "Cannot read";

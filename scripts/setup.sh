@@ -10,7 +10,7 @@ packages=(
   libwxgtk3.2-dev wx-common librsvg2-common libgtk-3-dev
   librsvg2-bin libxml2-utils w3c-sgml-lib
   dpkg-dev file man-db lintian
-  libsndfile1-dev sndfile-programs libinstpatch-dev
+  libsndfile1-dev sndfile-programs libinstpatch-dev flac sox vorbis-tools
   fluid-soundfont-gs timgm6mb-soundfont
   xvfb xauth xdotool strace openbox
   clang-14 libclang-rt-14-dev

@@ -1,0 +1,64 @@
+#pragma once
+// Sounds that are not 16-bit PCM WAV files (FLAC, AIFF, Ogg Vorbis, WAV files of 24 bits or of
+// floating-point samples ...), read through libsndfile and decoded into the 16-bit PCM waves of the
+// wave writer. A 16-bit PCM WAV file is never decoded: the jobs copy it as it is.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "wave/wave_writer.h"
+
+namespace tembrola {
+
+// True for a file name ending in one of the sound extensions the jobs look for, in any letter case:
+// .wav, .flac, .aif, .aiff, .ogg.
+bool isSoundName(std::string_view name);
+
+struct SoundFormat {
+    std::string name;  // as listings show it: "FLAC 24-bit", "AIFF 16-bit", "Ogg Vorbis", "WAV float"
+    std::uint32_t rate = 0;
+    std::uint16_t channels = 0;
+    std::uint64_t frames = 0;
+    bool pcm16Wave = false;  // a 16-bit PCM WAV file, copied and not decoded
+};
+
+// A sound open for decoding, from its start.
+class SoundFile {
+public:
+    // nullopt when the sound cannot be read; whyNot then holds the decoder's reason.
+    static std::optional<SoundFile> open(const std::filesystem::path& path, std::string& whyNot);
+    SoundFile(SoundFile&&) noexcept;
+    SoundFile& operator=(SoundFile&&) noexcept;
+    ~SoundFile();
+
+    const SoundFormat& format() const;
+
+    // Every frame as 16-bit PCM, little-endian, channel after channel: integer samples rounded to the
+    // nearest 16-bit value, floating-point samples (1.0 at full scale) times 32768 rounded, halves to
+    // even in both, held within 16 bits; no dither. The stream reads this file and must not outlive it; it is used up
+    // by one wave. A sound that ends early or cannot be decoded to its end throws FileError naming it.
+    SampleStream pcm16();
+
+private:
+    struct State;
+    explicit SoundFile(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// The format of the sound at path; nullopt with whyNot as SoundFile::open.
+std::optional<SoundFormat> readSoundFormat(const std::filesystem::path& path, std::string& whyNot);
+
+// Why the sound cannot become a wave of the program (more than two channels, too long for a wave);
+// nullopt when it can.
+std::optional<std::string> decodeRefusal(const SoundFormat& format);
+
+// Decodes source into the 16-bit wave target (the unity note in its sampler chunk), through the
+// atomic writer. Throws FileError: on the source when it cannot be read or decoded, on the target
+// when it cannot be written; nothing is left at target then.
+void writeDecodedWave(const std::filesystem::path& source, const std::filesystem::path& target, std::uint8_t unityNote = 60);
+
+}  // namespace tembrola

@@ -1,0 +1,155 @@
+// The decoding through libsndfile.
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "files/byte_order.h"
+#include "files/file_error.h"
+#include "files/messages.h"
+#include "wave/sound_file.h"
+
+namespace tembrola {
+namespace {
+
+struct FormatName {
+    int code;
+    std::string_view name;
+};
+constexpr FormatName kContainerNames[] = {
+    {SF_FORMAT_WAV, "WAV"},   {SF_FORMAT_WAVEX, "WAV"}, {SF_FORMAT_RF64, "RF64"}, {SF_FORMAT_W64, "Wave64"},
+    {SF_FORMAT_AIFF, "AIFF"}, {SF_FORMAT_FLAC, "FLAC"}, {SF_FORMAT_OGG, "Ogg"},   {SF_FORMAT_CAF, "CAF"},
+};
+constexpr FormatName kSampleNames[] = {
+    {SF_FORMAT_PCM_S8, "8-bit"}, {SF_FORMAT_PCM_U8, "8-bit"}, {SF_FORMAT_PCM_16, "16-bit"}, {SF_FORMAT_PCM_24, "24-bit"},
+    {SF_FORMAT_PCM_32, "32-bit"}, {SF_FORMAT_FLOAT, "float"}, {SF_FORMAT_DOUBLE, "double"}, {SF_FORMAT_VORBIS, "Vorbis"},
+    {SF_FORMAT_OPUS, "Opus"},
+};
+// Samples that libsndfile gives as floating point; all others it gives as integers.
+constexpr int kFloatingSamples[] = {SF_FORMAT_FLOAT, SF_FORMAT_DOUBLE, SF_FORMAT_VORBIS, SF_FORMAT_OPUS};
+
+// libsndfile's own name of a container or sample format it has no entry for above.
+std::string libraryName(int code, int command) {
+    SF_FORMAT_INFO info{};
+    info.format = code;
+    if (sf_command(nullptr, command, &info, sizeof info) != 0 || info.name == nullptr) return "format " + std::to_string(code);
+    return info.name;
+}
+
+std::string nameOf(std::span<const FormatName> names, int code, int command) {
+    for (const FormatName& entry : names) {
+        if (entry.code == code) return std::string(entry.name);
+    }
+    return libraryName(code, command);
+}
+
+// Integers come left-aligned in 32 bits: the 16-bit value is the top half, rounded by the half below
+// to the nearest, halves to even, as the floating-point samples are rounded (and as other decoders
+// round Ogg Vorbis).
+constexpr int kIntegerShift = 16;
+constexpr std::int64_t kLowHalf = (std::int64_t{1} << kIntegerShift) - 1;
+constexpr std::int64_t kHalfStep = std::int64_t{1} << (kIntegerShift - 1);
+constexpr double kFloatFullScale = 32768.0;
+constexpr std::int64_t kLowest16 = std::numeric_limits<std::int16_t>::min();
+constexpr std::int64_t kHighest16 = std::numeric_limits<std::int16_t>::max();
+
+std::int16_t fromInteger(int sample) {
+    std::int64_t value = std::int64_t{sample} >> kIntegerShift;
+    const std::int64_t rest = std::int64_t{sample} & kLowHalf;
+    if (rest > kHalfStep || (rest == kHalfStep && (value & 1) != 0)) ++value;
+    return static_cast<std::int16_t>(std::min(value, kHighest16));
+}
+std::int16_t fromFloat(float sample) {
+    if (!std::isfinite(sample)) return 0;
+    const double rounded = std::nearbyint(static_cast<double>(sample) * kFloatFullScale);  // halves to even
+    return static_cast<std::int16_t>(std::clamp(rounded, double(kLowest16), double(kHighest16)));
+}
+
+constexpr std::size_t kBytesPerSample = 2;
+
+}  // namespace
+
+struct SoundFile::State {
+    std::filesystem::path path;
+    SNDFILE* handle = nullptr;
+    SoundFormat format;
+    bool floating = false;
+    std::vector<int> integers;
+    std::vector<float> floats;
+    ~State() {
+        if (handle != nullptr) sf_close(handle);
+    }
+
+    // Fills piece, a whole number of samples, with the next frames.
+    bool produce(std::span<std::uint8_t> piece) {
+        const std::size_t samples = piece.size() / kBytesPerSample;
+        if (samples * kBytesPerSample != piece.size() || samples % format.channels != 0) return false;
+        const auto frames = static_cast<sf_count_t>(samples / format.channels);
+        sf_count_t read = 0;
+        if (floating) {
+            floats.resize(samples);
+            read = sf_readf_float(handle, floats.data(), frames);
+        } else {
+            integers.resize(samples);
+            read = sf_readf_int(handle, integers.data(), frames);
+        }
+        if (read != frames) {
+            const int error = sf_error(handle);
+            throw FileError(path, error != SF_ERR_NO_ERROR ? std::string(sf_error_number(error)) : soundEndsEarly(format.frames), kCannotDecode);
+        }
+        for (std::size_t i = 0; i < samples; ++i) {
+            const std::int16_t value = floating ? fromFloat(floats[i]) : fromInteger(integers[i]);
+            const std::array<std::uint8_t, 2> bytes = u16le(static_cast<std::uint16_t>(value));
+            piece[2 * i] = bytes[0];
+            piece[2 * i + 1] = bytes[1];
+        }
+        return true;
+    }
+};
+
+std::optional<SoundFile> SoundFile::open(const std::filesystem::path& path, std::string& whyNot) {
+    auto state = std::make_unique<State>();
+    state->path = path;
+    SF_INFO info{};
+#ifdef _WIN32
+    state->handle = sf_wchar_open(path.c_str(), SFM_READ, &info);
+#else
+    state->handle = sf_open(path.c_str(), SFM_READ, &info);
+#endif
+    if (state->handle == nullptr) {
+        whyNot = sf_strerror(nullptr);
+        return std::nullopt;
+    }
+    const int container = info.format & SF_FORMAT_TYPEMASK;
+    const int samples = info.format & SF_FORMAT_SUBMASK;
+    SoundFormat& format = state->format;
+    format.name = nameOf(kContainerNames, container, SFC_GET_FORMAT_MAJOR) + " " + nameOf(kSampleNames, samples, SFC_GET_FORMAT_SUBTYPE);
+    format.rate = static_cast<std::uint32_t>(std::max(info.samplerate, 0));
+    format.channels = static_cast<std::uint16_t>(std::clamp(info.channels, 0, int{std::numeric_limits<std::uint16_t>::max()}));
+    format.frames = static_cast<std::uint64_t>(std::max<sf_count_t>(info.frames, 0));
+    format.pcm16Wave = container == SF_FORMAT_WAV && samples == SF_FORMAT_PCM_16;
+    state->floating = std::find(std::begin(kFloatingSamples), std::end(kFloatingSamples), samples) != std::end(kFloatingSamples);
+    return SoundFile(std::move(state));
+}
+
+SoundFile::SoundFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
+SoundFile::SoundFile(SoundFile&&) noexcept = default;
+SoundFile& SoundFile::operator=(SoundFile&&) noexcept = default;
+SoundFile::~SoundFile() = default;
+
+const SoundFormat& SoundFile::format() const { return state_->format; }
+
+SampleStream SoundFile::pcm16() {
+    State* state = state_.get();
+    return {state->format.frames * state->format.channels * kBytesPerSample, [state](std::span<std::uint8_t> piece) { return state->produce(piece); }};
+}
+
+std::optional<SoundFormat> readSoundFormat(const std::filesystem::path& path, std::string& whyNot) {
+    std::optional<SoundFile> sound = SoundFile::open(path, whyNot);
+    if (!sound) return std::nullopt;
+    return sound->format();
+}
+
+}  // namespace tembrola
