@@ -51,9 +51,63 @@ void refuseWhatCannotBeWritten(const KitPlan& plan) {
         if (!refusal) refusal = targetRefusal(toFsPath(copy.path), TargetNaming::derived, folder);
         if (refusal) throw FileError(toFsPath(copy.path), *refusal);
     }
+    for (const PlannedDecode& decode : plan.decodes) {
+        if (const std::optional<std::string> refusal = targetRefusal(toFsPath(decode.path), TargetNaming::derived, folder)) {
+            throw FileError(toFsPath(decode.path), *refusal);
+        }
+    }
     if (const std::optional<std::string> refusal = targetRefusal(toFsPath(plan.program.path), TargetNaming::derived, folder)) {
         throw FileError(toFsPath(plan.program.path), *refusal);
     }
+}
+
+// A converted kit replaces no file that is there: its folder may hold the user's own.
+void refuseWhatWouldBeReplaced(const KitPlan& plan) {
+    std::vector<std::string> paths;
+    for (const PlannedCopy& copy : plan.copies) paths.push_back(copy.path);
+    for (const PlannedDecode& decode : plan.decodes) paths.push_back(decode.path);
+    paths.push_back(plan.program.path);
+    for (const std::string& path : paths) {
+        std::error_code error;
+        if (std::filesystem::symlink_status(toFsPath(path), error).type() != std::filesystem::file_type::not_found) {
+            throw FileError(toFsPath(path), std::string(kNotWrittenByThisCommand));
+        }
+    }
+}
+
+// The kit of decoded waves, when some sound of it is not a 16-bit PCM WAV file: each sound under its
+// sample name (made unique: they are file names now) in the converted folder, 16-bit waves copied.
+// nullopt: every sound is a 16-bit wave, and the kit is made as it stands.
+std::optional<KitPlan> planConvertedKit(const KitNaming& naming, std::span<const std::string> entries, std::vector<std::string> sampleNames) {
+    std::vector<SoundFormat> formats;
+    for (const std::string& entry : entries) {
+        const std::string path = naming.folder + kPathSeparator + entry;
+        std::string whyNot;
+        std::optional<SoundFormat> format = readSoundFormat(toFsPath(path), whyNot);
+        if (!format) throw FileError(toFsPath(path), whyNot, kCannotRead);
+        if (const std::optional<std::string> refusal = decodeRefusal(*format); refusal && !format->pcm16Wave) {
+            throw FileError(toFsPath(path), *refusal, kCannotDecode);
+        }
+        formats.push_back(std::move(*format));
+    }
+    if (std::all_of(formats.begin(), formats.end(), [](const SoundFormat& format) { return format.pcm16Wave; })) return std::nullopt;
+
+    sampleNames = uniqueSampleNames(sampleNames);
+    KitPlan plan;
+    plan.copyFolder = naming.convertedFolder;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::string source = naming.folder + kPathSeparator + entries[i];
+        std::string path = naming.convertedFolder + kPathSeparator + copyFileName(sampleNames[i]);
+        if (formats[i].pcm16Wave) {
+            plan.copies.push_back({std::move(source), std::move(path), std::nullopt});
+        } else {
+            plan.decodes.push_back({std::move(source), std::move(path), formats[i].name, std::nullopt});
+        }
+    }
+    plan.program.path = naming.convertedFolder + kPathSeparator + naming.kitName + std::string(kProgramExtension);
+    plan.program.image = buildKitImage(naming.programName, sampleNames);
+    refuseWhatWouldBeReplaced(plan);
+    return plan;
 }
 
 }  // namespace
@@ -71,17 +125,22 @@ void sortKitEntries(std::vector<std::string>& names) {
     for (std::size_t i = 0; i < names.size(); ++i) names[i] = std::move(keyed[i].second);
 }
 
-KitEntries findKitEntries(const std::filesystem::path& folder) {
+KitEntries findKitEntries(const std::filesystem::path& folder, KitSounds sounds) {
     KitEntries entries;
     std::error_code error;
     std::filesystem::directory_iterator it(folder, error);
     if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) return entries;
     for (const std::filesystem::directory_iterator end; !error && it != end; it.increment(error)) {
         std::string name = fromFsPath(it->path().filename());
-        if (isWavName(name)) entries.names.push_back(std::move(name));
+        if (isWavName(name) || (sounds == KitSounds::convert && isSoundName(name))) {
+            entries.names.push_back(std::move(name));
+        } else if (isSoundName(name)) {
+            entries.leftOut.push_back(std::move(name));
+        }
     }
-    if (error) return {{}, false, error.message()};  // a part of a folder is not its kit
+    if (error) return {{}, false, error.message(), {}};  // a part of a folder is not its kit
     sortKitEntries(entries.names);
+    sortKitEntries(entries.leftOut);
     if (entries.names.size() > kMaxKitSounds) {
         entries.names.resize(kMaxKitSounds);
         entries.tooMany = true;
@@ -111,6 +170,7 @@ KitNaming kitNaming(std::string_view folder) {
     naming.programName = asciiUpper(samplerLetters(naming.kitName));
     naming.programName.resize(kSamplerNameLength, ' ');
     naming.copyFolder = naming.folder + kPathSeparator + naming.kitName + kUniqueCopiesSuffix;
+    naming.convertedFolder = naming.folder + kPathSeparator + naming.kitName + kConvertedSoundsSuffix;
     return naming;
 }
 
@@ -133,13 +193,15 @@ std::vector<std::uint8_t> buildKitImage(std::string_view programName, std::span<
     return assembleProgramFile(program, keygroups);
 }
 
-std::optional<KitPlan> planAutomaKit(JobUi& ui, std::string_view folder, SharedNameChoice choice) {
+std::optional<KitPlan> planAutomaKit(JobUi& ui, std::string_view folder, SharedNameChoice choice, KitSounds sounds,
+                                     std::string_view leftOutHint) {
     if (folder.empty()) return std::nullopt;
-    const KitEntries entries = findKitEntries(toFsPath(folder));
+    const KitEntries entries = findKitEntries(toFsPath(folder), sounds);
     if (!entries.failure.empty()) {
         ui.showMessage(failedOn(kCannotRead, folder, entries.failure));
         return std::nullopt;
     }
+    if (!entries.leftOut.empty()) ui.showMessage(soundsLeftOutOfKit(folder, entries.leftOut, leftOutHint));
     if (entries.names.empty()) {
         ui.showMessage(noWavFilesIn(folder));
         return std::nullopt;
@@ -154,6 +216,13 @@ std::optional<KitPlan> planAutomaKit(JobUi& ui, std::string_view folder, SharedN
     }
 
     const KitNaming naming = kitNaming(folder);
+    if (sounds == KitSounds::convert) {
+        if (std::optional<KitPlan> converted = planConvertedKit(naming, entries.names, sampleNames)) {
+            refuseWhatCannotBeWritten(*converted);
+            ui.drainMessages();
+            return converted;
+        }
+    }
     KitPlan plan;
     plan.sharedNames = findSharedNames(named);
     plan.program.path = naming.outputPath;
@@ -189,6 +258,10 @@ void writeKitPlan(const KitPlan& plan, const FileWrittenHandler& onFileWritten) 
         copyFileAtomically(toFsPath(copy.source), toFsPath(copy.path));
         written(copy.path);
     }
+    for (const PlannedDecode& decode : plan.decodes) {
+        writeDecodedWave(toFsPath(decode.source), toFsPath(decode.path), decode.rootKey);
+        written(decode.path);
+    }
     writeProgramFile(toFsPath(plan.program.path), plan.program.image);
     written(plan.program.path);
 }
@@ -197,7 +270,7 @@ void warnOfSharedNames(JobUi& ui, const KitPlan& plan) {
     if (!plan.sharedNames.empty()) ui.showMessage(sharedNamesText(kSharedSampleNamesWarning, plan.sharedNames));
 }
 
-std::optional<std::string> runAutomaKit(JobUi& ui, std::string& kitFolder, bool interactive, SharedNameChoice choice) {
+std::optional<std::string> runAutomaKit(JobUi& ui, std::string& kitFolder, bool interactive, SharedNameChoice choice, KitSounds sounds) {
     if (interactive) {
         std::optional<std::string> chosen = ui.chooseFolder(kKitFolderTitle, kitFolder);
         if (!chosen) return std::nullopt;
@@ -205,7 +278,7 @@ std::optional<std::string> runAutomaKit(JobUi& ui, std::string& kitFolder, bool 
     }
     // A local copy: a nested run started from drainMessages may change kitFolder.
     const std::string folder = kitFolder;
-    const std::optional<KitPlan> plan = planAutomaKit(ui, folder, choice);
+    const std::optional<KitPlan> plan = planAutomaKit(ui, folder, choice, sounds);
     if (!plan) return std::nullopt;
     writeKitPlan(*plan);
     warnOfSharedNames(ui, *plan);

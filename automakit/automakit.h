@@ -15,6 +15,7 @@
 #include "jobui/job_ui.h"
 #include "programfile/output_plan.h"
 #include "programfile/shared_names.h"
+#include "wave/sound_file.h"
 
 namespace tembrola {
 
@@ -23,6 +24,15 @@ inline constexpr int kFirstKitKey = 36;
 
 // The folder of uniquely named copies is the kit name followed by this, inside the kit's folder.
 inline constexpr char kUniqueCopiesSuffix[] = "-unique";
+// So is the folder of a kit whose sounds are decoded into waves (and whose 16-bit waves are copied).
+inline constexpr char kConvertedSoundsSuffix[] = "-converted";
+
+// Which sounds of its folder a kit takes.
+enum class KitSounds {
+    wavFiles,  // the ".wav" files, by name; the other sounds found are listed as left out
+    convert,   // every sound (isSoundName): when some are not 16-bit PCM WAV files, the kit is made
+               // in its converted folder from decoded waves and copies of the 16-bit ones
+};
 
 // True for a name ending in ".wav" in any letter case (".wav" itself included).
 bool isWavName(std::string_view name);
@@ -35,11 +45,12 @@ struct KitEntries {
     std::vector<std::string> names;  // the first kMaxKitSounds matches, in kit order
     bool tooMany = false;            // more matches than kMaxKitSounds were found
     std::string failure;             // why the folder could not be opened or read to its end; empty when it was
+    std::vector<std::string> leftOut;  // with KitSounds::wavFiles, the other sounds, in kit order
 };
 
-// The entries of folder, files and folders alike, whose names pass isWavName. Nothing there, or
-// a file, has none and no failure: there is no folder to read.
-KitEntries findKitEntries(const std::filesystem::path& folder);
+// The entries of folder, files and folders alike, whose names pass isWavName (or isSoundName, with
+// KitSounds::convert). Nothing there, or a file, has none and no failure: there is no folder to read.
+KitEntries findKitEntries(const std::filesystem::path& folder, KitSounds sounds = KitSounds::wavFiles);
 
 // Names and place of the kit for a folder text. Trailing separators do not matter ("Drums" and
 // "Drums/" give the same kit); a folder whose text without them has at most two characters (the
@@ -52,6 +63,7 @@ struct KitNaming {
     std::string outputPath;   // folder, separator, kitName, ".s3p"
     std::string programName;  // kitName upper-cased, fitted to 12 characters
     std::string copyFolder;   // folder, separator, kitName, kUniqueCopiesSuffix
+    std::string convertedFolder;  // folder, separator, kitName, kConvertedSoundsSuffix
 };
 KitNaming kitNaming(std::string_view folder);
 
@@ -66,10 +78,12 @@ enum class SharedNameChoice {
     offerCopies,  // asks whether to make the kit from uniquely named copies instead
 };
 
-// What a kit run writes: the copies first (a kit of uniquely named copies), then the program.
+// What a kit run writes: the copies first (a kit of uniquely named copies, or the 16-bit waves of a
+// converted kit), then the decoded waves, then the program.
 struct KitPlan {
     std::string copyFolder;  // made before the copies are written; empty without copies
     std::vector<PlannedCopy> copies;
+    std::vector<PlannedDecode> decodes;
     PlannedProgram program;
     std::vector<SharedName> sharedNames;  // shared by the sounds of the program as planned
 };
@@ -79,7 +93,12 @@ struct KitPlan {
 // SharedNameChoice::offerCopies, entries that cannot be copied) and drains window events at the
 // end. nullopt: nothing is to be written. Every file of the plan is looked at (targetRefusal, and
 // each copy's sound): one that cannot be written or read throws FileError before anything is.
-std::optional<KitPlan> planAutomaKit(JobUi& ui, std::string_view folder, SharedNameChoice choice);
+// With KitSounds::convert every sound is opened first: one that cannot be read or decoded throws
+// FileError naming it, and so does a file in the converted folder that the kit would replace
+// (the kit replaces nothing there). With KitSounds::wavFiles the sounds left out are listed, then
+// leftOutHint.
+std::optional<KitPlan> planAutomaKit(JobUi& ui, std::string_view folder, SharedNameChoice choice,
+                                     KitSounds sounds = KitSounds::wavFiles, std::string_view leftOutHint = {});
 
 // Makes the folder of copies and writes the plan's files in order. Throws FileError, which ends
 // the kit at that file.
@@ -93,6 +112,6 @@ void warnOfSharedNames(JobUi& ui, const KitPlan& plan);
 // is used as it stands. Returns the program's path; nullopt when nothing was written (cancelled,
 // empty folder text, or a reported refusal). A file that cannot be written throws FileError.
 std::optional<std::string> runAutomaKit(JobUi& ui, std::string& kitFolder, bool interactive,
-                                        SharedNameChoice choice = SharedNameChoice::warn);
+                                        SharedNameChoice choice = SharedNameChoice::warn, KitSounds sounds = KitSounds::wavFiles);
 
 }  // namespace tembrola

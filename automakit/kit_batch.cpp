@@ -14,8 +14,10 @@ namespace {
 // earlier folder, or a copy over a sound it reads. nullopt: none.
 std::optional<std::string> refusalOf(const KitPlan& plan, CommandFiles& files) {
     for (const PlannedCopy& copy : plan.copies) files.addInput(toFsPath(copy.source));
+    for (const PlannedDecode& decode : plan.decodes) files.addInput(toFsPath(decode.source));
     std::vector<std::string> paths;
     for (const PlannedCopy& copy : plan.copies) paths.push_back(copy.path);
+    for (const PlannedDecode& decode : plan.decodes) paths.push_back(decode.path);
     paths.push_back(plan.program.path);
     for (const std::string& path : paths) {
         if (const std::optional<std::string> refusal = files.refusal(toFsPath(path))) return failedOn(kCannotWrite, path, *refusal);
@@ -25,6 +27,7 @@ std::optional<std::string> refusalOf(const KitPlan& plan, CommandFiles& files) {
 
 void addOutputs(const KitPlan& plan, const std::string& folder, CommandFiles& files) {
     for (const PlannedCopy& copy : plan.copies) files.addOutput(toFsPath(copy.path), folder);
+    for (const PlannedDecode& decode : plan.decodes) files.addOutput(toFsPath(decode.path), folder);
     files.addOutput(toFsPath(plan.program.path), folder);
 }
 
@@ -32,7 +35,7 @@ void addOutputs(const KitPlan& plan, const std::string& folder, CommandFiles& fi
 
 std::optional<std::string> KitBatch::run(std::string_view folder, const KitWriter& write) {
     try {
-        const std::optional<KitPlan> plan = planAutomaKit(ui_, folder, choice_);
+        const std::optional<KitPlan> plan = planAutomaKit(ui_, folder, choice_, sounds_, leftOutHint_);
         if (!plan) {
             failed_ = true;  // no folder, no sounds, or copies that cannot be made; the job has said so
             return std::nullopt;

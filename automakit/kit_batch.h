@@ -21,8 +21,11 @@ using KitWriter = std::function<void(const KitPlan&)>;
 class KitBatch {
 public:
     // sharedNamesHint follows the warning of shared sample names: how this client makes a kit of
-    // unique copies, where it has a way other than the question.
-    KitBatch(JobUi& ui, SharedNameChoice choice, std::string_view sharedNamesHint = {}) : ui_(ui), choice_(choice), sharedNamesHint_(sharedNamesHint) {}
+    // unique copies, where it has a way other than the question. leftOutHint follows the list of
+    // sounds that a kit of KitSounds::wavFiles leaves out: how this client has them decoded.
+    KitBatch(JobUi& ui, SharedNameChoice choice, std::string_view sharedNamesHint = {}, KitSounds sounds = KitSounds::wavFiles,
+             std::string_view leftOutHint = {})
+        : ui_(ui), choice_(choice), sharedNamesHint_(sharedNamesHint), sounds_(sounds), leftOutHint_(leftOutHint) {}
 
     // One folder's kit: planned (planAutomaKit), refused when one of its files is one that the
     // batch reads or has written ("Cannot write PATH: REASON"), otherwise handed to write (without
@@ -40,6 +43,8 @@ private:
     JobUi& ui_;
     SharedNameChoice choice_;
     std::string sharedNamesHint_;
+    KitSounds sounds_;
+    std::string leftOutHint_;
     CommandFiles files_;
     bool failed_ = false;
 };

@@ -16,6 +16,7 @@ namespace {
 struct KitRequest {
     std::vector<std::string> folders;
     bool uniqueNames = false;
+    bool convertSounds = false;
     bool dryRun = false;
     bool json = false;
 };
@@ -33,6 +34,10 @@ void addKitCommand(CLI::App& app, CommandContext& context) {
     kit->add_flag("--unique-names", request->uniqueNames,
                   std::string("When sounds share a sample name, make the kit from copies with unique names, in FOLDER/FOLDER") +
                       kUniqueCopiesSuffix);
+    kit->add_flag("--convert-sounds", request->convertSounds,
+                  std::string("Take the FLAC, AIFF, Ogg and other sounds too: when some sound is not a 16-bit PCM WAV file, "
+                              "make the kit in FOLDER/FOLDER") +
+                      kConvertedSoundsSuffix + " from 16-bit waves decoded from them and copies of the 16-bit ones");
     CLI::Option* dryRun = kit->add_flag("--dry-run", request->dryRun, "Print what would be written, and write nothing");
     kit->add_flag("--json", request->json, "With --dry-run: one JSON document per file")->needs(dryRun);
     kit->callback([&context, request] {
@@ -40,12 +45,14 @@ void addKitCommand(CLI::App& app, CommandContext& context) {
         PlanListing listing(context.out, request->json);
         const KitWriter list = [&listing](const KitPlan& plan) {
             for (const PlannedCopy& copy : plan.copies) listing.copy(copy);
+            for (const PlannedDecode& decode : plan.decodes) listing.decode(decode);
             listing.program(plan.program);
         };
         const KitWriter write = [&context](const KitPlan& plan) {
             writeKitPlan(plan, [&context](const std::string& path) { context.out << path << '\n'; });
         };
-        KitBatch kits(ui, SharedNameChoice::offerCopies, kUniqueNamesHint);
+        KitBatch kits(ui, SharedNameChoice::offerCopies, kUniqueNamesHint,
+                      request->convertSounds ? KitSounds::convert : KitSounds::wavFiles, kConvertSoundsHint);
         for (const std::string& folder : eachInputOnce(ui, request->folders)) kits.run(folder, request->dryRun ? list : write);
         if (kits.failed()) context.exitCode = 1;
     });

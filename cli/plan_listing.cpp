@@ -35,6 +35,23 @@ void PlanListing::copy(const PlannedCopy& copy) {
     if (copy.rootKey) out_ << "  root key    " << rootText(*copy.rootKey) << '\n';
 }
 
+void PlanListing::decode(const PlannedDecode& decode) {
+    if (json_) {
+        nlohmann::json document = nlohmann::json::object();
+        setPathJson(document, "file", decode.path);
+        setPathJson(document, "decodedFrom", decode.source);
+        document["format"] = decode.format;
+        if (decode.rootKey) {
+            document["rootKey"] = *decode.rootKey;
+            document["rootKeyNote"] = noteJson(*decode.rootKey);
+        }
+        out_ << jsonLine(document) << '\n';
+        return;
+    }
+    out_ << decode.path << '\n' << "  decoded from " << decode.source << " (" << decode.format << ")\n";
+    if (decode.rootKey) out_ << "  root key    " << rootText(*decode.rootKey) << '\n';
+}
+
 void PlanListing::program(const PlannedProgram& program) {
     // Read back as inspect reads the written file, so that both show the same.
     const ProgramFileReadResult read = readProgramFile(program.image);

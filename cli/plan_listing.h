@@ -5,6 +5,7 @@
 #include <iosfwd>
 
 #include "programfile/output_plan.h"
+#include "wave/sound_file.h"
 
 namespace tembrola {
 
@@ -13,6 +14,7 @@ public:
     PlanListing(std::ostream& out, bool json) : out_(out), json_(json) {}
 
     void copy(const PlannedCopy& copy);
+    void decode(const PlannedDecode& decode);
     void program(const PlannedProgram& program);
 
 private:

@@ -29,7 +29,7 @@ std::optional<std::string> decodeRefusal(const SoundFormat& format) {
     return std::nullopt;
 }
 
-void writeDecodedWave(const std::filesystem::path& source, const std::filesystem::path& target, std::uint8_t unityNote) {
+void writeDecodedWave(const std::filesystem::path& source, const std::filesystem::path& target, std::optional<std::uint8_t> unityNote) {
     std::string whyNot;
     std::optional<SoundFile> sound = SoundFile::open(source, whyNot);
     if (!sound) throw FileError(source, whyNot, kCannotRead);
@@ -37,7 +37,7 @@ void writeDecodedWave(const std::filesystem::path& source, const std::filesystem
     WaveDescription description;
     description.rate = sound->format().rate;
     description.channels = sound->format().channels;
-    description.unityNote = unityNote;
+    if (unityNote) description.unityNote = *unityNote;
     writeWave(target, description, sound->pcm16());
 }
 

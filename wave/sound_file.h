@@ -56,9 +56,17 @@ std::optional<SoundFormat> readSoundFormat(const std::filesystem::path& path, st
 // nullopt when it can.
 std::optional<std::string> decodeRefusal(const SoundFormat& format);
 
-// Decodes source into the 16-bit wave target (the unity note in its sampler chunk), through the
-// atomic writer. Throws FileError: on the source when it cannot be read or decoded, on the target
+// A wave that a job decodes from a sound, as its plan holds it.
+struct PlannedDecode {
+    std::string source;
+    std::string path;
+    std::string format;  // the sound's, as SoundFormat names it
+    std::optional<std::uint8_t> rootKey;  // the decoded wave's unity note, where the job sets one
+};
+
+// Decodes source into the 16-bit wave target (the unity note in its sampler chunk, the writer's own
+// without one), through the atomic writer. Throws FileError: on the source when it cannot be read or decoded, on the target
 // when it cannot be written; nothing is left at target then.
-void writeDecodedWave(const std::filesystem::path& source, const std::filesystem::path& target, std::uint8_t unityNote = 60);
+void writeDecodedWave(const std::filesystem::path& source, const std::filesystem::path& target, std::optional<std::uint8_t> unityNote = std::nullopt);
 
 }  // namespace tembrola

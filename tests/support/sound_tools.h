@@ -4,8 +4,11 @@
 // reader of the waves that needs nothing of the program. The decoder under test is checked against
 // these tools, never against itself.
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -27,7 +30,7 @@ inline std::string quoted(const std::filesystem::path& path) {
 inline bool haveTool(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 // Runs a shell command quietly; true when it ended well.
-inline bool runTool(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+inline bool runShell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 // The first tool of tools that is missing, for GTEST_SKIP; empty when all are there.
 inline std::string missingTool(std::initializer_list<const char*> tools) {
@@ -127,6 +130,68 @@ inline std::optional<WaveData> readWaveData(const std::filesystem::path& path) {
     }
     if (!format || !data) return std::nullopt;
     return wave;
+}
+
+// 16 bits from a sample of bits: the nearest, halves to even, held within 16 bits (the rule of the
+// program's decoding, written out again in floating point).
+inline std::int32_t nearest16(std::int32_t sample, int bits) {
+    const double scaled = std::ldexp(static_cast<double>(sample), 16 - bits);
+    return static_cast<std::int32_t>(std::min(std::nearbyint(scaled), 32767.0));
+}
+
+inline std::string lowerExtension(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+// Writes a sound at path, in the format its extension names (.wav as it is, .flac through flac,
+// .aif/.aiff through sox, .ogg through oggenc), from integer samples of bits.
+inline bool makeSound(const std::filesystem::path& path, std::uint16_t bits, std::uint16_t channels, std::span<const std::int32_t> samples,
+                      std::uint32_t rate = 22050) {
+    const std::string extension = lowerExtension(path);
+    if (extension == ".wav") {
+        writeBytes(path, pcmWave(bits, channels, rate, samples));
+        return true;
+    }
+    const std::filesystem::path source = path.string() + ".source.wav";
+    writeBytes(source, pcmWave(bits, channels, rate, samples));
+    bool made = false;
+    if (extension == ".flac") made = runShell("flac -s -f -o " + quoted(path) + " " + quoted(source));
+    if (extension == ".aif" || extension == ".aiff") made = runShell("sox " + quoted(source) + " " + quoted(path));
+    if (extension == ".ogg") made = runShell("oggenc -Q -o " + quoted(path) + " " + quoted(source));
+    std::filesystem::remove(source);
+    return made;
+}
+
+// The samples of a sound as its format's own tool decodes it (flac -d, sox, oggdec -b 16; a .wav read
+// here), made 16 bits by nearest16: what the program's decoding must give.
+inline std::optional<std::vector<std::int32_t>> toolDecoding(const std::filesystem::path& sound) {
+    const std::string extension = lowerExtension(sound);
+    const std::filesystem::path decoded = sound.string() + ".decoded.wav";
+    bool ran = true;
+    if (extension == ".flac") ran = runShell("flac -s -d -f -o " + quoted(decoded) + " " + quoted(sound));
+    if (extension == ".aif" || extension == ".aiff") ran = runShell("sox " + quoted(sound) + " " + quoted(decoded));
+    if (extension == ".ogg") ran = runShell("oggdec -Q -b 16 -o " + quoted(decoded) + " " + quoted(sound));
+    if (!ran) return std::nullopt;
+    const std::optional<WaveData> wave = readWaveData(extension == ".wav" ? sound : decoded);
+    if (extension != ".wav") std::filesystem::remove(decoded);
+    if (!wave) return std::nullopt;
+    std::vector<std::int32_t> samples;
+    for (std::int32_t sample : wave->samples) samples.push_back(nearest16(sample, wave->bits));
+    return samples;
+}
+
+// A signal of bits through its whole range, frames by channels.
+inline std::vector<std::int32_t> rampSamples(int bits, std::size_t frames, int channels, std::int32_t offset = 0) {
+    const std::int64_t top = (std::int64_t{1} << (bits - 1)) - 1;
+    const std::size_t total = frames * static_cast<std::size_t>(channels);
+    std::vector<std::int32_t> samples;
+    for (std::size_t i = 0; i < total; ++i) {
+        const std::int64_t value = -top - 1 + static_cast<std::int64_t>(i) * ((2 * top + 1) / static_cast<std::int64_t>(total)) + offset + (i % 7);
+        samples.push_back(static_cast<std::int32_t>(std::clamp(value, -top - 1, top)));
+    }
+    return samples;
 }
 
 }  // namespace tembrola::testing

@@ -19,13 +19,6 @@ using namespace testing;
 
 constexpr std::uint32_t kRate = 22050;
 
-// 16 bits from a sample of bits, the nearest, halves to even, held within 16 bits: the rule written
-// out again for the tests, in floating point.
-std::int32_t nearest16(std::int32_t sample, int bits) {
-    const double scaled = std::ldexp(static_cast<double>(sample), 16 - bits);
-    return static_cast<std::int32_t>(std::min(std::nearbyint(scaled), 32767.0));
-}
-
 // Samples of bits that hit the rounding's edges (halves, the largest values) and then a ramp through
 // the whole range.
 std::vector<std::int32_t> signal(int bits, std::size_t frames, int channels) {
@@ -76,8 +69,8 @@ TEST(SoundFile, DecodesEachFormatAsItsOwnToolDoes) {
         writeBytes(dir / "src.wav", pcmWave(static_cast<std::uint16_t>(made.bits), static_cast<std::uint16_t>(made.channels), kRate, samples));
         const std::vector<std::pair<std::string, std::filesystem::path>> names = {
             {"SRC", dir / "src.wav"}, {"SOUND", dir / made.fileName}, {"REF", dir / "ref.wav"}};
-        ASSERT_TRUE(runTool(filledIn(made.make, names)));
-        ASSERT_TRUE(runTool(filledIn(made.decode, names)));
+        ASSERT_TRUE(runShell(filledIn(made.make, names)));
+        ASSERT_TRUE(runShell(filledIn(made.decode, names)));
         const std::optional<WaveData> reference = readWaveData(dir / "ref.wav");
         ASSERT_TRUE(reference);
         ASSERT_EQ(reference->bits, made.bits);
@@ -146,8 +139,8 @@ TEST(SoundFile, DecodesOggVorbisAsOggdecDoes) {
         samples.push_back(static_cast<std::int32_t>(12000 * std::sin(i * 0.031)));
     }
     writeBytes(dir / "src.wav", pcmWave(16, 2, 44100, samples));
-    ASSERT_TRUE(runTool("oggenc -Q -o " + quoted(dir / "s.ogg") + " " + quoted(dir / "src.wav")));
-    ASSERT_TRUE(runTool("oggdec -Q -b 16 -o " + quoted(dir / "ref.wav") + " " + quoted(dir / "s.ogg")));
+    ASSERT_TRUE(runShell("oggenc -Q -o " + quoted(dir / "s.ogg") + " " + quoted(dir / "src.wav")));
+    ASSERT_TRUE(runShell("oggdec -Q -b 16 -o " + quoted(dir / "ref.wav") + " " + quoted(dir / "s.ogg")));
     const std::optional<WaveData> reference = readWaveData(dir / "ref.wav");
     ASSERT_TRUE(reference);
 
@@ -205,7 +198,7 @@ TEST(SoundFile, ASoundThatEndsEarlyLeavesNoWave) {
     TempDir dir;
     const std::vector<std::int32_t> samples = signal(16, 40000, 1);
     writeBytes(dir / "src.wav", pcmWave(16, 1, kRate, samples));
-    ASSERT_TRUE(runTool("flac -s -f -o " + quoted(dir / "cut.flac") + " " + quoted(dir / "src.wav")));
+    ASSERT_TRUE(runShell("flac -s -f -o " + quoted(dir / "cut.flac") + " " + quoted(dir / "src.wav")));
     std::filesystem::resize_file(dir / "cut.flac", std::filesystem::file_size(dir / "cut.flac") / 2);
     EXPECT_THROW(writeDecodedWave(dir / "cut.flac", dir / "out.wav"), FileError);
     EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"cut.flac", "src.wav"}));
