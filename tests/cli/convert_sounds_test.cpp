@@ -1,0 +1,190 @@
+// The batch tool's commands on sounds that are not 16-bit PCM WAV files: made by Debian's own
+// tools in the tests, and every decoded wave checked against those tools' own decoding.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "files/messages.h"
+#include "files/path_text.h"
+#include "tests/cli/run_tool.h"
+#include "tests/support/program_decoder.h"
+#include "tests/support/sound_tools.h"
+#include "tests/support/temp_dir.h"
+
+namespace tembrola {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+struct SoundSpec {
+    const char* name;
+    std::uint16_t bits;
+    std::uint16_t channels;
+};
+// A folder of every kind: a 16-bit wave (copied), a 24-bit wave, FLAC, AIFF and Ogg (decoded).
+constexpr SoundSpec kMixedKit[] = {
+    {"Kick.wav", 16, 1}, {"Hat.wav", 24, 1}, {"Snare.flac", 24, 2}, {"Pad.aiff", 16, 2}, {"Vox.ogg", 16, 1},
+};
+
+class ConvertSoundsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const std::string missing = missingTool({"flac", "sox", "oggenc", "oggdec"}); !missing.empty()) GTEST_SKIP() << missing;
+    }
+    TempDir dir;
+
+    std::string makeFolder(const char* folder, std::span<const SoundSpec> sounds) {
+        fs::create_directory(dir / folder);
+        std::int32_t offset = 0;
+        for (const SoundSpec& sound : sounds) {
+            const std::vector<std::int32_t> samples = rampSamples(sound.bits, 2000, sound.channels, offset += 11);
+            EXPECT_TRUE(makeSound(dir / folder / sound.name, sound.bits, sound.channels, samples)) << sound.name;
+        }
+        return fromFsPath(dir / folder);
+    }
+    std::string at(const fs::path& relative) const { return fromFsPath(dir / relative); }
+};
+
+// Every file under folder with its bytes.
+std::map<std::string, std::vector<std::uint8_t>> snapshot(const fs::path& folder) {
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        files[fromFsPath(entry.path())] = entry.is_regular_file() ? readBytes(entry.path()) : std::vector<std::uint8_t>{};
+    }
+    return files;
+}
+
+std::vector<std::string> sampleNamesOf(const fs::path& program) {
+    const std::vector<std::uint8_t> bytes = readBytes(program);
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < keygroupCountOf(bytes); ++k) {
+        std::string name;
+        for (int code : sampleNameCodes(bytes, k)) {
+            for (char c : std::string(" ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789#+-.")) {
+                if (samplerCode(c) == code) {
+                    name += c;
+                    break;
+                }
+            }
+        }
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        names.push_back(name);
+    }
+    return names;
+}
+
+TEST_F(ConvertSoundsTest, AKitDecodesEverySoundThatIsNotA16BitWaveAndCopiesTheOthers) {
+    const std::string drums = makeFolder("Drums", kMixedKit);
+    const auto sources = snapshot(dir / "Drums");
+    const ToolRun run = runTool({"kit", "--convert-sounds", drums});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const fs::path converted = fs::path("Drums") / "Drums-converted";
+    // Copies first, then the decoded waves, then the program, each in kit order.
+    EXPECT_EQ(linesOf(run.out), (std::vector<std::string>{at(converted / "KICK.wav"), at(converted / "HAT.wav"), at(converted / "PAD.wav"),
+                                                          at(converted / "SNARE.wav"), at(converted / "VOX.wav"), at(converted / "Drums.s3p")}));
+    EXPECT_EQ(sampleNamesOf(dir / converted / "Drums.s3p"), (std::vector<std::string>{"HAT", "KICK", "PAD", "SNARE", "VOX"}));
+    EXPECT_EQ(readBytes(dir / converted / "KICK.wav"), readBytes(dir / "Drums" / "Kick.wav")) << "a 16-bit wave is copied as it is";
+    const std::pair<const char*, const char*> decoded[] = {{"Hat.wav", "HAT.wav"}, {"Snare.flac", "SNARE.wav"}, {"Pad.aiff", "PAD.wav"}, {"Vox.ogg", "VOX.wav"}};
+    for (const auto& [source, wave] : decoded) {
+        SCOPED_TRACE(source);
+        const std::optional<std::vector<std::int32_t>> expected = toolDecoding(dir / "Drums" / source);
+        const std::optional<WaveData> written = readWaveData(dir / converted / wave);
+        ASSERT_TRUE(expected && written);
+        EXPECT_EQ(written->bits, 16);
+        EXPECT_EQ(written->samples, *expected);
+    }
+    for (const auto& [path, bytes] : sources) EXPECT_EQ(readBytes(toFsPath(path)), bytes) << path << " changed";
+}
+
+TEST_F(ConvertSoundsTest, WithoutTheOptionAKitListsTheOtherSoundsAsLeftOut) {
+    const std::string drums = makeFolder("Drums", kMixedKit);
+    const ToolRun run = runTool({"kit", drums});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, soundsLeftOutOfKit(drums, {"Pad.aiff", "Snare.flac", "Vox.ogg"}, kConvertSoundsHint) + "\n");
+    EXPECT_EQ(run.out, at(fs::path("Drums") / "Drums.s3p") + "\n");
+    EXPECT_EQ(sampleNamesOf(dir / "Drums" / "Drums.s3p"), (std::vector<std::string>{"HAT", "KICK"}));
+    EXPECT_FALSE(fs::exists(dir / "Drums" / "Drums-converted"));
+}
+
+TEST_F(ConvertSoundsTest, AKitOf16BitWavesIsMadeAsItStands) {
+    constexpr SoundSpec kWaves[] = {{"Kick.wav", 16, 1}, {"Snare.wav", 16, 2}};
+    const std::string drums = makeFolder("Drums", kWaves);
+    const ToolRun run = runTool({"kit", "--convert-sounds", drums});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, at(fs::path("Drums") / "Drums.s3p") + "\n");
+    EXPECT_FALSE(fs::exists(dir / "Drums" / "Drums-converted"));
+}
+
+TEST_F(ConvertSoundsTest, AKitsDryRunListsWhatIsDecodedWithItsFormatAndWritesNothing) {
+    const std::string drums = makeFolder("Drums", kMixedKit);
+    const auto before = snapshot(dir.path());
+    const ToolRun dry = runTool({"kit", "--convert-sounds", "--dry-run", drums});
+    ASSERT_EQ(dry.status, 0) << dry.err;
+    EXPECT_EQ(snapshot(dir.path()), before);
+    const fs::path converted = fs::path("Drums") / "Drums-converted";
+    const std::vector<std::string> lines = linesOf(dry.out);
+    ASSERT_GE(lines.size(), 10u);
+    const std::vector<std::string> expected = {
+        at(converted / "KICK.wav"),  "  copy of     " + at(fs::path("Drums") / "Kick.wav"),
+        at(converted / "HAT.wav"),   "  decoded from " + at(fs::path("Drums") / "Hat.wav") + " (WAV 24-bit)",
+        at(converted / "PAD.wav"),   "  decoded from " + at(fs::path("Drums") / "Pad.aiff") + " (AIFF 16-bit)",
+        at(converted / "SNARE.wav"), "  decoded from " + at(fs::path("Drums") / "Snare.flac") + " (FLAC 24-bit)",
+        at(converted / "VOX.wav"),   "  decoded from " + at(fs::path("Drums") / "Vox.ogg") + " (Ogg Vorbis)",
+    };
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 10), expected);
+    EXPECT_EQ(lines[10], at(converted / "Drums.s3p"));
+
+    const ToolRun json = runTool({"kit", "--convert-sounds", "--dry-run", "--json", drums});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(nlohmann::json::parse(linesOf(json.out).at(3)),
+              nlohmann::json({{"file", at(converted / "SNARE.wav")}, {"decodedFrom", at(fs::path("Drums") / "Snare.flac")}, {"format", "FLAC 24-bit"}}));
+}
+
+// A kit that cannot be made whole is not begun: the message names the file and says why, the status
+// is 1, and nothing is written (a user's file in the converted folder stays as it was).
+TEST_F(ConvertSoundsTest, AKitThatCannotBeMadeWholeWritesNothing) {
+    struct Case {
+        const char* name;
+        const char* file;  // put into the folder, under Drums
+        const char* text;
+        bool kitOfCopiesFolder;  // the file is in the converted folder
+    };
+    const Case cases[] = {
+        {"a sound that cannot be read", "Broken.flac", "not a sound", false},
+        {"a user's file where a decoded wave goes", "SNARE.wav", "the user's own", true},
+        {"a user's file where the program goes", "Drums.s3p", "the user's own", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir scratch;
+        fs::create_directory(scratch / "Drums");
+        for (const SoundSpec& sound : kMixedKit) ASSERT_TRUE(makeSound(scratch / "Drums" / sound.name, sound.bits, sound.channels, rampSamples(sound.bits, 500, sound.channels)));
+        const fs::path folder = c.kitOfCopiesFolder ? scratch / "Drums" / "Drums-converted" : scratch / "Drums";
+        fs::create_directories(folder);
+        writeText(folder / c.file, c.text);
+        const auto before = snapshot(scratch.path());
+        for (const bool dryRun : {false, true}) {
+            std::vector<std::string> arguments = {"kit", "--convert-sounds", fromFsPath(scratch / "Drums")};
+            if (dryRun) arguments.push_back("--dry-run");
+            const ToolRun run = runTool(arguments);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, "");
+            const std::string path = fromFsPath(folder / c.file);
+            if (c.kitOfCopiesFolder) {
+                EXPECT_EQ(run.err, failedOn(kCannotWrite, path, kNotWrittenByThisCommand) + "\n");
+            } else {
+                EXPECT_TRUE(run.err.starts_with(failedOn(kCannotRead, path, ""))) << run.err;
+                EXPECT_GT(run.err.size(), failedOn(kCannotRead, path, "").size() + 1) << "libsndfile's reason";
+            }
+            EXPECT_EQ(snapshot(scratch.path()), before);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tembrola
