@@ -195,6 +195,23 @@ bool AwaveConverter::planLayer(const AwaveInstrument& instrument, std::size_t k,
         // after the files planned before it.
         const std::string shownName = shownWaveName(waveform.waveName);
         const std::optional<fs::path>& wavePath = listingWaves_.at(waveform.waveName);
+        if (wavePath && asciiUpper(fromFsPath(wavePath->extension())) != asciiUpper(kWaveExtension)) {
+            // A sound found instead of the wave: decoded into the copy.
+            const std::string soundPath = fromFsPath(*wavePath);
+            std::string whyNot;
+            const std::optional<SoundFormat> format = readSoundFormat(*wavePath, whyNot);
+            std::optional<std::string> refusal = format ? decodeRefusal(*format) : std::nullopt;
+            if (!format || refusal) {
+                plan.fails = true;
+                plan.failure = format ? failedOn(kCannotDecode, soundPath, *refusal) : failedOn(kCannotRead, soundPath, whyNot);
+                return false;
+            }
+            std::string copyPath = places.copyPath(sampleName);
+            if (!claimOutput(copyPath, places, plan)) return false;
+            layerPlan.decodes.push_back({soundPath, std::move(copyPath), format->name, rootKeys.back()});
+            layerPlan.decodedNames.push_back(waveform.waveName);
+            continue;
+        }
         std::string whyNot;
         std::optional<WaveFile> wave = wavePath ? WaveFile::open(*wavePath, &whyNot) : std::nullopt;
         const std::optional<UnityNotePlan> walked = wave ? planUnityNote(*wave) : std::nullopt;
@@ -233,6 +250,13 @@ bool AwaveConverter::writeListing(const AwaveListingPlan& plan, ConversionProgre
             progress.item = layer.waveNames[i];
             ui_.showProgress(progress);
             if (!copyWave(layer.copies[i], layer.waveNames[i]) || stopAsked()) return false;
+        }
+        for (std::size_t i = 0; i < layer.decodes.size(); ++i) {
+            ++progress.wave;
+            progress.step = ConversionStep::copyingWave;
+            progress.item = layer.decodedNames[i];
+            ui_.showProgress(progress);
+            if (!decodeWave(layer.decodes[i]) || stopAsked()) return false;
         }
         if (!layer.program) break;
         progress.step = ConversionStep::writingProgram;
@@ -285,6 +309,20 @@ bool AwaveConverter::copyWave(const PlannedCopy& planned, const std::string& wav
         return false;
     }
     copy.commit();
+    written(planned.path);
+    return true;
+}
+
+// A sound that cannot be decoded fails its listing, as a corrupt wave does; a copy that cannot be
+// written ends the command.
+bool AwaveConverter::decodeWave(const PlannedDecode& planned) {
+    try {
+        writeDecodedWave(toFsPath(planned.source), toFsPath(planned.path), planned.rootKey);
+    } catch (const FileError& error) {
+        if (error.path() != toFsPath(planned.source)) throw;
+        ui_.showMessage(error.what());
+        return false;
+    }
     written(planned.path);
     return true;
 }

@@ -19,6 +19,7 @@
 #include "files/file_error.h"
 #include "jobui/job_ui.h"
 #include "programfile/output_plan.h"
+#include "wave/sound_file.h"
 #include "wave/unity_note.h"
 #include "wave/wave_file.h"
 
@@ -30,10 +31,13 @@ inline constexpr std::size_t kWaveCopyBlockSize = std::size_t{1} << 20;
 // and entry numbers as two digits each: "GRAND PI0001".
 std::string awaveSampleName(std::string_view instrumentName, std::size_t layer, std::size_t entry);
 
-// What one layer of a listing writes: a copy of each of its waves, then its program.
+// What one layer of a listing writes: a copy of each of its waves, then a wave decoded from each of
+// its sounds found instead of a wave (kDecodedWaveExtensions), then its program.
 struct AwaveLayerPlan {
     std::vector<PlannedCopy> copies;
     std::vector<std::string> waveNames;     // each copy's wave as the listing names it, for messages
+    std::vector<PlannedDecode> decodes;
+    std::vector<std::string> decodedNames;  // each decoded wave as the listing names it
     std::optional<PlannedProgram> program;  // none when the conversion stops inside the layer
 };
 
@@ -86,6 +90,7 @@ private:
     bool planLayer(const AwaveInstrument& instrument, std::size_t layer, const Places& places, AwaveListingPlan& plan);
     bool writeListing(const AwaveListingPlan& plan, ConversionProgress progress);
     bool copyWave(const PlannedCopy& copy, const std::string& waveName);
+    bool decodeWave(const PlannedDecode& decode);
     // The plan's walk of the wave at wavePath while stamp says it is unchanged, otherwise a new one.
     std::optional<UnityNotePlan> walk(const std::string& wavePath, WaveSource& wave, const std::optional<WaveStamp>& stamp);
     int endListing(const AwaveListingPlan& plan);

@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 constexpr std::string_view kWaveExtension = ".wav";
 
 // The file name a listing's wave name stands for; nullopt for a name no file can have.
-std::optional<std::string> waveFileName(std::string_view waveName) {
-    std::string name = std::string(waveName) + std::string(kWaveExtension);
+std::optional<std::string> waveFileName(std::string_view waveName, std::string_view extension) {
+    std::string name = std::string(waveName) + std::string(extension);
     if (name.find('\0') != std::string::npos) return std::nullopt;
     return name;
 }
@@ -33,11 +33,11 @@ fs::path startFolder(const std::string& listingFolder) { return toFsPath(listing
 
 #ifdef _WIN32
 // Windows takes "\" and "/", drive letters and names in any letter case itself.
-std::vector<std::optional<fs::path>> findWaves(const std::string& listingFolder, std::span<const std::string> waveNames) {
+std::vector<std::optional<fs::path>> findWaves(const std::string& listingFolder, std::span<const std::string> waveNames, std::string_view extension) {
     std::vector<std::optional<fs::path>> found;
     found.reserve(waveNames.size());
     for (const std::string& waveName : waveNames) {
-        const std::optional<std::string> name = waveFileName(waveName);
+        const std::optional<std::string> name = waveFileName(waveName, extension);
         std::optional<fs::path> path = name ? std::optional(startFolder(listingFolder) / toFsPath(*name)) : std::nullopt;
         std::error_code error;
         if (path && !fs::exists(*path, error)) path.reset();
@@ -118,11 +118,11 @@ void matchLetterCase(const fs::path& folder, WantedNames& wanted) {
 
 }  // namespace
 
-std::vector<std::optional<fs::path>> findWaves(const std::string& listingFolder, std::span<const std::string> waveNames) {
+std::vector<std::optional<fs::path>> findWaves(const std::string& listingFolder, std::span<const std::string> waveNames, std::string_view extension) {
     std::vector<std::optional<fs::path>> found(waveNames.size());
     std::vector<Search> searches;
     for (std::size_t i = 0; i < waveNames.size(); ++i) {
-        const std::optional<std::string> name = waveFileName(waveNames[i]);
+        const std::optional<std::string> name = waveFileName(waveNames[i], extension);
         if (!name) continue;
         fs::path start = isWaveNameSeparator(name->front()) ? fs::path(std::string(1, kPathSeparator)) : startFolder(listingFolder);
         searches.push_back({i, std::move(start), wavePathParts(*name)});
@@ -159,23 +159,36 @@ std::string shownWaveName(std::string_view waveName) {
     return (isUtf8(waveName) ? std::string(waveName) : utf8FromCp1252(waveName)) + std::string(kWaveExtension);
 }
 
+namespace {
+
+// Looks for the names of wanted that are still missing in found, with extension: as written, then,
+// for a name that is not UTF-8, as text of the code page 1252.
+void findMissing(const std::string& listingFolder, const std::vector<std::string>& names, std::vector<std::optional<fs::path>>& found,
+                 std::string_view extension) {
+    for (const bool asCp1252 : {false, true}) {
+        std::vector<std::size_t> missing;
+        std::vector<std::string> missingNames;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (found[i] || (asCp1252 && isUtf8(names[i]))) continue;
+            missing.push_back(i);
+            missingNames.push_back(asCp1252 ? utf8FromCp1252(names[i]) : names[i]);
+        }
+        if (missing.empty()) return;
+        std::vector<std::optional<fs::path>> foundNow = findWaves(listingFolder, missingNames, extension);
+        for (std::size_t k = 0; k < missing.size(); ++k) found[missing[k]] = std::move(foundNow[k]);
+    }
+}
+
+}  // namespace
+
 ListingWaves findListingWaves(const std::string& listingFolder, const AwaveInstrument& instrument) {
     std::vector<std::string> names;
     for (const AwaveLayer& layer : instrument.layers) {
         for (const AwaveWaveform& waveform : layer.waveforms) names.push_back(waveform.waveName);
     }
-    std::vector<std::optional<fs::path>> found = findWaves(listingFolder, names);
-    // A listing written on Windows names its waves in the code page there: a name that is not
-    // UTF-8 and not found as written is looked for once more as that page's text.
-    std::vector<std::size_t> retried;
-    std::vector<std::string> retriedNames;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (found[i] || isUtf8(names[i])) continue;
-        retried.push_back(i);
-        retriedNames.push_back(utf8FromCp1252(names[i]));
-    }
-    std::vector<std::optional<fs::path>> foundAgain = findWaves(listingFolder, retriedNames);
-    for (std::size_t k = 0; k < retried.size(); ++k) found[retried[k]] = std::move(foundAgain[k]);
+    std::vector<std::optional<fs::path>> found(names.size());
+    findMissing(listingFolder, names, found, kWaveExtension);
+    for (std::string_view extension : kDecodedWaveExtensions) findMissing(listingFolder, names, found, extension);
     ListingWaves waves;
     for (std::size_t i = 0; i < names.size(); ++i) waves.emplace(std::move(names[i]), std::move(found[i]));
     return waves;

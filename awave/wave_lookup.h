@@ -18,12 +18,19 @@ namespace tembrola {
 
 // The file of each name as the listing writes it (without ".wav"), in order; nullopt: not found. The names are looked up together: each is
 // tried exactly first, and each folder is listed once for all the names still wanted in it, so
-// that the time goes with the folders and the names, and the memory with the names alone.
-std::vector<std::optional<std::filesystem::path>> findWaves(const std::string& listingFolder, std::span<const std::string> waveNames);
+// that the time goes with the folders and the names, and the memory with the names alone. With
+// extension, the files of the names with that extension instead of ".wav".
+std::vector<std::optional<std::filesystem::path>> findWaves(const std::string& listingFolder, std::span<const std::string> waveNames,
+                                                            std::string_view extension = ".wav");
+
+// Where a listed wave is missing, its sound may lie beside it in one of these formats (tried in
+// this order), to be decoded into the copy.
+inline constexpr std::string_view kDecodedWaveExtensions[] = {".flac", ".aif", ".aiff"};
 
 // The same for every wave name of a listing, by name. A name that is not UTF-8 and is not found
 // as written is looked for as text of the Windows code page 1252 (Windows itself reads it in its
-// ANSI code page first).
+// ANSI code page first). A wave found in neither way is looked for, both ways again, with each of
+// kDecodedWaveExtensions.
 using ListingWaves = std::map<std::string, std::optional<std::filesystem::path>>;
 ListingWaves findListingWaves(const std::string& listingFolder, const AwaveInstrument& instrument);
 

@@ -25,7 +25,7 @@ void addAwaveCommand(CLI::App& app, CommandContext& context) {
     CLI::App* awave = app.add_subcommand(
         "awave", "Convert Awave text listings: LISTING.txt becomes the folder LISTING holding the wave copies and one program per layer");
     auto request = std::make_shared<AwaveRequest>();
-    awave->add_option("LISTING", request->listings, "Awave text listings; the waves they name are looked for beside them")->required();
+    awave->add_option("LISTING", request->listings, "Awave text listings; the waves they name are looked for beside them, and where a wave is missing, its sound as .flac, .aif or .aiff, decoded into the copy")->required();
     CLI::Option* dryRun = awave->add_flag("--dry-run", request->dryRun, "Print what would be written, and write nothing");
     awave->add_flag("--json", request->json, "With --dry-run: one JSON document per file")->needs(dryRun);
     awave->callback([&context, request] {
@@ -37,6 +37,7 @@ void addAwaveCommand(CLI::App& app, CommandContext& context) {
             failed = planAwaveListings(ui, listings, [&listing](const AwaveListingPlan& plan) {
                 for (const AwaveLayerPlan& layer : plan.layers) {
                     for (const PlannedCopy& copy : layer.copies) listing.copy(copy);
+                    for (const PlannedDecode& decode : layer.decodes) listing.decode(decode);
                     if (layer.program) listing.program(*layer.program);
                 }
             });

@@ -186,5 +186,56 @@ TEST_F(ConvertSoundsTest, AKitThatCannotBeMadeWholeWritesNothing) {
     }
 }
 
+// An Awave listing of one layer naming each wave with root key C2 (48).
+std::string writeListing(const fs::path& path, const std::vector<std::string>& waves) {
+    std::string text = "instrument 'Grand Piano'\r\nLayer: 0\r\nkeyrange root waveform\r\n";
+    for (const std::string& wave : waves) text += "C0..B2 C2 '" + wave + "'\r\n";
+    writeText(path, text + "Total\r\nsize: 1\r\n");
+    return fromFsPath(path);
+}
+
+TEST_F(ConvertSoundsTest, AnAwaveListingFindsAMissingWavesSoundBesideItAndDecodesItIntoTheCopy) {
+    constexpr SoundSpec kSounds[] = {{"Piano C2.wav", 16, 1}, {"Bell.flac", 24, 2}, {"Organ.aif", 16, 1}, {"Choir.AIFF", 24, 1}};
+    const std::string folder = makeFolder("Lib", kSounds);
+    writeText(dir / "Lib" / "Piano C2.flac", "the wave of the same name is taken first");
+    const std::string listing = writeListing(dir / "Lib" / "piano.txt", {"Piano C2", "Bell", "Organ", "Choir"});
+    const fs::path out = fs::path("Lib") / "piano";
+
+    const ToolRun dry = runTool({"awave", "--dry-run", listing});
+    ASSERT_EQ(dry.status, 0) << dry.err;
+    const std::vector<std::string> lines = linesOf(dry.out);
+    ASSERT_GE(lines.size(), 11u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.begin() + 6),
+              (std::vector<std::string>{at(out / "GRAND PI0001.wav"), "  decoded from " + at(fs::path("Lib") / "Bell.flac") + " (FLAC 24-bit)",
+                                        "  root key    48 C2"}));
+    EXPECT_FALSE(fs::exists(dir / out));
+
+    const ToolRun run = runTool({"awave", listing});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(linesOf(run.out), (std::vector<std::string>{at(out / "GRAND PI0000.wav"), at(out / "GRAND PI0001.wav"), at(out / "GRAND PI0002.wav"),
+                                                         at(out / "GRAND PI0003.wav"), at(out / "piano.s3p")}));
+    const std::pair<const char*, const char*> decoded[] = {{"Bell.flac", "GRAND PI0001.wav"}, {"Organ.aif", "GRAND PI0002.wav"}, {"Choir.AIFF", "GRAND PI0003.wav"}};
+    for (const auto& [source, wave] : decoded) {
+        SCOPED_TRACE(source);
+        const std::optional<std::vector<std::int32_t>> expected = toolDecoding(dir / "Lib" / source);
+        const std::optional<WaveData> written = readWaveData(dir / out / wave);
+        ASSERT_TRUE(expected && written);
+        EXPECT_EQ(written->unityNote, 48u) << "the entry's root key";
+        EXPECT_EQ(written->samples, *expected);
+    }
+}
+
+TEST_F(ConvertSoundsTest, AnAwaveSoundThatCannotBeReadFailsItsListingWithTheReason) {
+    writeBytes(dir / "Piano C2.wav", pcmWave(16, 1, 22050, rampSamples(16, 100, 1)));
+    writeText(dir / "Bell.flac", "not a sound");
+    const std::string listing = writeListing(dir / "piano.txt", {"Piano C2", "Bell"});
+    const ToolRun run = runTool({"awave", listing});
+    EXPECT_EQ(run.status, 1);
+    const std::string start = failedOn(kCannotRead, at("Bell.flac"), "");
+    EXPECT_TRUE(run.err.starts_with(start) && run.err.size() > start.size() + 1) << run.err;
+    EXPECT_FALSE(fs::exists(dir / "piano" / "GRAND PI0001.wav"));
+    EXPECT_FALSE(fs::exists(dir / "piano" / "piano.s3p"));
+}
+
 }  // namespace
 }  // namespace tembrola
