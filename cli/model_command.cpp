@@ -110,6 +110,7 @@ struct ModelRequest {
     bool legato = false;
     ModelValues values = kSimpleValues;  // custom starts from Simple's values
     std::vector<std::string> files;
+    bool convertSounds = false;
     bool dryRun = false;
     bool json = false;
 };
@@ -139,7 +140,11 @@ void addModelCommand(CLI::App& app, CommandContext& context) {
                                        ->transform(valueRange(kValueMax));
     customOptions.push_back(portamentoValue);
     customOptions.push_back(command->add_flag("--legato", request->legato, "Legato on"));
-    command->add_option("FILE", request->files, "Sound files (only their names are used)")->required();
+    command->add_option("FILE", request->files, "Sound files (only the names of .wav files are used)")->required();
+    command->add_flag("--convert-sounds", request->convertSounds,
+                      std::string("Take FLAC, AIFF and Ogg sounds too: each sound that is not a 16-bit PCM WAV file is decoded into "
+                                  "FOLDER/FOLDER") +
+                          kConvertedModelSuffix + "/SAMPLE.wav, its program beside it");
     CLI::Option* dryRun = command->add_flag("--dry-run", request->dryRun, "Print what would be written, and write nothing");
     command->add_flag("--json", request->json, "With --dry-run: one JSON document per file")->needs(dryRun);
 
@@ -162,13 +167,17 @@ void addModelCommand(CLI::App& app, CommandContext& context) {
         }
 
         ConsoleUi ui(context.err, context.errIsTerminal);
-        const ModelPlan plan = planModelPrograms(conversion, eachInputOnce(ui, request->files));
+        const ModelPlan plan = planModelPrograms(conversion, eachInputOnce(ui, request->files),
+                                                 request->convertSounds ? ModelSounds::convert : ModelSounds::wavFiles);
         noteMissingSounds(ui, plan);
-        showRefusals(ui, plan);
+        showRefusals(ui, plan, kConvertSoundHint);
         if (!plan.refusals.empty()) context.exitCode = 1;
         if (request->dryRun) {
             PlanListing listing(context.out, request->json);
-            for (const PlannedProgram& program : plan.programs) listing.program(program);
+            for (std::size_t i = 0; i < plan.programs.size(); ++i) {
+                if (plan.waves[i]) listing.decode(*plan.waves[i]);
+                listing.program(plan.programs[i]);
+            }
             if (plan.unwritable) {
                 // Where the real batch would end, with its message.
                 ui.showMessage(plan.unwritable->what());

@@ -1,5 +1,7 @@
 #include "topmodel/top_model.h"
 
+#include <filesystem>
+
 #include "files/command_files.h"
 #include "files/path_text.h"
 #include "files/target_check.h"
@@ -46,8 +48,51 @@ const ModelMark* markOf(ModelKind model) {
 }
 
 constexpr std::string_view kProgramExtension = ".s3p";
+constexpr std::string_view kWavExtension = ".WAV";
+constexpr std::string_view kUnnamedFolderName = "converted";
+
+bool isWavName(std::string_view name) {
+    return name.size() >= kWavExtension.size() && asciiUpper(name.substr(name.size() - kWavExtension.size())) == kWavExtension;
+}
+
+// Why path may not be written by the batch: the batch's own refusal, a file there that it did not
+// write (the converted folder may hold the user's files), or what a look shows.
+std::optional<std::string> convertedRefusal(CommandFiles& files, const std::string& path, const std::string& soundFile) {
+    if (std::optional<std::string> refusal = files.claimOutput(toFsPath(path), soundFile)) return refusal;
+    std::error_code error;
+    if (std::filesystem::symlink_status(toFsPath(path), error).type() != std::filesystem::file_type::not_found) {
+        return std::string(kNotWrittenByThisCommand);
+    }
+    return std::nullopt;
+}
+
+// The format of a sound the batch decodes; nullopt for a 16-bit PCM WAV file (or a .wav that is not
+// there: only its name is used). Throws the refusal's text for a sound that cannot be decoded.
+struct SoundRefused {
+    std::string message;
+};
+std::optional<SoundFormat> formatToDecode(const std::string& soundFile) {
+    std::error_code error;
+    if (isWavName(soundFile) && !std::filesystem::exists(toFsPath(soundFile), error)) return std::nullopt;
+    std::string whyNot;
+    std::optional<SoundFormat> format = readSoundFormat(toFsPath(soundFile), whyNot);
+    if (!format) throw SoundRefused{failedOn(kCannotRead, soundFile, whyNot)};
+    if (format->pcm16Wave) return std::nullopt;
+    if (const std::optional<std::string> refusal = decodeRefusal(*format)) throw SoundRefused{failedOn(kCannotDecode, soundFile, *refusal)};
+    return format;
+}
 
 }  // namespace
+
+std::string convertedModelFolder(std::string_view soundFile) {
+    const std::size_t separator = lastSeparator(soundFile);
+    const std::string folder = separator == std::string_view::npos ? std::string(".") : std::string(soundFile.substr(0, std::max<std::size_t>(separator, 1)));
+    std::error_code error;
+    std::string name = fromFsPath(std::filesystem::weakly_canonical(std::filesystem::absolute(toFsPath(folder), error), error).filename());
+    if (error || name.empty()) name = kUnnamedFolderName;
+    std::string converted = separator == std::string_view::npos ? std::string() : std::string(soundFile.substr(0, separator + 1));
+    return converted + name + kConvertedModelSuffix;
+}
 
 ModelConversion convertModelSettings(const ModelSettings& settings) {
     ModelConversion conversion;
@@ -109,15 +154,64 @@ std::string modelOutputPath(std::string_view soundFile, ModelKind model) {
     return path;
 }
 
-ModelPlan planModelPrograms(const ModelConversion& values, std::span<const std::string> soundFiles) {
+ModelPlan planModelPrograms(const ModelConversion& values, std::span<const std::string> soundFiles, ModelSounds sounds) {
     ModelPlan plan;
     CommandFiles files;
     for (const std::string& soundFile : soundFiles) {
-        if (!files.addInput(toFsPath(soundFile))) plan.missingSounds.push_back(soundFile);
+        const bool otherSound = isSoundName(soundFile) && !isWavName(soundFile);  // read, never taken by name
+        if (!files.addInput(toFsPath(soundFile)) && !otherSound) plan.missingSounds.push_back(soundFile);
     }
     std::vector<NamedItem> sampleNames, programNames;
     for (const std::string& soundFile : soundFiles) {
-        std::string path = modelOutputPath(soundFile, values.model);
+        const bool otherSound = isSoundName(soundFile) && !isWavName(soundFile);
+        if (otherSound && sounds == ModelSounds::wavFiles) {
+            plan.leftOut.push_back(soundFile);
+            continue;
+        }
+        std::optional<PlannedDecode> wave;
+        if (sounds == ModelSounds::convert) {
+            try {
+                if (const std::optional<SoundFormat> format = formatToDecode(soundFile)) {
+                    const std::string folder = convertedModelFolder(soundFile);
+                    wave = PlannedDecode{soundFile, folder + kPathSeparator + copyFileName(sampleNameFromPath(soundFile)), format->name, std::nullopt};
+                }
+            } catch (const SoundRefused& refused) {
+                plan.refusals.push_back(refused.message);
+                continue;
+            }
+        }
+        std::string path = modelOutputPath(wave ? wave->path : soundFile, values.model);
+        if (wave) {
+            std::optional<std::string> refusal = convertedRefusal(files, wave->path, soundFile);
+            const std::string& refused = refusal ? wave->path : path;
+            if (!refusal) refusal = convertedRefusal(files, path, soundFile);
+            if (refusal) {
+                plan.refusals.push_back(failedOn(kCannotWrite, refused, *refusal));
+                continue;
+            }
+            if (plan.unwritable) continue;
+            const std::string folder = convertedModelFolder(soundFile);
+            std::optional<std::string> unwritable = outputFolderRefusal(toFsPath(folder));
+            if (unwritable) {
+                plan.unwritable = FileError(toFsPath(folder), *unwritable, kCannotMakeFolder);
+                continue;
+            }
+            for (const std::string& target : {wave->path, path}) {
+                if (const std::optional<std::string> refusal = targetRefusal(toFsPath(target), TargetNaming::derived, TargetFolder::madeByTheJob);
+                    refusal && !plan.unwritable) {
+                    plan.unwritable = FileError(toFsPath(target), *refusal);
+                }
+            }
+            if (plan.unwritable) continue;
+            const std::string sampleName = sampleNameFromPath(soundFile);
+            PlannedProgram& program = plan.programs.emplace_back();
+            program.path = std::move(path);
+            program.image = buildModelProgramFile(values, sampleName);
+            plan.waves.push_back(std::move(wave));
+            sampleNames.push_back({sampleName, soundFile});
+            programNames.push_back({modelProgramName(sampleName, values.model), program.path});
+            continue;
+        }
         if (const std::optional<std::string> refusal = files.claimOutput(toFsPath(path), soundFile)) {
             plan.refusals.push_back(failedOn(kCannotWrite, path, *refusal));
             continue;
@@ -131,6 +225,7 @@ ModelPlan planModelPrograms(const ModelConversion& values, std::span<const std::
         PlannedProgram& program = plan.programs.emplace_back();
         program.path = std::move(path);
         program.image = buildModelProgramFile(values, sampleName);
+        plan.waves.emplace_back();
         sampleNames.push_back({sampleName, soundFile});
         programNames.push_back({modelProgramName(sampleName, values.model), program.path});
     }
@@ -141,8 +236,15 @@ ModelPlan planModelPrograms(const ModelConversion& values, std::span<const std::
 
 std::vector<std::string> writeModelPlan(JobUi& ui, const ModelPlan& plan, const FileWrittenHandler& onFileWritten) {
     std::vector<std::string> written;
-    for (const PlannedProgram& program : plan.programs) {
+    for (std::size_t i = 0; i < plan.programs.size(); ++i) {
+        const PlannedProgram& program = plan.programs[i];
         ui.drainMessages();
+        if (const std::optional<PlannedDecode>& wave = plan.waves[i]) {
+            makeOutputFolder(toFsPath(wave->path).parent_path());
+            writeDecodedWave(toFsPath(wave->source), toFsPath(wave->path), wave->rootKey);
+            written.push_back(wave->path);
+            if (onFileWritten) onFileWritten(wave->path);
+        }
         writeProgramFile(toFsPath(program.path), program.image);
         written.push_back(program.path);
         if (onFileWritten) onFileWritten(program.path);
@@ -151,7 +253,8 @@ std::vector<std::string> writeModelPlan(JobUi& ui, const ModelPlan& plan, const 
     return written;
 }
 
-void showRefusals(JobUi& ui, const ModelPlan& plan) {
+void showRefusals(JobUi& ui, const ModelPlan& plan, std::string_view leftOutHint) {
+    for (const std::string& sound : plan.leftOut) ui.showMessage(soundLeftOut(sound, leftOutHint));
     for (const std::string& refusal : plan.refusals) ui.showMessage(refusal);
 }
 

@@ -15,6 +15,7 @@
 #include "programfile/output_plan.h"
 #include "programfile/shared_names.h"
 #include "topmodel/model_settings.h"
+#include "wave/sound_file.h"
 
 namespace tembrola {
 
@@ -59,22 +60,43 @@ std::vector<std::uint8_t> buildModelProgramFile(const ModelConversion& values, s
 // then ".s3p". A "." in a folder name is never cut at.
 std::string modelOutputPath(std::string_view soundFile, ModelKind model);
 
+// The folder of the waves decoded for a batch, inside each sound's folder: the folder's name
+// followed by this.
+inline constexpr char kConvertedModelSuffix[] = "-converted";
+
+// Which sound files a batch takes.
+enum class ModelSounds {
+    wavFiles,  // ".wav" files and files of other names, by name; FLAC, AIFF and Ogg sounds are left out
+    convert,   // every sound that is not a 16-bit PCM WAV file is decoded into a wave of its sample
+               // name in the converted folder of its folder, and its program written there
+};
+
+// The converted folder of a sound file: FOLDER/NAME-converted, NAME the last name of the folder
+// ("converted" alone for a folder without one, the root).
+std::string convertedModelFolder(std::string_view soundFile);
+
 // What a batch writes: one program per sound file, in order. A sound file whose program would
 // replace one of the batch's sound files, or the program of an earlier one ("Kick.wav Kick.WAV"),
 // gets none: refusals says why ("Cannot write PATH: ..."). The first program that a look shows
 // cannot be written (targetRefusal: a folder in its place, a name too long ...) ends the batch:
 // programs stops before it, and unwritable is what writing it would throw.
+// With ModelSounds::convert, a sound that cannot be read or decoded, or whose wave or program would
+// replace a file that is there, gets none either.
 struct ModelPlan {
     std::vector<PlannedProgram> programs;
+    std::vector<std::optional<PlannedDecode>> waves;  // beside each program: the wave decoded for it, written first
     std::optional<FileError> unwritable;
     std::vector<std::string> refusals;
     std::vector<std::string> missingSounds;      // sound files that are not there (only their names are used)
     std::vector<SharedName> sharedSampleNames;   // with the sound files that share each
     std::vector<SharedName> sharedProgramNames;  // with the program files that share each
+    std::vector<std::string> leftOut;            // with ModelSounds::wavFiles, the sounds that are not .wav files
 };
-ModelPlan planModelPrograms(const ModelConversion& values, std::span<const std::string> soundFiles);
+ModelPlan planModelPrograms(const ModelConversion& values, std::span<const std::string> soundFiles,
+                            ModelSounds sounds = ModelSounds::wavFiles);
 
-// Writes the plan's programs in order, draining window events before each. Returns the paths
+// Writes the plan's programs in order, draining window events before each, each after its decoded
+// wave (its folder made first). Returns the paths
 // written. A file that cannot be written throws FileError and ends the batch there (the plan's
 // unwritable after its programs); the programs written before it stay.
 std::vector<std::string> writeModelPlan(JobUi& ui, const ModelPlan& plan, const FileWrittenHandler& onFileWritten = {});
@@ -82,8 +104,9 @@ std::vector<std::string> writeModelPlan(JobUi& ui, const ModelPlan& plan, const 
 // The one warning that follows a batch whose programs share sample or program names; nothing otherwise.
 void warnOfSharedNames(JobUi& ui, const ModelPlan& plan);
 
-// One message for each sound file whose program is refused, before the batch is written.
-void showRefusals(JobUi& ui, const ModelPlan& plan);
+// One message for each sound file whose program is refused, before the batch is written, and one
+// for each sound left out (followed by leftOutHint).
+void showRefusals(JobUi& ui, const ModelPlan& plan, std::string_view leftOutHint = {});
 
 // The batch: plans, writes and warns. Returns the paths written; FileError as writeModelPlan.
 std::vector<std::string> writeModelPrograms(JobUi& ui, const ModelConversion& values, std::span<const std::string> soundFiles);

@@ -186,6 +186,59 @@ TEST_F(ConvertSoundsTest, AKitThatCannotBeMadeWholeWritesNothing) {
     }
 }
 
+TEST_F(ConvertSoundsTest, AModelBatchDecodesTheSoundsThatAreNot16BitWavesAndWritesTheirProgramsBesideThem) {
+    constexpr SoundSpec kSounds[] = {{"Kick.wav", 16, 1}, {"Hat.wav", 24, 2}, {"Bass.flac", 24, 1}, {"Lead.aiff", 16, 2}};
+    makeFolder("Synths", kSounds);
+    const fs::path synths = "Synths";
+    const fs::path converted = synths / "Synths-converted";
+    const std::vector<std::string> files = {at(synths / "Kick.wav"), at(synths / "Hat.wav"), at(synths / "Bass.flac"), at(synths / "Lead.aiff")};
+
+    std::vector<std::string> arguments = {"model", "--model", "pad", "--convert-sounds"};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    const ToolRun run = runTool(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(linesOf(run.out), (std::vector<std::string>{at(synths / "Kick_P.s3p"), at(converted / "HAT.wav"), at(converted / "HAT_P.s3p"),
+                                                         at(converted / "BASS.wav"), at(converted / "BASS_P.s3p"), at(converted / "LEAD.wav"),
+                                                         at(converted / "LEAD_P.s3p")}));
+    const std::pair<const char*, const char*> decoded[] = {{"Hat.wav", "HAT"}, {"Bass.flac", "BASS"}, {"Lead.aiff", "LEAD"}};
+    for (const auto& [source, sample] : decoded) {
+        SCOPED_TRACE(source);
+        const std::optional<std::vector<std::int32_t>> expected = toolDecoding(dir / synths / source);
+        const std::optional<WaveData> written = readWaveData(dir / converted / (std::string(sample) + ".wav"));
+        ASSERT_TRUE(expected && written);
+        EXPECT_EQ(written->samples, *expected);
+        EXPECT_EQ(sampleNamesOf(dir / converted / (std::string(sample) + "_P.s3p")), std::vector<std::string>{sample});
+    }
+
+    // Without the option the other sounds are left out, each said, and the batch still succeeds.
+    TempDir other;
+    for (const std::string& file : files) fs::copy_file(toFsPath(file), other / toFsPath(file).filename());
+    const ToolRun plain = runTool({"model", fromFsPath(other / "Kick.wav"), fromFsPath(other / "Bass.flac")});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.err, soundLeftOut(fromFsPath(other / "Bass.flac"), kConvertSoundHint) + "\n");
+    EXPECT_EQ(plain.out, fromFsPath(other / "Kick.s3p") + "\n");
+}
+
+// A sound refused gets neither wave nor program, the others still do, and the status is 1.
+TEST_F(ConvertSoundsTest, AModelBatchRefusesASoundItCannotDecodeOrWhoseWaveWouldReplaceAFile) {
+    constexpr SoundSpec kSounds[] = {{"Bass.flac", 16, 1}, {"Lead.aiff", 16, 1}};
+    makeFolder("Synths", kSounds);
+    writeText(dir / "Synths" / "Broken.ogg", "not a sound");
+    fs::create_directory(dir / "Synths" / "Synths-converted");
+    writeText(dir / "Synths" / "Synths-converted" / "LEAD.wav", "the user's own");
+    const ToolRun run = runTool({"model", "--convert-sounds", at("Synths/Broken.ogg"), at("Synths/Lead.aiff"), at("Synths/Bass.flac")});
+    EXPECT_EQ(run.status, 1);
+    const std::vector<std::string> messages = linesOf(run.err);
+    ASSERT_EQ(messages.size(), 2u) << run.err;
+    EXPECT_TRUE(messages[0].starts_with(failedOn(kCannotRead, at("Synths/Broken.ogg"), ""))) << messages[0];
+    EXPECT_EQ(messages[1], failedOn(kCannotWrite, at("Synths/Synths-converted/LEAD.wav"), kNotWrittenByThisCommand));
+    EXPECT_EQ(linesOf(run.out), (std::vector<std::string>{at("Synths/Synths-converted/BASS.wav"), at("Synths/Synths-converted/BASS.s3p")}));
+    const std::vector<std::uint8_t> users = readBytes(dir / "Synths" / "Synths-converted" / "LEAD.wav");
+    EXPECT_EQ(std::string(users.begin(), users.end()), "the user's own");
+    EXPECT_EQ(listFolder(dir / "Synths" / "Synths-converted"), (std::vector<std::string>{"BASS.s3p", "BASS.wav", "LEAD.wav"}));
+}
+
 // An Awave listing of one layer naming each wave with root key C2 (48).
 std::string writeListing(const fs::path& path, const std::vector<std::string>& waves) {
     std::string text = "instrument 'Grand Piano'\r\nLayer: 0\r\nkeyrange root waveform\r\n";
