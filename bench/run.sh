@@ -28,8 +28,10 @@ case_layers=${BENCH_CASE_LAYERS:-${sizes[6]}}      # its layers, 99 waves each
 zeros_bytes=${BENCH_ZEROS_BYTES:-${sizes[7]}}      # the wave of the empty-chunk listing
 xfs_bytes=${BENCH_XFS_BYTES:-${sizes[8]}}          # all waves of the listing on XFS together
 soundfont_bank=${BENCH_SOUNDFONT_BANK:-/usr/share/sounds/sf2/FluidR3_GM.sf2}  # a General MIDI bank
+sound_seconds=${BENCH_SOUND_SECONDS:-$([ "${BENCH_QUICK:-0}" = 1 ] && echo 1 || echo 10)}  # of each sound of the sound kits
+sound_files=${BENCH_SOUND_FILES:-60}              # sounds of each sound kit (a kit holds 61 at most)
 parent=${BENCH_DIR:-/var/tmp}                      # where the temporary folder goes
-rows=" ${BENCH_ROWS:-awave cases zeros xfs model kit soundfont start} "  # which rows to measure
+rows=" ${BENCH_ROWS:-awave cases zeros xfs model kit soundfont flac wavs start} "  # which rows to measure
 
 die() { echo "bench: $*" >&2; exit 1; }
 
@@ -299,6 +301,75 @@ soundfont_rss=$(peak_rss "$cli" soundfont "$soundfont_bank" -o "$sf/out")
 rm -rf "$sf"
 fi
 
+# ---- kits of sounds to decode (--convert-sounds) -------------------------------------------
+# FLAC sounds of 24-bit stereo noise, decoded into 16-bit waves, against libsndfile's own
+# sndfile-convert making the same waves one by one; and 16-bit waves copied into the converted
+# folder (one FLAC sound makes the kit a converted one), against `cp`.
+
+if wanted flac || wanted wavs; then
+  command -v sndfile-convert >/dev/null && command -v sox >/dev/null && command -v flac >/dev/null ||
+    die "sndfile-convert, sox and flac are needed: bash scripts/setup.sh installs them"
+  sounds=$work/sounds
+  mkdir -p "$sounds"
+  sox -n -r 44100 -b 24 -c 2 "$sounds/noise.wav" synth "$sound_seconds" whitenoise vol 0.5
+  sox -n -r 44100 -b 16 -c 2 "$sounds/noise16.wav" synth "$sound_seconds" whitenoise vol 0.5
+  flac -s -f -o "$sounds/noise.flac" "$sounds/noise.wav"
+fi
+
+if wanted flac; then
+  flacs=$sounds/Flacs
+  mkdir -p "$flacs"
+  for ((i = 0; i < sound_files; i++)); do cp "$sounds/noise.flac" "$flacs/Sound $i.flac"; done
+  flac_prepare() { rm -rf "$flacs/Flacs-converted" "$sounds/floor"; settle; }
+  flac_floor() {
+    mkdir "$sounds/floor"
+    for sound in "$flacs"/*.flac; do sndfile-convert -pcm16 "$sound" "$sounds/floor/$(basename "$sound" .flac).wav" || return 1; done
+  }
+  flac_job() { "$cli" kit --convert-sounds "$flacs"; }
+
+  echo "Measuring a kit of FLAC sounds..." >&2
+  flac_prepare
+  flac_job >/dev/null
+  flac_floor
+  data_bytes=$((sound_seconds * 44100 * 4))
+  # sndfile-convert drops the bits below 16 where the kit rounds them: one step apart at most.
+  python3 - "$flacs/Flacs-converted/SOUND 0.wav" "$sounds/floor/Sound 0.wav" "$data_bytes" <<'PY' ||
+import array, sys
+count = int(sys.argv[3])
+job, floor = (array.array("h", open(path, "rb").read()[-count:]) for path in sys.argv[1:3])
+sys.exit(0 if len(job) == len(floor) == count // 2 and max(abs(a - b) for a, b in zip(job, floor)) <= 1 else 1)
+PY
+    die "the kit's decoded wave holds other samples than sndfile-convert's"
+  measure flac flac_prepare flac_floor flac_job
+  flac_prepare
+  flac_rss=$(peak_rss "$cli" kit --convert-sounds "$flacs")
+  rm -rf "$flacs"
+  settle
+fi
+
+if wanted wavs; then
+  wavs=$sounds/Wavs
+  mkdir -p "$wavs"
+  for ((i = 0; i < sound_files - 1; i++)); do cp "$sounds/noise16.wav" "$wavs/Sound $i.wav"; done
+  cp "$sounds/noise.flac" "$wavs/Sound $((sound_files - 1)).flac"
+  wavs_prepare() { rm -rf "$wavs/Wavs-converted" "$sounds/copy"; settle; }
+  wavs_floor() {
+    mkdir "$sounds/copy" && cp "$wavs"/*.wav "$sounds/copy/" &&
+      sndfile-convert -pcm16 "$wavs/Sound $((sound_files - 1)).flac" "$sounds/copy/Sound $((sound_files - 1)).wav"
+  }
+  wavs_job() { "$cli" kit --convert-sounds "$wavs"; }
+
+  echo "Measuring a converted kit of 16-bit waves..." >&2
+  wavs_prepare
+  wavs_job >/dev/null
+  cmp -s "$wavs/Sound 0.wav" "$wavs/Wavs-converted/SOUND 0.wav" || die "a 16-bit wave was not copied as it is"
+  measure wavs wavs_prepare wavs_floor wavs_job
+  wavs_prepare
+  wavs_rss=$(peak_rss "$cli" kit --convert-sounds "$wavs")
+  rm -rf "$wavs"
+  settle
+fi
+
 # ---- start of the batch tool --------------------------------------------------------------
 
 if wanted start; then
@@ -381,6 +452,14 @@ elif wanted soundfont; then
     "\`cp\` of the bank" "$(mib "$soundfont_rss")"
   row "SoundFont conversion memory" "the same" "-" "<= 32 MiB" "-" "-" "-" "$(mib "$soundfont_rss")" \
     "$(verdict "$(awk -v k="$soundfont_rss" 'BEGIN { print k / 1024 }')" 32)"
+fi
+if wanted flac; then
+  timed_row flac 1.3 "Kit of FLAC sounds" "$sound_files FLAC sounds, ${sound_seconds} s of 24-bit stereo each" \
+    "\`sndfile-convert -pcm16\` of each into a folder" "$(mib "$flac_rss")"
+fi
+if wanted wavs; then
+  timed_row wavs 1.10 "Converted kit of 16-bit waves" "$((sound_files - 1)) 16-bit stereo waves of ${sound_seconds} s, one FLAC sound" \
+    "\`cp\` of the waves into a new folder, \`sndfile-convert\` of the FLAC sound" "$(mib "$wavs_rss")"
 fi
 if wanted start; then
   timed_row start 3 "batch tool start" "\`--version\`, $start_loops launches" "\`/bin/true\`" "$(mib "$start_rss")"

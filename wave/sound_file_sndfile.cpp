@@ -1,4 +1,15 @@
 // The decoding through libsndfile.
+#ifdef _WIN32
+// Windows paths are wide text: libsndfile opens them through sf_wchar_open, which needs LPCWSTR.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#define ENABLE_SNDFILE_WINDOWS_PROTOTYPES 1
+#endif
 #include <sndfile.h>
 
 #include <algorithm>
