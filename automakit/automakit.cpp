@@ -12,7 +12,6 @@
 namespace tembrola {
 namespace {
 
-constexpr std::string_view kWavExtension = ".WAV";
 constexpr std::string_view kProgramExtension = ".s3p";
 constexpr std::string_view kFallbackKitName = "automakit";
 constexpr std::size_t kShortestNamedFolder = 3;  // shorter folder texts give kFallbackKitName
@@ -112,9 +111,7 @@ std::optional<KitPlan> planConvertedKit(const KitNaming& naming, std::span<const
 
 }  // namespace
 
-bool isWavName(std::string_view name) {
-    return name.size() >= kWavExtension.size() && asciiUpper(name.substr(name.size() - kWavExtension.size())) == kWavExtension;
-}
+bool isWavName(std::string_view name) { return hasWavExtension(name); }
 
 void sortKitEntries(std::vector<std::string>& names) {
     std::vector<std::pair<std::string, std::string>> keyed;

@@ -48,12 +48,7 @@ const ModelMark* markOf(ModelKind model) {
 }
 
 constexpr std::string_view kProgramExtension = ".s3p";
-constexpr std::string_view kWavExtension = ".WAV";
 constexpr std::string_view kUnnamedFolderName = "converted";
-
-bool isWavName(std::string_view name) {
-    return name.size() >= kWavExtension.size() && asciiUpper(name.substr(name.size() - kWavExtension.size())) == kWavExtension;
-}
 
 // Why path may not be written by the batch: the batch's own refusal, a file there that it did not
 // write (the converted folder may hold the user's files), or what a look shows.
@@ -73,7 +68,7 @@ struct SoundRefused {
 };
 std::optional<SoundFormat> formatToDecode(const std::string& soundFile) {
     std::error_code error;
-    if (isWavName(soundFile) && !std::filesystem::exists(toFsPath(soundFile), error)) return std::nullopt;
+    if (hasWavExtension(soundFile) && !std::filesystem::exists(toFsPath(soundFile), error)) return std::nullopt;
     std::string whyNot;
     std::optional<SoundFormat> format = readSoundFormat(toFsPath(soundFile), whyNot);
     if (!format) throw SoundRefused{failedOn(kCannotRead, soundFile, whyNot)};
@@ -88,10 +83,9 @@ std::string convertedModelFolder(std::string_view soundFile) {
     const std::size_t separator = lastSeparator(soundFile);
     const std::string folder = separator == std::string_view::npos ? std::string(".") : std::string(soundFile.substr(0, std::max<std::size_t>(separator, 1)));
     std::error_code error;
-    std::string name = fromFsPath(std::filesystem::weakly_canonical(std::filesystem::absolute(toFsPath(folder), error), error).filename());
-    if (error || name.empty()) name = kUnnamedFolderName;
-    std::string converted = separator == std::string_view::npos ? std::string() : std::string(soundFile.substr(0, separator + 1));
-    return converted + name + kConvertedModelSuffix;
+    const std::string name = fromFsPath(std::filesystem::weakly_canonical(std::filesystem::absolute(toFsPath(folder), error), error).filename());
+    const std::string start = separator == std::string_view::npos ? std::string() : std::string(soundFile.substr(0, separator + 1));
+    return error || name.empty() ? start + std::string(kUnnamedFolderName) : start + name + kConvertedModelSuffix;
 }
 
 ModelConversion convertModelSettings(const ModelSettings& settings) {
@@ -158,12 +152,12 @@ ModelPlan planModelPrograms(const ModelConversion& values, std::span<const std::
     ModelPlan plan;
     CommandFiles files;
     for (const std::string& soundFile : soundFiles) {
-        const bool otherSound = isSoundName(soundFile) && !isWavName(soundFile);  // read, never taken by name
+        const bool otherSound = isSoundName(soundFile) && !hasWavExtension(soundFile);  // read, never taken by name
         if (!files.addInput(toFsPath(soundFile)) && !otherSound) plan.missingSounds.push_back(soundFile);
     }
     std::vector<NamedItem> sampleNames, programNames;
     for (const std::string& soundFile : soundFiles) {
-        const bool otherSound = isSoundName(soundFile) && !isWavName(soundFile);
+        const bool otherSound = isSoundName(soundFile) && !hasWavExtension(soundFile);
         if (otherSound && sounds == ModelSounds::wavFiles) {
             plan.leftOut.push_back(soundFile);
             continue;

@@ -14,6 +14,9 @@
 
 namespace tembrola {
 
+// True for a file name ending in ".wav" in any letter case (".wav" itself included).
+bool hasWavExtension(std::string_view name);
+
 // True for a file name ending in one of the sound extensions the jobs look for, in any letter case:
 // .wav, .flac, .aif, .aiff, .ogg.
 bool isSoundName(std::string_view name);

@@ -42,18 +42,18 @@ constexpr FormatName kSampleNames[] = {
 constexpr int kFloatingSamples[] = {SF_FORMAT_FLOAT, SF_FORMAT_DOUBLE, SF_FORMAT_VORBIS, SF_FORMAT_OPUS};
 
 // libsndfile's own name of a container or sample format it has no entry for above.
-std::string libraryName(int code, int command) {
+std::string libraryName(int code) {
     SF_FORMAT_INFO info{};
     info.format = code;
-    if (sf_command(nullptr, command, &info, sizeof info) != 0 || info.name == nullptr) return "format " + std::to_string(code);
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) != 0 || info.name == nullptr) return "format " + std::to_string(code);
     return info.name;
 }
 
-std::string nameOf(std::span<const FormatName> names, int code, int command) {
+std::string nameOf(std::span<const FormatName> names, int code) {
     for (const FormatName& entry : names) {
         if (entry.code == code) return std::string(entry.name);
     }
-    return libraryName(code, command);
+    return libraryName(code);
 }
 
 // Integers come left-aligned in 32 bits: the 16-bit value is the top half, rounded by the half below
@@ -136,7 +136,7 @@ std::optional<SoundFile> SoundFile::open(const std::filesystem::path& path, std:
     const int container = info.format & SF_FORMAT_TYPEMASK;
     const int samples = info.format & SF_FORMAT_SUBMASK;
     SoundFormat& format = state->format;
-    format.name = nameOf(kContainerNames, container, SFC_GET_FORMAT_MAJOR) + " " + nameOf(kSampleNames, samples, SFC_GET_FORMAT_SUBTYPE);
+    format.name = nameOf(kContainerNames, container) + " " + nameOf(kSampleNames, samples);
     format.rate = static_cast<std::uint32_t>(std::max(info.samplerate, 0));
     format.channels = static_cast<std::uint16_t>(std::clamp(info.channels, 0, int{std::numeric_limits<std::uint16_t>::max()}));
     format.frames = static_cast<std::uint64_t>(std::max<sf_count_t>(info.frames, 0));
