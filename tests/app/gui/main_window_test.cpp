@@ -25,6 +25,7 @@
 
 #include "app/about_box.h"
 #include "app/message_box.h"
+#include "files/messages.h"
 #include "files/path_text.h"
 #include "tests/app/gui/fake_choosers.h"
 #include "tests/app/gui/gui_test_support.h"
@@ -390,6 +391,21 @@ TEST_F(MainWindowTest, SettingsAreSavedOnQuitEscapeAndClose) {
         EXPECT_FALSE(window->IsModal());
         EXPECT_EQ(savedSettings(), settingsBytes("/x/Kit", ""));
     }
+}
+
+// The desktop kit takes the .wav files and says which other sounds it left out, in one message box.
+TEST_F(MainWindowTest, SoundsThatAreNotWavFilesAreListedAsLeftOut) {
+    writeText(dir / "Drums" / "ride.flac", "");
+    writeText(dir / "Drums" / "Pad.AIFF", "");
+    make();
+    showWindow();
+    choosers.folderAnswer = [&] { return at("Drums"); };
+    std::vector<std::string> messages;
+    wxTEST_DIALOG(pressButton(button(kAutomaKit)), ExpectMessage(messages));
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_EQ(messages[0], soundsLeftOutOfKit(at("Drums"), {"Pad.AIFF", "ride.flac"}, ""));
+    EXPECT_EQ(fs::file_size(dir / "Drums" / "Drums.s3p"), programSize(2));
+    EXPECT_FALSE(fs::exists(dir / "Drums" / "Drums-converted"));
 }
 
 TEST_F(MainWindowTest, AFileThatCannotBeWrittenIsReported) {
