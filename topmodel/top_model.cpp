@@ -61,20 +61,53 @@ std::optional<std::string> convertedRefusal(CommandFiles& files, const std::stri
     return std::nullopt;
 }
 
-// The format of a sound the batch decodes; nullopt for a 16-bit PCM WAV file (or a .wav that is not
-// there: only its name is used). Throws the refusal's text for a sound that cannot be decoded.
-struct SoundRefused {
-    std::string message;
+// What the batch does with a sound file: takes it by name (a 16-bit PCM WAV file, or a .wav that
+// is not there: only its name is used), decodes it (format), or refuses it (refusal).
+struct SoundPlan {
+    std::optional<SoundFormat> format;
+    std::string refusal;
 };
-std::optional<SoundFormat> formatToDecode(const std::string& soundFile) {
+SoundPlan soundPlan(const std::string& soundFile) {
     std::error_code error;
-    if (hasWavExtension(soundFile) && !std::filesystem::exists(toFsPath(soundFile), error)) return std::nullopt;
+    if (hasWavExtension(soundFile) && !std::filesystem::exists(toFsPath(soundFile), error)) return {};
     std::string whyNot;
     std::optional<SoundFormat> format = readSoundFormat(toFsPath(soundFile), whyNot);
-    if (!format) throw SoundRefused{failedOn(kCannotRead, soundFile, whyNot)};
-    if (format->pcm16Wave) return std::nullopt;
-    if (const std::optional<std::string> refusal = decodeRefusal(*format)) throw SoundRefused{failedOn(kCannotDecode, soundFile, *refusal)};
-    return format;
+    if (!format) return {std::nullopt, failedOn(kCannotRead, soundFile, whyNot)};
+    if (format->pcm16Wave) return {};
+    if (const std::optional<std::string> refusal = decodeRefusal(*format)) return {std::nullopt, failedOn(kCannotDecode, soundFile, *refusal)};
+    return {std::move(format), {}};
+}
+
+// The wave decoded from soundFile and its program beside it, added to the plan unless one of them
+// is refused (a message) or cannot be written (which ends the batch). false: not added.
+bool planDecodedProgram(ModelPlan& plan, CommandFiles& files, const ModelConversion& values, const std::string& soundFile,
+                        const SoundFormat& format) {
+    const std::string folder = convertedModelFolder(soundFile);
+    const std::string sampleName = sampleNameFromPath(soundFile);
+    PlannedDecode wave{soundFile, folder + kPathSeparator + copyFileName(sampleName), format.name, std::nullopt};
+    std::string path = modelOutputPath(wave.path, values.model);
+    for (const std::string& target : {wave.path, path}) {
+        if (const std::optional<std::string> refusal = convertedRefusal(files, target, soundFile)) {
+            plan.refusals.push_back(failedOn(kCannotWrite, target, *refusal));
+            return false;
+        }
+    }
+    if (plan.unwritable) return false;  // the batch ends there; the refusals after it are still told
+    if (const std::optional<std::string> refusal = outputFolderRefusal(toFsPath(folder))) {
+        plan.unwritable = FileError(toFsPath(folder), *refusal, kCannotMakeFolder);
+        return false;
+    }
+    for (const std::string& target : {wave.path, path}) {
+        if (const std::optional<std::string> refusal = targetRefusal(toFsPath(target), TargetNaming::derived, TargetFolder::madeByTheJob)) {
+            plan.unwritable = FileError(toFsPath(target), *refusal);
+            return false;
+        }
+    }
+    PlannedProgram& program = plan.programs.emplace_back();
+    program.path = std::move(path);
+    program.image = buildModelProgramFile(values, sampleName);
+    plan.waves.push_back(std::move(wave));
+    return true;
 }
 
 }  // namespace
@@ -162,50 +195,22 @@ ModelPlan planModelPrograms(const ModelConversion& values, std::span<const std::
             plan.leftOut.push_back(soundFile);
             continue;
         }
-        std::optional<PlannedDecode> wave;
         if (sounds == ModelSounds::convert) {
-            try {
-                if (const std::optional<SoundFormat> format = formatToDecode(soundFile)) {
-                    const std::string folder = convertedModelFolder(soundFile);
-                    wave = PlannedDecode{soundFile, folder + kPathSeparator + copyFileName(sampleNameFromPath(soundFile)), format->name, std::nullopt};
+            const SoundPlan sound = soundPlan(soundFile);
+            if (!sound.refusal.empty()) {
+                plan.refusals.push_back(sound.refusal);
+                continue;
+            }
+            if (sound.format) {
+                if (planDecodedProgram(plan, files, values, soundFile, *sound.format)) {
+                    const std::string sampleName = sampleNameFromPath(soundFile);
+                    sampleNames.push_back({sampleName, soundFile});
+                    programNames.push_back({modelProgramName(sampleName, values.model), plan.programs.back().path});
                 }
-            } catch (const SoundRefused& refused) {
-                plan.refusals.push_back(refused.message);
                 continue;
             }
         }
-        std::string path = modelOutputPath(wave ? wave->path : soundFile, values.model);
-        if (wave) {
-            std::optional<std::string> refusal = convertedRefusal(files, wave->path, soundFile);
-            const std::string& refused = refusal ? wave->path : path;
-            if (!refusal) refusal = convertedRefusal(files, path, soundFile);
-            if (refusal) {
-                plan.refusals.push_back(failedOn(kCannotWrite, refused, *refusal));
-                continue;
-            }
-            if (plan.unwritable) continue;
-            const std::string folder = convertedModelFolder(soundFile);
-            std::optional<std::string> unwritable = outputFolderRefusal(toFsPath(folder));
-            if (unwritable) {
-                plan.unwritable = FileError(toFsPath(folder), *unwritable, kCannotMakeFolder);
-                continue;
-            }
-            for (const std::string& target : {wave->path, path}) {
-                if (const std::optional<std::string> refusal = targetRefusal(toFsPath(target), TargetNaming::derived, TargetFolder::madeByTheJob);
-                    refusal && !plan.unwritable) {
-                    plan.unwritable = FileError(toFsPath(target), *refusal);
-                }
-            }
-            if (plan.unwritable) continue;
-            const std::string sampleName = sampleNameFromPath(soundFile);
-            PlannedProgram& program = plan.programs.emplace_back();
-            program.path = std::move(path);
-            program.image = buildModelProgramFile(values, sampleName);
-            plan.waves.push_back(std::move(wave));
-            sampleNames.push_back({sampleName, soundFile});
-            programNames.push_back({modelProgramName(sampleName, values.model), program.path});
-            continue;
-        }
+        std::string path = modelOutputPath(soundFile, values.model);
         if (const std::optional<std::string> refusal = files.claimOutput(toFsPath(path), soundFile)) {
             plan.refusals.push_back(failedOn(kCannotWrite, path, *refusal));
             continue;
