@@ -256,4 +256,28 @@ std::string loopShort(std::string_view sample, std::int64_t loopStart, std::int6
                    " points, where 32 are asked for"});
 }
 
+std::string hydrogenMalformed(std::string_view file, std::size_t line, std::size_t byte, std::string_view reason) {
+    return joined({shown(file), ", line ", number(line), " (byte ", number(byte), "): not well-formed XML: ", reason});
+}
+std::string hydrogenNotAKit(std::string_view file, std::string_view root) {
+    return joined({shown(file), ": not a drum kit: its root element is <", shown(root), ">, where a kit has <drumkit_info>"});
+}
+std::string hydrogenElementMissing(std::string_view file, std::size_t line, std::string_view parent, std::string_view element) {
+    return joined({shown(file), ", line ", number(line), ": <", parent, "> holds no <", element, ">"});
+}
+std::string hydrogenBadValue(std::string_view file, std::size_t line, std::string_view element, std::string_view text, std::string_view expected) {
+    return joined({shown(file), ", line ", number(line), ": <", element, "> holds \"", shown(text), "\", which is not ", expected});
+}
+std::string hydrogenSoundOutsideKit(std::string_view file, std::size_t line, std::string_view instrument, std::string_view sound) {
+    return joined({shown(file), ", line ", number(line), ": instrument ", shown(instrument), ": its sound ", shown(sound),
+                   " lies outside the kit's folder, and a kit's sounds are read from its own folder only"});
+}
+std::string hydrogenPastLastKey(unsigned lastKey, std::string_view instruments) {
+    return joined({"The instruments past key ", number(lastKey), " are left out: ", instruments});
+}
+std::string hydrogenLayerNoVelocity(std::string_view instrument, std::string_view sound, std::string_view min, std::string_view max) {
+    return joined({"Instrument ", shown(instrument), ": the layer of ", shown(sound), " (velocities ", shown(min), " to ", shown(max),
+                   ") sounds at no velocity 0..127 and is left out"});
+}
+
 }  // namespace tembrola

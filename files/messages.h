@@ -205,6 +205,25 @@ std::string soundLeftOut(std::string_view sound, std::string_view hint);
 inline constexpr std::string_view kConvertSoundsHint = "Run the command again with --convert-sounds to decode them into 16-bit waves.";
 inline constexpr std::string_view kConvertSoundHint = "--convert-sounds decodes it into a 16-bit wave";
 
+// The Hydrogen kit reader: kits it refuses. Each names the kit's drumkit.xml and, for its text, the line.
+// "FILE, line L (byte B): not well-formed XML: REASON", with pugixml's reason.
+std::string hydrogenMalformed(std::string_view file, std::size_t line, std::size_t byte, std::string_view reason);
+std::string hydrogenNotAKit(std::string_view file, std::string_view root);  // "FILE: not a drum kit: its root is <ROOT> ..."
+// "FILE, line L: <PARENT> holds no <ELEMENT>"
+std::string hydrogenElementMissing(std::string_view file, std::size_t line, std::string_view parent, std::string_view element);
+// "FILE, line L: <ELEMENT> holds "TEXT", which is not EXPECTED" (one of the three below)
+std::string hydrogenBadValue(std::string_view file, std::size_t line, std::string_view element, std::string_view text, std::string_view expected);
+inline constexpr std::string_view kHydrogenNumber = "a number";
+inline constexpr std::string_view kHydrogenWholeNumber = "a whole number";
+inline constexpr std::string_view kHydrogenTrueOrFalse = "true or false";
+inline constexpr std::string_view kHydrogenSoundName = "the name of a sound";
+// "FILE, line L: instrument NAME: its sound SOUND lies outside the kit's folder ..."
+std::string hydrogenSoundOutsideKit(std::string_view file, std::size_t line, std::string_view instrument, std::string_view sound);
+// The Hydrogen kit reader: what it leaves out of a kit it reads.
+std::string hydrogenPastLastKey(unsigned lastKey, std::string_view instruments);  // instruments: "NAME (key 121), ..."
+// "Instrument NAME: the layer of SOUND (velocities MIN to MAX) sounds at no velocity 0..127 and is left out"
+std::string hydrogenLayerNoVelocity(std::string_view instrument, std::string_view sound, std::string_view min, std::string_view max);
+
 // The file services: an action on a path and the system's reason.
 inline constexpr std::string_view kCannotWrite = "Cannot write";
 inline constexpr std::string_view kCannotRead = "Cannot read";

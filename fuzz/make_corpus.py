@@ -276,6 +276,43 @@ def sfz_instruments():
     yield "no-equals.sfz", "<region> sample=a.wav lokey =60\n"
 
 
+# --- Hydrogen kits ---------------------------------------------------------------------------
+
+# A small kit of Debian's hydrogen-drumkits (CC0), as the package installs it.
+DEBIAN_KIT = pathlib.Path("/usr/share/hydrogen/data/drumkits/Audiophob/drumkit.xml")
+
+
+def drumkit(instruments, name="Seed Kit"):
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<drumkit_info>\n <name>%s</name>\n <instrumentList>\n%s </instrumentList>\n</drumkit_info>\n'
+            % (name, instruments))
+
+
+def kit_instrument(number, body, name=None):
+    return "  <instrument><id>%d</id><name>%s</name>%s</instrument>\n" % (number, name or "Drum %d" % number, body)
+
+
+def kit_layer(filename, low=0, high=1, gain=1, pitch=0):
+    return "<layer><filename>%s</filename><min>%s</min><max>%s</max><gain>%s</gain><pitch>%s</pitch></layer>" % (filename, low, high, gain, pitch)
+
+
+def hydrogen_kits():
+    yield "debian-audiophob.xml", DEBIAN_KIT.read_text(encoding="utf-8")
+    yield "sound-in-instrument.xml", drumkit(kit_instrument(0, "<filename>kick.flac</filename><volume>0.8</volume><exclude />"))
+    yield "layers.xml", drumkit(kit_instrument(0, kit_layer("soft.wav", 0, 0.5, 1, -3) + kit_layer("hard.wav", 0.5, 1, 0.7, 2.88)) + kit_instrument(1, ""))
+    yield "components.xml", drumkit(kit_instrument(0, "<instrumentComponent><component_id>0</component_id><gain>1</gain>" + kit_layer("a.flac") +
+                                              "</instrumentComponent><instrumentComponent><gain>0.5</gain>" + kit_layer("b.aiff", 0.2, 0.2) +
+                                              "</instrumentComponent>"))
+    yield "settings.xml", drumkit(kit_instrument(0, "<pan_L>0.5</pan_L><pan_R>1</pan_R><muteGroup>1</muteGroup><exclude><id>1</id></exclude>"
+                                            "<filterActive>true</filterActive><filterCutoff>0.4</filterCutoff><Release>100000</Release>"
+                                            "<isMuted>true</isMuted><FX1Level>0.2</FX1Level>" + kit_layer("hat.wav")))
+    yield "past-last-key.xml", drumkit("".join(kit_instrument(i, "<filename>d.wav</filename>") for i in range(88)))
+    yield "outside.xml", drumkit(kit_instrument(0, kit_layer("../other/kick.wav")))
+    yield "bad-number.xml", drumkit(kit_instrument(0, kit_layer("k.wav", "0,5")))
+    yield "not-a-kit.xml", '<?xml version="1.0"?>\n<song><name>x</name></song>\n'
+    yield "unclosed.xml", drumkit(kit_instrument(0, kit_layer("k.wav")))[:150]
+    yield "mark-crlf.xml", "\ufeff" + drumkit(kit_instrument(0, kit_layer("Caf\u00e9.wav")), "Caf\u00e9").replace("\n", "\r\n")
+
+
 for name, text in awave_listings():
     write("awave_text", name, text)
 for name, data_ in settings_files():
@@ -288,3 +325,5 @@ for name, data_ in soundfont_banks():
     write("soundfont", name, data_)
 for name, text in sfz_instruments():
     write("sfz", name, text)
+for name, text in hydrogen_kits():
+    write("hydrogen_kit", name, text.encode("utf-8"))

@@ -21,7 +21,7 @@ from pathlib import Path
 LAYERS = {
     "files": 0,
     "programfile": 1, "wave": 1, "jobui": 1, "resources": 1,
-    "automakit": 2, "topmodel": 2, "awave": 2, "keymap": 2, "soundfont": 2, "sfz": 2,
+    "automakit": 2, "topmodel": 2, "awave": 2, "keymap": 2, "soundfont": 2, "sfz": 2, "hydrogen": 2,
     "app": 3, "cli": 3,
 }
 ABOVE_ALL = {"tests", "fuzz", "bench"}

@@ -12,6 +12,7 @@ packages=(
   dpkg-dev file man-db lintian
   libsndfile1-dev sndfile-programs libinstpatch-dev flac sox vorbis-tools
   fluid-soundfont-gs timgm6mb-soundfont
+  libpugixml-dev hydrogen-drumkits
   xvfb xauth xdotool strace openbox
   clang-14 libclang-rt-14-dev
   "$@"
