@@ -14,6 +14,7 @@ if [ -x /usr/lib/wine/wineserver64 ]; then wineserver=/usr/lib/wine/wineserver64
 
 echo "== wxWidgets for windows ==" >&2
 wx_prefix=$(bash scripts/wx-windows.sh)
+pugixml_ROOT=$(bash scripts/pugixml-windows.sh); export pugixml_ROOT  # found by cmake/windows/Findpugixml.cmake
 
 # One display for the whole run, there before Wine's first program: the Wine server's desktop
 # lives on it, and every program of the run shows its windows there (the GUI tests take turns).
