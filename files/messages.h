@@ -211,7 +211,7 @@ std::string hydrogenMalformed(std::string_view file, std::size_t line, std::size
 std::string hydrogenNotAKit(std::string_view file, std::string_view root);  // "FILE: not a drum kit: its root is <ROOT> ..."
 // "FILE, line L: <PARENT> holds no <ELEMENT>"
 std::string hydrogenElementMissing(std::string_view file, std::size_t line, std::string_view parent, std::string_view element);
-// "FILE, line L: <ELEMENT> holds "TEXT", which is not EXPECTED" (one of the three below)
+// "FILE, line L: <ELEMENT> holds "TEXT", which is not EXPECTED" (one of the four below)
 std::string hydrogenBadValue(std::string_view file, std::size_t line, std::string_view element, std::string_view text, std::string_view expected);
 inline constexpr std::string_view kHydrogenNumber = "a number";
 inline constexpr std::string_view kHydrogenWholeNumber = "a whole number";

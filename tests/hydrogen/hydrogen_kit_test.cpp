@@ -100,7 +100,7 @@ TEST_P(Layouts, GiveEachLayerWithItsSoundVelocitiesPitchAndGain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kits, Layouts,
+    Hydrogen, Layouts,
     ::testing::Values(
         LayoutCase{"sound in the instrument", "<filename>kick.flac</filename>", {{"kick.flac", {0, 127}, 0, 1, 0}}},
         LayoutCase{"layers in the instrument",
@@ -150,7 +150,7 @@ TEST_P(Velocities, AreTheKeyVelocitiesInsideTheRange) {
     EXPECT_TRUE(read.reports.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kits, Velocities,
+INSTANTIATE_TEST_SUITE_P(Hydrogen, Velocities,
                          ::testing::Values(VelocityCase{"0", "1", HydrogenVelocities{0, 127}},
                                            // 26.23 and 50.16 on the key: the first five layers of a kit of Debian's
                                            VelocityCase{"0", "0.206522", HydrogenVelocities{0, 26}},
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Kits, Velocities,
 
 // Keys: 36 plus the position in the list, up to 120.
 
-TEST(Keys, FollowTheListFrom36AndEndAt120) {
+TEST(HydrogenKeys, FollowTheListFrom36AndEndAt120) {
     std::string instruments;
     constexpr int kCount = 87;  // keys 36..120 take 85
     for (int i = 0; i < kCount; ++i) instruments += instrument(kCount - i, "Drum " + std::to_string(i), "<filename>d.wav</filename>");
@@ -211,7 +211,7 @@ constexpr const char* kNeutral =
 
 using S = HydrogenSetting;
 INSTANTIATE_TEST_SUITE_P(
-    Kits, Settings,
+    Hydrogen, Settings,
     ::testing::Values(SettingCase{"none", "", {}}, SettingCase{"neutral", kNeutral, {}},
                       SettingCase{"volume", "<volume>0.8</volume>", {S::volume}},
                       SettingCase{"pan", "<pan_L>1</pan_L><pan_R>0.56</pan_R>", {S::pan}},
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SettingCase{"several", "<volume>0.5</volume><muteGroup>2</muteGroup><isMuted>true</isMuted>", {S::volume, S::muteGroup, S::muted}}),
     [](const auto& info) { return caseName(info); });
 
-TEST(Settings, KeepTheValuesTheConversionReports) {
+TEST(HydrogenSettings, KeepTheValuesTheConversionReports) {
     const HydrogenKit read = readKit(kit(instrument(
         0, "Hat", "<volume>0.69</volume><pan_L>0.58</pan_L><pan_R>1</pan_R><gain>1.5</gain><muteGroup>3</muteGroup><exclude><id>4</id></exclude>"
                   "<layer><filename>h.wav</filename><gain>0.25</gain></layer>")));
@@ -266,7 +266,7 @@ std::string outside(std::string_view sound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kits, Refusals,
+    Hydrogen, Refusals,
     ::testing::Values(
         RefusalCase{"not a kit", "<?xml version=\"1.0\"?>\n<song><name>x</name></song>\n",
                     ": not a drum kit: its root element is <song>, where a kit has <drumkit_info>"},
@@ -323,7 +323,7 @@ TEST_P(Malformed, IsRefusedWithPugixmlsReasonAndWhereItFoundIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kits, Malformed,
+    Hydrogen, Malformed,
     ::testing::Values(MalformedCase{"empty", "", pugi::status_no_document_element, 1},
                       MalformedCase{"blanks", "\n\n  \n", pugi::status_no_document_element, 4},
                       MalformedCase{"unclosed", "<drumkit_info>\n<name>K</name>\n<instrumentList>\n</drumkit_info>\n", pugi::status_end_element_mismatch, 4},
@@ -335,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The kit's file on disk.
 
-TEST(KitFile, IsReadFromTheFolderWithItsMarkAndLineEnds) {
+TEST(HydrogenKitFile, IsReadFromTheFolderWithItsMarkAndLineEnds) {
     testing::TempDir dir;
     const fs::path folder = dir / "Caf\xc3\xa9 Kit";
     fs::create_directory(folder);
@@ -354,7 +354,7 @@ TEST(KitFile, IsReadFromTheFolderWithItsMarkAndLineEnds) {
     EXPECT_EQ(readHydrogenKit(folder).failure, fromFsPath(folder / "drumkit.xml") + ", line 1: <drumkit_info> holds no <instrumentList>");
 }
 
-TEST(KitFile, ThatCannotBeReadIsRefusedWithItsName) {
+TEST(HydrogenKitFile, ThatCannotBeReadIsRefusedWithItsName) {
     testing::TempDir dir;
     const std::string noFile = fromFsPath(dir / "drumkit.xml");
     const std::string missing = readHydrogenKit(dir.path()).failure;
