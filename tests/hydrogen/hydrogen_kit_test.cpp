@@ -155,6 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Hydrogen, Velocities,
                                            // 26.23 and 50.16 on the key: the first five layers of a kit of Debian's
                                            VelocityCase{"0", "0.206522", HydrogenVelocities{0, 26}},
                                            VelocityCase{"0.206522", "0.394928", HydrogenVelocities{27, 50}},
+                                           // its third layer begins at 49.70: both hold 50, as in the drum machine
+                                           VelocityCase{"0.391304", "0.601449", HydrogenVelocities{50, 76}},
                                            // 100 / 127 written to six digits (0.78740157...) still holds 100
                                            VelocityCase{"0.787402", "1", HydrogenVelocities{100, 127}},
                                            VelocityCase{"0", "0.787401", HydrogenVelocities{0, 100}},
