@@ -53,9 +53,13 @@ struct NeutralValue {
 };
 constexpr NeutralValue kNeutralEnvelope[] = {{"Attack", 0}, {"Decay", 0}, {"Sustain", 1}, {"Release", 1000}};
 constexpr const char* kEffectSends[] = {"FX1Level", "FX2Level", "FX3Level", "FX4Level"};
+constexpr double kUnity = 1;  // a volume, a side of the pan or a gain that leaves the sound as it is
 constexpr double kOpenFilterCutoff = 1;
 constexpr int kNoMuteGroup = -1;
 
+// A layer's velocities as the kit writes them: 0 the softest, 1 the loudest.
+constexpr double kSoftest = 0;
+constexpr double kLoudest = 1;
 // Kits write velocities to six digits: one that stands for v / 127 lies this close to v.
 constexpr double kVelocityTolerance = 1e-4;
 
@@ -185,32 +189,30 @@ private:
 
         std::size_t components = 0;
         for (const pugi::xml_node component : node.children(element::component)) {
-            if (text_.number(component, element::gain, 1) != 1) note(instrument, HydrogenSetting::gain);
+            if (text_.number(component, element::gain, kUnity) != kUnity) note(instrument, HydrogenSetting::gain);
             for (const pugi::xml_node layer : component.children(element::layer)) readLayer(layer, components, instrument);
             ++components;
         }
         if (components > 1) note(instrument, HydrogenSetting::components);
         if (components == 0) {
             for (const pugi::xml_node layer : node.children(element::layer)) readLayer(layer, 0, instrument);
-        }
-        // The oldest kits name one sound in the instrument itself, for every velocity.
-        if (components == 0 && !node.child(element::layer) && node.child(element::filename)) {
-            instrument.layers.push_back(layerOf(node.child(element::filename), instrument));
+            // The oldest kits name one sound in the instrument itself, for every velocity.
+            if (!node.child(element::layer) && node.child(element::filename)) instrument.layers.push_back(layerOf(node.child(element::filename), instrument));
         }
         return instrument;
     }
 
     void readSettings(pugi::xml_node node, HydrogenInstrument& instrument) {
-        instrument.volume = text_.number(node, element::volume, 1);
-        instrument.panLeft = text_.number(node, element::panLeft, 1);
-        instrument.panRight = text_.number(node, element::panRight, 1);
-        instrument.gain = text_.number(node, element::gain, 1);
+        instrument.volume = text_.number(node, element::volume, kUnity);
+        instrument.panLeft = text_.number(node, element::panLeft, kUnity);
+        instrument.panRight = text_.number(node, element::panRight, kUnity);
+        instrument.gain = text_.number(node, element::gain, kUnity);
         instrument.muteGroup = text_.wholeNumber(node, element::muteGroup, kNoMuteGroup);
         for (const pugi::xml_node id : node.child(element::exclude).children(element::id)) instrument.excluded.push_back(text_.wholeNumber(id));
 
-        if (instrument.volume != 1) note(instrument, HydrogenSetting::volume);
+        if (instrument.volume != kUnity) note(instrument, HydrogenSetting::volume);
         if (instrument.panLeft != instrument.panRight) note(instrument, HydrogenSetting::pan);
-        if (instrument.gain != 1) note(instrument, HydrogenSetting::gain);
+        if (instrument.gain != kUnity) note(instrument, HydrogenSetting::gain);
         if (instrument.muteGroup > kNoMuteGroup) note(instrument, HydrogenSetting::muteGroup);
         if (!instrument.excluded.empty()) note(instrument, HydrogenSetting::exclude);
         // Read whether on or not, so that a damaged value is refused either way.
@@ -232,9 +234,9 @@ private:
     void readLayer(pugi::xml_node node, std::size_t component, HydrogenInstrument& instrument) {
         HydrogenLayer layer = layerOf(text_.required(node, element::filename), instrument);
         layer.component = component;
-        layer.minVelocity = text_.number(node, element::minVelocity, 0);
-        layer.maxVelocity = text_.number(node, element::maxVelocity, 1);
-        layer.gain = text_.number(node, element::gain, 1);
+        layer.minVelocity = text_.number(node, element::minVelocity, kSoftest);
+        layer.maxVelocity = text_.number(node, element::maxVelocity, kLoudest);
+        layer.gain = text_.number(node, element::gain, kUnity);
         layer.pitch = text_.number(node, element::pitch, 0);
         const std::optional<HydrogenVelocities> velocities = velocitiesOf(layer.minVelocity, layer.maxVelocity);
         if (!velocities) {
@@ -244,7 +246,7 @@ private:
             return;
         }
         layer.velocities = *velocities;
-        if (layer.gain != 1) note(instrument, HydrogenSetting::gain);
+        if (layer.gain != kUnity) note(instrument, HydrogenSetting::gain);
         instrument.layers.push_back(std::move(layer));
     }
 
