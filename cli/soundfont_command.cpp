@@ -17,7 +17,7 @@ namespace {
 struct SoundFontRequest {
     std::vector<std::string> banks;
     SoundFontOptions options;
-    unsigned velocity = kDefaultSoundFontVelocity;
+    unsigned velocity = kDefaultVelocity;
     bool list = false;
     bool dryRun = false;
     bool json = false;
@@ -101,7 +101,7 @@ void addSoundFontCommand(CLI::App& app, CommandContext& context) {
         ->option_text("FOLDER");
     command->add_option("--velocity", request->velocity, "Convert the zones that hold this velocity (1-127)")
         ->check(CLI::Range(1, 127))
-        ->default_val(unsigned{kDefaultSoundFontVelocity});
+        ->default_val(unsigned{kDefaultVelocity});
     command->add_flag("--all-layers", request->options.allLayers, "Write one program per velocity layer, numbered as the Awave conversion numbers its layers");
     command->add_flag("--stereo", request->options.stereo, "Write stereo pairs as two-channel waves rather than mixing them to one");
     command->add_option("--preset", request->options.presetPattern, "Convert only the presets whose name matches (* and ?), or BANK:PROGRAM")

@@ -84,9 +84,6 @@ std::string soundFontFolderReadOnly(std::string_view bank, std::string_view fold
     return joined({"Cannot convert ", shown(bank), ": its folder ", shown(folder), " cannot be written (", reason,
                    "); name a folder you may write with -o FOLDER"});
 }
-std::string soundFontTooManyKeygroups(std::string_view preset, std::size_t count, std::size_t limit) {
-    return joined({"Preset ", shown(preset), " is not converted: it needs ", number(count), " keygroups, and a program holds at most ", number(limit)});
-}
 std::string soundFontNoPresetMatches(std::string_view bank, std::string_view pattern) {
     return joined({"No preset of ", shown(bank), " matches ", shown(pattern)});
 }
@@ -100,20 +97,6 @@ std::string soundFontPresetNote(unsigned bank, unsigned program, std::string_vie
 std::string soundFontScaleTuning(std::string_view values) {
     return joined({"its scale tuning of ", values, " cents per key is not carried: the keygroups play as at 100"});
 }
-std::string soundFontLayersLeftOut(unsigned velocity, std::string_view ranges) {
-    return joined({"the velocity layers that do not hold velocity ", number(velocity), " are left out: ", ranges});
-}
-std::string soundFontZonesOutsideKeys(std::size_t count, unsigned lowest, unsigned highest) {
-    return joined({number(count), ofCount(count, " zone lies", " zones lie"), " wholly outside keys ", number(lowest), "..", number(highest),
-                   ofCount(count, " and is left out", " and are left out")});
-}
-std::string soundFontKeysClamped(std::size_t count, unsigned lowest, unsigned highest) {
-    return joined({number(count), ofCount(count, " key range is", " key ranges are"), " cut to keys ", number(lowest), "..", number(highest)});
-}
-std::string soundFontPitchClamped(std::size_t count) {
-    return joined({number(count), ofCount(count, " wave plays at a pitch outside notes 0..127: its", " waves play at a pitch outside notes 0..127: their"),
-                   " unity note is held at the nearest"});
-}
 std::string soundFontPairsMixed(std::size_t count) {
     return joined({number(count), ofCount(count, " stereo pair is", " stereo pairs are"), " mixed to one channel, (left + right) / 2 (--stereo keeps both)"});
 }
@@ -124,8 +107,26 @@ std::string soundFontLinksRepaired(std::size_t count) {
     return joined({number(count), ofCount(count, " stereo pair is found by its zones, as its", " stereo pairs are found by their zones, as their"),
                    " samples' links do not name each other"});
 }
-std::string soundFontEmptyZones(std::size_t count) {
-    return joined({number(count), ofCount(count, " zone plays no points and is", " zones play no points and are"), " left out"});
+
+std::string tooManyKeygroups(std::string_view kind, std::string_view name, std::size_t count, std::size_t limit) {
+    return joined({kind, " ", shown(name), " is not converted: it needs ", number(count), " keygroups, and a program holds at most ", number(limit)});
+}
+std::string layersLeftOut(unsigned velocity, std::string_view ranges) {
+    return joined({"the velocity layers that do not hold velocity ", number(velocity), " are left out: ", ranges});
+}
+std::string zonesOutsideKeys(std::size_t count, std::string_view one, std::string_view many, unsigned lowest, unsigned highest) {
+    return joined({number(count), " ", ofCount(count, one, many), ofCount(count, " lies", " lie"), " wholly outside keys ", number(lowest), "..", number(highest),
+                   ofCount(count, " and is left out", " and are left out")});
+}
+std::string keyRangesCut(std::size_t count, unsigned lowest, unsigned highest) {
+    return joined({number(count), ofCount(count, " key range is", " key ranges are"), " cut to keys ", number(lowest), "..", number(highest)});
+}
+std::string pitchClamped(std::size_t count) {
+    return joined({number(count), ofCount(count, " wave plays at a pitch outside notes 0..127: its", " waves play at a pitch outside notes 0..127: their"),
+                   " unity note is held at the nearest"});
+}
+std::string zonesWithoutPoints(std::size_t count, std::string_view one, std::string_view many) {
+    return joined({number(count), " ", ofCount(count, one, many), ofCount(count, " plays no points and is", " play no points and are"), " left out"});
 }
 
 std::string sfzAt(std::string_view file, std::size_t line, std::string_view what) { return joined({shown(file), ", line ", number(line), ": ", what}); }

@@ -118,7 +118,6 @@ std::string loopShort(std::string_view sample, std::int64_t loopStart, std::int6
 // The SoundFont conversion: banks and presets it refuses.
 std::string soundFontFolderNotWritable(std::string_view bank, std::string_view folder, std::string_view reason);  // names -o
 std::string soundFontFolderReadOnly(std::string_view bank, std::string_view folder, std::string_view reason);     // the same, for a folder that is there
-std::string soundFontTooManyKeygroups(std::string_view preset, std::size_t count, std::size_t limit);
 std::string soundFontNoPresetMatches(std::string_view bank, std::string_view pattern);
 // The SoundFont conversion: what a program cannot carry, one line per kind and preset.
 // "Preset BBB-PPP NAME: WHAT"
@@ -134,19 +133,23 @@ inline constexpr std::string_view kSoundFontEffectsSends = "its chorus and rever
 inline constexpr std::string_view kSoundFontFixedNotes = "its fixed key or fixed velocity is not carried";
 inline constexpr std::string_view kSoundFontLoopWhileHeld =
     "it loops while the key is held and then plays to the end: its waves loop for as long as they sound";
-inline constexpr std::string_view kSoundFontNotWholeSemitones =
-    "its tuning is not whole semitones: the waves carry the rest as their pitch fraction";
 std::string soundFontScaleTuning(std::string_view values);  // "its scale tuning of 50 cents per key is not carried"
-std::string soundFontLayersLeftOut(unsigned velocity, std::string_view ranges);  // "... velocities 1-63 (--velocity 1) ..."
-std::string soundFontZonesOutsideKeys(std::size_t count, unsigned lowest, unsigned highest);
-std::string soundFontKeysClamped(std::size_t count, unsigned lowest, unsigned highest);
-std::string soundFontPitchClamped(std::size_t count);
 std::string soundFontPairsMixed(std::size_t count);
 std::string soundFontHalvesDiffer(std::string_view pairs);  // pairs: "LEFT / RIGHT, ..."
 std::string soundFontLinksRepaired(std::size_t count);
-std::string soundFontEmptyZones(std::size_t count);
 inline constexpr std::string_view kSoundFontLowBytesUnused =
     "The bank's 24-bit low bytes (sm24) are not used: the waves hold the 16-bit points";
+
+// Sampled instruments becoming programs (instrument/): an instrument refused for its size, and
+// what its programs leave out, one line per kind and instrument. one and many name the zones as
+// the format does ("zone", "region").
+std::string tooManyKeygroups(std::string_view kind, std::string_view name, std::size_t count, std::size_t limit);  // "KIND NAME is not converted: ..."
+inline constexpr std::string_view kNotWholeSemitones = "its tuning is not whole semitones: the waves carry the rest as their pitch fraction";
+std::string layersLeftOut(unsigned velocity, std::string_view ranges);  // "... velocities 1-63 (--velocity 1) ..."
+std::string zonesOutsideKeys(std::size_t count, std::string_view one, std::string_view many, unsigned lowest, unsigned highest);
+std::string keyRangesCut(std::size_t count, unsigned lowest, unsigned highest);
+std::string pitchClamped(std::size_t count);
+std::string zonesWithoutPoints(std::size_t count, std::string_view one, std::string_view many);
 
 // The SFZ reader: errors that stop an instrument, each "FILE, line N: WHAT" (sfzAt) with one of these.
 std::string sfzAt(std::string_view file, std::size_t line, std::string_view what);

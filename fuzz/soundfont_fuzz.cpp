@@ -47,7 +47,7 @@ void checkPlan(const SoundFontBank& bank, const SoundFontBankPlan& plan) {
                 "a loop lies inside its wave");
     }
     for (const SoundFontProgramPlan& program : plan.programs) {
-        require(!program.keygroupWaves.empty() && program.keygroupWaves.size() <= kMaxSoundFontKeygroups, "a program has 1 to 99 keygroups");
+        require(!program.keygroupWaves.empty() && program.keygroupWaves.size() <= kMaxProgramKeygroups, "a program has 1 to 99 keygroups");
         for (std::size_t wave : program.keygroupWaves) require(wave < plan.waves.size(), "a keygroup plays a planned wave");
     }
 }

@@ -3,6 +3,7 @@
 
     3 clients        app/ cli/
     2 jobs, views    automakit/ topmodel/ awave/ keymap/ soundfont/ sfz/
+    1.5 instruments  instrument/   (over the program format: the rules the jobs share)
     1 formats, seam  programfile/ wave/ jobui/ resources/
     0 file services  files/
 
@@ -21,6 +22,7 @@ from pathlib import Path
 LAYERS = {
     "files": 0,
     "programfile": 1, "wave": 1, "jobui": 1, "resources": 1,
+    "instrument": 1.5,
     "automakit": 2, "topmodel": 2, "awave": 2, "keymap": 2, "soundfont": 2, "sfz": 2, "hydrogen": 2,
     "app": 3, "cli": 3,
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "instrument/instrument_plan.h"
 #include "soundfont/sf2_layout.h"
 
 namespace tembrola {
@@ -70,11 +71,7 @@ struct SoundFontSample {
 // 2 in the bank means no loop as well.
 enum class SampleMode : std::uint8_t { noLoop, loop, loopThenEnd };
 
-struct SoundFontRange {
-    std::uint8_t low = 0;
-    std::uint8_t high = sf2::kHighestKey;
-    bool operator==(const SoundFontRange&) const = default;
-};
+using SoundFontRange = NoteRange;
 
 struct SoundFontModulator {
     std::uint16_t source = 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "files/command_files.h"
+#include "instrument/instrument_plan.h"
 #include "jobui/job_ui.h"
 #include "programfile/output_plan.h"
 #include "soundfont/soundfont.h"
@@ -21,14 +22,8 @@
 
 namespace tembrola {
 
-inline constexpr std::uint8_t kDefaultSoundFontVelocity = 100;
-// The keys a keygroup may span: the bounds the Awave conversion applies.
-inline constexpr std::uint8_t kLowestProgramKey = 24;
-inline constexpr std::uint8_t kHighestProgramKey = 120;
-inline constexpr std::size_t kMaxSoundFontKeygroups = 99;
-
 struct SoundFontOptions {
-    std::uint8_t velocity = kDefaultSoundFontVelocity;  // the zones that hold it are the ones converted
+    std::uint8_t velocity = kDefaultVelocity;  // the zones that hold it are the ones converted
     bool allLayers = false;      // one program per velocity layer rather than the zones of one velocity
     bool stereo = false;         // a stereo pair becomes a two-channel wave rather than their mean
     std::string presetPattern;   // empty: every preset (see presetMatches)
@@ -38,24 +33,6 @@ struct SoundFontOptions {
 // A preset pattern is "BANK:PROGRAM" (numbers), or a name pattern where "*" stands for any text and
 // "?" for one character, letter case aside.
 bool presetMatches(std::string_view pattern, const SoundFontPreset& preset);
-
-// A name made safe for a file on Linux and Windows alike: <>:"/\|?* and control characters become
-// "_", trailing dots and blanks go, and a name Windows keeps for a device (CON, PRN, AUX, NUL,
-// COM1-9, LPT1-9, with any extension) gets "_" after that part.
-std::string fileSafeName(std::string_view name);
-
-// The pitch a wave's sampler chunk carries: the note at which the bank plays the sound unshifted,
-// and what lies above it in units of 2^-32 of a semitone.
-struct UnityPitch {
-    std::uint8_t note = 0;
-    std::uint32_t fraction = 0;
-    bool clamped = false;  // the pitch lay outside notes 0..127
-    bool operator==(const UnityPitch&) const = default;
-};
-// root: the zone's root key; tuning: its total tuning in cents (coarse x 100, fine, the sample's
-// correction); scaleTuning in cents per key. The pitch is taken at the root, or at the key of keys
-// nearest to it: u = k - ((k - root) x scaleTuning + tuning) / 100.
-UnityPitch unityPitch(std::uint8_t root, std::int32_t tuning, std::int32_t scaleTuning, SoundFontRange keys);
 
 // One wave: a range of the bank's points, or the two halves of a stereo pair, frames points each.
 struct PlannedWave {

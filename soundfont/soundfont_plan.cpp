@@ -4,17 +4,13 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
-#include <map>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "files/messages.h"
 #include "files/path_text.h"
 #include "files/text_encoding.h"
-#include "programfile/program_file.h"
-#include "programfile/shared_names.h"
 
 namespace tembrola {
 namespace {
@@ -22,21 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace sf2;
 
-constexpr std::string_view kProgramExtension = ".s3p";
 constexpr std::string_view kFolderSuffix = "_files";  // for a bank named without an extension
-constexpr std::string_view kUnsafeCharacters = "<>:\"/\\|?*";
-constexpr char kSafeCharacter = '_';
-constexpr unsigned char kFirstPrintable = 0x20;
-constexpr unsigned char kDelete = 0x7F;
-constexpr std::array<std::string_view, 4> kReservedNames{"CON", "PRN", "AUX", "NUL"};
-constexpr std::array<std::string_view, 2> kNumberedReservedNames{"COM", "LPT"};  // with a digit 1-9
 constexpr std::size_t kProgramNumberDigits = 3;
-
 constexpr std::int32_t kCentsPerSemitone = 100;
-constexpr std::uint8_t kHighestNote = 127;
-constexpr unsigned kLowestVelocity = 1;
-constexpr std::size_t kOneDigitLayers = 9;  // up to 9 layers a program name ends in one digit
-constexpr std::uint64_t kFractionUnit = std::uint64_t{1} << 32;  // the pitch fraction of one semitone
+constexpr std::string_view kPresetKind = "Preset";
 
 // Generators a program cannot carry, by the kind its report names.
 struct UncarriedKind {
@@ -59,13 +44,6 @@ std::string threeDigits(unsigned value) {
     std::string text = std::to_string(value);
     if (text.size() < kProgramNumberDigits) text.insert(0, kProgramNumberDigits - text.size(), '0');
     return text;
-}
-
-bool reservedDeviceName(std::string_view base) {
-    const std::string upper = asciiUpper(base);
-    if (std::find(kReservedNames.begin(), kReservedNames.end(), upper) != kReservedNames.end()) return true;
-    return upper.size() == 4 && upper[3] >= '1' && upper[3] <= '9' &&
-           std::find(kNumberedReservedNames.begin(), kNumberedReservedNames.end(), std::string_view(upper).substr(0, 3)) != kNumberedReservedNames.end();
 }
 
 bool globMatches(std::string_view pattern, std::string_view text) {
@@ -97,17 +75,14 @@ std::optional<unsigned> wholeNumber(std::string_view text) {
     return value;
 }
 
-// A zone that sounds at the chosen velocity, with the keys its keygroup spans.
+// A zone that sounds at the chosen velocity, with the other half of its stereo pair among the
+// candidates.
 struct Candidate {
     const SoundFontZone* zone;
-    SoundFontRange keys;
+    NoteRange keys;
     UnityPitch pitch;
-    std::optional<std::size_t> partner;  // the other half of its stereo pair, among the candidates
+    std::optional<std::size_t> partner;
 };
-
-// A sound as the bank plays it: what makes two zones one wave.
-using SoundKey = std::tuple<std::size_t, std::uint32_t, std::uint32_t, bool, std::uint32_t, std::uint32_t, std::uint8_t, std::uint32_t,
-                            std::optional<std::pair<std::size_t, std::uint32_t>>>;
 
 bool loops(const SoundFontZone& zone) { return zone.sampleMode != SampleMode::noLoop; }
 
@@ -121,32 +96,20 @@ bool halvesMatch(const Candidate& a, const Candidate& b, const std::vector<Sound
 
 // What one preset's zones give rise to, counted so that each kind makes one report line.
 struct PresetFindings {
-    std::set<std::string_view> kinds;  // fixed texts
+    ZoneFindings zones;  // the kinds of the bank's own among them
     std::set<std::int32_t> scaleTunings;
-    std::set<std::pair<unsigned, unsigned>> layersLeftOut;
-    std::size_t outside = 0, clamped = 0, empty = 0, pitchClamped = 0, mixed = 0, repaired = 0;
+    std::size_t mixed = 0, repaired = 0;
     std::vector<std::string> differingHalves;
 
-    void lines(const SoundFontPreset& preset, std::uint8_t velocity, std::vector<std::string>& reports) const {
+    void lines(const SoundFontPreset& preset, const LayerChoice& choice, std::vector<std::string>& reports) const {
         const auto add = [&](std::string_view what) { reports.push_back(soundFontPresetNote(preset.bank, preset.program, preset.name, what)); };
-        for (std::string_view kind : kinds) add(kind);
+        zones.kindLines(add);
         if (!scaleTunings.empty()) {
             std::string values;
             for (std::int32_t value : scaleTunings) values += (values.empty() ? "" : ", ") + std::to_string(value);
             add(soundFontScaleTuning(values));
         }
-        if (!layersLeftOut.empty()) {
-            std::string ranges;
-            for (const auto& [low, high] : layersLeftOut) {
-                const unsigned takes = std::max(low, kLowestVelocity);  // velocity 0 is a note off
-                ranges += (ranges.empty() ? "" : ", ") + std::to_string(low) + "-" + std::to_string(high) + " (--velocity " + std::to_string(takes) + ")";
-            }
-            add(soundFontLayersLeftOut(velocity, ranges));
-        }
-        if (outside > 0) add(soundFontZonesOutsideKeys(outside, kLowestProgramKey, kHighestProgramKey));
-        if (clamped > 0) add(soundFontKeysClamped(clamped, kLowestProgramKey, kHighestProgramKey));
-        if (empty > 0) add(soundFontEmptyZones(empty));
-        if (pitchClamped > 0) add(soundFontPitchClamped(pitchClamped));
+        zones.countLines(choice, kZoneWords, add);
         if (mixed > 0) add(soundFontPairsMixed(mixed));
         if (repaired > 0) add(soundFontLinksRepaired(repaired));
         if (!differingHalves.empty()) {
@@ -158,43 +121,36 @@ struct PresetFindings {
 };
 
 void noteUncarried(const SoundFontZone& zone, PresetFindings& findings) {
+    std::set<std::string_view>& kinds = findings.zones.kinds;
     for (const UncarriedKind& kind : kUncarried) {
         if (std::any_of(kind.generators.begin(), kind.generators.end(), [&zone](std::uint16_t g) { return zone.otherGenerators[g]; })) {
-            findings.kinds.insert(kind.text);
+            kinds.insert(kind.text);
         }
     }
-    if (!zone.modulators.empty()) findings.kinds.insert(kSoundFontModulators);
-    if (zone.attenuation != 0) findings.kinds.insert(kSoundFontAttenuation);
-    if (zone.exclusiveClass != 0) findings.kinds.insert(kSoundFontExclusiveClass);
+    if (!zone.modulators.empty()) kinds.insert(kSoundFontModulators);
+    if (zone.attenuation != 0) kinds.insert(kSoundFontAttenuation);
+    if (zone.exclusiveClass != 0) kinds.insert(kSoundFontExclusiveClass);
     if (zone.scaleTuning != kDefaultScaleTuning) findings.scaleTunings.insert(zone.scaleTuning);
-    if (zone.sampleMode == SampleMode::loopThenEnd) findings.kinds.insert(kSoundFontLoopWhileHeld);
+    if (zone.sampleMode == SampleMode::loopThenEnd) kinds.insert(kSoundFontLoopWhileHeld);
+}
+
+// The preset's zones as an instrument's: the tuning of both levels and the sample's correction.
+std::vector<InstrumentZone> instrumentZones(const SoundFontPreset& preset, const SoundFontBank& bank) {
+    std::vector<InstrumentZone> zones;
+    for (const SoundFontZone& zone : preset.zones) {
+        const std::int32_t tuning = kCentsPerSemitone * zone.coarseTune + zone.fineTune + bank.samples[zone.sample].pitchCorrection;
+        zones.push_back({zone.keys, zone.velocities, zone.end > zone.start, zone.rootKey, tuning, zone.scaleTuning});
+    }
+    return zones;
 }
 
 // The zones of a preset that sound at the velocity, inside the program's keys.
-std::vector<Candidate> candidatesOf(const SoundFontPreset& preset, const SoundFontBank& bank, std::uint8_t velocity, PresetFindings& findings) {
+std::vector<Candidate> candidatesOf(const SoundFontPreset& preset, std::span<const InstrumentZone> zones, std::uint8_t velocity, PresetFindings& findings) {
     std::vector<Candidate> candidates;
-    for (const SoundFontZone& zone : preset.zones) {
-        if (velocity < zone.velocities.low || velocity > zone.velocities.high) {
-            findings.layersLeftOut.emplace(zone.velocities.low, zone.velocities.high);
-            continue;
-        }
-        if (zone.end <= zone.start) {
-            ++findings.empty;
-            continue;
-        }
-        if (zone.keys.high < kLowestProgramKey || zone.keys.low > kHighestProgramKey) {
-            ++findings.outside;
-            continue;
-        }
-        const SoundFontRange keys{std::max(zone.keys.low, kLowestProgramKey), std::min(zone.keys.high, kHighestProgramKey)};
-        if (keys != zone.keys) ++findings.clamped;
+    for (const ChosenZone& chosen : zonesAt(zones, velocity, findings.zones)) {
+        const SoundFontZone& zone = preset.zones[chosen.zone];
         noteUncarried(zone, findings);
-        const SoundFontSample& sample = bank.samples[zone.sample];
-        const std::int32_t tuning = kCentsPerSemitone * zone.coarseTune + zone.fineTune + sample.pitchCorrection;
-        const UnityPitch pitch = unityPitch(zone.rootKey, tuning, zone.scaleTuning, keys);
-        if (pitch.clamped) ++findings.pitchClamped;
-        if (tuning % kCentsPerSemitone != 0 || pitch.fraction != 0) findings.kinds.insert(kSoundFontNotWholeSemitones);
-        candidates.push_back({&zone, keys, pitch, std::nullopt});
+        candidates.push_back({&zone, chosen.keys, chosen.pitch, std::nullopt});
     }
     return candidates;
 }
@@ -230,44 +186,47 @@ void pairHalves(std::vector<Candidate>& candidates, const SoundFontBank& bank, P
         }
     }
     for (const Candidate& c : candidates) {
-        if (c.zone->pan != 0 && !c.partner) findings.kinds.insert(kSoundFontPan);
+        if (c.zone->pan != 0 && !c.partner) findings.zones.kinds.insert(kSoundFontPan);
     }
 }
 
-// The velocities that stand for the preset's layers: the velocity axis cut at every zone's range
-// bounds, one velocity for each piece that sounds other zones than the pieces before it.
-std::vector<std::uint8_t> layerVelocities(const SoundFontPreset& preset) {
-    std::set<unsigned> bounds{0};
-    for (const SoundFontZone& zone : preset.zones) bounds.insert({zone.velocities.low, zone.velocities.high + 1u});
-    std::set<std::vector<std::size_t>> seen;
-    std::vector<std::uint8_t> velocities;
-    for (unsigned velocity : bounds) {
-        if (velocity > kHighestKey) break;
-        std::vector<std::size_t> zones;
-        for (std::size_t z = 0; z < preset.zones.size(); ++z) {
-            if (velocity >= preset.zones[z].velocities.low && velocity <= preset.zones[z].velocities.high) zones.push_back(z);
+// The sounds of the candidates, a pair as its left half; the tag is the candidate's index.
+std::vector<LaidSound> soundsOf(const std::vector<Candidate>& candidates, const SoundFontBank& bank, bool stereo, PresetFindings& findings) {
+    std::vector<LaidSound> sounds;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const Candidate& c = candidates[i];
+        const SoundFontZone& zone = *c.zone;
+        if (c.partner && bank.samples[zone.sample].channel() == SampleChannel::right) continue;  // its left half makes the wave
+        ZoneSound sound{zone.sample, zone.start, zone.end, std::nullopt, c.pitch.note, c.pitch.fraction, std::nullopt};
+        if (loops(zone)) sound.loop.emplace(zone.loopStart, zone.loopEnd);
+        if (c.partner) {
+            sound.right.emplace(candidates[*c.partner].zone->sample, candidates[*c.partner].zone->start);
+            if (!stereo) ++findings.mixed;
         }
-        if (!zones.empty() && seen.insert(zones).second) velocities.push_back(static_cast<std::uint8_t>(velocity));
+        sounds.push_back({c.keys, sound, i});
     }
-    return velocities;
+    return sounds;
 }
 
-// The program name of a layer: its number replaces the last characters, one digit for up to 9
-// layers and two beyond, as the Awave conversion numbers its layers.
-std::string layerName(const std::string& name, const SoundFontProgramPlan& program) {
-    if (program.layerCount < 2) return name;
-    std::string shown = samplerShownName(name);
-    const std::string digits = program.layerCount <= kOneDigitLayers ? std::to_string(program.layer)
-                                                                     : std::string(program.layer < 10 ? "0" : "") + std::to_string(program.layer);
-    shown.replace(shown.size() - digits.size(), digits.size(), digits);
-    return shown;
+PlannedWave plannedWave(const Candidate& c, const std::vector<Candidate>& candidates, const SoundFontBank& bank, bool stereo) {
+    const SoundFontZone& zone = *c.zone;
+    PlannedWave wave;
+    wave.frames = zone.end - zone.start;
+    wave.offset = bank.points.offset + kPointSize * zone.start;
+    wave.samples.push_back(zone.sample);
+    wave.description.rate = bank.samples[zone.sample].sampleRate;
+    wave.description.unityNote = c.pitch.note;
+    wave.description.pitchFraction = c.pitch.fraction;
+    if (loops(zone)) wave.description.loop = WaveLoop{zone.loopStart - zone.start, zone.loopEnd - zone.start - 1};
+    if (c.partner) {
+        const SoundFontZone& right = *candidates[*c.partner].zone;
+        wave.rightOffset = bank.points.offset + kPointSize * right.start;
+        wave.samples.push_back(right.sample);
+        wave.mixed = !stereo;
+        wave.description.channels = stereo ? 2 : 1;
+    }
+    return wave;
 }
-
-// A keygroup before the waves have names: its keys and its sound.
-struct PlannedKeygroup {
-    SoundFontRange keys;
-    std::size_t wave;
-};
 
 }  // namespace
 
@@ -279,32 +238,6 @@ bool presetMatches(std::string_view pattern, const SoundFontPreset& preset) {
         if (bankNumber && program) return preset.bank == *bankNumber && preset.program == *program;
     }
     return globMatches(pattern, preset.name);
-}
-
-std::string fileSafeName(std::string_view name) {
-    std::string safe;
-    for (char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        safe += byte < kFirstPrintable || byte == kDelete || kUnsafeCharacters.find(c) != std::string_view::npos ? kSafeCharacter : c;
-    }
-    while (!safe.empty() && (safe.back() == '.' || safe.back() == ' ')) safe.pop_back();
-    if (safe.empty()) return std::string(1, kSafeCharacter);
-    const std::size_t dot = std::min(safe.find('.'), safe.size());
-    if (reservedDeviceName(std::string_view(safe).substr(0, dot))) safe.insert(dot, 1, kSafeCharacter);
-    return safe;
-}
-
-UnityPitch unityPitch(std::uint8_t root, std::int32_t tuning, std::int32_t scaleTuning, SoundFontRange keys) {
-    const std::int64_t k = std::clamp(root, keys.low, keys.high);
-    // u in cents: 100 k - ((k - root) x S + T), split into whole notes and what lies above.
-    const std::int64_t cents = kCentsPerSemitone * k - ((k - root) * scaleTuning + tuning);
-    if (cents < 0) return {0, 0, true};
-    const std::int64_t note = cents / kCentsPerSemitone;
-    // Whole cents: 99 of them round to less than 2^32, so the fraction never carries into the note.
-    const std::int64_t rest = cents % kCentsPerSemitone;
-    const std::uint64_t fraction = (static_cast<std::uint64_t>(rest) * kFractionUnit + kCentsPerSemitone / 2) / kCentsPerSemitone;
-    if (note > kHighestNote) return {kHighestNote, 0, true};
-    return {static_cast<std::uint8_t>(note), static_cast<std::uint32_t>(fraction), false};
 }
 
 std::string soundFontOutputFolder(const std::string& bankPath, const std::string& outputFolder) {
@@ -325,107 +258,55 @@ SoundFontBankPlan planSoundFontBank(const SoundFontBank& bank, const std::string
     }
     if (bank.lowBytes) plan.reports.emplace_back(kSoundFontLowBytesUnused);
 
-    std::map<SoundKey, std::size_t> waveOf;
+    const LayerChoice choice{options.velocity, options.allLayers};
+    SoundWaves waves;
     std::vector<std::vector<PlannedKeygroup>> keygroupsOf;  // of each program
     for (std::size_t p : converted) {
         const SoundFontPreset& preset = bank.presets[p];
+        const std::vector<InstrumentZone> zones = instrumentZones(preset, bank);
         PresetFindings findings;
-        const std::vector<std::uint8_t> layers = options.allLayers ? layerVelocities(preset) : std::vector<std::uint8_t>{options.velocity};
+        const std::vector<std::uint8_t> layers = layerVelocities(zones, choice);
         for (std::size_t layer = 0; layer < layers.size(); ++layer) {
-            std::vector<Candidate> candidates = candidatesOf(preset, bank, layers[layer], findings);
+            std::vector<Candidate> candidates = candidatesOf(preset, zones, layers[layer], findings);
             pairHalves(candidates, bank, findings);
-
-            // The sounds first, so that a preset refused for its size adds no wave.
-            std::vector<std::pair<SoundFontRange, SoundKey>> sounds;
-            std::vector<const Candidate*> soundOf;
-            for (const Candidate& c : candidates) {
-                const SoundFontZone& zone = *c.zone;
-                if (c.partner && bank.samples[zone.sample].channel() == SampleChannel::right) continue;  // its left half makes the wave
-                std::optional<std::pair<std::size_t, std::uint32_t>> right;
-                if (c.partner) {
-                    right.emplace(candidates[*c.partner].zone->sample, candidates[*c.partner].zone->start);
-                    if (!options.stereo) ++findings.mixed;
-                }
-                SoundKey key{zone.sample, zone.start, zone.end, loops(zone), zone.loopStart, zone.loopEnd, c.pitch.note, c.pitch.fraction, right};
-                if (std::find(sounds.begin(), sounds.end(), std::pair(c.keys, key)) != sounds.end()) continue;  // a sample laid twice on one range
-                sounds.emplace_back(c.keys, key);
-                soundOf.push_back(&c);
-            }
-            if (sounds.size() > kMaxSoundFontKeygroups) {
-                plan.reports.push_back(soundFontTooManyKeygroups(layers.size() > 1 ? preset.name + " " + std::to_string(layer) : preset.name, sounds.size(), kMaxSoundFontKeygroups));
+            LaidProgram laid = layKeygroups(soundsOf(candidates, bank, options.stereo, findings), waves);
+            if (laid.tooMany) {
+                const std::string name = layers.size() > 1 ? preset.name + " " + std::to_string(layer) : preset.name;
+                plan.reports.push_back(tooManyKeygroups(kPresetKind, name, laid.keygroupsNeeded, kMaxProgramKeygroups));
                 continue;
             }
-            if (sounds.empty()) continue;
-
-            std::vector<PlannedKeygroup>& keygroups = keygroupsOf.emplace_back();
-            for (std::size_t s = 0; s < sounds.size(); ++s) {
-                const auto [at, isNew] = waveOf.try_emplace(sounds[s].second, plan.waves.size());
-                if (isNew) {
-                    const Candidate& c = *soundOf[s];
-                    const SoundFontZone& zone = *c.zone;
-                    PlannedWave& wave = plan.waves.emplace_back();
-                    wave.frames = zone.end - zone.start;
-                    wave.offset = bank.points.offset + kPointSize * zone.start;
-                    wave.samples.push_back(zone.sample);
-                    wave.description.rate = bank.samples[zone.sample].sampleRate;
-                    wave.description.unityNote = c.pitch.note;
-                    wave.description.pitchFraction = c.pitch.fraction;
-                    if (loops(zone)) wave.description.loop = WaveLoop{zone.loopStart - zone.start, zone.loopEnd - zone.start - 1};
-                    if (c.partner) {
-                        const SoundFontZone& right = *candidates[*c.partner].zone;
-                        wave.rightOffset = bank.points.offset + kPointSize * right.start;
-                        wave.samples.push_back(right.sample);
-                        wave.mixed = !options.stereo;
-                        wave.description.channels = options.stereo ? 2 : 1;
-                    }
-                }
-                keygroups.push_back({sounds[s].first, at->second});
-            }
-            std::stable_sort(keygroups.begin(), keygroups.end(),
-                             [](const PlannedKeygroup& a, const PlannedKeygroup& b) { return std::pair(a.keys.low, a.keys.high) < std::pair(b.keys.low, b.keys.high); });
+            if (laid.keygroups.empty()) continue;
+            for (std::size_t tag : laid.newWaveTags) plan.waves.push_back(plannedWave(candidates[tag], candidates, bank, options.stereo));
+            keygroupsOf.push_back(std::move(laid.keygroups));
             plan.programs.push_back({p, layer, layers.size(), {}, {}});
         }
-        if (options.allLayers) findings.layersLeftOut.clear();
-        findings.lines(preset, options.velocity, plan.reports);
+        findings.lines(preset, choice, plan.reports);
     }
 
     // Names last, once every program and wave is known: each is distinct across the bank.
-    std::vector<std::string> waveNames;
-    for (const PlannedWave& wave : plan.waves) waveNames.push_back(asciiUpper(bank.samples[wave.samples.front()].name));
-    waveNames = uniqueSampleNames(waveNames);
+    std::vector<std::string> sourceNames;
+    for (const PlannedWave& wave : plan.waves) sourceNames.push_back(bank.samples[wave.samples.front()].name);
+    const std::vector<WaveName> named = waveNames(sourceNames, outputFolder);
     for (std::size_t w = 0; w < plan.waves.size(); ++w) {
         for (std::size_t sample : plan.waves[w].samples) plan.waves[w].sources.push_back(bank.samples[sample].name);
-        plan.waves[w].sampleName = waveNames[w];
-        plan.waves[w].path = fromFsPath(toFsPath(outputFolder) / toFsPath(fileSafeName(copyFileName(waveNames[w]))));
+        plan.waves[w].sampleName = named[w].sampleName;
+        plan.waves[w].path = named[w].path;
     }
-    std::vector<std::string> programNames;
-    for (const SoundFontProgramPlan& program : plan.programs) programNames.push_back(layerName(asciiUpper(bank.presets[program.preset].name), program));
-    programNames = uniqueSampleNames(programNames);
-    std::set<std::string> fileNames;  // letter case aside, as Windows compares them
+    std::vector<ProgramName> layeredNames;
+    for (const SoundFontProgramPlan& program : plan.programs) layeredNames.push_back({bank.presets[program.preset].name, program.layer, program.layerCount});
+    const std::vector<std::string> shownNames = programNames(layeredNames);
+    std::set<std::string> fileNames;
     for (std::size_t i = 0; i < plan.programs.size(); ++i) {
         SoundFontProgramPlan& program = plan.programs[i];
         const SoundFontPreset& preset = bank.presets[program.preset];
-        const std::string stem = fileSafeName(threeDigits(preset.bank) + "-" + threeDigits(preset.program) + " " + preset.name);
-        const std::string layer = program.layerCount > 1 ? "_" + std::to_string(program.layer) : "";
-        std::string fileName = stem + layer + std::string(kProgramExtension);
-        for (std::size_t n = 2; !fileNames.insert(asciiUpper(fileName)).second; ++n) {
-            fileName = stem + " " + std::to_string(n) + layer + std::string(kProgramExtension);
-        }
-        program.program.path = fromFsPath(toFsPath(outputFolder) / toFsPath(fileName));
-
-        std::vector<KeygroupBlock> blocks;
+        const std::string stem = threeDigits(preset.bank) + "-" + threeDigits(preset.program) + " " + preset.name;
+        std::vector<NamedKeygroup> keygroups;
         for (const PlannedKeygroup& keygroup : keygroupsOf[i]) {
-            KeygroupBlock& block = blocks.emplace_back(prepareKeygroupBlock(plan.waves[keygroup.wave].sampleName));
-            setParameter(block, keygroup_byte::keyLow, keygroup.keys.low);
-            setParameter(block, keygroup_byte::keyHigh, keygroup.keys.high);
+            const PlannedWave& wave = plan.waves[keygroup.wave];
+            keygroups.push_back({keygroup.keys, wave.sampleName, wave.description.unityNote});
             program.keygroupWaves.push_back(keygroup.wave);
-            program.program.rootKeys.push_back(plan.waves[keygroup.wave].description.unityNote);
         }
-        ProgramBlock block{};
-        encodeSamplerName(programNames[i], nameSlots(block, program_byte::programName));
-        applyProgramDefaults(block);
-        setParameter(block, program_byte::keygroupCount, static_cast<std::int64_t>(blocks.size()));
-        program.program.image = assembleProgramFile(block, blocks);
+        program.program = plannedProgram(programPath(outputFolder, stem, program.layer, program.layerCount, fileNames), shownNames[i], keygroups);
     }
     return plan;
 }

@@ -16,16 +16,16 @@ TEST(CountedReports, OneThingTakesTheSingular) {
         const char* three;
     };
     const Case cases[] = {
-        {[](std::size_t n) { return soundFontZonesOutsideKeys(n, 24, 120); }, "1 zone lies wholly outside keys 24..120 and is left out",
+        {[](std::size_t n) { return zonesOutsideKeys(n, "zone", "zones", 24, 120); }, "1 zone lies wholly outside keys 24..120 and is left out",
          "3 zones lie wholly outside keys 24..120 and are left out"},
-        {[](std::size_t n) { return soundFontKeysClamped(n, 24, 120); }, "1 key range is cut to keys 24..120", "3 key ranges are cut to keys 24..120"},
-        {soundFontPitchClamped, "1 wave plays at a pitch outside notes 0..127: its unity note is held at the nearest",
+        {[](std::size_t n) { return keyRangesCut(n, 24, 120); }, "1 key range is cut to keys 24..120", "3 key ranges are cut to keys 24..120"},
+        {pitchClamped, "1 wave plays at a pitch outside notes 0..127: its unity note is held at the nearest",
          "3 waves play at a pitch outside notes 0..127: their unity note is held at the nearest"},
         {soundFontPairsMixed, "1 stereo pair is mixed to one channel, (left + right) / 2 (--stereo keeps both)",
          "3 stereo pairs are mixed to one channel, (left + right) / 2 (--stereo keeps both)"},
         {soundFontLinksRepaired, "1 stereo pair is found by its zones, as its samples' links do not name each other",
          "3 stereo pairs are found by their zones, as their samples' links do not name each other"},
-        {soundFontEmptyZones, "1 zone plays no points and is left out", "3 zones play no points and are left out"},
+        {[](std::size_t n) { return zonesWithoutPoints(n, "zone", "zones"); }, "1 zone plays no points and is left out", "3 zones play no points and are left out"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.message(1), c.one);

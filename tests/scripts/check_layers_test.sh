@@ -34,7 +34,9 @@ expect fail 'includes "automakit/kit.h"' "$(tree sideways "${good[@]}" automakit
 expect fail 'keymap/map.h: includes "awave/job.h"' "$(tree view "${good[@]}" 'keymap/map.h=#include "awave/job.h"')"
 expect fail 'files/io.h: includes "programfile/a.h"' "$(tree services "${good[@]}" 'files/io.h=#include "programfile/a.h"')"
 expect fail 'wave/w.h: includes "programfile/a.h"' "$(tree formats "${good[@]}" 'wave/w.h=#include "programfile/a.h"')"
+expect fail 'programfile/a.h: includes "instrument/plan.h"' \
+  "$(tree instruments "${good[@]}" instrument/plan.h=// 'programfile/a.h=#include "instrument/plan.h"')"
 expect fail 'topmodel/m.cpp: includes <wx/dialog.h>' "$(tree wx "${good[@]}" 'topmodel/m.cpp=#include <wx/dialog.h>')"
 expect fail 'files include each other: awave/a.h -> awave/b.h -> awave/a.h' \
   "$(tree loop "${good[@]}" 'awave/a.h=#include "awave/b.h"' 'awave/b.h=#include "awave/a.h"')"
-echo "check_layers: 8 trees checked"
+echo "check_layers: 9 trees checked"

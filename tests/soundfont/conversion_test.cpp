@@ -27,39 +27,6 @@ namespace gen = sf2::gen;
 
 // ---- pure rules ----
 
-struct PitchCase {
-    std::uint8_t root;
-    std::int32_t tuning, scale;
-    SoundFontRange keys;
-    UnityPitch expected;
-};
-const PitchCase kPitches[] = {
-    {60, 75, 100, {0, 127}, {59, 0x40000000, false}},   // coarse +1, fine -30, correction +5: u = 59.25
-    {60, 0, 100, {0, 127}, {60, 0, false}},
-    {60, -50, 100, {0, 127}, {60, 0x80000000, false}},  // half a semitone up: 60.5
-    {60, 1, 100, {0, 127}, {59, 0xFD70A3D7, false}},    // 59.99 x 2^32 rounded: 4252017623.04
-    {72, 1200, 100, {0, 127}, {60, 0, false}},          // an octave up plays at 60 what 72 held
-    {60, 0, 50, {70, 80}, {65, 0, false}},              // k = 70: 70 - (10 x 50) / 100
-    {60, 0, 0, {24, 30}, {30, 0, false}},               // k = 30 without key tracking: 30 - ((30 - 60) x 0 + 0) / 100
-    {0, 100, 100, {0, 127}, {0, 0, true}},              // u = -1
-    {127, -100, 100, {0, 127}, {127, 0, true}},         // u = 128
-};
-
-TEST(SoundFontPitch, UnityNoteAndFraction) {
-    for (const PitchCase& c : kPitches) {
-        EXPECT_EQ(unityPitch(c.root, c.tuning, c.scale, c.keys), c.expected) << int{c.root} << " " << c.tuning << " " << c.scale;
-    }
-}
-
-TEST(SoundFontNames, FileSafe) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"a<b>c:d\"e/f\\g|h?i*j", "a_b_c_d_e_f_g_h_i_j"}, {"Piano. .", "Piano"}, {"", "_"}, {"...", "_"},
-        {"\x01tab\x7f", "_tab_"}, {"CON", "CON_"}, {"con.wav", "con_.wav"}, {"COM1", "COM1_"}, {"LPT9.X.wav", "LPT9_.X.wav"},
-        {"COM0", "COM0"}, {"CONSOLE", "CONSOLE"}, {"NULL.wav", "NULL.wav"}, {"Grand Piano", "Grand Piano"},
-    };
-    for (const auto& [name, safe] : cases) EXPECT_EQ(fileSafeName(name), safe) << name;
-}
-
 TEST(SoundFontPresets, Patterns) {
     SoundFontPreset piano{"Grand Piano", 0, 1, {}};
     SoundFontPreset drums{"Standard", 128, 0, {}};

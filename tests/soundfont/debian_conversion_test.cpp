@@ -138,7 +138,7 @@ TEST_P(DebianConversion, WholeBank) {
         const ProgramFileLoad load = loadProgramFile(toFsPath(program.program.path));
         ASSERT_TRUE(load.failure.empty()) << load.failure;
         ASSERT_EQ(load.read.contents.keygroups.size(), program.keygroupWaves.size());
-        ASSERT_LE(program.keygroupWaves.size(), kMaxSoundFontKeygroups);
+        ASSERT_LE(program.keygroupWaves.size(), kMaxProgramKeygroups);
         for (std::size_t k = 0; k < program.keygroupWaves.size(); ++k) {
             const KeygroupBlock& block = load.read.contents.keygroups[k];
             std::string name;

@@ -1,0 +1,206 @@
+#include "instrument/instrument_plan.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+
+#include "files/messages.h"
+#include "files/path_text.h"
+#include "files/text_encoding.h"
+#include "programfile/program_file.h"
+#include "programfile/shared_names.h"
+
+namespace tembrola {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kProgramExtension = ".s3p";
+constexpr std::string_view kUnsafeCharacters = "<>:\"/\\|?*";
+constexpr char kSafeCharacter = '_';
+constexpr unsigned char kFirstPrintable = 0x20;
+constexpr unsigned char kDelete = 0x7F;
+constexpr std::array<std::string_view, 4> kReservedNames{"CON", "PRN", "AUX", "NUL"};
+constexpr std::array<std::string_view, 2> kNumberedReservedNames{"COM", "LPT"};  // with a digit 1-9
+
+constexpr std::int32_t kCentsPerSemitone = 100;
+constexpr unsigned kLowestVelocity = 1;
+constexpr std::size_t kOneDigitLayers = 9;  // up to 9 layers a program name ends in one digit
+constexpr std::uint64_t kFractionUnit = std::uint64_t{1} << 32;  // the pitch fraction of one semitone
+
+bool reservedDeviceName(std::string_view base) {
+    const std::string upper = asciiUpper(base);
+    if (std::find(kReservedNames.begin(), kReservedNames.end(), upper) != kReservedNames.end()) return true;
+    return upper.size() == 4 && upper[3] >= '1' && upper[3] <= '9' &&
+           std::find(kNumberedReservedNames.begin(), kNumberedReservedNames.end(), std::string_view(upper).substr(0, 3)) != kNumberedReservedNames.end();
+}
+
+bool holds(NoteRange range, unsigned value) { return value >= range.low && value <= range.high; }
+
+std::string layerName(const ProgramName& program) {
+    const std::string name = asciiUpper(program.name);
+    if (program.layerCount < 2) return name;
+    std::string shown = samplerShownName(name);
+    const std::string digits = program.layerCount <= kOneDigitLayers ? std::to_string(program.layer)
+                                                                     : std::string(program.layer < 10 ? "0" : "") + std::to_string(program.layer);
+    shown.replace(shown.size() - digits.size(), digits.size(), digits);
+    return shown;
+}
+
+}  // namespace
+
+std::string fileSafeName(std::string_view name) {
+    std::string safe;
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        safe += byte < kFirstPrintable || byte == kDelete || kUnsafeCharacters.find(c) != std::string_view::npos ? kSafeCharacter : c;
+    }
+    while (!safe.empty() && (safe.back() == '.' || safe.back() == ' ')) safe.pop_back();
+    if (safe.empty()) return std::string(1, kSafeCharacter);
+    const std::size_t dot = std::min(safe.find('.'), safe.size());
+    if (reservedDeviceName(std::string_view(safe).substr(0, dot))) safe.insert(dot, 1, kSafeCharacter);
+    return safe;
+}
+
+UnityPitch unityPitch(std::uint8_t root, std::int32_t tuning, std::int32_t scaleTuning, NoteRange keys) {
+    const std::int64_t k = std::clamp(root, keys.low, keys.high);
+    // u in cents: 100 k - ((k - root) x S + T), split into whole notes and what lies above.
+    const std::int64_t cents = kCentsPerSemitone * k - ((k - root) * scaleTuning + tuning);
+    if (cents < 0) return {0, 0, true};
+    const std::int64_t note = cents / kCentsPerSemitone;
+    // Whole cents: 99 of them round to less than 2^32, so the fraction never carries into the note.
+    const std::int64_t rest = cents % kCentsPerSemitone;
+    const std::uint64_t fraction = (static_cast<std::uint64_t>(rest) * kFractionUnit + kCentsPerSemitone / 2) / kCentsPerSemitone;
+    if (note > kHighestNote) return {kHighestNote, 0, true};
+    return {static_cast<std::uint8_t>(note), static_cast<std::uint32_t>(fraction), false};
+}
+
+void ZoneFindings::kindLines(const std::function<void(std::string_view)>& add) const {
+    for (std::string_view kind : kinds) add(kind);
+}
+
+void ZoneFindings::countLines(const LayerChoice& choice, ZoneWords words, const std::function<void(std::string_view)>& add) const {
+    if (!layersLeftOut.empty() && !choice.allLayers) {
+        std::string ranges;
+        for (const auto& [low, high] : layersLeftOut) {
+            const unsigned takes = std::max(low, kLowestVelocity);  // velocity 0 is a note off
+            ranges += (ranges.empty() ? "" : ", ") + std::to_string(low) + "-" + std::to_string(high) + " (--velocity " + std::to_string(takes) + ")";
+        }
+        add(tembrola::layersLeftOut(choice.velocity, ranges));
+    }
+    if (outside > 0) add(zonesOutsideKeys(outside, words.one, words.many, kLowestProgramKey, kHighestProgramKey));
+    if (clamped > 0) add(keyRangesCut(clamped, kLowestProgramKey, kHighestProgramKey));
+    if (empty > 0) add(zonesWithoutPoints(empty, words.one, words.many));
+    if (pitchClamped > 0) add(tembrola::pitchClamped(pitchClamped));
+}
+
+std::vector<ChosenZone> zonesAt(std::span<const InstrumentZone> zones, std::uint8_t velocity, ZoneFindings& findings) {
+    std::vector<ChosenZone> chosen;
+    for (std::size_t z = 0; z < zones.size(); ++z) {
+        const InstrumentZone& zone = zones[z];
+        if (!holds(zone.velocities, velocity)) {
+            findings.layersLeftOut.emplace(zone.velocities.low, zone.velocities.high);
+            continue;
+        }
+        if (!zone.playsPoints) {
+            ++findings.empty;
+            continue;
+        }
+        if (zone.keys.high < kLowestProgramKey || zone.keys.low > kHighestProgramKey) {
+            ++findings.outside;
+            continue;
+        }
+        const NoteRange keys{std::max(zone.keys.low, kLowestProgramKey), std::min(zone.keys.high, kHighestProgramKey)};
+        if (keys != zone.keys) ++findings.clamped;
+        const UnityPitch pitch = unityPitch(zone.root, zone.tuning, zone.scaleTuning, keys);
+        if (pitch.clamped) ++findings.pitchClamped;
+        if (zone.tuning % kCentsPerSemitone != 0 || pitch.fraction != 0) findings.kinds.insert(kNotWholeSemitones);
+        chosen.push_back({z, keys, pitch});
+    }
+    return chosen;
+}
+
+std::vector<std::uint8_t> layerVelocities(std::span<const InstrumentZone> zones, const LayerChoice& choice) {
+    if (!choice.allLayers) return {choice.velocity};
+    std::set<unsigned> bounds{0};
+    for (const InstrumentZone& zone : zones) bounds.insert({zone.velocities.low, zone.velocities.high + 1u});
+    std::set<std::vector<std::size_t>> seen;
+    std::vector<std::uint8_t> velocities;
+    for (unsigned velocity : bounds) {
+        if (velocity > kHighestNote) break;
+        std::vector<std::size_t> sounding;
+        for (std::size_t z = 0; z < zones.size(); ++z) {
+            if (holds(zones[z].velocities, velocity)) sounding.push_back(z);
+        }
+        if (!sounding.empty() && seen.insert(sounding).second) velocities.push_back(static_cast<std::uint8_t>(velocity));
+    }
+    return velocities;
+}
+
+LaidProgram layKeygroups(std::span<const LaidSound> sounds, SoundWaves& waves) {
+    // The distinct sounds first, so that a program refused for its size adds no wave.
+    std::vector<const LaidSound*> distinct;
+    for (const LaidSound& laid : sounds) {
+        const bool twice = std::any_of(distinct.begin(), distinct.end(), [&laid](const LaidSound* d) { return d->keys == laid.keys && d->sound == laid.sound; });
+        if (!twice) distinct.push_back(&laid);
+    }
+    LaidProgram program;
+    program.keygroupsNeeded = distinct.size();
+    program.tooMany = distinct.size() > kMaxProgramKeygroups;
+    if (program.tooMany) return program;
+    for (const LaidSound* laid : distinct) {
+        const auto [at, isNew] = waves.try_emplace(laid->sound, waves.size());
+        if (isNew) program.newWaveTags.push_back(laid->tag);
+        program.keygroups.push_back({laid->keys, at->second});
+    }
+    std::stable_sort(program.keygroups.begin(), program.keygroups.end(),
+                     [](const PlannedKeygroup& a, const PlannedKeygroup& b) { return std::pair(a.keys.low, a.keys.high) < std::pair(b.keys.low, b.keys.high); });
+    return program;
+}
+
+std::vector<WaveName> waveNames(std::span<const std::string> names, const std::string& folder) {
+    std::vector<std::string> upper;
+    for (const std::string& name : names) upper.push_back(asciiUpper(name));
+    std::vector<WaveName> named;
+    for (std::string& sampleName : uniqueSampleNames(upper)) {
+        std::string path = fromFsPath(toFsPath(folder) / toFsPath(fileSafeName(copyFileName(sampleName))));
+        named.push_back({std::move(sampleName), std::move(path)});
+    }
+    return named;
+}
+
+std::vector<std::string> programNames(std::span<const ProgramName> names) {
+    std::vector<std::string> layered;
+    for (const ProgramName& name : names) layered.push_back(layerName(name));
+    return uniqueSampleNames(layered);
+}
+
+std::string programPath(const std::string& folder, std::string_view stem, std::size_t layer, std::size_t layerCount, std::set<std::string>& taken) {
+    const std::string safeStem = fileSafeName(stem);
+    const std::string layerPart = layerCount > 1 ? "_" + std::to_string(layer) : "";
+    std::string fileName = safeStem + layerPart + std::string(kProgramExtension);
+    for (std::size_t n = 2; !taken.insert(asciiUpper(fileName)).second; ++n) {
+        fileName = safeStem + " " + std::to_string(n) + layerPart + std::string(kProgramExtension);
+    }
+    return fromFsPath(toFsPath(folder) / toFsPath(fileName));
+}
+
+PlannedProgram plannedProgram(std::string path, std::string_view name, std::span<const NamedKeygroup> keygroups) {
+    PlannedProgram program;
+    program.path = std::move(path);
+    std::vector<KeygroupBlock> blocks;
+    for (const NamedKeygroup& keygroup : keygroups) {
+        KeygroupBlock& block = blocks.emplace_back(prepareKeygroupBlock(keygroup.sampleName));
+        setParameter(block, keygroup_byte::keyLow, keygroup.keys.low);
+        setParameter(block, keygroup_byte::keyHigh, keygroup.keys.high);
+        program.rootKeys.push_back(keygroup.unityNote);
+    }
+    ProgramBlock block{};
+    encodeSamplerName(name, nameSlots(block, program_byte::programName));
+    applyProgramDefaults(block);
+    setParameter(block, program_byte::keygroupCount, static_cast<std::int64_t>(blocks.size()));
+    program.image = assembleProgramFile(block, blocks);
+    return program;
+}
+
+}  // namespace tembrola

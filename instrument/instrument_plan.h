@@ -1,0 +1,176 @@
+#pragma once
+// Sampled instruments becoming programs: zones (a key range and a velocity range over a sound, its
+// root and tuning) chosen for one velocity or for each velocity layer, laid as keygroups within the
+// program's keys and count, each distinct sound one wave, and the names of the waves and programs.
+// What a format reads (a bank's presets, an instrument's regions) becomes these zones; the bytes of
+// the waves stay the format's.
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "programfile/output_plan.h"
+
+namespace tembrola {
+
+inline constexpr std::uint8_t kDefaultVelocity = 100;
+inline constexpr std::uint8_t kHighestNote = 127;
+// The keys a keygroup may span: the bounds the Awave conversion applies.
+inline constexpr std::uint8_t kLowestProgramKey = 24;
+inline constexpr std::uint8_t kHighestProgramKey = 120;
+inline constexpr std::size_t kMaxProgramKeygroups = 99;  // the conversions' limit, below the file's 128
+inline constexpr std::int32_t kKeyTrackingCents = 100;  // cents per key of a sound that follows the keys
+
+// Keys or velocities, both bounds inclusive.
+struct NoteRange {
+    std::uint8_t low = 0;
+    std::uint8_t high = kHighestNote;
+    bool operator==(const NoteRange&) const = default;
+};
+
+// Which zones become programs: those that hold velocity, or with allLayers one program per layer.
+struct LayerChoice {
+    std::uint8_t velocity = kDefaultVelocity;
+    bool allLayers = false;
+};
+
+// A name made safe for a file on Linux and Windows alike: <>:"/\|?* and control characters become
+// "_", trailing dots and blanks go, and a name Windows keeps for a device (CON, PRN, AUX, NUL,
+// COM1-9, LPT1-9, with any extension) gets "_" after that part.
+std::string fileSafeName(std::string_view name);
+
+// The pitch a wave's sampler chunk carries: the note at which the instrument plays the sound
+// unshifted, and what lies above it in units of 2^-32 of a semitone.
+struct UnityPitch {
+    std::uint8_t note = 0;
+    std::uint32_t fraction = 0;
+    bool clamped = false;  // the pitch lay outside notes 0..127
+    bool operator==(const UnityPitch&) const = default;
+};
+// root: the zone's root key; tuning: its total tuning in cents; scaleTuning in cents per key. The
+// pitch is taken at the root, or at the key of keys nearest to it:
+// u = k - ((k - root) x scaleTuning + tuning) / 100.
+UnityPitch unityPitch(std::uint8_t root, std::int32_t tuning, std::int32_t scaleTuning, NoteRange keys);
+
+// What the choice of zones needs to know of one.
+struct InstrumentZone {
+    NoteRange keys;
+    NoteRange velocities;
+    bool playsPoints = true;  // false: its end lies at or before its start
+    std::uint8_t root = 0;
+    std::int32_t tuning = 0;  // cents
+    std::int32_t scaleTuning = kKeyTrackingCents;
+};
+
+// A zone that sounds at the chosen velocity, with the keys its keygroup spans and its pitch.
+struct ChosenZone {
+    std::size_t zone = 0;  // into the zones chosen from
+    NoteRange keys;
+    UnityPitch pitch;
+};
+
+// The words a report uses for the zones of a format ("zone", "region").
+struct ZoneWords {
+    std::string_view one;
+    std::string_view many;
+};
+inline constexpr ZoneWords kZoneWords{"zone", "zones"};
+
+// What the choice found in one program's zones, counted so that each kind makes one report line.
+struct ZoneFindings {
+    std::set<std::string_view> kinds;  // fixed texts of files/messages.h, the format's own among them
+    std::set<std::pair<unsigned, unsigned>> layersLeftOut;  // velocity ranges that do not hold the velocity
+    std::size_t outside = 0, clamped = 0, empty = 0, pitchClamped = 0;
+
+    // The line of each kind, then (kindLines first, so that a format may put its own between) the
+    // counted ones. With allLayers no layer is left out.
+    void kindLines(const std::function<void(std::string_view)>& add) const;
+    void countLines(const LayerChoice& choice, ZoneWords words, const std::function<void(std::string_view)>& add) const;
+};
+
+// The zones that sound at velocity, inside the program's keys (cut to them), in their order.
+std::vector<ChosenZone> zonesAt(std::span<const InstrumentZone> zones, std::uint8_t velocity, ZoneFindings& findings);
+
+// The velocities a program is made for: the chosen one, or with allLayers those that stand for the
+// layers: the velocity axis cut at every zone's range bounds, one velocity for each piece that
+// sounds other zones than the pieces before it.
+std::vector<std::uint8_t> layerVelocities(std::span<const InstrumentZone> zones, const LayerChoice& choice);
+
+// A sound as a zone plays it: what makes two zones one wave.
+struct ZoneSound {
+    std::size_t source = 0;  // the recording it is cut from (a bank's sample, a sound file)
+    std::uint64_t start = 0, end = 0;  // its points, end the first after
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> loop;
+    std::uint8_t note = 0;
+    std::uint32_t fraction = 0;
+    std::optional<std::pair<std::size_t, std::uint64_t>> right;  // the other half of a stereo pair: its recording and start
+    auto operator<=>(const ZoneSound&) const = default;
+};
+
+// A sound laid on keys; tag is the caller's, handed back with each wave it makes.
+struct LaidSound {
+    NoteRange keys;
+    ZoneSound sound;
+    std::size_t tag = 0;
+};
+
+// A keygroup before the waves have names: its keys and its wave.
+struct PlannedKeygroup {
+    NoteRange keys;
+    std::size_t wave = 0;
+};
+
+// The waves of one conversion so far, one per distinct sound.
+using SoundWaves = std::map<ZoneSound, std::size_t>;
+
+struct LaidProgram {
+    std::size_t keygroupsNeeded = 0;  // the sounds laid, a sound laid twice on the same keys once
+    bool tooMany = false;             // more than kMaxProgramKeygroups: the program is not made and adds no wave
+    std::vector<PlannedKeygroup> keygroups;  // by their keys; empty when it is not made
+    std::vector<std::size_t> newWaveTags;    // the tag of each wave it adds to waves, in their order
+};
+// One program's keygroups from its sounds; the waves it needs are added to waves.
+LaidProgram layKeygroups(std::span<const LaidSound> sounds, SoundWaves& waves);
+
+// The sample name and file of each wave, from the name of what it is made of: upper case, every
+// one distinct as the sampler shows them, the file named after it inside folder.
+struct WaveName {
+    std::string sampleName;
+    std::string path;
+};
+std::vector<WaveName> waveNames(std::span<const std::string> names, const std::string& folder);
+
+// A program's name before the names are made distinct: with several layers, the layer's number
+// replaces the last characters, one digit for up to 9 layers and two beyond, as the Awave
+// conversion numbers its layers.
+struct ProgramName {
+    std::string name;
+    std::size_t layer = 0, layerCount = 1;
+};
+// The program names as the sampler shows them, upper case, every one distinct.
+std::vector<std::string> programNames(std::span<const ProgramName> names);
+
+// The file of a program named stem (made file-safe), inside folder: "_k" after it for layer k of
+// several, " 2", " 3" ... before that while taken (letter case aside, as Windows compares names)
+// holds it; the name is added to taken.
+std::string programPath(const std::string& folder, std::string_view stem, std::size_t layer, std::size_t layerCount, std::set<std::string>& taken);
+
+// A keygroup of a program whose waves have names.
+struct NamedKeygroup {
+    NoteRange keys;
+    std::string_view sampleName;
+    std::uint8_t unityNote = 0;
+};
+// The program file of a program named name, its keygroups in their order.
+PlannedProgram plannedProgram(std::string path, std::string_view name, std::span<const NamedKeygroup> keygroups);
+
+}  // namespace tembrola

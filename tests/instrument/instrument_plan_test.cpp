@@ -1,0 +1,190 @@
+// The rules by which zones of a sampled instrument become programs. Expected pitches come from
+// the pitch formula worked out by hand, expected names from the naming rules.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "files/path_text.h"
+#include "instrument/instrument_plan.h"
+#include "programfile/shared_names.h"
+
+namespace tembrola {
+namespace {
+
+struct PitchCase {
+    std::uint8_t root;
+    std::int32_t tuning, scale;
+    NoteRange keys;
+    UnityPitch expected;
+};
+const PitchCase kPitches[] = {
+    {60, 75, 100, {0, 127}, {59, 0x40000000, false}},   // coarse +1, fine -30, correction +5: u = 59.25
+    {60, 0, 100, {0, 127}, {60, 0, false}},
+    {60, -50, 100, {0, 127}, {60, 0x80000000, false}},  // half a semitone up: 60.5
+    {60, 1, 100, {0, 127}, {59, 0xFD70A3D7, false}},    // 59.99 x 2^32 rounded: 4252017623.04
+    {72, 1200, 100, {0, 127}, {60, 0, false}},          // an octave up plays at 60 what 72 held
+    {60, 0, 50, {70, 80}, {65, 0, false}},              // k = 70: 70 - (10 x 50) / 100
+    {60, 0, 0, {24, 30}, {30, 0, false}},               // k = 30 without key tracking: 30 - ((30 - 60) x 0 + 0) / 100
+    {0, 100, 100, {0, 127}, {0, 0, true}},              // u = -1
+    {127, -100, 100, {0, 127}, {127, 0, true}},         // u = 128
+};
+
+TEST(InstrumentPitch, UnityNoteAndFraction) {
+    for (const PitchCase& c : kPitches) {
+        EXPECT_EQ(unityPitch(c.root, c.tuning, c.scale, c.keys), c.expected) << int{c.root} << " " << c.tuning << " " << c.scale;
+    }
+}
+
+TEST(InstrumentNames, FileSafe) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a<b>c:d\"e/f\\g|h?i*j", "a_b_c_d_e_f_g_h_i_j"}, {"Piano. .", "Piano"}, {"", "_"}, {"...", "_"},
+        {"\x01tab\x7f", "_tab_"}, {"CON", "CON_"}, {"con.wav", "con_.wav"}, {"COM1", "COM1_"}, {"LPT9.X.wav", "LPT9_.X.wav"},
+        {"COM0", "COM0"}, {"CONSOLE", "CONSOLE"}, {"NULL.wav", "NULL.wav"}, {"Grand Piano", "Grand Piano"},
+    };
+    for (const auto& [name, safe] : cases) EXPECT_EQ(fileSafeName(name), safe) << name;
+}
+
+// ---- the zones of one velocity ----
+
+std::vector<std::string> linesOf(const ZoneFindings& findings, const LayerChoice& choice, ZoneWords words) {
+    std::vector<std::string> lines;
+    const auto add = [&lines](std::string_view line) { lines.emplace_back(line); };
+    findings.kindLines(add);
+    findings.countLines(choice, words, add);
+    return lines;
+}
+
+TEST(InstrumentZones, ChosenForTheVelocityWithinTheProgramKeys) {
+    const InstrumentZone zones[] = {
+        {{36, 48}, {0, 127}, true, 60, 0},    // 0: played as it is
+        {{36, 48}, {0, 63}, true, 60, 0},     // soft layer: left out at 100
+        {{36, 48}, {0, 127}, false, 60, 0},   // plays no points
+        {{0, 20}, {0, 127}, true, 60, 0},     // below key 24
+        {{10, 127}, {100, 127}, true, 60, 0}, // 4: cut to 24..120
+        {{60, 60}, {0, 127}, true, 60, 50},   // 5: 50 cents sharp: u = 59.5
+        {{24, 24}, {0, 127}, true, 0, 100},   // 6: u = 24 - (24 x 100 + 100) / 100 = -1: held at 0
+    };
+    ZoneFindings findings;
+    const std::vector<ChosenZone> chosen = zonesAt(zones, 100, findings);
+    ASSERT_EQ(chosen.size(), 4u);
+    const std::size_t indices[] = {0, 4, 5, 6};
+    for (std::size_t i = 0; i < chosen.size(); ++i) EXPECT_EQ(chosen[i].zone, indices[i]);
+    EXPECT_EQ(chosen[0].keys, (NoteRange{36, 48}));
+    EXPECT_EQ(chosen[0].pitch, (UnityPitch{60, 0, false}));
+    EXPECT_EQ(chosen[1].keys, (NoteRange{24, 120}));
+    EXPECT_EQ(chosen[2].pitch, (UnityPitch{59, 0x80000000, false}));
+    EXPECT_EQ(chosen[3].pitch, (UnityPitch{0, 0, true}));
+
+    EXPECT_EQ(linesOf(findings, {100, false}, {"region", "regions"}), (std::vector<std::string>{
+        "its tuning is not whole semitones: the waves carry the rest as their pitch fraction",
+        "the velocity layers that do not hold velocity 100 are left out: 0-63 (--velocity 1)",
+        "1 region lies wholly outside keys 24..120 and is left out",
+        "1 key range is cut to keys 24..120",
+        "1 region plays no points and is left out",
+        "1 wave plays at a pitch outside notes 0..127: its unity note is held at the nearest",
+    }));
+    // Every layer converted: none is left out.
+    EXPECT_EQ(linesOf(findings, {100, true}, kZoneWords).size(), 5u);
+}
+
+TEST(InstrumentLayers, VelocityAxisCutAtEveryBound) {
+    struct Case {
+        std::vector<NoteRange> velocities;
+        std::vector<std::uint8_t> expected;
+    };
+    const Case cases[] = {
+        {{{0, 127}}, {0}},
+        {{{1, 63}, {64, 127}}, {1, 64}},             // nothing sounds at 0
+        {{{0, 127}, {0, 63}}, {0, 64}},
+        {{{0, 63}, {100, 127}}, {0, 100}},           // 64..99 sounds nothing
+        {{{0, 127}, {50, 60}}, {0, 50}},             // 61..127 sounds what 0..49 sounds
+        {{{0, 40}, {20, 127}}, {0, 20, 41}},
+    };
+    for (const Case& c : cases) {
+        std::vector<InstrumentZone> zones;
+        for (NoteRange v : c.velocities) zones.push_back({{24, 120}, v, true, 60, 0});
+        EXPECT_EQ(layerVelocities(zones, {100, true}), c.expected);
+        EXPECT_EQ(layerVelocities(zones, {37, false}), std::vector<std::uint8_t>{37});
+    }
+}
+
+// ---- keygroups and waves ----
+
+ZoneSound soundOf(std::size_t source, std::uint8_t note = 60) { return ZoneSound{source, 0, 100, std::nullopt, note, 0, std::nullopt}; }
+
+TEST(InstrumentKeygroups, SoundsLaidOnceAndWavesShared) {
+    SoundWaves waves;
+    const LaidSound first[] = {
+        {{36, 40}, soundOf(0), 10}, {{36, 40}, soundOf(0), 11},  // laid twice on one range: one keygroup
+        {{30, 35}, soundOf(1), 12}, {{41, 50}, soundOf(0), 13},
+    };
+    const LaidProgram a = layKeygroups(first, waves);
+    EXPECT_FALSE(a.tooMany);
+    EXPECT_EQ(a.keygroupsNeeded, 3u);
+    ASSERT_EQ(a.keygroups.size(), 3u);  // by their keys
+    EXPECT_EQ(a.keygroups[0].keys, (NoteRange{30, 35}));
+    EXPECT_EQ(a.keygroups[0].wave, 1u);
+    EXPECT_EQ(a.keygroups[1].wave, 0u);
+    EXPECT_EQ(a.keygroups[2].wave, 0u);
+    EXPECT_EQ(a.newWaveTags, (std::vector<std::size_t>{10, 12}));
+
+    // The same recording at another pitch, or with a loop, is another wave; the same sound is not.
+    ZoneSound looped = soundOf(0);
+    looped.loop.emplace(10, 90);
+    const LaidSound second[] = {{{24, 30}, soundOf(0), 20}, {{31, 40}, soundOf(0, 61), 21}, {{41, 50}, looped, 22}};
+    const LaidProgram b = layKeygroups(second, waves);
+    EXPECT_EQ(b.newWaveTags, (std::vector<std::size_t>{21, 22}));
+    EXPECT_EQ(waves.size(), 4u);
+}
+
+TEST(InstrumentKeygroups, AtMost99AndARefusedProgramAddsNoWave) {
+    for (const std::size_t count : {kMaxProgramKeygroups, kMaxProgramKeygroups + 1}) {
+        std::vector<LaidSound> sounds;
+        for (std::size_t s = 0; s < count; ++s) sounds.push_back({{60, 60}, soundOf(s), s});
+        sounds.push_back(sounds.front());  // laid twice: counted once
+        SoundWaves waves;
+        const LaidProgram laid = layKeygroups(sounds, waves);
+        EXPECT_EQ(laid.keygroupsNeeded, count);
+        EXPECT_EQ(laid.tooMany, count > kMaxProgramKeygroups);
+        EXPECT_EQ(waves.size(), laid.tooMany ? 0u : count);
+        EXPECT_EQ(laid.keygroups.size(), laid.tooMany ? 0u : count);
+    }
+}
+
+// ---- names ----
+
+TEST(InstrumentNames, ProgramFilesNumberedWhileTaken) {
+    std::set<std::string> taken;
+    const auto file = [&taken](std::string_view stem, std::size_t layer, std::size_t layers) {
+        return fromFsPath(toFsPath(programPath("out", stem, layer, layers, taken)).filename());
+    };
+    EXPECT_EQ(file("Pad: warm", 0, 1), "Pad_ warm.s3p");
+    EXPECT_EQ(file("Pad: warm", 0, 1), "Pad_ warm 2.s3p");
+    EXPECT_EQ(file("PAD: WARM", 0, 1), "PAD_ WARM 3.s3p");  // letter case aside, as Windows compares
+    EXPECT_EQ(file("Pad: warm", 1, 2), "Pad_ warm_1.s3p");
+    EXPECT_EQ(file("Pad: warm", 1, 2), "Pad_ warm 2_1.s3p");
+    EXPECT_EQ(toFsPath(programPath("out", "x", 0, 1, taken)).parent_path(), toFsPath("out"));
+}
+
+TEST(InstrumentNames, LayersNumberTheLastCharacters) {
+    const ProgramName names[] = {{"Strings", 0, 1}, {"Grand Piano", 3, 4}, {"Grand Piano", 7, 12}, {"Grand Piano", 11, 12}};
+    EXPECT_EQ(programNames(names), (std::vector<std::string>{"STRINGS     ", "GRAND PIANO3", "GRAND PIAN07", "GRAND PIAN11"}));
+}
+
+TEST(InstrumentNames, WavesDistinctAsTheSamplerShowsThem) {
+    const std::string names[] = {"kick", "Kick", "snare?"};
+    const std::vector<WaveName> named = waveNames(names, "kit");
+    ASSERT_EQ(named.size(), 3u);
+    EXPECT_EQ(named[0].sampleName, "KICK        ");
+    EXPECT_NE(named[1].sampleName, named[0].sampleName);
+    EXPECT_EQ(named[0].path, fromFsPath(toFsPath("kit") / "KICK.wav"));
+    for (const WaveName& wave : named) EXPECT_EQ(toFsPath(wave.path).filename(), toFsPath(fileSafeName(copyFileName(wave.sampleName))));
+}
+
+}  // namespace
+}  // namespace tembrola
