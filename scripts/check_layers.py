@@ -2,7 +2,7 @@
 """Checks that the source tree keeps its layers: every include points down.
 
     3 clients        app/ cli/
-    2 jobs, views    automakit/ topmodel/ awave/ keymap/ soundfont/ sfz/
+    2 jobs, views    automakit/ topmodel/ awave/ keymap/ soundfont/ sfz/ hydrogen/
     1.5 instruments  instrument/   (over the program format: the rules the jobs share)
     1 formats, seam  programfile/ wave/ jobui/ resources/
     0 file services  files/
