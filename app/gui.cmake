@@ -17,7 +17,7 @@ target_compile_options(tembrola_gui PUBLIC ${tembrola_wx_flags})
 # Whether a program is a window program is the program's own choice (WIN32_EXECUTABLE), not the
 # library's: the test programs stay console programs.
 list(REMOVE_ITEM wxWidgets_LIBRARIES -mwindows -Wl,--subsystem,windows)
-target_link_libraries(tembrola_gui PUBLIC tembrola_core tembrola_settings tembrola_command_line ${wxWidgets_LIBRARIES})
+target_link_libraries(tembrola_gui PUBLIC tembrola_core tembrola_settings tembrola_command_line tembrola_desktop_jobs ${wxWidgets_LIBRARIES})
 if(NOT WIN32)
   target_link_libraries(tembrola_gui PUBLIC X11)  # the display is synced before a pause
 endif()

@@ -74,13 +74,26 @@ wxString chooserWildcard(std::string_view filter) {
 #endif
 }
 
+// What the progress window says of each conversion: its caption, the file converted (k of n), and
+// the step that reads the file.
+struct ProgressWords {
+    const char* caption;
+    const char* file;  // a format of k and n
+    const char* reading;
+    const char* wave;  // a format of i and m, followed by the wave's name
+};
+constexpr ProgressWords kAwaveWords{"Awave conversion", "Listing %zu of %zu", "Reading the listing", "Copying wave %zu of %zu: "};
+constexpr ProgressWords kSoundFontWords{"SoundFont conversion", "Bank %zu of %zu", "Reading the bank", "Writing wave %zu of %zu: "};
+
+const ProgressWords& wordsOf(ConversionKind kind) { return kind == ConversionKind::soundFont ? kSoundFontWords : kAwaveWords; }
+
 // A plain window beside the main window, neither modal nor disabling anything, so a click on
 // Quit still reaches the main window while the conversion drains its events. Its close box asks
 // the conversion to stop; once the conversion has ended, it closes the window.
 class ProgressWindow : public wxDialog {
 public:
     ProgressWindow(wxWindow* parent, std::function<void()> onStop)
-        : wxDialog(parent, wxID_ANY, "Awave conversion", wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+        : wxDialog(parent, wxID_ANY, kAwaveWords.caption, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
           onStop_(std::move(onStop)) {
         auto* column = new wxBoxSizer(wxVERTICAL);
         listing_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
@@ -100,10 +113,11 @@ public:
         });
     }
 
-    void show(const ConversionProgress& progress) {
+    void show(const ProgressWords& words, const ConversionProgress& progress) {
         running_ = true;
-        listing_->SetLabel(wxString::Format("Listing %zu of %zu", progress.listing, progress.listingCount));
-        wave_->SetLabel(stepText(progress));
+        SetTitle(words.caption);
+        listing_->SetLabel(wxString::Format(words.file, progress.listing, progress.listingCount));
+        wave_->SetLabel(stepText(words, progress));
         gauge_->SetRange(static_cast<int>(progress.waveCount == 0 ? 1 : progress.waveCount));
         gauge_->SetValue(static_cast<int>(progress.wave));
         // Not activated: the main window keeps its look (and its painted captions) and its keys.
@@ -124,17 +138,17 @@ public:
     }
 
 private:
-    static wxString stepText(const ConversionProgress& progress) {
+    static wxString stepText(const ProgressWords& words, const ConversionProgress& progress) {
         const wxString item = fromUtf8(progress.item);
         switch (progress.step) {
         case ConversionStep::copyingWave:
-            return wxString::Format("Copying wave %zu of %zu: ", progress.wave, progress.waveCount) + item;
+            return wxString::Format(words.wave, progress.wave, progress.waveCount) + item;
         case ConversionStep::writingProgram:
             return "Writing " + item;
         case ConversionStep::readingListing:
             break;
         }
-        return "Reading the listing";
+        return words.reading;
     }
 
     std::function<void()> onStop_;
@@ -260,7 +274,7 @@ void GuiJobUi::showDoneCaption(JobButton button) {
 void GuiJobUi::showProgress(const ConversionProgress& progress) {
     if (windows_.owner == nullptr) return;
     if (progress_ == nullptr) progress_ = new ProgressWindow(windows_.owner, [this] { requestCancel(); });
-    static_cast<ProgressWindow*>(progress_)->show(progress);
+    static_cast<ProgressWindow*>(progress_)->show(wordsOf(progressKind_), progress);
 }
 
 void GuiJobUi::hideProgress() {

@@ -1,7 +1,7 @@
 #pragma once
 // The desktop application's side of the job seam: modal message boxes, event draining that lets
 // queued clicks run, the system's folder and file choosers, the model dialog, the "Done" caption
-// and a progress window for long Awave conversions.
+// and a progress window for long conversions (Awave listings, SoundFont banks).
 
 #include <memory>
 #include <optional>
@@ -56,6 +56,9 @@ public:
     std::optional<std::vector<std::string>> chooseFiles(wxWindow* parent, std::string_view filter) override;
 };
 
+// The conversion that the progress window shows: its caption and the words of its lines.
+enum class ConversionKind { awave, soundFont };
+
 class GuiJobUi final : public JobUi {
 public:
     GuiJobUi(JobWindows windows, Choosers& choosers) : windows_(windows), choosers_(choosers) {}
@@ -69,7 +72,8 @@ public:
     void showDoneCaption(JobButton button) override;
     void showProgress(const ConversionProgress& progress) override;
 
-    // Called when a conversion has ended.
+    // Called before a conversion starts, and when it has ended.
+    void startProgress(ConversionKind kind) { progressKind_ = kind; }
     void hideProgress();
     // Quit, or the progress window's close box, while a job runs; cleared as the next job starts.
     void requestCancel() { cancelRequested_ = true; }
@@ -81,6 +85,7 @@ private:
     JobWindows windows_;
     Choosers& choosers_;
     wxDialog* progress_ = nullptr;  // a child of the owner, made on first use
+    ConversionKind progressKind_ = ConversionKind::awave;
     bool cancelRequested_ = false;
 };
 

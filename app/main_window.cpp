@@ -8,6 +8,7 @@
 #include <wx/button.h>
 #include <wx/dnd.h>
 #include <wx/menu.h>
+#include <wx/utils.h>
 
 #ifdef __WXMSW__
 #include <wx/msw/wrapwin.h>
@@ -17,6 +18,7 @@
 #include "app/dialog_units.h"
 #include "app/key_map_window.h"
 #include "app/settings_file.h"
+#include "app/soundfont_job.h"
 #include "automakit/automakit.h"
 #include "automakit/kit_batch.h"
 #include "awave/awave_converter.h"
@@ -38,6 +40,7 @@ constexpr int kQuit = 1;
 constexpr int kAwave = 1000;
 constexpr int kTopModel = 1004;
 constexpr int kAutomaKit = 1005;
+constexpr int kSoundFont = 1006;
 
 struct ButtonTemplate {
     int id;
@@ -45,15 +48,16 @@ struct ButtonTemplate {
     DialogBox box;
 };
 
-// The template's three buttons, with Awave added above Quit and the window grown by one row. From
-// top to bottom: the order of creation is the order of the Tab key.
+// The template's three buttons, with Awave and then SoundFont added above Quit and the window grown
+// by a row for each. From top to bottom: the order of creation is the order of the Tab key.
 constexpr ButtonTemplate kButtons[] = {
     {kAutomaKit, "AutomaKit", {10, 10, 70, 15}},
     {kTopModel, "Top Model", {10, 35, 70, 15}},
     {kAwave, "Awave", {10, 60, 70, 15}},
-    {kQuit, "Quit", {10, 85, 70, 15}},
+    {kSoundFont, "SoundFont", {10, 85, 70, 15}},
+    {kQuit, "Quit", {10, 110, 70, 15}},
 };
-constexpr DialogBox kClient{0, 0, 92, 110};
+constexpr DialogBox kClient{0, 0, 92, 135};
 
 bool hasExtension(std::string_view path, std::string_view extension) {
     const std::size_t separator = lastSeparator(path);
@@ -61,7 +65,7 @@ bool hasExtension(std::string_view path, std::string_view extension) {
     return name.size() > extension.size() && asciiUpper(name.substr(name.size() - extension.size())) == asciiUpper(extension);
 }
 
-enum class DropKind { folder, sound, listing, program, unusable };
+enum class DropKind { folder, sound, listing, bank, program, unusable };
 
 // What a dropped path is to the window. The letter case of an extension does not matter.
 DropKind dropKindOf(const std::string& path) {
@@ -69,6 +73,7 @@ DropKind dropKindOf(const std::string& path) {
     if (std::filesystem::is_directory(toFsPath(path), error)) return DropKind::folder;
     if (hasExtension(path, ".wav")) return DropKind::sound;
     if (hasExtension(path, ".txt")) return DropKind::listing;
+    if (hasExtension(path, ".sf2")) return DropKind::bank;
     if (hasExtension(path, ".s3p")) return DropKind::program;
     return DropKind::unusable;
 }
@@ -109,6 +114,7 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxDialog)
     EVT_BUTTON(kAwave, MainWindow::OnAwave)
     EVT_BUTTON(kAutomaKit, MainWindow::OnAutomaKit)
     EVT_BUTTON(kTopModel, MainWindow::OnTopModel)
+    EVT_BUTTON(kSoundFont, MainWindow::OnSoundFont)
     EVT_BUTTON(kQuit, MainWindow::OnQuit)
 #ifndef __WXMSW__
     EVT_MENU(kAboutCommand, MainWindow::OnAbout)
@@ -195,11 +201,23 @@ void MainWindow::dispatch(Job job) {
     }
 }
 
+template <class Job>
+void MainWindow::convert(ConversionKind kind, Job job) {
+    ui_->startProgress(kind);
+    dispatch(job);
+    ui_->hideProgress();
+}
+
 void MainWindow::OnAwave(wxCommandEvent&) {
     if (busy()) return;
     const Running running(*this);
-    dispatch([this] { runAwaveConversion(*ui_); });
-    ui_->hideProgress();
+    convert(ConversionKind::awave, [this] { runAwaveConversion(*ui_); });
+}
+
+void MainWindow::OnSoundFont(wxCommandEvent&) {
+    if (busy()) return;
+    const Running running(*this);
+    convert(ConversionKind::soundFont, [this] { runSoundFontConversion(*ui_, wxGetHomeDir().utf8_string()); });
 }
 
 void MainWindow::OnAutomaKit(wxCommandEvent&) {
@@ -228,7 +246,7 @@ void MainWindow::OnQuit(wxCommandEvent& event) {
 void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
     const Running running(*this);
     KitBatch kits(*ui_, SharedNameChoice::offerCopies);
-    std::vector<std::string> sounds, listings, programs, unusable;
+    std::vector<std::string> sounds, listings, banks, programs, unusable;
     // A file or folder dropped under two names is meant once, as the batch tool takes it.
     const DistinctInputs distinct = distinctInputs(paths);
     for (const std::string& note : distinct.notes) ui_->showMessage(note);
@@ -244,6 +262,9 @@ void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
         case DropKind::listing:
             listings.push_back(path);
             break;
+        case DropKind::bank:
+            banks.push_back(path);
+            break;
         case DropKind::program:
             programs.push_back(path);
             break;
@@ -254,10 +275,8 @@ void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
     }
     if (!unusable.empty()) ui_->showMessage(unusableDropText(unusable));
     if (!sounds.empty()) dispatch([&] { runTopModelOnFiles(*ui_, models_, sounds); });
-    if (!listings.empty()) {
-        dispatch([&] { runAwaveListings(*ui_, listings); });
-        ui_->hideProgress();
-    }
+    if (!listings.empty()) convert(ConversionKind::awave, [&] { runAwaveListings(*ui_, listings); });
+    if (!banks.empty()) convert(ConversionKind::soundFont, [&] { runSoundFontBanks(*ui_, banks, wxGetHomeDir().utf8_string()); });
     for (const std::string& program : programs) showKeyMapOf(this, *ui_, program);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Template 102, the main window: the AutomaKit, Top Model and Awave buttons and Quit. It owns the
+// Template 102, the main window: the AutomaKit, Top Model, Awave and SoundFont buttons and Quit. It owns the
 // model dialog, the GUI side of the job seam (made with the window), the remembered folder and the
 // settings file, which it loads when its window is initialised and saves when the object is destroyed.
 
@@ -36,7 +36,8 @@ public:
 
     // Runs the jobs of a drop onto the window: the folders as one kit batch, each remembered as
     // the kit folder in its turn, the ".wav" files as one Top Model run, the ".txt" files as one
-    // Awave conversion, then each ".s3p" program's key map in a window of its own.
+    // Awave conversion, the ".sf2" banks as one SoundFont conversion, then each ".s3p" program's
+    // key map in a window of its own.
     void runDroppedFiles(const std::vector<std::string>& paths);
 
     // While a job runs (its dialogs, choosers and messages included), a drop is waiting to run or
@@ -57,6 +58,7 @@ private:
     void OnAwave(wxCommandEvent& event);
     void OnAutomaKit(wxCommandEvent& event);
     void OnTopModel(wxCommandEvent& event);
+    void OnSoundFont(wxCommandEvent& event);
     void OnQuit(wxCommandEvent& event);
 #ifdef __WXMSW__
     WXLRESULT MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) override;
@@ -80,6 +82,9 @@ private:
 
     template <class Job>
     void dispatch(Job job);
+    // The job in the progress window, which is hidden once it has ended.
+    template <class Job>
+    void convert(ConversionKind kind, Job job);
     void showAbout();
     void close();
 

@@ -42,7 +42,7 @@ std::string sharedNamesOfKit(std::string_view program, std::string_view warning,
 
 std::string awaveStoppedText(const std::vector<std::string>& converted, const std::vector<std::string>& failed,
                              const std::vector<std::string>& notConverted) {
-    std::string text = "The conversion was stopped: nothing more was started, and the files written so far stay.";
+    std::string text(kConversionStopped);
     appendListings(text, "Converted:", converted);
     appendListings(text, "Failed:", failed);
     appendListings(text, "Not converted:", notConverted);
@@ -57,7 +57,7 @@ std::string awaveSummaryText(const std::vector<std::string>& converted, const st
 }
 
 std::string unusableDropText(const std::vector<std::string>& paths) {
-    std::string text = "Nothing can be done with these files: a drop takes folders, .wav sounds, .txt Awave listings and .s3p programs.";
+    std::string text = "Nothing can be done with these files: a drop takes folders, .wav sounds, .txt Awave listings, .sf2 SoundFont banks and .s3p programs.";
     for (const std::string& path : paths) text += joined({"\n  ", shown(path)});
     return text;
 }
@@ -174,6 +174,36 @@ std::string soundsLeftOutOfKit(std::string_view folder, const std::vector<std::s
 std::string soundLeftOut(std::string_view sound, std::string_view hint) {
     return joined({"Skipped ", shown(sound), ": it is not a .wav file", hint.empty() ? "" : "; ", hint});
 }
+
+std::string soundFontOutputFolderTitle(std::string_view bank, std::string_view folder, std::string_view reason, std::size_t others) {
+    const std::string first = joined({"Cannot make the folder ", shown(folder), " for ", shown(bank), " (", reason, ")"});
+    if (others == 0) return joined({first, ".\nChoose another folder to make it in"});
+    return joined({first, ", nor the folders of ", number(others), others == 1 ? " more bank" : " more banks", ".\nChoose another folder to make them in"});
+}
+std::string soundFontDoneHeading(std::size_t converted, std::size_t banks) {
+    const std::string_view noun = banks == 1 ? " bank converted." : " banks converted.";
+    if (converted == banks) return joined({"Done: ", number(banks), noun});
+    return joined({"Done: ", number(converted), " of ", number(banks), noun});
+}
+std::string soundFontConvertedInto(std::string_view bank, std::string_view folder) {
+    return joined({shown(bank), ": converted into ", shown(folder)});
+}
+std::string soundFontStoppedIn(std::string_view bank, std::string_view folder) {
+    return joined({shown(bank), ": stopped; the files written so far are in ", shown(folder)});
+}
+std::string soundFontNotConverted(std::string_view bank) { return joined({shown(bank), ": not converted"}); }
+std::string indentedUnder(std::string_view line, const std::vector<std::string>& details) {
+    std::string text(line);
+    for (const std::string& detail : details) {
+        text += "\n  ";
+        for (const char c : detail) {
+            text += c;
+            if (c == '\n') text += "  ";  // each line of a detail of several lines
+        }
+    }
+    return text;
+}
+
 std::string failedOn(std::string_view action, std::string_view path, std::string_view reason) { return joined({action, " ", shown(path), ": ", reason}); }
 std::string namedBefore(std::string_view later, std::string_view earlier) {
     return joined({"Skipped ", shown(later), ": it is ", shown(earlier), ", named before"});

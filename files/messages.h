@@ -227,6 +227,20 @@ std::string hydrogenPastLastKey(unsigned lastKey, std::string_view instruments);
 // "Instrument NAME: the layer of SOUND (velocities MIN to MAX) sounds at no velocity 0..127 and is left out"
 std::string hydrogenLayerNoVelocity(std::string_view instrument, std::string_view sound, std::string_view min, std::string_view max);
 
+// The desktop's SoundFont conversion.
+inline constexpr std::string_view kSoundFontFileFilter = "SoundFont Banks (*.sf2)|*.sf2";
+// The folder chooser's title when banks cannot be converted where they lie (a shared folder the
+// user may not write): the first of them, its folder and why, and how many more there are.
+std::string soundFontOutputFolderTitle(std::string_view bank, std::string_view folder, std::string_view reason, std::size_t others);
+// The message the conversion ends with: its first line, then a line for each bank, the bank's own
+// messages (what it reported, why it was refused) indented under it.
+inline constexpr std::string_view kConversionStopped = "The conversion was stopped: nothing more was started, and the files written so far stay.";
+std::string soundFontDoneHeading(std::size_t converted, std::size_t banks);   // "Done: 2 of 3 banks converted."
+std::string soundFontConvertedInto(std::string_view bank, std::string_view folder);  // "BANK: converted into FOLDER"
+std::string soundFontStoppedIn(std::string_view bank, std::string_view folder);
+std::string soundFontNotConverted(std::string_view bank);
+std::string indentedUnder(std::string_view line, const std::vector<std::string>& details);
+
 // The file services: an action on a path and the system's reason.
 inline constexpr std::string_view kCannotWrite = "Cannot write";
 inline constexpr std::string_view kCannotRead = "Cannot read";

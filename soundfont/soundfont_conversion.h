@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "files/command_files.h"
@@ -81,23 +82,32 @@ public:
     SoundFontConverter(JobUi& ui, SoundFontOptions options, FileWrittenHandler onFileWritten = {});
     void readsBanks(std::span<const std::string> bankPaths);
     // 0: converted, its reports shown; 1: refused, after its message. Throws FileError when a file
-    // cannot be written: that ends the whole command.
+    // cannot be written: that ends the whole command. Before each file it lets the window's events
+    // run; when the user has asked to stop, the bank ends there (1), keeping the files written.
     int convertBank(const std::string& bankPath, std::size_t bank = 1, std::size_t bankCount = 1);
+    // Whether a bank ended because the user asked to stop: nothing more should be started.
+    bool stopped() const { return stopped_; }
+    // The folder that the banks converted from now on are made in, as the options' outputFolder
+    // (the desktop asks for one when a bank's folder cannot be made beside it).
+    void setOutputFolder(std::string folder) { options_.outputFolder = std::move(folder); }
     // The same, writing nothing: the plan goes to onPlan.
     int planBank(const std::string& bankPath, const SoundFontPlanHandler& onPlan);
 
 private:
     std::optional<SoundFontBankPlan> plan(const std::string& bankPath);
     void written(const std::string& path);
+    bool stopAsked();  // drains first
 
     JobUi& ui_;
     SoundFontOptions options_;
     FileWrittenHandler onFileWritten_;
     CommandFiles files_;
     CommandFiles outputFolders_;
+    bool stopped_ = false;
 };
 
-// Convert (or plan) the banks in order; returns how many were refused. Throws FileError.
+// Convert (or plan) the banks in order; returns how many were refused or, after a stop the user
+// asked for, not converted. Throws FileError.
 std::size_t convertSoundFontBanks(JobUi& ui, std::span<const std::string> bankPaths, const SoundFontOptions& options,
                                   const FileWrittenHandler& onFileWritten = {});
 std::size_t planSoundFontBanks(JobUi& ui, std::span<const std::string> bankPaths, const SoundFontOptions& options, const SoundFontPlanHandler& onPlan);

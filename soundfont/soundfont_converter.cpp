@@ -94,6 +94,12 @@ std::optional<SoundFontBankPlan> SoundFontConverter::plan(const std::string& ban
     return plan;
 }
 
+bool SoundFontConverter::stopAsked() {
+    ui_.drainMessages();
+    stopped_ = stopped_ || ui_.cancelRequested();
+    return stopped_;
+}
+
 int SoundFontConverter::convertBank(const std::string& bankPath, std::size_t bank, std::size_t bankCount) {
     ConversionProgress progress;
     progress.listing = bank;
@@ -114,6 +120,7 @@ int SoundFontConverter::convertBank(const std::string& bankPath, std::size_t ban
     if (!source) throw FileError(toFsPath(bankPath), std::string(kSoundFontUnreadable), kCannotRead);
     progress.waveCount = planned->waves.size();
     for (const PlannedWave& wave : planned->waves) {
+        if (stopAsked()) return 1;
         ++progress.wave;
         progress.step = ConversionStep::copyingWave;
         progress.item = wave.sampleName;
@@ -128,6 +135,7 @@ int SoundFontConverter::convertBank(const std::string& bankPath, std::size_t ban
         written(wave.path);
     }
     for (const SoundFontProgramPlan& program : planned->programs) {
+        if (stopAsked()) return 1;
         progress.step = ConversionStep::writingProgram;
         progress.item = program.program.path;
         ui_.showProgress(progress);
@@ -154,7 +162,10 @@ std::size_t convertSoundFontBanks(JobUi& ui, std::span<const std::string> bankPa
     SoundFontConverter converter(ui, options, onFileWritten);
     converter.readsBanks(bankPaths);
     std::size_t refused = 0;
-    for (std::size_t i = 0; i < bankPaths.size(); ++i) refused += static_cast<std::size_t>(converter.convertBank(bankPaths[i], i + 1, bankPaths.size()));
+    for (std::size_t i = 0; i < bankPaths.size(); ++i) {
+        if (converter.stopped()) return refused + bankPaths.size() - i;
+        refused += static_cast<std::size_t>(converter.convertBank(bankPaths[i], i + 1, bankPaths.size()));
+    }
     return refused;
 }
 

@@ -1,0 +1,109 @@
+#include "app/soundfont_job.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "files/file_error.h"
+#include "files/messages.h"
+#include "files/path_text.h"
+#include "files/target_check.h"
+#include "soundfont/soundfont_conversion.h"
+
+namespace tembrola {
+namespace {
+
+// The converter's messages, kept for the end message: a box for each would hold the conversion
+// until it was answered. Everything else reaches the user's interface.
+class KeptMessages final : public JobUi {
+public:
+    explicit KeptMessages(JobUi& ui) : ui_(ui) {}
+
+    void showMessage(std::string_view text) override { kept_.emplace_back(text); }
+    bool askYesNo(std::string_view question) override { return ui_.askYesNo(question); }
+    void drainMessages() override { ui_.drainMessages(); }
+    bool cancelRequested() override { return ui_.cancelRequested(); }
+    std::optional<std::string> chooseFolder(std::string_view title, std::string_view initialFolder) override {
+        return ui_.chooseFolder(title, initialFolder);
+    }
+    std::optional<std::vector<std::string>> chooseFiles(std::string_view filter) override { return ui_.chooseFiles(filter); }
+    void showDoneCaption(JobButton button) override { ui_.showDoneCaption(button); }
+    void showProgress(const ConversionProgress& progress) override { ui_.showProgress(progress); }
+
+    // The messages kept since the last call.
+    std::vector<std::string> take() { return std::exchange(kept_, {}); }
+
+private:
+    JobUi& ui_;
+    std::vector<std::string> kept_;
+};
+
+// A bank whose folder cannot be made beside it, and why.
+struct NotBeside {
+    std::size_t bank;
+    std::string folder, reason;
+};
+
+std::vector<NotBeside> banksNotConvertibleBeside(std::span<const std::string> bankPaths) {
+    std::vector<NotBeside> found;
+    for (std::size_t i = 0; i < bankPaths.size(); ++i) {
+        const std::string folder = soundFontOutputFolder(bankPaths[i], {});
+        if (std::optional<std::string> reason = outputFolderRefusal(toFsPath(folder))) found.push_back({i, folder, std::move(*reason)});
+    }
+    return found;
+}
+
+}  // namespace
+
+void runSoundFontBanks(JobUi& ui, std::span<const std::string> bankPaths, std::string_view initialFolder) {
+    // The folder for the banks that cannot be converted where they lie, asked before anything is written.
+    const std::vector<NotBeside> notBeside = banksNotConvertibleBeside(bankPaths);
+    std::vector<std::string> outputFolders(bankPaths.size());
+    if (!notBeside.empty()) {
+        const NotBeside& first = notBeside.front();
+        const std::optional<std::string> chosen =
+            ui.chooseFolder(soundFontOutputFolderTitle(bankPaths[first.bank], first.folder, first.reason, notBeside.size() - 1), initialFolder);
+        if (!chosen || chosen->empty()) return;
+        for (const NotBeside& bank : notBeside) outputFolders[bank.bank] = *chosen;
+    }
+
+    KeptMessages kept(ui);
+    SoundFontConverter converter(kept, SoundFontOptions{});
+    converter.readsBanks(bankPaths);
+    std::vector<std::string> lines;
+    std::size_t converted = 0;
+    bool ended = false;  // by a stop, or by a file that could not be written
+    for (std::size_t i = 0; i < bankPaths.size(); ++i) {
+        const std::string& bank = bankPaths[i];
+        if (ended) {
+            lines.push_back(soundFontNotConverted(bank));
+            continue;
+        }
+        converter.setOutputFolder(outputFolders[i]);
+        int refused = 1;
+        try {
+            refused = converter.convertBank(bank, i + 1, bankPaths.size());
+        } catch (const FileError& error) {
+            kept.showMessage(error.what());
+            ended = true;
+        }
+        const std::string folder = soundFontOutputFolder(bank, outputFolders[i]);
+        std::string line = converter.stopped() ? soundFontStoppedIn(bank, folder) : refused == 0 ? soundFontConvertedInto(bank, folder) : soundFontNotConverted(bank);
+        lines.push_back(indentedUnder(line, kept.take()));
+        converted += refused == 0 ? 1 : 0;
+        ended = ended || converter.stopped();
+    }
+
+    std::string text = converter.stopped() ? std::string(kConversionStopped) : soundFontDoneHeading(converted, bankPaths.size());
+    text += "\n";
+    for (const std::string& line : lines) text += "\n" + line;
+    ui.showMessage(text);
+}
+
+void runSoundFontConversion(JobUi& ui, std::string_view initialFolder) {
+    const std::optional<std::vector<std::string>> banks = ui.chooseFiles(kSoundFontFileFilter);
+    if (!banks) return;
+    runSoundFontBanks(ui, *banks, initialFolder);
+}
+
+}  // namespace tembrola

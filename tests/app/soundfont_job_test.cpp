@@ -1,0 +1,77 @@
+// The desktop's SoundFont conversion over the job seam: a stop the user asks for ends it between
+// two files, keeping the files written whole and starting nothing more, and the end message says
+// what became of each bank.
+
+#include "app/soundfont_job.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/app/lead_bank.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace tembrola {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing;
+
+constexpr char kStopped[] = "The conversion was stopped: nothing more was started, and the files written so far stay.\n\n";
+
+// The job drains before each file of a bank: its three waves, then its program. A stop asked at
+// drain k leaves the files before it, each whole.
+TEST(SoundFontJob, AStopEndsTheConversionBetweenTwoFiles) {
+    const struct {
+        int stopAt;  // the drain at which the user asks to stop
+        std::vector<std::string> written;
+    } kStops[] = {
+        {1, {}},
+        {2, {"LOW.wav"}},
+        {3, {"LOW.wav", "MID.wav"}},
+        {4, {"HIGH.wav", "LOW.wav", "MID.wav"}},
+    };
+    for (const auto& stop : kStops) {
+        SCOPED_TRACE(stop.stopAt);
+        TempDir dir;
+        writeBytes(dir / "Bank.sf2", leadBank({{"Low", 36, 47}, {"Mid", 48, 59}, {"High", 60, 71}}));
+        writeBytes(dir / "Later.sf2", leadBank({{"Other", 36, 47}}));
+        const std::vector<std::string> banks{fromFsPath(dir / "Bank.sf2"), fromFsPath(dir / "Later.sf2")};
+        RecordingUi ui;
+        ui.cancelAfterDrains = stop.stopAt;
+        runSoundFontBanks(ui, banks, "/home");
+        EXPECT_EQ(listFolder(dir / "Bank"), stop.written);
+        for (const std::string& wave : stop.written) EXPECT_EQ(fs::file_size(dir / "Bank" / wave), leadWaveSize()) << wave;
+        EXPECT_FALSE(fs::exists(dir / "Later"));
+        ASSERT_EQ(ui.messages.size(), 1U);
+        EXPECT_EQ(ui.messages[0], kStopped + banks[0] + ": stopped; the files written so far are in " + fromFsPath(dir / "Bank") + "\n" + banks[1] +
+                                      ": not converted");
+    }
+}
+
+// Without a stop: one message at the end, each bank's own messages under its line, the failure of
+// one bank not keeping the next from being converted.
+TEST(SoundFontJob, TheEndMessageListsEachBankWithWhatItReported) {
+    TempDir dir;
+    writeBytes(dir / "Panned.sf2", leadBank({{"Tone", 36, 59}}, true));
+    writeText(dir / "Broken.sf2", "RIFF");
+    writeBytes(dir / "Plain.sf2", leadBank({{"Tone", 36, 59}}));
+    const std::vector<std::string> banks{fromFsPath(dir / "Panned.sf2"), fromFsPath(dir / "Broken.sf2"), fromFsPath(dir / "Plain.sf2")};
+    RecordingUi ui;
+    runSoundFontBanks(ui, banks, "/home");
+    EXPECT_EQ(listFolder(dir / "Panned"), (std::vector<std::string>{"000-000 Lead.s3p", "TONE.wav"}));
+    EXPECT_EQ(listFolder(dir / "Plain"), (std::vector<std::string>{"000-000 Lead.s3p", "TONE.wav"}));
+    EXPECT_FALSE(fs::exists(dir / "Broken"));
+    ASSERT_EQ(ui.messages.size(), 1U);
+    EXPECT_EQ(ui.messages[0], "Done: 2 of 3 banks converted.\n\n" + banks[0] + ": converted into " + fromFsPath(dir / "Panned") +
+                                  "\n  Preset 000-000 Lead: its pan is not carried\n" + banks[1] +
+                                  ": not converted\n  " + banks[1] + ": Not a SoundFont bank: the file does not begin with a RIFF sfbk header\n" + banks[2] +
+                                  ": converted into " + fromFsPath(dir / "Plain"));
+    EXPECT_TRUE(ui.folderRequests.empty());
+}
+
+}  // namespace
+}  // namespace tembrola
