@@ -139,10 +139,10 @@ public:
 
 private:
     static wxString stepText(const ProgressWords& words, const ConversionProgress& progress) {
-        const wxString item = fromUtf8(progress.item);
+        wxString item = fromUtf8(progress.item);
         switch (progress.step) {
         case ConversionStep::copyingWave:
-            return wxString::Format(words.wave, progress.wave, progress.waveCount) + item;
+            return wxString::Format(words.wave, progress.wave, progress.waveCount) + item.Trim();  // a sample name's padding
         case ConversionStep::writingProgram:
             return "Writing " + item;
         case ConversionStep::readingListing:

@@ -35,6 +35,7 @@ endfunction()
 
 tembrola_gui_test(model_dialog_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/model_dialog_test.cpp)
 tembrola_gui_test(main_window_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/main_window_test.cpp)
+tembrola_gui_test(soundfont_window_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/soundfont_window_test.cpp)
 
 if(WIN32)
   # The program started as Windows starts it: the command-line path, the main window, its resources.

@@ -28,6 +28,7 @@
 #include <wx/msw/wrapcctl.h>
 #else
 #include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #endif
 
@@ -121,6 +122,22 @@ inline void dropFiles(wxWindow& window, const std::vector<std::string>& paths) {
     EXPECT_TRUE(target->OnDropFiles(0, 0, names));
     settle();
 }
+
+#ifndef __WXMSW__
+// Asks a top-level window to close as a window manager's close box does (WM_DELETE_WINDOW).
+inline void pressCloseBox(wxWindow& window) {
+    ::Display* display = wxGetX11Display();
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = GDK_WINDOW_XID(gtk_widget_get_window(window.m_widget));
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, close.xclient.window, False, NoEventMask, &close);
+    XFlush(display);
+}
+#endif
 
 inline wxPoint centreOf(wxWindow* window) {
     const wxRect rect = window->GetScreenRect();

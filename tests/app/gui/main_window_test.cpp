@@ -19,8 +19,6 @@
 
 #ifdef __WXMSW__
 #include <wx/msw/wrapwin.h>
-#else
-#include <gdk/gdkx.h>
 #endif
 
 #include "app/about_box.h"
@@ -40,7 +38,7 @@ namespace fs = std::filesystem;
 using namespace tembrola::testing;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int kQuit = 1, kAwave = 1000, kTopModel = 1004, kAutomaKit = 1005;
+constexpr int kQuit = 1, kAwave = 1000, kTopModel = 1004, kAutomaKit = 1005, kSoundFont = 1006;
 constexpr int kModelOk = 1, kPad = 1016;
 
 // Program files: 408 bytes and 397 more per keygroup.
@@ -115,10 +113,11 @@ protected:
     std::unique_ptr<MainWindow> window;
 };
 
-TEST_F(MainWindowTest, FourButtonsFromTopToBottom) {
+TEST_F(MainWindowTest, FiveButtonsFromTopToBottom) {
     make();
     EXPECT_EQ(window->GetTitle(), "Tembrola");
-    const std::pair<int, const char*> expected[] = {{kAutomaKit, "AutomaKit"}, {kTopModel, "Top Model"}, {kAwave, "Awave"}, {kQuit, "Quit"}};
+    const std::pair<int, const char*> expected[] = {
+        {kAutomaKit, "AutomaKit"}, {kTopModel, "Top Model"}, {kAwave, "Awave"}, {kSoundFont, "SoundFont"}, {kQuit, "Quit"}};
     int lastTop = -1;
     for (const auto& [id, caption] : expected) {
         SCOPED_TRACE(caption);
@@ -138,7 +137,7 @@ TEST_F(MainWindowTest, TabGoesFromTopToBottom) {
     button(kAutomaKit)->SetFocus();
     settle();
     ASSERT_EQ(wxWindow::FindFocus(), button(kAutomaKit));
-    for (int id : {kTopModel, kAwave, kQuit, kAutomaKit}) {
+    for (int id : {kTopModel, kAwave, kSoundFont, kQuit, kAutomaKit}) {
         pressKey(WXK_TAB);
         EXPECT_EQ(wxWindow::FindFocus(), button(id)) << id;
     }
@@ -224,20 +223,6 @@ TEST_F(MainWindowTest, AwaveConvertsTheChosenListingsWithTheirProgressShown) {
 }
 
 #ifndef __WXMSW__
-// Asks a top-level window to close as a window manager's close box does (WM_DELETE_WINDOW).
-void pressCloseBox(wxWindow& window) {
-    ::Display* display = wxGetX11Display();
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = GDK_WINDOW_XID(gtk_widget_get_window(window.m_widget));
-    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, close.xclient.window, False, NoEventMask, &close);
-    XFlush(display);
-}
-
 // Quit, or the progress window's close box, pressed during a conversion stops it at its next drain:
 // the wave copied stays, nothing more is written, a message says what was converted and what was
 // not. Quit then ends the run; the close box leaves the main window open.
@@ -331,6 +316,7 @@ TEST_F(MainWindowTest, DropsAndButtonsAreRefusedWhileAModalWindowIsOpen) {
         refusals.push_back({target->OnDragOver(0, 0, wxDragCopy), target->OnDropFiles(0, 0, names)});
         pressButton(button(kAutomaKit));
         pressButton(button(kAwave));
+        pressButton(button(kSoundFont));
         settle();
     };
     {

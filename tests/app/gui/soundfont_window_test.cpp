@@ -1,0 +1,237 @@
+// The SoundFont conversion from the main window on real widgets: the button and a drop convert
+// banks into their programs and waves in the progress window, a stop leaves whole files only, a
+// bank whose folder cannot be made beside it goes where the user chooses, and one message at the
+// end lists what each bank reported.
+
+#include "app/main_window.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+
+#include "files/path_text.h"
+#include "tests/app/gui/fake_choosers.h"
+#include "tests/app/gui/gui_test_support.h"
+#include "tests/app/lead_bank.h"
+#include "tests/support/program_decoder.h"
+#include "tests/support/temp_dir.h"
+
+namespace tembrola {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tembrola::testing;
+
+constexpr int kQuit = 1, kSoundFont = 1006;
+constexpr char kProgram[] = "000-000 Lead.s3p";
+
+// Keyrange, generator 43: keys 36..59, all of them inside the keys a program's keygroup may span.
+const std::vector<LeadZone> kOneTone{{"Tone", 36, 59}};
+
+class SoundFontWindowTest : public ::testing::Test {
+protected:
+    void TearDown() override { window.reset(); }
+
+    void make() {
+        window = std::make_unique<MainWindow>(dir / "Tembrola.ini", choosers);
+        ASSERT_TRUE(window->create());
+        window->Show();
+        settle();
+        pointInto(*window);
+    }
+    wxButton* button(int id) { return dynamic_cast<wxButton*>(window->FindWindow(id)); }
+    std::string at(const fs::path& name) const { return fromFsPath(dir / name); }
+    wxWindow* progressWindow() {
+        for (wxWindow* top : wxTopLevelWindows) {
+            if (top->GetLabel() == "SoundFont conversion") return top;
+        }
+        return nullptr;
+    }
+    // The progress window's two lines: the bank, and what the conversion does.
+    std::string progressLines() {
+        wxWindow* progress = progressWindow();
+        if (progress == nullptr) return {};
+        std::string lines;
+        for (wxWindow* child : progress->GetChildren()) {
+            if (auto* line = dynamic_cast<wxStaticText*>(child)) lines += (lines.empty() ? "" : " | ") + line->GetLabel().utf8_string();
+        }
+        return lines;
+    }
+    // The message that the job ends with; the job must show exactly one.
+    std::string pressSoundFont() {
+        std::vector<std::string> messages;
+        wxTEST_DIALOG(pressButton(button(kSoundFont)), ExpectMessage(messages));
+        settle();
+        return messages.size() == 1 ? messages[0] : "(" + std::to_string(messages.size()) + " messages)";
+    }
+
+    TempDir dir;
+    FakeChoosers choosers;
+    std::unique_ptr<MainWindow> window;
+};
+
+// The program of kOneTone by the format's numbers: one keygroup on keys 36..59 playing TONE.
+void expectLeadProgram(const fs::path& file) {
+    SCOPED_TRACE(fromFsPath(file));
+    ASSERT_EQ(fs::file_size(file), leadProgramSize(1));
+    const std::vector<std::uint8_t> bytes = readBytes(file);
+    EXPECT_EQ(keygroupCountOf(bytes), 1U);
+    EXPECT_EQ(programNameCodes(bytes), samplerCodes("LEAD        "));
+    EXPECT_EQ(keygroupByte(bytes, 0, 3), 36) << "keyLow";
+    EXPECT_EQ(keygroupByte(bytes, 0, 4), 59) << "keyHigh";
+    EXPECT_EQ(sampleNameCodes(bytes, 0), samplerCodes("TONE        "));
+}
+
+TEST_F(SoundFontWindowTest, TheButtonConvertsTheChosenBankInTheProgressWindow) {
+    writeBytes(dir / "Bank.sf2", leadBank(kOneTone, true));
+    make();
+    choosers.filesAnswer = [&](const std::string&) { return std::vector<std::string>{at("Bank.sf2")}; };
+    // What the progress window says, as the conversion's drains let a timer read it.
+    std::vector<std::string> seen;
+    wxTimer reader;
+    reader.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        const std::string lines = progressLines();
+        if (!lines.empty() && (seen.empty() || seen.back() != lines)) seen.push_back(lines);
+    });
+    reader.Start(1);
+    const std::string message = pressSoundFont();
+    reader.Stop();
+
+    EXPECT_EQ(choosers.fileFilters, std::vector<std::string>{"SoundFont Banks (*.sf2)|*.sf2"});
+    EXPECT_EQ(listFolder(dir / "Bank"), (std::vector<std::string>{kProgram, "TONE.wav"}));
+    EXPECT_EQ(fs::file_size(dir / "Bank" / "TONE.wav"), leadWaveSize());
+    expectLeadProgram(dir / "Bank" / kProgram);
+    EXPECT_EQ(message, "Done: 1 bank converted.\n\n" + at("Bank.sf2") + ": converted into " + at("Bank") +
+                           "\n  Preset 000-000 Lead: its pan is not carried");
+    ASSERT_GE(seen.size(), 2U);
+    EXPECT_EQ(seen[0], "Bank 1 of 1 | Reading the bank");
+    EXPECT_EQ(seen[1], "Bank 1 of 1 | Writing wave 1 of 1: TONE");
+    ASSERT_NE(progressWindow(), nullptr);
+    EXPECT_FALSE(progressWindow()->IsShown());
+    EXPECT_TRUE(choosers.folderRequests.empty());
+    EXPECT_FALSE(window->busy());
+}
+
+// Banks dropped with a kit's folder: the kit is built and each bank converted, whatever the letter
+// case of ".sf2", with one message for the banks.
+TEST_F(SoundFontWindowTest, DroppedBanksAreConvertedBesideTheOtherJobs) {
+    fs::create_directories(dir / "Drums");
+    writeText(dir / "Drums" / "kick.wav", "");
+    writeBytes(dir / "Bank.sf2", leadBank(kOneTone));
+    writeBytes(dir / "LOUD.SF2", leadBank(kOneTone));
+    make();
+    std::vector<std::string> messages;
+    wxTEST_DIALOG(dropFiles(*window, {at("Bank.sf2"), at("Drums"), at("LOUD.SF2")}), ExpectMessage(messages));
+    EXPECT_EQ(fs::file_size(dir / "Drums" / "Drums.s3p"), leadProgramSize(1));
+    for (const char* folder : {"Bank", "LOUD"}) {
+        EXPECT_EQ(listFolder(dir / folder), (std::vector<std::string>{kProgram, "TONE.wav"})) << folder;
+        expectLeadProgram(dir / folder / kProgram);
+    }
+    EXPECT_EQ(messages, std::vector<std::string>{"Done: 2 banks converted.\n\n" + at("Bank.sf2") + ": converted into " + at("Bank") + "\n" +
+                                                 at("LOUD.SF2") + ": converted into " + at("LOUD")});
+    EXPECT_TRUE(choosers.fileFilters.empty());
+}
+
+// A file where a bank's folder goes: the user is asked for another folder, opened at home, and the
+// bank's folder is made there; the bank beside it that can be written stays beside. A cancelled
+// chooser writes nothing and says nothing.
+TEST_F(SoundFontWindowTest, ABankWhoseFolderCannotBeMadeBesideItGoesWhereTheUserChooses) {
+    fs::create_directories(dir / "Shared");
+    writeBytes(dir / "Shared" / "Bank.sf2", leadBank(kOneTone));
+    writeText(dir / "Shared" / "Bank", "a file where the folder goes");
+    writeBytes(dir / "Mine.sf2", leadBank(kOneTone));
+    fs::create_directories(dir / "Chosen");
+    const std::vector<std::string> banks{at(fs::path("Shared") / "Bank.sf2"), at("Mine.sf2")};
+    for (const bool chooses : {false, true}) {
+        SCOPED_TRACE(chooses ? "chosen" : "cancelled");
+        make();
+        choosers.folderRequests.clear();
+        choosers.filesAnswer = [&](const std::string&) { return banks; };
+        choosers.folderAnswer = [&]() -> std::optional<std::string> {
+            if (!chooses) return std::nullopt;
+            return at("Chosen");
+        };
+        std::vector<std::string> messages;
+        if (chooses) {
+            wxTEST_DIALOG(pressButton(button(kSoundFont)), ExpectMessage(messages));
+        } else {
+            pressButton(button(kSoundFont));  // a message would fail the test
+        }
+        settle();
+        ASSERT_EQ(choosers.folderRequests.size(), 1U);
+        EXPECT_EQ(choosers.folderRequests[0].title, "Cannot make the folder " + at(fs::path("Shared") / "Bank") + " for " + banks[0] +
+                                                        " (File exists).\nChoose another folder to make it in");
+        EXPECT_EQ(choosers.folderRequests[0].initialFolder, wxGetHomeDir().utf8_string());
+        EXPECT_EQ(fs::exists(dir / "Mine"), chooses);
+        if (!chooses) {
+            EXPECT_TRUE(listFolder(dir / "Chosen").empty());
+            continue;
+        }
+        expectLeadProgram(dir / "Chosen" / "Bank" / kProgram);
+        expectLeadProgram(dir / "Mine" / kProgram);
+        EXPECT_EQ(messages, std::vector<std::string>{"Done: 2 banks converted.\n\n" + banks[0] + ": converted into " +
+                                                     at(fs::path("Chosen") / "Bank") + "\n" + banks[1] + ": converted into " + at("Mine")});
+    }
+}
+
+#ifndef __WXMSW__
+// Quit, or the progress window's close box, pressed while the waves are written stops the
+// conversion at its next file: the waves written stay whole, no program and no unfinished file
+// is left, the bank after it is not started, and the message says so. Quit then ends the run.
+TEST_F(SoundFontWindowTest, QuitOrTheProgressCloseBoxStopsBetweenWaves) {
+    const std::vector<LeadZone> fourTones{{"One", 36, 47}, {"Two", 48, 59}, {"Three", 60, 71}, {"Four", 72, 83}};
+    writeBytes(dir / "Bank.sf2", leadBank(fourTones));
+    writeBytes(dir / "Later.sf2", leadBank(kOneTone));
+    const std::vector<std::string> wholeWaves{"ONE.wav", "THREE.wav", "TWO.wav"};  // FOUR.wav is never reached
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "Quit" : "close box");
+        fs::remove_all(dir / "Bank");
+        make();
+        choosers.filesAnswer = [&](const std::string&) { return std::vector<std::string>{at("Bank.sf2"), at("Later.sf2")}; };
+        bool acted = false;
+        wxTimer user;
+        user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (acted || !fs::exists(dir / "Bank" / "ONE.wav")) return;
+            acted = true;
+            if (quit) {
+                wxUIActionSimulator input;
+                input.MouseMove(centreOf(button(kQuit)));
+                input.MouseDown();
+                wxMilliSleep(150);
+                input.MouseUp();
+            } else {
+                pressCloseBox(*progressWindow());
+            }
+        });
+        user.Start(1);
+        const std::string message = pressSoundFont();
+        user.Stop();
+        settle();
+        EXPECT_TRUE(acted);
+        const std::vector<std::string> written = listFolder(dir / "Bank");
+        ASSERT_FALSE(written.empty());
+        for (const std::string& name : written) {
+            EXPECT_TRUE(std::find(wholeWaves.begin(), wholeWaves.end(), name) != wholeWaves.end()) << name;
+            EXPECT_EQ(fs::file_size(dir / "Bank" / name), leadWaveSize()) << name;
+        }
+        EXPECT_FALSE(fs::exists(dir / "Later"));
+        EXPECT_EQ(message, "The conversion was stopped: nothing more was started, and the files written so far stay.\n\n" + at("Bank.sf2") +
+                               ": stopped; the files written so far are in " + at("Bank") + "\n" + at("Later.sf2") + ": not converted");
+        EXPECT_FALSE(progressWindow()->IsShown());
+        EXPECT_EQ(window->IsShown(), !quit);
+        window.reset();
+    }
+}
+#endif
+
+}  // namespace
+}  // namespace tembrola
