@@ -109,7 +109,7 @@ main=$(xdotool search --sync --onlyvisible --name '^Tembrola$' | head -n 1)
 sleep 1
 capture "$main" "$root/docs/main-window.png"
 
-click_at "$main" 45 42 92 110  # Top Model
+click_at "$main" 45 42 92 135  # Top Model
 dialog=$(xdotool search --sync --onlyvisible --name '^Generate simple program$' | head -n 1)
 sleep 1
 capture "$dialog" "$root/docs/model-dialog-simple.png"
