@@ -88,7 +88,9 @@ void runSoundFontBanks(JobUi& ui, std::span<const std::string> bankPaths, std::s
             ended = true;
         }
         const std::string folder = soundFontOutputFolder(bank, outputFolders[i]);
-        std::string line = converter.stopped() ? soundFontStoppedIn(bank, folder) : refused == 0 ? soundFontConvertedInto(bank, folder) : soundFontNotConverted(bank);
+        const std::string line = converter.stopped() ? soundFontStoppedIn(bank, folder)
+                                 : refused == 0      ? soundFontConvertedInto(bank, folder)
+                                                     : soundFontNotConverted(bank);
         lines.push_back(indentedUnder(line, kept.take()));
         converted += refused == 0 ? 1 : 0;
         ended = ended || converter.stopped();

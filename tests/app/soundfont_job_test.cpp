@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -71,6 +73,26 @@ TEST(SoundFontJob, TheEndMessageListsEachBankWithWhatItReported) {
                                   ": not converted\n  " + banks[1] + ": Not a SoundFont bank: the file does not begin with a RIFF sfbk header\n" + banks[2] +
                                   ": converted into " + fromFsPath(dir / "Plain"));
     EXPECT_TRUE(ui.folderRequests.empty());
+}
+
+// A folder where a wave goes stops the bank before any of its files, and the command with it, as
+// in the batch tool: the end message says why, and that the banks after it were not converted.
+TEST(SoundFontJob, AFileThatCannotBeWrittenEndsTheConversionWithTheEndMessage) {
+    TempDir dir;
+    writeBytes(dir / "First.sf2", leadBank({{"Tone", 36, 59}}));
+    writeBytes(dir / "Blocked.sf2", leadBank({{"Tone", 36, 59}}));
+    writeBytes(dir / "Last.sf2", leadBank({{"Tone", 36, 59}}));
+    fs::create_directories(dir / "Blocked" / "TONE.wav");
+    const std::vector<std::string> banks{fromFsPath(dir / "First.sf2"), fromFsPath(dir / "Blocked.sf2"), fromFsPath(dir / "Last.sf2")};
+    RecordingUi ui;
+    runSoundFontBanks(ui, banks, "/home");
+    EXPECT_EQ(listFolder(dir / "First"), (std::vector<std::string>{"000-000 Lead.s3p", "TONE.wav"}));
+    EXPECT_EQ(listFolder(dir / "Blocked"), std::vector<std::string>{"TONE.wav"});
+    EXPECT_FALSE(fs::exists(dir / "Last"));
+    ASSERT_EQ(ui.messages.size(), 1U);
+    EXPECT_EQ(ui.messages[0], "Done: 1 of 3 banks converted.\n\n" + banks[0] + ": converted into " + fromFsPath(dir / "First") + "\n" +
+                                  banks[1] + ": not converted\n  Cannot write " + fromFsPath(dir / "Blocked" / "TONE.wav") + ": " +
+                                  std::strerror(EISDIR) + "\n" + banks[2] + ": not converted");
 }
 
 }  // namespace

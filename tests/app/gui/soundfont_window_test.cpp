@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -169,7 +170,7 @@ TEST_F(SoundFontWindowTest, ABankWhoseFolderCannotBeMadeBesideItGoesWhereTheUser
         settle();
         ASSERT_EQ(choosers.folderRequests.size(), 1U);
         EXPECT_EQ(choosers.folderRequests[0].title, "Cannot make the folder " + at(fs::path("Shared") / "Bank") + " for " + banks[0] +
-                                                        " (File exists).\nChoose another folder to make it in");
+                                                        " (" + std::make_error_code(std::errc::file_exists).message() + ").\nChoose another folder to make it in");
         EXPECT_EQ(choosers.folderRequests[0].initialFolder, wxGetHomeDir().utf8_string());
         EXPECT_EQ(fs::exists(dir / "Mine"), chooses);
         if (!chooses) {
