@@ -1,5 +1,6 @@
 #include "app/soundfont_job.h"
 
+#include <filesystem>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -38,7 +39,7 @@ private:
     std::vector<std::string> kept_;
 };
 
-// A bank whose folder cannot be made beside it, and why.
+// A bank whose folder can neither be made nor written beside it, and why.
 struct NotBeside {
     std::size_t bank;
     std::string folder, reason;
@@ -48,7 +49,9 @@ std::vector<NotBeside> banksNotConvertibleBeside(std::span<const std::string> ba
     std::vector<NotBeside> found;
     for (std::size_t i = 0; i < bankPaths.size(); ++i) {
         const std::string folder = soundFontOutputFolder(bankPaths[i], {});
-        if (std::optional<std::string> reason = outputFolderRefusal(toFsPath(folder))) found.push_back({i, folder, std::move(*reason)});
+        std::optional<std::string> reason = outputFolderRefusal(toFsPath(folder));
+        if (!reason && std::filesystem::is_directory(toFsPath(folder))) reason = folderWriteRefusal(toFsPath(folder));
+        if (reason) found.push_back({i, folder, std::move(*reason)});
     }
     return found;
 }

@@ -176,9 +176,10 @@ std::string soundLeftOut(std::string_view sound, std::string_view hint) {
 }
 
 std::string soundFontOutputFolderTitle(std::string_view bank, std::string_view folder, std::string_view reason, std::size_t others) {
-    const std::string first = joined({"Cannot make the folder ", shown(folder), " for ", shown(bank), " (", reason, ")"});
-    if (others == 0) return joined({first, ".\nChoose another folder to make it in"});
-    return joined({first, ", nor the folders of ", number(others), others == 1 ? " more bank" : " more banks", ".\nChoose another folder to make them in"});
+    const std::string first = joined({"Cannot convert ", shown(bank), " into ", shown(folder), " (", reason, ")"});
+    if (others == 0) return joined({first, ".\nChoose another folder to make its folder in"});
+    const std::string_view more = others == 1 ? " more bank cannot be converted where it lies" : " more banks cannot be converted where they lie";
+    return joined({first, "; ", number(others), more, " either.\nChoose another folder to make their folders in"});
 }
 std::string soundFontDoneHeading(std::size_t converted, std::size_t banks) {
     const std::string_view noun = banks == 1 ? " bank converted." : " banks converted.";

@@ -171,8 +171,9 @@ TEST_F(SoundFontWindowTest, ABankWhoseFolderCannotBeMadeBesideItGoesWhereTheUser
         }
         settle();
         ASSERT_EQ(choosers.folderRequests.size(), 1U);
-        EXPECT_EQ(choosers.folderRequests[0].title, "Cannot make the folder " + at(fs::path("Shared") / "Bank") + " for " + banks[0] +
-                                                        " (" + std::make_error_code(std::errc::file_exists).message() + ").\nChoose another folder to make it in");
+        EXPECT_EQ(choosers.folderRequests[0].title, "Cannot convert " + banks[0] + " into " + at(fs::path("Shared") / "Bank") + " (" +
+                                                        std::make_error_code(std::errc::file_exists).message() +
+                                                        ").\nChoose another folder to make its folder in");
         EXPECT_EQ(choosers.folderRequests[0].initialFolder, wxGetHomeDir().utf8_string());
         EXPECT_EQ(fs::exists(dir / "Mine"), chooses);
         if (!chooses) {
