@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/eventfilter.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
@@ -37,6 +39,23 @@ constexpr char kProgram[] = "000-000 Lead.s3p";
 
 // Keyrange, generator 43: keys 36..59, all of them inside the keys a program's keygroup may span.
 const std::vector<LeadZone> kOneTone{{"Tone", 36, 59}};
+
+// Runs look before every event that any window handles, while it lives.
+class EventWatch : public wxEventFilter {
+public:
+    explicit EventWatch(std::function<void()> look) : look_(std::move(look)) { wxEvtHandler::AddFilter(this); }
+    ~EventWatch() override { wxEvtHandler::RemoveFilter(this); }
+    EventWatch(const EventWatch&) = delete;
+    EventWatch& operator=(const EventWatch&) = delete;
+
+    int FilterEvent(wxEvent&) override {
+        look_();
+        return Event_Skip;
+    }
+
+private:
+    std::function<void()> look_;
+};
 
 class SoundFontWindowTest : public ::testing::Test {
 protected:
@@ -96,16 +115,14 @@ TEST_F(SoundFontWindowTest, TheButtonConvertsTheChosenBankInTheProgressWindow) {
     writeBytes(dir / "Bank.sf2", leadBank(kOneTone, true));
     make();
     choosers.filesAnswer = [&](const std::string&) { return std::vector<std::string>{at("Bank.sf2")}; };
-    // What the progress window says, as the conversion's drains let a timer read it.
+    // What the progress window says, read at every event the program handles: each step is
+    // painted at once, so each is met.
     std::vector<std::string> seen;
-    wxTimer reader;
-    reader.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    const EventWatch reader([&] {
         const std::string lines = progressLines();
         if (!lines.empty() && (seen.empty() || seen.back() != lines)) seen.push_back(lines);
     });
-    reader.Start(1);
     const std::string message = pressSoundFont();
-    reader.Stop();
 
     EXPECT_EQ(choosers.fileFilters, std::vector<std::string>{"SoundFont Banks (*.sf2)|*.sf2"});
     EXPECT_EQ(listFolder(dir / "Bank"), (std::vector<std::string>{kProgram, "TONE.wav"}));
@@ -113,11 +130,8 @@ TEST_F(SoundFontWindowTest, TheButtonConvertsTheChosenBankInTheProgressWindow) {
     expectLeadProgram(dir / "Bank" / kProgram);
     EXPECT_EQ(message, "Done: 1 bank converted.\n\n" + at("Bank.sf2") + ": converted into " + at("Bank") +
                            "\n  Preset 000-000 Lead: its pan is not carried");
-#ifndef __WXMSW__  // a Windows timer ticks too seldom to meet the short drains between two files
-    ASSERT_GE(seen.size(), 2U);
-    EXPECT_EQ(seen[0], "Bank 1 of 1 | Reading the bank");
-    EXPECT_EQ(seen[1], "Bank 1 of 1 | Writing wave 1 of 1: TONE");
-#endif
+    EXPECT_EQ(seen, (std::vector<std::string>{"Bank 1 of 1 | Reading the bank", "Bank 1 of 1 | Writing wave 1 of 1: TONE",
+                                              "Bank 1 of 1 | Writing " + at(fs::path("Bank") / kProgram)}));
     ASSERT_NE(progressWindow(), nullptr);
     EXPECT_FALSE(progressWindow()->IsShown());
     EXPECT_TRUE(choosers.folderRequests.empty());
