@@ -249,12 +249,14 @@ wxButton* GuiJobUi::jobButton(JobButton button) const {
         return windows_.topModelButton;
     case JobButton::awave:
         return windows_.awaveButton;
+    case JobButton::soundFont:
+        return windows_.soundFontButton;
     }
     return nullptr;
 }
 
 void GuiJobUi::showDoneCaption(JobButton button) {
-    if (button == JobButton::awave && progress_ != nullptr) static_cast<ProgressWindow*>(progress_)->showDone();
+    if ((button == JobButton::awave || button == JobButton::soundFont) && progress_ != nullptr) static_cast<ProgressWindow*>(progress_)->showDone();
     wxButton* control = jobButton(button);
     if (control == nullptr) return;
     const wxString label = control->GetLabel();  // the button's fixed label: only "Done" changes it, and only here

@@ -30,6 +30,7 @@ struct JobWindows {
     wxButton* automaKitButton = nullptr;
     wxButton* topModelButton = nullptr;
     wxButton* awaveButton = nullptr;
+    wxButton* soundFontButton = nullptr;
 };
 
 // The folder and file choosers. They sit behind this interface because GTK's choosers cannot be

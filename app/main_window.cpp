@@ -140,7 +140,7 @@ bool MainWindow::create() {
     SetClientSize(dialogSize(*this, kClient));
     SetDropTarget(new FileDrop(*this));
     const auto button = [this](int id) { return static_cast<wxButton*>(FindWindow(id)); };
-    ui_ = std::make_unique<GuiJobUi>(JobWindows{this, button(kAutomaKit), button(kTopModel), button(kAwave)}, choosers_);
+    ui_ = std::make_unique<GuiJobUi>(JobWindows{this, button(kAutomaKit), button(kTopModel), button(kAwave), button(kSoundFont)}, choosers_);
     return modelDialog_.Create(this);
 }
 

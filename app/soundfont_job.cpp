@@ -99,6 +99,7 @@ void runSoundFontBanks(JobUi& ui, std::span<const std::string> bankPaths, std::s
         ended = ended || converter.stopped();
     }
 
+    if (!converter.stopped() && converted == bankPaths.size()) ui.showDoneCaption(JobButton::soundFont);
     std::string text = converter.stopped() ? std::string(kConversionStopped) : soundFontDoneHeading(converted, bankPaths.size());
     text += "\n";
     for (const std::string& line : lines) text += "\n" + line;

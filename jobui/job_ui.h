@@ -10,7 +10,7 @@
 
 namespace tembrola {
 
-enum class JobButton { automaKit, topModel, awave };
+enum class JobButton { automaKit, topModel, awave, soundFont };
 
 // What a long Awave conversion does now.
 enum class ConversionStep { readingListing, copyingWave, writingProgram };

@@ -118,9 +118,11 @@ TEST_F(SoundFontWindowTest, TheButtonConvertsTheChosenBankInTheProgressWindow) {
     // What the progress window says, read at every event the program handles: each step is
     // painted at once, so each is met.
     std::vector<std::string> seen;
+    bool buttonSaidDone = false;
     const EventWatch reader([&] {
         const std::string lines = progressLines();
         if (!lines.empty() && (seen.empty() || seen.back() != lines)) seen.push_back(lines);
+        buttonSaidDone = buttonSaidDone || button(kSoundFont)->GetLabel() == "Done";
     });
     const std::string message = pressSoundFont();
 
@@ -131,7 +133,9 @@ TEST_F(SoundFontWindowTest, TheButtonConvertsTheChosenBankInTheProgressWindow) {
     EXPECT_EQ(message, "Done: 1 bank converted.\n\n" + at("Bank.sf2") + ": converted into " + at("Bank") +
                            "\n  Preset 000-000 Lead: its pan is not carried");
     EXPECT_EQ(seen, (std::vector<std::string>{"Bank 1 of 1 | Reading the bank", "Bank 1 of 1 | Writing wave 1 of 1: TONE",
-                                              "Bank 1 of 1 | Writing " + at(fs::path("Bank") / kProgram)}));
+                                              "Bank 1 of 1 | Writing " + at(fs::path("Bank") / kProgram), "Bank 1 of 1 | Done"}));
+    EXPECT_TRUE(buttonSaidDone) << "the SoundFont button shows \"Done\" when every bank is converted";
+    EXPECT_EQ(button(kSoundFont)->GetLabel(), "SoundFont");
     ASSERT_NE(progressWindow(), nullptr);
     EXPECT_FALSE(progressWindow()->IsShown());
     EXPECT_TRUE(choosers.folderRequests.empty());
