@@ -27,5 +27,6 @@ void addModelCommand(CLI::App& app, CommandContext& context);
 void addAwaveCommand(CLI::App& app, CommandContext& context);
 void addKeymapCommand(CLI::App& app, CommandContext& context);
 void addSoundFontCommand(CLI::App& app, CommandContext& context);
+void addHydrogenCommand(CLI::App& app, CommandContext& context);
 
 }  // namespace tembrola

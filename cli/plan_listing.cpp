@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/program_listing.h"
+#include "files/text_encoding.h"
 #include "programfile/note_name.h"
 
 namespace tembrola {
@@ -86,6 +87,14 @@ void PlanListing::program(const PlannedProgram& program) {
         if (roots) cells.push_back(rootText(program.rootKeys.at(k)));
         cells.push_back(sampleNameOf(keygroup));
         printListingRow(out_, columns, cells);
+    }
+}
+
+void PlanListing::report(const std::string& line) {
+    if (json_) {
+        out_ << jsonLine(nlohmann::json{{"report", escapedText(line)}}) << '\n';
+    } else {
+        out_ << "report: " << escapedText(line) << '\n';
     }
 }
 

@@ -3,6 +3,7 @@
 // layout of inspect (a path, then what the file holds), or as one JSON document per file.
 
 #include <iosfwd>
+#include <string>
 
 #include "programfile/output_plan.h"
 #include "wave/sound_file.h"
@@ -16,6 +17,8 @@ public:
     void copy(const PlannedCopy& copy);
     void decode(const PlannedDecode& decode);
     void program(const PlannedProgram& program);
+    // A line of what the outputs leave out, after the files.
+    void report(const std::string& line);
 
 private:
     std::ostream& out_;

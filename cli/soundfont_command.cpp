@@ -125,13 +125,7 @@ void addSoundFontCommand(CLI::App& app, CommandContext& context) {
             refused = planSoundFontBanks(ui, banks, request->options, [&context, &listing, request](const SoundFontBankPlan& plan) {
                 for (const PlannedWave& wave : plan.waves) listWave(context.out, request->json, wave);
                 for (const SoundFontProgramPlan& program : plan.programs) listing.program(program.program);
-                for (const std::string& line : plan.reports) {
-                    if (request->json) {
-                        context.out << jsonLine(nlohmann::json{{"report", escapedText(line)}}) << '\n';
-                    } else {
-                        context.out << "report: " << escapedText(line) << '\n';
-                    }
-                }
+                for (const std::string& line : plan.reports) listing.report(line);
             });
         } else {
             refused = convertSoundFontBanks(ui, banks, request->options, [&context, &ui](const std::string& path) {

@@ -312,4 +312,14 @@ std::string hydrogenLayerNoVelocity(std::string_view instrument, std::string_vie
                    ") sounds at no velocity 0..127 and is left out"});
 }
 
+std::string hydrogenSoundMissing(std::string_view kit, std::string_view instrument, std::string_view sound) {
+    return joined({"Cannot convert ", shown(kit), ": instrument ", shown(instrument), ": its sound ", shown(sound), " is missing"});
+}
+std::string hydrogenSoundUndecodable(std::string_view kit, std::string_view instrument, std::string_view sound, std::string_view reason) {
+    return joined({"Cannot convert ", shown(kit), ": instrument ", shown(instrument), ": its sound ", shown(sound), " cannot be decoded: ", reason});
+}
+std::string hydrogenNotCarried(std::string_view what, std::string_view instruments) {
+    return joined({"The instruments' ", what, " not carried: ", instruments});
+}
+
 }  // namespace tembrola

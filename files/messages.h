@@ -226,6 +226,28 @@ std::string hydrogenSoundOutsideKit(std::string_view file, std::size_t line, std
 std::string hydrogenPastLastKey(unsigned lastKey, std::string_view instruments);  // instruments: "NAME (key 121), ..."
 // "Instrument NAME: the layer of SOUND (velocities MIN to MAX) sounds at no velocity 0..127 and is left out"
 std::string hydrogenLayerNoVelocity(std::string_view instrument, std::string_view sound, std::string_view min, std::string_view max);
+// The Hydrogen kit conversion: a kit refused for a sound, and what its program cannot carry, one
+// line per kind naming the instruments.
+// "Cannot convert KIT: instrument NAME: its sound SOUND is missing"
+std::string hydrogenSoundMissing(std::string_view kit, std::string_view instrument, std::string_view sound);
+// "Cannot convert KIT: instrument NAME: its sound SOUND cannot be decoded: REASON"
+std::string hydrogenSoundUndecodable(std::string_view kit, std::string_view instrument, std::string_view sound, std::string_view reason);
+// "The instruments' WHAT not carried: NAME, NAME ..." with what one of the texts below.
+std::string hydrogenNotCarried(std::string_view what, std::string_view instruments);
+inline constexpr std::string_view kHydrogenVolume = "volume is";
+inline constexpr std::string_view kHydrogenPan = "pan is";
+inline constexpr std::string_view kHydrogenGain = "gain (of instrument, component or layer) is";
+inline constexpr std::string_view kHydrogenMuteGroups = "mute groups are";
+inline constexpr std::string_view kHydrogenExcludes = "exclusions of other instruments are";
+inline constexpr std::string_view kHydrogenFilters = "filters are";
+inline constexpr std::string_view kHydrogenEnvelopes = "envelopes are";
+inline constexpr std::string_view kHydrogenRandomPitch = "random pitch is";
+inline constexpr std::string_view kHydrogenMuted = "mute switches are";
+inline constexpr std::string_view kHydrogenStopNotes = "stops at note-off are";
+inline constexpr std::string_view kHydrogenEffects = "effect sends are";
+inline constexpr std::string_view kHydrogenComponents = "components sounding together (each its own keygroup on the key) are";
+inline constexpr std::string_view kHydrogenLayer = "layer";  // what the counted lines call a kit's zones
+inline constexpr std::string_view kHydrogenLayers = "layers";
 
 // The desktop's SoundFont conversion.
 inline constexpr std::string_view kSoundFontFileFilter = "SoundFont Banks (*.sf2)|*.sf2";

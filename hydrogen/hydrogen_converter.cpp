@@ -1,0 +1,189 @@
+#include <filesystem>
+#include <system_error>
+
+#include "files/file_error.h"
+#include "files/messages.h"
+#include "files/path_text.h"
+#include "files/target_check.h"
+#include "hydrogen/hydrogen_conversion.h"
+#include "programfile/program_file.h"
+
+namespace tembrola {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Whether a folder cannot be made because the user may not write where it goes (an installed kit):
+// the message then points to -o.
+bool notWritable(const std::string& reason) {
+    for (const std::errc error : {std::errc::permission_denied, std::errc::read_only_file_system, std::errc::operation_not_permitted}) {
+        if (reason == std::make_error_code(error).message()) return true;
+    }
+    return false;
+}
+
+// The kit's file, as messages name the kit.
+std::string kitFileOf(const std::string& kitFolder) { return fromFsPath(toFsPath(kitFolder) / toFsPath(kHydrogenKitFile)); }
+
+}  // namespace
+
+HydrogenConverter::HydrogenConverter(JobUi& ui, HydrogenOptions options, FileWrittenHandler onFileWritten)
+    : ui_(ui), options_(std::move(options)), onFileWritten_(std::move(onFileWritten)) {}
+
+void HydrogenConverter::readsKits(std::span<const std::string> kitFolders) {
+    for (const std::string& kitFolder : kitFolders) {
+        files_.addInput(toFsPath(kitFolder));
+        files_.addInput(toFsPath(kitFileOf(kitFolder)));
+        // A kit that cannot be read is refused when its turn comes; its sounds are unknown till then.
+        const HydrogenKitRead read = readHydrogenKit(toFsPath(kitFolder));
+        if (!read.kit) continue;
+        for (const HydrogenInstrument& instrument : read.kit->instruments) {
+            for (const HydrogenLayer& layer : instrument.layers) files_.addInput(layer.sound);
+        }
+    }
+}
+
+void HydrogenConverter::written(const std::string& path) {
+    if (onFileWritten_) onFileWritten_(path);
+}
+
+// The kit read and planned, its sounds looked at and every output claimed; nullopt after the
+// message that refuses it.
+std::optional<HydrogenKitPlan> HydrogenConverter::plan(const std::string& kitFolder) {
+    const auto refuse = [this](const std::string& message) -> std::optional<HydrogenKitPlan> {
+        ui_.showMessage(message);
+        return std::nullopt;
+    };
+    const HydrogenKitRead read = readHydrogenKit(toFsPath(kitFolder));
+    if (!read.kit) return refuse(read.failure);
+    const HydrogenKit& kit = *read.kit;
+    const std::string folder = hydrogenOutputFolder(kit, options_.outputFolder);
+    if (const std::optional<std::string> earlier = outputFolders_.refusal(toFsPath(folder))) return refuse(listingFolderTaken(kitFolder, folder, *earlier));
+    if (const std::optional<std::string> input = files_.refusal(toFsPath(folder))) return refuse(failedOn(kCannotMakeFolder, folder, *input));
+    outputFolders_.add(toFsPath(folder), folderAlreadyTakenBy(kitFolder));
+
+    HydrogenKitPlan plan = planHydrogenKit(kit, folder, options_);
+    plan.kitFolder = kitFolder;
+    // Every sound is looked at before anything is written: one that is missing or cannot be
+    // decoded refuses the whole kit.
+    for (HydrogenWave& wave : plan.waves) {
+        const HydrogenInstrument& instrument = kit.instruments[wave.instrument];
+        const std::string& filename = instrument.layers[wave.layer].filename;
+        const fs::path sound = toFsPath(wave.decode.source);
+        std::error_code error;
+        if (!fs::exists(sound, error)) return refuse(hydrogenSoundMissing(kitFileOf(kitFolder), instrument.name, filename));
+        std::string whyNot;
+        const std::optional<SoundFormat> format = readSoundFormat(sound, whyNot);
+        if (!format) return refuse(hydrogenSoundUndecodable(kitFileOf(kitFolder), instrument.name, filename, whyNot));
+        if (const std::optional<std::string> refusal = decodeRefusal(*format)) {
+            return refuse(hydrogenSoundUndecodable(kitFileOf(kitFolder), instrument.name, filename, *refusal));
+        }
+        wave.decode.format = format->name;
+        wave.description.rate = format->rate;
+        wave.description.channels = format->channels;
+    }
+    // Every output is claimed before the first is written: a kit that would write over an input or
+    // over a file written for another kit writes nothing.
+    const auto claim = [&](const std::string& path) { return files_.claimOutput(toFsPath(path), kitFolder); };
+    for (const HydrogenWave& wave : plan.waves) {
+        if (const std::optional<std::string> refusal = claim(wave.decode.path)) return refuse(failedOn(kCannotWrite, wave.decode.path, *refusal));
+    }
+    for (const HydrogenProgramPlan& program : plan.programs) {
+        if (const std::optional<std::string> refusal = claim(program.program.path)) return refuse(failedOn(kCannotWrite, program.program.path, *refusal));
+    }
+
+    // A look at the places before anything is written, the same for the dry run: the folders, then
+    // every file. Inside an output folder still to be made only the names can be looked at.
+    const fs::path outer = toFsPath(options_.outputFolder);
+    if (!options_.outputFolder.empty()) {
+        if (const std::optional<std::string> refusal = outputFolderRefusal(outer)) throw FileError(outer, *refusal, kCannotMakeFolder);
+    }
+    if (options_.outputFolder.empty() || fs::is_directory(outer)) {
+        if (const std::optional<std::string> refusal = outputFolderRefusal(toFsPath(folder))) {
+            if (notWritable(*refusal)) return refuse(soundFontFolderNotWritable(kitFolder, folder, *refusal));
+            throw FileError(toFsPath(folder), *refusal, kCannotMakeFolder);
+        }
+        if (fs::is_directory(toFsPath(folder))) {
+            if (const std::optional<std::string> refusal = folderWriteRefusal(toFsPath(folder)); refusal && notWritable(*refusal)) {
+                return refuse(soundFontFolderReadOnly(kitFolder, folder, *refusal));
+            }
+        }
+    }
+    std::vector<fs::path> targets;
+    for (const HydrogenWave& wave : plan.waves) targets.push_back(toFsPath(wave.decode.path));
+    for (const HydrogenProgramPlan& program : plan.programs) targets.push_back(toFsPath(program.program.path));
+    if (std::optional<TargetRefusal> refusal = firstTargetRefusal(targets, TargetNaming::derived, TargetFolder::madeByTheJob)) {
+        throw FileError(targets[refusal->target], refusal->reason);
+    }
+    return plan;
+}
+
+int HydrogenConverter::convertKit(const std::string& kitFolder, std::size_t kit, std::size_t kitCount) {
+    ConversionProgress progress;
+    progress.listing = kit;
+    progress.listingCount = kitCount;
+    ui_.showProgress(progress);
+    const std::optional<HydrogenKitPlan> planned = plan(kitFolder);
+    if (!planned) return 1;
+    if (!options_.outputFolder.empty()) makeOutputFolder(toFsPath(options_.outputFolder));
+    try {
+        makeOutputFolder(toFsPath(planned->outputFolder));
+    } catch (const FileError& error) {
+        if (!notWritable(error.reason())) throw;
+        ui_.showMessage(soundFontFolderNotWritable(kitFolder, planned->outputFolder, error.reason()));
+        return 1;
+    }
+
+    progress.waveCount = planned->waves.size();
+    for (const HydrogenWave& wave : planned->waves) {
+        ++progress.wave;
+        progress.step = ConversionStep::copyingWave;
+        progress.item = wave.sampleName;
+        ui_.showProgress(progress);
+        const fs::path source = toFsPath(wave.decode.source);
+        std::string whyNot;
+        std::optional<SoundFile> sound = SoundFile::open(source, whyNot);
+        if (!sound) throw FileError(source, whyNot, kCannotRead);
+        writeWave(toFsPath(wave.decode.path), wave.description, sound->pcm16());
+        written(wave.decode.path);
+    }
+    for (const HydrogenProgramPlan& program : planned->programs) {
+        progress.step = ConversionStep::writingProgram;
+        progress.item = program.program.path;
+        ui_.showProgress(progress);
+        writeProgramFile(toFsPath(program.program.path), program.program.image);
+        written(program.program.path);
+    }
+    if (!planned->reports.empty()) {
+        std::string text;
+        for (const std::string& line : planned->reports) text += (text.empty() ? "" : "\n") + line;
+        ui_.showMessage(text);
+    }
+    return 0;
+}
+
+int HydrogenConverter::planKit(const std::string& kitFolder, const HydrogenPlanHandler& onPlan) {
+    const std::optional<HydrogenKitPlan> planned = plan(kitFolder);
+    if (!planned) return 1;
+    onPlan(*planned);
+    return 0;
+}
+
+std::size_t convertHydrogenKits(JobUi& ui, std::span<const std::string> kitFolders, const HydrogenOptions& options,
+                                const FileWrittenHandler& onFileWritten) {
+    HydrogenConverter converter(ui, options, onFileWritten);
+    converter.readsKits(kitFolders);
+    std::size_t refused = 0;
+    for (std::size_t i = 0; i < kitFolders.size(); ++i) refused += static_cast<std::size_t>(converter.convertKit(kitFolders[i], i + 1, kitFolders.size()));
+    return refused;
+}
+
+std::size_t planHydrogenKits(JobUi& ui, std::span<const std::string> kitFolders, const HydrogenOptions& options, const HydrogenPlanHandler& onPlan) {
+    HydrogenConverter converter(ui, options);
+    converter.readsKits(kitFolders);
+    std::size_t refused = 0;
+    for (const std::string& kitFolder : kitFolders) refused += static_cast<std::size_t>(converter.planKit(kitFolder, onPlan));
+    return refused;
+}
+
+}  // namespace tembrola
