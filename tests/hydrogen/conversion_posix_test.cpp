@@ -1,0 +1,263 @@
+// Small kits written by the tests become kit programs through the hydrogen command: the keys, the
+// chosen layers, the pitch in the waves' sampler chunks, the names, the reports and the refusals.
+// Programs are read back by the format's numbers (tests/support/program_decoder.h), waves by the
+// plain reader of tests/support/sound_tools.h.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files/path_text.h"
+#include "hydrogen/hydrogen_conversion.h"
+#include "tests/cli/run_tool.h"
+#include "tests/support/program_decoder.h"
+#include "tests/support/sound_tools.h"
+#include "tests/support/temp_dir.h"
+
+namespace tembrola {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tembrola::testing;
+
+// The keygroup's parameter bytes of its keys, and the sampler chunk's fields after its header.
+constexpr std::size_t kKeyLowByte = 3, kKeyHighByte = 4;
+constexpr std::size_t kUnityNoteField = 12, kPitchFractionField = 16;
+constexpr std::uint32_t kHalfSemitone = 0x80000000u, kQuarterSemitone = 0x40000000u;
+
+std::string kitXml(std::string_view name, std::string_view instruments) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<drumkit_info>\n <name>" + std::string(name) + "</name>\n <instrumentList>\n" +
+           std::string(instruments) + " </instrumentList>\n</drumkit_info>\n";
+}
+
+std::string instrument(int id, std::string_view name, std::string_view body) {
+    return "  <instrument><id>" + std::to_string(id) + "</id><name>" + std::string(name) + "</name>" + std::string(body) + "</instrument>\n";
+}
+
+std::string layer(std::string_view sound, double min, double max, double pitch = 0) {
+    return "<layer><filename>" + std::string(sound) + "</filename><min>" + std::to_string(min) + "</min><max>" + std::to_string(max) +
+           "</max><pitch>" + std::to_string(pitch) + "</pitch></layer>";
+}
+
+// A short mono sound of its own: no two sounds of a kit hold the same samples.
+std::vector<std::int32_t> samplesOf(std::int32_t seed) { return {seed, -seed, 2 * seed, 300, -7, seed / 2}; }
+
+// The sampler chunk's field at offset, in a wave's bytes.
+std::optional<std::uint32_t> samplerField(const fs::path& wave, std::size_t field) {
+    const std::vector<std::uint8_t> bytes = readBytes(wave);
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::size_t size = getLe(bytes, at + 4, 4);
+        if (std::string(bytes.begin() + at, bytes.begin() + at + 4) == "smpl" && at + 8 + field + 4 <= bytes.size()) {
+            return static_cast<std::uint32_t>(getLe(bytes, at + 8 + field, 4));
+        }
+        at += 8 + size + size % 2;
+    }
+    return std::nullopt;
+}
+
+struct Keygroup {
+    int low, high;
+    std::vector<int> sampleName;
+};
+
+std::vector<Keygroup> keygroupsOf(const fs::path& program) {
+    const std::vector<std::uint8_t> file = readBytes(program);
+    std::vector<Keygroup> keygroups;
+    for (std::size_t k = 0; k < keygroupCountOf(file); ++k) {
+        keygroups.push_back({keygroupByte(file, k, kKeyLowByte), keygroupByte(file, k, kKeyHighByte), sampleNameCodes(file, k)});
+    }
+    return keygroups;
+}
+
+// A name as a program's 12 codes, blanks after it.
+std::vector<int> codesOf(std::string name) {
+    name.resize(kNameLength, ' ');
+    return samplerCodes(name);
+}
+
+// The kit of these tests: a kick, an empty slot, a snare of two layers tuned down, and two toms of
+// one name, in the folder kits/drums.
+class SmallKit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(kit);
+        const std::vector<std::pair<const char*, std::int32_t>> sounds{{"kick.wav", 1000}, {"soft.wav", 2000}, {"hard.wav", 3000},
+                                                                       {"tom1.wav", 4000}, {"tom2.wav", 5000}};
+        for (const auto& [name, seed] : sounds) writeBytes(kit / name, pcmWave(16, 1, 22050, samplesOf(seed)));
+        writeText(kit / "drumkit.xml",
+                  kitXml("Test Kit", instrument(0, "Kick", layer("kick.wav", 0, 1)) + instrument(1, "Empty", "") +
+                                         instrument(2, "Snare", layer("soft.wav", 0, 0.5, -1.25) + layer("hard.wav", 0.5, 1, -1.25)) +
+                                         instrument(3, "Tom", layer("tom1.wav", 0, 1, 0.5)) + instrument(4, "Tom", layer("tom2.wav", 0, 1))));
+    }
+
+    // The samples of the wave a keygroup plays, found by its sample name among the folder's waves.
+    std::vector<std::int32_t> samplesPlayed(const fs::path& folder, const Keygroup& keygroup) const {
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            if (entry.path().extension() == ".wav" && codesOf(entry.path().stem().string()) == keygroup.sampleName) {
+                const std::optional<WaveData> wave = readWaveData(entry.path());
+                return wave ? wave->samples : std::vector<std::int32_t>{};
+            }
+        }
+        ADD_FAILURE() << "no wave for a keygroup";
+        return {};
+    }
+
+    TempDir temp;
+    const fs::path kit = temp / "kits" / "drums";
+    const fs::path output = temp / "kits" / "Test Kit";
+};
+
+TEST_F(SmallKit, PutsEachInstrumentOnItsKeyWithTheLayerOfTheVelocity) {
+    const ToolRun run = runTool({"hydrogen", fromFsPath(kit)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(listFolder(output), (std::vector<std::string>{"KICK.wav", "SNARE.wav", "TOM 2.wav", "TOM.wav", "Test Kit.s3p"}));
+    const std::vector<std::uint8_t> program = readBytes(output / "Test Kit.s3p");
+    EXPECT_EQ(programNameCodes(program), codesOf("TEST KIT"));
+
+    // Key 36 + position; the empty slot (key 37) has none; velocity 100 sounds the hard snare.
+    struct Expected {
+        int key;
+        const char* sampleName;
+        std::int32_t seed;
+    };
+    const std::vector<Expected> expected{{36, "KICK", 1000}, {38, "SNARE", 3000}, {39, "TOM", 4000}, {40, "TOM 2", 5000}};
+    const std::vector<Keygroup> keygroups = keygroupsOf(output / "Test Kit.s3p");
+    ASSERT_EQ(keygroups.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        SCOPED_TRACE(expected[k].sampleName);
+        EXPECT_EQ(keygroups[k].low, expected[k].key);
+        EXPECT_EQ(keygroups[k].high, expected[k].key);
+        EXPECT_EQ(keygroups[k].sampleName, codesOf(expected[k].sampleName));
+        EXPECT_EQ(samplesPlayed(output, keygroups[k]), samplesOf(expected[k].seed));
+    }
+}
+
+TEST_F(SmallKit, CarriesEachLayersPitchInItsWave) {
+    ASSERT_EQ(runTool({"hydrogen", fromFsPath(kit)}).status, 0);
+    // The note a sound plays unshifted at: its key less its pitch, the rest as the fraction.
+    struct Case {
+        const char* wave;
+        std::uint32_t note, fraction;
+    };
+    for (const Case& c : {Case{"KICK.wav", 36, 0}, Case{"SNARE.wav", 39, kQuarterSemitone}, Case{"TOM.wav", 38, kHalfSemitone},
+                          Case{"TOM 2.wav", 40, 0}}) {
+        SCOPED_TRACE(c.wave);
+        EXPECT_EQ(samplerField(output / c.wave, kUnityNoteField), c.note);
+        EXPECT_EQ(samplerField(output / c.wave, kPitchFractionField), c.fraction);
+    }
+}
+
+TEST_F(SmallKit, AllLayersWritesAProgramPerVelocitySlice) {
+    const ToolRun run = runTool({"hydrogen", "--all-layers", fromFsPath(kit)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<fs::path> programs;
+    for (const std::string& name : listFolder(output)) {
+        if (name.ends_with(".s3p")) programs.push_back(output / name);
+    }
+    ASSERT_EQ(programs.size(), 2u);
+    // The soft slice first: its snare plays the soft sound, the loud one's the hard; the others
+    // sound in both.
+    const std::int32_t snareOf[] = {2000, 3000};
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+        SCOPED_TRACE(programs[p].filename().string());
+        const std::vector<Keygroup> keygroups = keygroupsOf(programs[p]);
+        ASSERT_EQ(keygroups.size(), 4u);
+        EXPECT_EQ(keygroups[1].low, 38);
+        EXPECT_EQ(samplesPlayed(output, keygroups[1]), samplesOf(snareOf[p]));
+        EXPECT_EQ(samplesPlayed(output, keygroups[0]), samplesOf(1000));
+    }
+}
+
+TEST_F(SmallKit, DryRunListsTheFilesAndWritesNothing) {
+    const ToolRun run = runTool({"hydrogen", "--dry-run", fromFsPath(kit)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(fromFsPath(output / "SNARE.wav") + "\n  decoded from " + fromFsPath(kit / "hard.wav")), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(fromFsPath(output / "Test Kit.s3p")), std::string::npos) << run.out;
+    EXPECT_FALSE(fs::exists(output));
+}
+
+TEST_F(SmallKit, ReportsWhatTheProgramCannotCarryOneLinePerKind) {
+    writeText(kit / "drumkit.xml",
+              kitXml("Test Kit", instrument(0, "Kick", "<volume>0.5</volume><pan_L>1</pan_L><pan_R>0.4</pan_R><muteGroup>1</muteGroup>" +
+                                                           layer("kick.wav", 0, 1)) +
+                                     instrument(1, "Hat", "<muteGroup>1</muteGroup><filterActive>true</filterActive><filterCutoff>0.5</filterCutoff>" +
+                                                              layer("tom1.wav", 0, 1))));
+    const ToolRun run = runTool({"hydrogen", fromFsPath(kit)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* line : {"The instruments' volume is not carried: Kick\n", "The instruments' pan is not carried: Kick\n",
+                             "The instruments' mute groups are not carried: Kick, Hat\n", "The instruments' filters are not carried: Hat\n"}) {
+        EXPECT_NE(run.err.find(line), std::string::npos) << line << " in " << run.err;
+    }
+}
+
+TEST_F(SmallKit, RefusesAKitWhoseSoundIsMissingOrUndecodableAndWritesNothing) {
+    writeText(kit / "broken.flac", "not a sound");
+    struct Case {
+        const char* what;
+        const char* sound;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"missing", "gone.wav", "instrument Snare: its sound gone.wav is missing"},
+                          Case{"undecodable", "broken.flac", "instrument Snare: its sound broken.flac cannot be decoded: "}}) {
+        SCOPED_TRACE(c.what);
+        writeText(kit / "drumkit.xml", kitXml("Test Kit", instrument(0, "Kick", layer("kick.wav", 0, 1)) + instrument(1, "Snare", layer(c.sound, 0, 1))));
+        const ToolRun run = runTool({"hydrogen", fromFsPath(kit)});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(fromFsPath(kit / "drumkit.xml")), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(output));
+    }
+}
+
+TEST_F(SmallKit, NeverWritesOverASoundOfTheKit) {
+    // With -o the kit's own folder, the kick's wave would go where the kick's sound lies.
+    fs::create_directories(kit / "Test Kit");
+    const std::vector<std::uint8_t> sound = pcmWave(16, 1, 22050, samplesOf(1000));
+    writeBytes(kit / "Test Kit" / "KICK.wav", sound);
+    writeText(kit / "drumkit.xml", kitXml("Test Kit", instrument(0, "Kick", layer("Test Kit/KICK.wav", 0, 1))));
+    const ToolRun run = runTool({"hydrogen", "-o", fromFsPath(kit), fromFsPath(kit)});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("it is one of the files this command reads"), std::string::npos) << run.err;
+    EXPECT_EQ(readBytes(kit / "Test Kit" / "KICK.wav"), sound);
+    EXPECT_EQ(listFolder(kit / "Test Kit"), std::vector<std::string>{"KICK.wav"});
+}
+
+struct FolderCase {
+    const char* what;
+    const char* kitFolder;
+    const char* name;
+    const char* outputFolder;
+    const char* expected;
+};
+
+class OutputFolders : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(OutputFolders, AreNamedAfterTheKit) {
+    HydrogenKit kit;
+    kit.folder = GetParam().kitFolder;
+    kit.name = GetParam().name;
+    EXPECT_EQ(hydrogenOutputFolder(kit, GetParam().outputFolder), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kits, OutputFolders,
+                         ::testing::Values(FolderCase{"beside", "kits/drums", "Test Kit", "", "kits/Test Kit"},
+                                           FolderCase{"slash", "kits/drums/", "Test Kit", "", "kits/Test Kit"},
+                                           FolderCase{"inside", "kits/drums", "Test Kit", "out", "out/Test Kit"},
+                                           FolderCase{"its own name", "kits/Test Kit", "Test Kit", "", "kits/Test Kit_programs"},
+                                           FolderCase{"own name inside", "kits/Test Kit", "Test Kit", "kits", "kits/Test Kit_programs"},
+                                           FolderCase{"unsafe", "kits/drums", "A/B:C", "", "kits/A_B_C"}),
+                         [](const auto& info) {
+                             std::string name = info.param.what;
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             }
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace tembrola
