@@ -227,6 +227,14 @@ TEST_F(SmallKit, NeverWritesOverASoundOfTheKit) {
     EXPECT_EQ(listFolder(kit / "Test Kit"), std::vector<std::string>{"KICK.wav"});
 }
 
+TEST_F(SmallKit, AFolderThatCannotBeMadeNamesTheOutputOption) {
+    // As beside an installed kit: /sys takes no new folder, from root neither.
+    const ToolRun run = runTool({"hydrogen", "-o", "/sys", fromFsPath(kit)});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("Cannot convert " + fromFsPath(kit) + ": its folder /sys/Test Kit cannot be made ("), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("); name a folder you may write with -o FOLDER"), std::string::npos) << run.err;
+}
+
 struct FolderCase {
     const char* what;
     const char* kitFolder;
