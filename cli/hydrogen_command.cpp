@@ -27,7 +27,8 @@ void addHydrogenCommand(CLI::App& app, CommandContext& context) {
     command->add_option("--velocity", request->velocity, "Convert the layers that sound at this velocity (1-127)")
         ->check(CLI::Range(1, 127))
         ->default_val(unsigned{kDefaultVelocity});
-    command->add_flag("--all-layers", request->options.allLayers, "Write one program per velocity layer, numbered as the Awave conversion numbers its layers");
+    command->add_flag("--all-layers", request->options.allLayers,
+                      "Write one program per velocity slice of the kit, numbered as the Awave conversion numbers its layers");
     command->add_flag("--dry-run", request->dryRun, "Print what would be written, and write nothing");
     command->add_flag("--json", request->json, "With --dry-run: one JSON document per file");
     command->callback([&context, request] {

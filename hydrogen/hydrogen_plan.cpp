@@ -117,6 +117,7 @@ HydrogenKitPlan planHydrogenKit(const HydrogenKit& kit, const std::string& outpu
         for (std::size_t c = 0; c < chosen.size(); ++c) {
             const ZoneOrigin& origin = origins[chosen[c].zone];
             const std::size_t source = soundIndex(kit.instruments[origin.instrument].layers[origin.layer].sound);
+            // A whole sound file, never cut: the file and the pitch tell two sounds apart, not points.
             laid.push_back({chosen[c].keys, ZoneSound{source, 0, 0, std::nullopt, chosen[c].pitch.note, chosen[c].pitch.fraction, std::nullopt}, c});
         }
         LaidProgram program = layKeygroups(laid, waves);
