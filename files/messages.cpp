@@ -76,12 +76,12 @@ std::string listingFolderTaken(std::string_view listing, std::string_view folder
 }
 std::string folderAlreadyTakenBy(std::string_view listing) { return joined({"is already that of ", shown(listing)}); }
 
-std::string soundFontFolderNotWritable(std::string_view bank, std::string_view folder, std::string_view reason) {
-    return joined({"Cannot convert ", shown(bank), ": its folder ", shown(folder), " cannot be made (", reason,
+std::string folderCannotBeMade(std::string_view input, std::string_view folder, std::string_view reason) {
+    return joined({"Cannot convert ", shown(input), ": its folder ", shown(folder), " cannot be made (", reason,
                    "); name a folder you may write with -o FOLDER"});
 }
-std::string soundFontFolderReadOnly(std::string_view bank, std::string_view folder, std::string_view reason) {
-    return joined({"Cannot convert ", shown(bank), ": its folder ", shown(folder), " cannot be written (", reason,
+std::string folderCannotBeWritten(std::string_view input, std::string_view folder, std::string_view reason) {
+    return joined({"Cannot convert ", shown(input), ": its folder ", shown(folder), " cannot be written (", reason,
                    "); name a folder you may write with -o FOLDER"});
 }
 std::string soundFontNoPresetMatches(std::string_view bank, std::string_view pattern) {

@@ -116,8 +116,9 @@ std::string loopFewGuardPoints(std::string_view sample, std::int64_t loopStart, 
 std::string loopShort(std::string_view sample, std::int64_t loopStart, std::int64_t loopEnd);
 
 // The SoundFont conversion: banks and presets it refuses.
-std::string soundFontFolderNotWritable(std::string_view bank, std::string_view folder, std::string_view reason);  // names -o
-std::string soundFontFolderReadOnly(std::string_view bank, std::string_view folder, std::string_view reason);     // the same, for a folder that is there
+// A job's own folder beside its input where the user may not write (a shared sound folder): names -o.
+std::string folderCannotBeMade(std::string_view input, std::string_view folder, std::string_view reason);
+std::string folderCannotBeWritten(std::string_view input, std::string_view folder, std::string_view reason);  // a folder that is there
 std::string soundFontNoPresetMatches(std::string_view bank, std::string_view pattern);
 // The SoundFont conversion: what a program cannot carry, one line per kind and preset.
 // "Preset BBB-PPP NAME: WHAT"

@@ -21,6 +21,31 @@ std::optional<std::string> targetRefusal(const fs::path& target, TargetNaming na
 
 std::optional<std::string> folderWriteRefusal(const fs::path& folder) { return newEntryRefusal(folder / "."); }
 
+bool isPermissionRefusal(std::string_view reason) {
+    for (const std::errc error : {std::errc::permission_denied, std::errc::read_only_file_system, std::errc::operation_not_permitted}) {
+        if (reason == std::make_error_code(error).message()) return true;
+    }
+    return false;
+}
+
+std::optional<JobFolderRefusal> jobFolderRefusal(const fs::path& outer, const fs::path& folder) {
+    if (!outer.empty()) {
+        if (const std::optional<std::string> refusal = outputFolderRefusal(outer)) throw FileError(outer, *refusal, kCannotMakeFolder);
+        // Inside a folder still to be made only the names can be looked at.
+        if (!fs::is_directory(outer)) return std::nullopt;
+    }
+    if (std::optional<std::string> refusal = outputFolderRefusal(folder)) {
+        if (isPermissionRefusal(*refusal)) return JobFolderRefusal{std::move(*refusal), false};
+        throw FileError(folder, *refusal, kCannotMakeFolder);
+    }
+    if (fs::is_directory(folder)) {
+        if (std::optional<std::string> refusal = folderWriteRefusal(folder); refusal && isPermissionRefusal(*refusal)) {
+            return JobFolderRefusal{std::move(*refusal), true};
+        }
+    }
+    return std::nullopt;
+}
+
 // A folder is taken where it stands; otherwise the name must be free (a dangling link is not) and
 // the folder around it must take new entries.
 std::optional<std::string> outputFolderRefusal(const fs::path& folder) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace tembrola {
 
@@ -47,6 +48,20 @@ std::optional<std::string> outputFolderRefusal(const std::filesystem::path& fold
 
 // Why no new file can be made in folder ("Permission denied", "Read-only file system", ...).
 std::optional<std::string> folderWriteRefusal(const std::filesystem::path& folder);
+
+// Whether a refusal is the user's lack of permission where the job writes (as in a shared sound
+// folder), which the job answers by naming -o rather than ending the command.
+bool isPermissionRefusal(std::string_view reason);
+
+// The look at a job's own output folder before anything is written: inside outer when the user
+// named one (empty: beside the input). A folder the user may not make or write there is returned,
+// for the job to refuse that input naming -o; anything else that stands in the way is thrown as a
+// FileError (kCannotMakeFolder). nullopt: the job may go on.
+struct JobFolderRefusal {
+    std::string reason;
+    bool folderIsThere = false;  // it stands, but takes no new files
+};
+std::optional<JobFolderRefusal> jobFolderRefusal(const std::filesystem::path& outer, const std::filesystem::path& folder);
 
 // Makes folder, or takes the folder that is there, through the atomic writer's walk (the link
 // rule, files/atomic_file.h; on Windows a junction or a link there is refused and the folder held

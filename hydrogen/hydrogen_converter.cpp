@@ -1,5 +1,4 @@
 #include <filesystem>
-#include <system_error>
 
 #include "files/file_error.h"
 #include "files/messages.h"
@@ -12,15 +11,6 @@ namespace tembrola {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Whether a folder cannot be made because the user may not write where it goes (an installed kit):
-// the message then points to -o.
-bool notWritable(const std::string& reason) {
-    for (const std::errc error : {std::errc::permission_denied, std::errc::read_only_file_system, std::errc::operation_not_permitted}) {
-        if (reason == std::make_error_code(error).message()) return true;
-    }
-    return false;
-}
 
 // The kit's file, as messages name the kit.
 std::string kitFileOf(const std::string& kitFolder) { return fromFsPath(toFsPath(kitFolder) / toFsPath(kHydrogenKitFile)); }
@@ -94,20 +84,8 @@ std::optional<HydrogenKitPlan> HydrogenConverter::plan(const std::string& kitFol
 
     // A look at the places before anything is written, the same for the dry run: the folders, then
     // every file. Inside an output folder still to be made only the names can be looked at.
-    const fs::path outer = toFsPath(options_.outputFolder);
-    if (!options_.outputFolder.empty()) {
-        if (const std::optional<std::string> refusal = outputFolderRefusal(outer)) throw FileError(outer, *refusal, kCannotMakeFolder);
-    }
-    if (options_.outputFolder.empty() || fs::is_directory(outer)) {
-        if (const std::optional<std::string> refusal = outputFolderRefusal(toFsPath(folder))) {
-            if (notWritable(*refusal)) return refuse(soundFontFolderNotWritable(kitFolder, folder, *refusal));
-            throw FileError(toFsPath(folder), *refusal, kCannotMakeFolder);
-        }
-        if (fs::is_directory(toFsPath(folder))) {
-            if (const std::optional<std::string> refusal = folderWriteRefusal(toFsPath(folder)); refusal && notWritable(*refusal)) {
-                return refuse(soundFontFolderReadOnly(kitFolder, folder, *refusal));
-            }
-        }
+    if (const std::optional<JobFolderRefusal> refusal = jobFolderRefusal(toFsPath(options_.outputFolder), toFsPath(folder))) {
+        return refuse(refusal->folderIsThere ? folderCannotBeWritten(kitFolder, folder, refusal->reason) : folderCannotBeMade(kitFolder, folder, refusal->reason));
     }
     std::vector<fs::path> targets;
     for (const HydrogenWave& wave : plan.waves) targets.push_back(toFsPath(wave.decode.path));
@@ -129,8 +107,8 @@ int HydrogenConverter::convertKit(const std::string& kitFolder, std::size_t kit,
     try {
         makeOutputFolder(toFsPath(planned->outputFolder));
     } catch (const FileError& error) {
-        if (!notWritable(error.reason())) throw;
-        ui_.showMessage(soundFontFolderNotWritable(kitFolder, planned->outputFolder, error.reason()));
+        if (!isPermissionRefusal(error.reason())) throw;
+        ui_.showMessage(folderCannotBeMade(kitFolder, planned->outputFolder, error.reason()));
         return 1;
     }
 

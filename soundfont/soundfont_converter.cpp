@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
 
 #include "files/file_error.h"
 #include "files/messages.h"
@@ -12,20 +11,7 @@
 #include "wave/wave_file.h"
 
 namespace tembrola {
-namespace {
-
 namespace fs = std::filesystem;
-
-// Whether a folder cannot be made because the user may not write where it goes (the bank lies in a
-// shared folder): the message then points to -o.
-bool notWritable(const std::string& reason) {
-    for (const std::errc error : {std::errc::permission_denied, std::errc::read_only_file_system, std::errc::operation_not_permitted}) {
-        if (reason == std::make_error_code(error).message()) return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 SoundFontConverter::SoundFontConverter(JobUi& ui, SoundFontOptions options, FileWrittenHandler onFileWritten)
     : ui_(ui), options_(std::move(options)), onFileWritten_(std::move(onFileWritten)) {}
@@ -69,21 +55,8 @@ std::optional<SoundFontBankPlan> SoundFontConverter::plan(const std::string& ban
 
     // A look at the places before anything is written, the same for the dry run: the folders, then
     // every file. Inside an output folder still to be made only the names can be looked at.
-    const fs::path outer = toFsPath(options_.outputFolder);
-    if (!options_.outputFolder.empty()) {
-        if (const std::optional<std::string> refusal = outputFolderRefusal(outer)) throw FileError(outer, *refusal, kCannotMakeFolder);
-    }
-    if (options_.outputFolder.empty() || fs::is_directory(outer)) {
-        if (const std::optional<std::string> refusal = outputFolderRefusal(toFsPath(folder))) {
-            if (notWritable(*refusal)) return refuse(soundFontFolderNotWritable(bankPath, folder, *refusal));
-            throw FileError(toFsPath(folder), *refusal, kCannotMakeFolder);
-        }
-        // A folder that is there but takes no new files (made by someone else beside a shared bank).
-        if (fs::is_directory(toFsPath(folder))) {
-            if (const std::optional<std::string> refusal = folderWriteRefusal(toFsPath(folder)); refusal && notWritable(*refusal)) {
-                return refuse(soundFontFolderReadOnly(bankPath, folder, *refusal));
-            }
-        }
+    if (const std::optional<JobFolderRefusal> refusal = jobFolderRefusal(toFsPath(options_.outputFolder), toFsPath(folder))) {
+        return refuse(refusal->folderIsThere ? folderCannotBeWritten(bankPath, folder, refusal->reason) : folderCannotBeMade(bankPath, folder, refusal->reason));
     }
     std::vector<fs::path> targets;
     for (const PlannedWave& wave : plan.waves) targets.push_back(toFsPath(wave.path));
@@ -111,8 +84,8 @@ int SoundFontConverter::convertBank(const std::string& bankPath, std::size_t ban
     try {
         makeOutputFolder(toFsPath(planned->outputFolder));
     } catch (const FileError& error) {
-        if (!notWritable(error.reason())) throw;
-        ui_.showMessage(soundFontFolderNotWritable(bankPath, planned->outputFolder, error.reason()));
+        if (!isPermissionRefusal(error.reason())) throw;
+        ui_.showMessage(folderCannotBeMade(bankPath, planned->outputFolder, error.reason()));
         return 1;
     }
 
