@@ -9,6 +9,7 @@
 #include "files/messages.h"
 #include "files/path_text.h"
 #include "files/target_check.h"
+#include "instrument/instrument_plan.h"
 #include "soundfont/soundfont_conversion.h"
 
 namespace tembrola {
@@ -48,7 +49,7 @@ struct NotBeside {
 std::vector<NotBeside> banksNotConvertibleBeside(std::span<const std::string> bankPaths) {
     std::vector<NotBeside> found;
     for (std::size_t i = 0; i < bankPaths.size(); ++i) {
-        const std::string folder = soundFontOutputFolder(bankPaths[i], {});
+        const std::string folder = instrumentOutputFolder(bankPaths[i], {});
         std::optional<std::string> reason = outputFolderRefusal(toFsPath(folder));
         if (!reason && std::filesystem::is_directory(toFsPath(folder))) reason = folderWriteRefusal(toFsPath(folder));
         if (reason) found.push_back({i, folder, std::move(*reason)});
@@ -90,7 +91,7 @@ void runSoundFontBanks(JobUi& ui, std::span<const std::string> bankPaths, std::s
             kept.showMessage(error.what());
             ended = true;
         }
-        const std::string folder = soundFontOutputFolder(bank, outputFolders[i]);
+        const std::string folder = instrumentOutputFolder(bank, outputFolders[i]);
         const std::string line = converter.stopped() ? soundFontStoppedIn(bank, folder)
                                  : refused == 0      ? soundFontConvertedInto(bank, folder)
                                                      : soundFontNotConverted(bank);

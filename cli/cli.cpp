@@ -50,6 +50,7 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
     addKeymapCommand(app, context);
     addSoundFontCommand(app, context);
     addHydrogenCommand(app, context);
+    addSfzCommand(app, context);
 
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());

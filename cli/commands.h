@@ -28,5 +28,6 @@ void addAwaveCommand(CLI::App& app, CommandContext& context);
 void addKeymapCommand(CLI::App& app, CommandContext& context);
 void addSoundFontCommand(CLI::App& app, CommandContext& context);
 void addHydrogenCommand(CLI::App& app, CommandContext& context);
+void addSfzCommand(CLI::App& app, CommandContext& context);
 
 }  // namespace tembrola

@@ -90,7 +90,35 @@ void PlanListing::program(const PlannedProgram& program) {
     }
 }
 
-void PlanListing::report(const std::string& line) {
+void PlanListing::wave(const ListedWave& wave) {
+    std::vector<std::string> sources;
+    for (const std::string& name : wave.sources) sources.push_back(escapedText(name));
+    const WaveDescription& d = wave.description;
+    if (json_) {
+        nlohmann::json document = nlohmann::json::object();
+        setPathJson(document, "file", std::string(wave.path));
+        document["sampleName"] = wave.sampleName;
+        document["samples"] = sources;
+        document["frames"] = wave.frames;
+        document["rate"] = d.rate;
+        document["channels"] = d.channels;
+        document["mixed"] = wave.mixed;
+        document["unityNote"] = d.unityNote;
+        document["unityNoteName"] = noteJson(d.unityNote);
+        document["pitchFraction"] = d.pitchFraction;
+        document["loop"] = d.loop ? nlohmann::json{{"start", d.loop->start}, {"end", d.loop->end}} : nlohmann::json(nullptr);
+        out_ << jsonLine(document) << '\n';
+        return;
+    }
+    std::string names;
+    for (const std::string& name : sources) names += (names.empty() ? "" : (wave.mixed ? " + " : " | ")) + name;
+    out_ << wave.path << '\n' << "  samples     " << names << (wave.mixed ? " (mixed)" : "") << '\n';
+    out_ << "  frames      " << wave.frames << " at " << d.rate << " Hz, " << d.channels << (d.channels == 1 ? " channel" : " channels") << '\n';
+    out_ << "  unity note  " << unsigned{d.unityNote} << ", fraction 0x" << std::hex << d.pitchFraction << std::dec << '\n';
+    if (d.loop) out_ << "  loop        " << d.loop->start << ".." << d.loop->end << '\n';
+}
+
+void PlanListing::report(std::string_view line) {
     if (json_) {
         out_ << jsonLine(nlohmann::json{{"report", escapedText(line)}}) << '\n';
     } else {

@@ -2,13 +2,29 @@
 // What a dry run prints: each file a job would write, in the order it would write it, in the
 // layout of inspect (a path, then what the file holds), or as one JSON document per file.
 
+#include <cstdint>
 #include <iosfwd>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "programfile/output_plan.h"
 #include "wave/sound_file.h"
+#include "wave/wave_writer.h"
 
 namespace tembrola {
+
+// A new wave a job cuts from what it reads (a bank's samples, a sound): its file, its sample name,
+// the names of what it is made of (two halves of a pair mixed, or kept as two channels), and the
+// description it is written with.
+struct ListedWave {
+    std::string_view path;
+    std::string_view sampleName;
+    std::span<const std::string> sources;
+    bool mixed = false;
+    std::uint64_t frames = 0;
+    const WaveDescription& description;
+};
 
 class PlanListing {
 public:
@@ -17,8 +33,9 @@ public:
     void copy(const PlannedCopy& copy);
     void decode(const PlannedDecode& decode);
     void program(const PlannedProgram& program);
+    void wave(const ListedWave& wave);
     // A line of what the outputs leave out, after the files.
-    void report(const std::string& line);
+    void report(std::string_view line);
 
 private:
     std::ostream& out_;

@@ -1,5 +1,4 @@
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,35 +59,6 @@ int listPresets(const std::vector<std::string>& banks, CommandContext& context, 
     return status;
 }
 
-// The waves of a dry run, in the layout of the programs' listing.
-void listWave(std::ostream& out, bool json, const PlannedWave& wave) {
-    std::vector<std::string> sources;
-    for (const std::string& name : wave.sources) sources.push_back(escapedText(name));
-    const WaveDescription& d = wave.description;
-    if (json) {
-        nlohmann::json document = nlohmann::json::object();
-        setPathJson(document, "file", wave.path);
-        document["sampleName"] = wave.sampleName;
-        document["samples"] = sources;
-        document["frames"] = wave.frames;
-        document["rate"] = d.rate;
-        document["channels"] = d.channels;
-        document["mixed"] = wave.mixed;
-        document["unityNote"] = d.unityNote;
-        document["unityNoteName"] = noteJson(d.unityNote);
-        document["pitchFraction"] = d.pitchFraction;
-        document["loop"] = d.loop ? nlohmann::json{{"start", d.loop->start}, {"end", d.loop->end}} : nlohmann::json(nullptr);
-        out << jsonLine(document) << '\n';
-        return;
-    }
-    std::string names;
-    for (const std::string& name : sources) names += (names.empty() ? "" : (wave.mixed ? " + " : " | ")) + name;
-    out << wave.path << '\n' << "  samples     " << names << (wave.mixed ? " (mixed)" : "") << '\n';
-    out << "  frames      " << wave.frames << " at " << d.rate << " Hz, " << d.channels << (d.channels == 1 ? " channel" : " channels") << '\n';
-    out << "  unity note  " << unsigned{d.unityNote} << ", fraction 0x" << std::hex << d.pitchFraction << std::dec << '\n';
-    if (d.loop) out << "  loop        " << d.loop->start << ".." << d.loop->end << '\n';
-}
-
 }  // namespace
 
 // soundfont BANK...: each bank becomes a folder of programs (one per preset) and waves.
@@ -122,8 +92,8 @@ void addSoundFontCommand(CLI::App& app, CommandContext& context) {
         std::size_t refused = 0;
         if (request->dryRun) {
             PlanListing listing(context.out, request->json);
-            refused = planSoundFontBanks(ui, banks, request->options, [&context, &listing, request](const SoundFontBankPlan& plan) {
-                for (const PlannedWave& wave : plan.waves) listWave(context.out, request->json, wave);
+            refused = planSoundFontBanks(ui, banks, request->options, [&listing](const SoundFontBankPlan& plan) {
+                for (const PlannedWave& wave : plan.waves) listing.wave({wave.path, wave.sampleName, wave.sources, wave.mixed, wave.frames, wave.description});
                 for (const SoundFontProgramPlan& program : plan.programs) listing.program(program.program);
                 for (const std::string& line : plan.reports) listing.report(line);
             });

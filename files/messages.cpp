@@ -129,6 +129,17 @@ std::string zonesWithoutPoints(std::size_t count, std::string_view one, std::str
     return joined({number(count), " ", ofCount(count, one, many), ofCount(count, " plays no points and is", " play no points and are"), " left out"});
 }
 
+std::string sfzSoundMissing(std::string_view sound, std::string_view reason) {
+    return joined({"the sound ", shown(sound), " cannot be opened: ", reason});
+}
+std::string sfzSoundNotPcm16(std::string_view sound) {
+    return joined({"the sound ", shown(sound), " is not a 16-bit PCM WAV file (mono or stereo), which is all an instrument's sounds may be"});
+}
+std::string sfzInstrumentNote(std::string_view instrument, std::string_view what) { return joined({shown(instrument), ": ", what}); }
+std::string sfzLoopsClamped(std::size_t count) {
+    return joined({number(count), ofCount(count, " loop ends", " loops end"), " past the end of its sound and", ofCount(count, " is", " are"),
+                   " held at its last frame"});
+}
 std::string sfzAt(std::string_view file, std::size_t line, std::string_view what) { return joined({shown(file), ", line ", number(line), ": ", what}); }
 std::string sfzNotAnOpcode(std::string_view text) { return joined({shown(text), " is not an opcode: opcodes are written name=value"}); }
 std::string sfzBadValue(std::string_view opcode, std::string_view value, std::string_view what) {

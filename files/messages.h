@@ -192,6 +192,16 @@ inline constexpr std::string_view kSfzControllerGate =
 inline constexpr std::string_view kSfzControllerTrigger = "regions played by a controller rather than a key are left out";
 
 // Sounds that are not 16-bit PCM WAV files (FLAC, AIFF, Ogg ...), decoded into 16-bit waves.
+// The SFZ conversion: sounds that stop an instrument ("FILE, line N: WHAT", sfzAt, the line of the
+// region that asks for the sound), and what its program leaves out.
+std::string sfzSoundMissing(std::string_view sound, std::string_view reason);  // "the sound SOUND cannot be opened: REASON"
+std::string sfzSoundNotPcm16(std::string_view sound);  // not a 16-bit PCM WAV file: not read
+std::string sfzInstrumentNote(std::string_view instrument, std::string_view what);  // "INSTRUMENT: WHAT"
+inline constexpr std::string_view kSfzInstrumentKind = "Instrument";
+inline constexpr std::string_view kSfzRegionsOne = "region";
+inline constexpr std::string_view kSfzRegionsMany = "regions";
+std::string sfzLoopsClamped(std::size_t count);  // loops that end past their sound's end, held at its last frame
+
 inline constexpr std::string_view kCannotDecode = "Cannot decode";  // an action, as kCannotRead
 inline constexpr std::string_view kNoSoundDecoding =
     "this build of the program decodes no sounds: only 16-bit PCM WAV files can be taken";

@@ -16,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kProgramExtension = ".s3p";
+constexpr std::string_view kFolderSuffix = "_files";  // for an instrument named without an extension
 constexpr std::string_view kUnsafeCharacters = "<>:\"/\\|?*";
 constexpr char kSafeCharacter = '_';
 constexpr unsigned char kFirstPrintable = 0x20;
@@ -48,6 +49,12 @@ std::string layerName(const ProgramName& program) {
 }
 
 }  // namespace
+
+std::string instrumentOutputFolder(const std::string& path, const std::string& outputFolder) {
+    const fs::path file = toFsPath(path);
+    const fs::path name = file.has_extension() ? file.stem() : fs::path(file.filename()) += toFsPath(kFolderSuffix);
+    return fromFsPath((outputFolder.empty() ? file.parent_path() : toFsPath(outputFolder)) / name);
+}
 
 std::string fileSafeName(std::string_view name) {
     std::string safe;

@@ -43,6 +43,11 @@ struct LayerChoice {
     bool allLayers = false;
 };
 
+// The folder an instrument's outputs go to (a bank's, an instrument file's): its name without
+// extension beside it, or inside outputFolder; one named without an extension gets "_files" after
+// its name.
+std::string instrumentOutputFolder(const std::string& path, const std::string& outputFolder);
+
 // A name made safe for a file on Linux and Windows alike: <>:"/\|?* and control characters become
 // "_", trailing dots and blanks go, and a name Windows keeps for a device (CON, PRN, AUX, NUL,
 // COM1-9, LPT1-9, with any extension) gets "_" after that part.

@@ -65,10 +65,6 @@ struct SoundFontBankPlan {
     std::string failure;               // the bank is refused: nothing is written for it
 };
 
-// The folder a bank's outputs go to: its name without extension beside it, or inside
-// outputFolder; a bank named without an extension gets "_files" after its name.
-std::string soundFontOutputFolder(const std::string& bankPath, const std::string& outputFolder);
-
 // The plan of a bank that has been read; paths lie in outputFolder. Touches no file.
 SoundFontBankPlan planSoundFontBank(const SoundFontBank& bank, const std::string& outputFolder, const SoundFontOptions& options);
 

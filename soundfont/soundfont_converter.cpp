@@ -32,7 +32,7 @@ std::optional<SoundFontBankPlan> SoundFontConverter::plan(const std::string& ban
     };
     const SoundFontRead read = readSoundFontFile(toFsPath(bankPath));
     if (!read.bank) return refuse(read.failure);
-    const std::string folder = soundFontOutputFolder(bankPath, options_.outputFolder);
+    const std::string folder = instrumentOutputFolder(bankPath, options_.outputFolder);
     if (const std::optional<std::string> earlier = outputFolders_.refusal(toFsPath(folder))) return refuse(listingFolderTaken(bankPath, folder, *earlier));
     if (const std::optional<std::string> input = files_.refusal(toFsPath(folder))) return refuse(failedOn(kCannotMakeFolder, folder, *input));
     outputFolders_.add(toFsPath(folder), folderAlreadyTakenBy(bankPath));

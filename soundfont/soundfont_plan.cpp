@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,10 +14,8 @@
 namespace tembrola {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace sf2;
 
-constexpr std::string_view kFolderSuffix = "_files";  // for a bank named without an extension
 constexpr std::size_t kProgramNumberDigits = 3;
 constexpr std::int32_t kCentsPerSemitone = 100;
 constexpr std::string_view kPresetKind = "Preset";
@@ -238,12 +235,6 @@ bool presetMatches(std::string_view pattern, const SoundFontPreset& preset) {
         if (bankNumber && program) return preset.bank == *bankNumber && preset.program == *program;
     }
     return globMatches(pattern, preset.name);
-}
-
-std::string soundFontOutputFolder(const std::string& bankPath, const std::string& outputFolder) {
-    const fs::path bank = toFsPath(bankPath);
-    const fs::path name = bank.has_extension() ? bank.stem() : fs::path(bank.filename()) += toFsPath(kFolderSuffix);
-    return fromFsPath((outputFolder.empty() ? bank.parent_path() : toFsPath(outputFolder)) / name);
 }
 
 SoundFontBankPlan planSoundFontBank(const SoundFontBank& bank, const std::string& outputFolder, const SoundFontOptions& options) {

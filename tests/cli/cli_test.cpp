@@ -52,7 +52,7 @@ TEST(Cli, UsageErrorsExitTwoWithAOneLineHint) {
 }
 
 TEST(Cli, AWordThatIsNoSubcommandIsNamedWithTheSubcommands) {
-    const std::string kList = "the subcommands are kit, model, awave, inspect, keymap, soundfont, hydrogen (see tembrola-cli --help)\n";
+    const std::string kList = "the subcommands are kit, model, awave, inspect, keymap, soundfont, hydrogen, sfz (see tembrola-cli --help)\n";
     const std::vector<std::pair<std::vector<std::string>, std::string>> kCases = {
         {{"frob"}, "tembrola-cli: \"frob\" is not a subcommand; " + kList},
         {{"kits", "Drums"}, "tembrola-cli: \"kits\" is not a subcommand; " + kList},

@@ -1,0 +1,300 @@
+#include "sfz/sfz_conversion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "files/command_files.h"
+#include "files/file_error.h"
+#include "files/messages.h"
+#include "files/path_text.h"
+#include "files/target_check.h"
+#include "programfile/program_file.h"
+#include "sfz/sfz.h"
+#include "wave/wave_file.h"
+#include "wave/wave_layout.h"
+
+namespace tembrola {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int32_t kCentsPerSemitone = 100;
+constexpr std::uint8_t kDefaultRoot = 60;  // a sound without a sampler chunk, for pitch_keycenter=sample
+
+// A sound that regions play: its layout, read once however many regions play it.
+struct Sound {
+    std::string path;
+    WaveLayout layout;
+};
+
+std::uint8_t noteIn(std::int32_t key) { return static_cast<std::uint8_t>(std::clamp<std::int32_t>(key, 0, kHighestNote)); }
+
+// A region as a zone of the instrument, over its sound: the frames it plays [start, end), and the
+// loop (first and last frame) it plays them with.
+struct RegionSound {
+    std::uint64_t start = 0, end = 0;
+    std::optional<WaveLoop> loop;
+    bool loopClamped = false;
+};
+
+RegionSound regionSound(const SfzRegion& region, const WaveLayout& layout) {
+    RegionSound sound;
+    const std::uint64_t frames = layout.frames();
+    sound.start = std::min(region.offset, frames);
+    sound.end = region.end ? std::min(*region.end + 1, frames) : frames;
+    if (sound.end <= sound.start) return sound;
+    const bool loops = region.loopMode == SfzLoopMode::continuous || region.loopMode == SfzLoopMode::sustain ||
+                       (region.loopMode == SfzLoopMode::fromSound && layout.loop);
+    // Loop points the region does not give are the sound's own.
+    if (!loops || (!layout.loop && !(region.loopStart && region.loopEnd))) return sound;
+    const std::uint64_t first = region.loopStart.value_or(layout.loop ? layout.loop->start : 0);
+    const std::uint64_t last = region.loopEnd.value_or(layout.loop ? layout.loop->end : 0);
+    const std::uint64_t lastPlayed = sound.end - 1;
+    sound.loopClamped = last > lastPlayed;
+    const std::uint64_t loopStart = std::max(first, sound.start);
+    const std::uint64_t loopEnd = std::min(last, lastPlayed);
+    if (loopStart <= loopEnd) sound.loop = WaveLoop{static_cast<std::uint32_t>(loopStart - sound.start), static_cast<std::uint32_t>(loopEnd - sound.start)};
+    return sound;
+}
+
+// The zone of a region: its keys and velocities within 0..127 (keys outside them are outside the
+// program's keys too), and its root held within notes 0..127 with what lies beyond carried as tuning.
+InstrumentZone zoneOf(const SfzRegion& region, const WaveLayout& layout, const RegionSound& sound) {
+    InstrumentZone zone;
+    zone.keys = region.highKey < 0 ? NoteRange{0, 0} : NoteRange{noteIn(region.lowKey), noteIn(region.highKey)};
+    zone.velocities = {noteIn(region.lowVelocity), noteIn(region.highVelocity)};
+    zone.playsPoints = sound.end > sound.start;
+    const std::int32_t root = region.rootKey ? *region.rootKey : layout.unityNote.value_or(kDefaultRoot) + region.keyShift;
+    zone.root = noteIn(root);
+    zone.tuning = static_cast<std::int32_t>(std::lround(region.tune)) + kCentsPerSemitone * region.transpose - kCentsPerSemitone * (root - zone.root);
+    return zone;
+}
+
+std::string stemOf(const std::string& path) { return fromFsPath(toFsPath(path).stem()); }
+
+}  // namespace
+
+SfzPlan planSfzInstrument(const std::string& path, const std::string& outputFolder, const LayerChoice& layers) {
+    SfzPlan plan;
+    plan.instrumentPath = path;
+    plan.outputFolder = outputFolder;
+    const SfzRead read = readSfzFile(toFsPath(path));
+    if (!read.instrument) {
+        plan.failure = read.failure;
+        return plan;
+    }
+    const std::string name = stemOf(path);
+    for (const SfzReport& report : read.instrument->reports) plan.reports.push_back(report.text);
+
+    std::vector<Sound> sounds;
+    std::map<fs::path, std::size_t> soundOf;
+    std::vector<std::size_t> regionSoundIndex;
+    std::vector<RegionSound> played;
+    std::vector<InstrumentZone> zones;
+    std::size_t loopsClamped = 0;
+    for (const SfzRegion& region : read.instrument->regions) {
+        auto [at, isNew] = soundOf.try_emplace(region.sound, sounds.size());
+        if (isNew) {
+            const std::string soundPath = fromFsPath(region.sound);
+            std::string whyNot;
+            std::optional<WaveFile> file = WaveFile::open(region.sound, &whyNot);
+            if (!file) {
+                plan.failure = sfzAt(region.place.file, region.place.line, sfzSoundMissing(soundPath, whyNot));
+                return plan;
+            }
+            const std::optional<WaveLayout> layout = readWaveLayout(*file);
+            if (!layout || !layout->pcm16()) {
+                plan.failure = sfzAt(region.place.file, region.place.line, sfzSoundNotPcm16(soundPath));
+                return plan;
+            }
+            sounds.push_back({soundPath, *layout});
+        }
+        const Sound& sound = sounds[at->second];
+        regionSoundIndex.push_back(at->second);
+        played.push_back(regionSound(region, sound.layout));
+        zones.push_back(zoneOf(region, sound.layout, played.back()));
+    }
+
+    ZoneFindings findings;
+    SoundWaves waves;
+    std::vector<std::vector<PlannedKeygroup>> keygroupsOf;
+    std::vector<std::size_t> layerOf;
+    const std::vector<std::uint8_t> velocities = layerVelocities(zones, layers);
+    std::vector<bool> counted(zones.size(), false);  // a loop clamped is told once however many layers play it
+    for (std::size_t layer = 0; layer < velocities.size(); ++layer) {
+        std::vector<LaidSound> laid;
+        for (const ChosenZone& chosen : zonesAt(zones, velocities[layer], findings)) {
+            const RegionSound& sound = played[chosen.zone];
+            if (sound.loopClamped && !counted[chosen.zone]) ++loopsClamped;
+            counted[chosen.zone] = true;
+            ZoneSound key{regionSoundIndex[chosen.zone], sound.start, sound.end, std::nullopt, chosen.pitch.note, chosen.pitch.fraction, std::nullopt};
+            if (sound.loop) key.loop.emplace(sound.loop->start, sound.loop->end);
+            laid.push_back({chosen.keys, key, chosen.zone});
+        }
+        LaidProgram program = layKeygroups(laid, waves);
+        if (program.tooMany) {
+            const std::string shown = velocities.size() > 1 ? name + " " + std::to_string(layer) : name;
+            plan.reports.push_back(tooManyKeygroups(kSfzInstrumentKind, shown, program.keygroupsNeeded, kMaxProgramKeygroups));
+            continue;
+        }
+        if (program.keygroups.empty()) continue;
+        for (std::size_t tag : program.newWaveTags) {
+            const RegionSound& sound = played[tag];
+            const Sound& source = sounds[regionSoundIndex[tag]];
+            SfzWave& wave = plan.waves.emplace_back();
+            wave.sound = source.path;
+            wave.frames = sound.end - sound.start;
+            wave.offset = source.layout.dataOffset + source.layout.frameSize() * sound.start;
+            wave.description.rate = source.layout.rate;
+            wave.description.channels = source.layout.channels;
+            const ZoneSound& key = std::find_if(laid.begin(), laid.end(), [tag](const LaidSound& l) { return l.tag == tag; })->sound;
+            wave.description.unityNote = key.note;
+            wave.description.pitchFraction = key.fraction;
+            wave.description.loop = sound.loop;
+        }
+        keygroupsOf.push_back(std::move(program.keygroups));
+        layerOf.push_back(layer);
+    }
+    const auto add = [&](std::string_view what) { plan.reports.push_back(sfzInstrumentNote(name, what)); };
+    findings.kindLines(add);
+    findings.countLines(layers, {kSfzRegionsOne, kSfzRegionsMany}, add);
+    if (loopsClamped > 0) add(sfzLoopsClamped(loopsClamped));
+
+    // Names last, once every program and wave is known.
+    std::vector<std::string> soundNames;
+    for (const SfzWave& wave : plan.waves) soundNames.push_back(stemOf(wave.sound));
+    const std::vector<WaveName> named = waveNames(soundNames, outputFolder);
+    for (std::size_t w = 0; w < plan.waves.size(); ++w) {
+        plan.waves[w].sampleName = named[w].sampleName;
+        plan.waves[w].path = named[w].path;
+    }
+    const std::size_t programCount = keygroupsOf.size();
+    std::vector<ProgramName> layeredNames;
+    for (std::size_t layer : layerOf) layeredNames.push_back({name, layer, velocities.size()});
+    const std::vector<std::string> shownNames = programNames(layeredNames);
+    std::set<std::string> fileNames;
+    for (std::size_t i = 0; i < programCount; ++i) {
+        SfzProgramPlan& program = plan.programs.emplace_back();
+        std::vector<NamedKeygroup> keygroups;
+        for (const PlannedKeygroup& keygroup : keygroupsOf[i]) {
+            const SfzWave& wave = plan.waves[keygroup.wave];
+            keygroups.push_back({keygroup.keys, wave.sampleName, wave.description.unityNote});
+            program.keygroupWaves.push_back(keygroup.wave);
+        }
+        program.program = plannedProgram(programPath(outputFolder, name, layerOf[i], velocities.size(), fileNames), shownNames[i], keygroups);
+    }
+    return plan;
+}
+
+namespace {
+
+// One command's instruments: no instrument's output replaces an input or a file written for another.
+class SfzCommand {
+public:
+    SfzCommand(JobUi& ui, const SfzOptions& options, std::span<const std::string> paths) : ui_(ui), options_(options) {
+        for (const std::string& path : paths) files_.addInput(toFsPath(path));
+    }
+
+    // The plan with every output claimed and its places looked at; nullopt after the message that
+    // refuses it.
+    std::optional<SfzPlan> plan(const std::string& path) {
+        const auto refuse = [this](const std::string& message) -> std::optional<SfzPlan> {
+            ui_.showMessage(message);
+            return std::nullopt;
+        };
+        const std::string folder = instrumentOutputFolder(path, options_.outputFolder);
+        if (const std::optional<std::string> earlier = outputFolders_.refusal(toFsPath(folder))) return refuse(listingFolderTaken(path, folder, *earlier));
+        if (const std::optional<std::string> input = files_.refusal(toFsPath(folder))) return refuse(failedOn(kCannotMakeFolder, folder, *input));
+        outputFolders_.add(toFsPath(folder), folderAlreadyTakenBy(path));
+        SfzPlan plan = planSfzInstrument(path, folder, options_.layers);
+        if (!plan.failure.empty()) return refuse(plan.failure);
+        for (const SfzWave& wave : plan.waves) {
+            if (const std::optional<std::string> refusal = files_.claimOutput(toFsPath(wave.path), path)) return refuse(failedOn(kCannotWrite, wave.path, *refusal));
+        }
+        for (const SfzProgramPlan& program : plan.programs) {
+            if (const std::optional<std::string> refusal = files_.claimOutput(toFsPath(program.program.path), path)) {
+                return refuse(failedOn(kCannotWrite, program.program.path, *refusal));
+            }
+        }
+        const fs::path outer = toFsPath(options_.outputFolder);
+        if (!options_.outputFolder.empty()) {
+            if (const std::optional<std::string> refusal = outputFolderRefusal(outer)) throw FileError(outer, *refusal, kCannotMakeFolder);
+        }
+        if (options_.outputFolder.empty() || fs::is_directory(outer)) {
+            if (const std::optional<std::string> refusal = outputFolderRefusal(toFsPath(folder))) throw FileError(toFsPath(folder), *refusal, kCannotMakeFolder);
+        }
+        std::vector<fs::path> targets;
+        for (const SfzWave& wave : plan.waves) targets.push_back(toFsPath(wave.path));
+        for (const SfzProgramPlan& program : plan.programs) targets.push_back(toFsPath(program.program.path));
+        if (std::optional<TargetRefusal> refusal = firstTargetRefusal(targets, TargetNaming::derived, TargetFolder::madeByTheJob)) {
+            throw FileError(targets[refusal->target], refusal->reason);
+        }
+        return plan;
+    }
+
+private:
+    JobUi& ui_;
+    const SfzOptions& options_;
+    CommandFiles files_;
+    CommandFiles outputFolders_;
+};
+
+void writePlan(const SfzPlan& plan, const SfzOptions& options, JobUi& ui, const FileWrittenHandler& onFileWritten) {
+    if (!options.outputFolder.empty()) makeOutputFolder(toFsPath(options.outputFolder));
+    makeOutputFolder(toFsPath(plan.outputFolder));
+    const auto written = [&onFileWritten](const std::string& path) {
+        if (onFileWritten) onFileWritten(path);
+    };
+    for (const SfzWave& wave : plan.waves) {
+        std::optional<WaveFile> source = WaveFile::open(toFsPath(wave.sound));
+        if (!source) throw FileError(toFsPath(wave.sound), std::string(kCannotRead), kCannotRead);
+        const std::uint64_t frameSize = std::uint64_t{wave.description.channels} * sizeof(std::int16_t);
+        writeWave(toFsPath(wave.path), wave.description, *source, wave.offset, frameSize * wave.frames);
+        written(wave.path);
+    }
+    for (const SfzProgramPlan& program : plan.programs) {
+        writeProgramFile(toFsPath(program.program.path), program.program.image);
+        written(program.program.path);
+    }
+    if (!plan.reports.empty()) {
+        std::string text;
+        for (const std::string& line : plan.reports) text += (text.empty() ? "" : "\n") + line;
+        ui.showMessage(text);
+    }
+}
+
+}  // namespace
+
+std::size_t convertSfzInstruments(JobUi& ui, std::span<const std::string> paths, const SfzOptions& options, const FileWrittenHandler& onFileWritten) {
+    SfzCommand command(ui, options, paths);
+    std::size_t refused = 0;
+    for (const std::string& path : paths) {
+        const std::optional<SfzPlan> plan = command.plan(path);
+        if (!plan) {
+            ++refused;
+            continue;
+        }
+        writePlan(*plan, options, ui, onFileWritten);
+    }
+    return refused;
+}
+
+std::size_t planSfzInstruments(JobUi& ui, std::span<const std::string> paths, const SfzOptions& options, const SfzPlanHandler& onPlan) {
+    SfzCommand command(ui, options, paths);
+    std::size_t refused = 0;
+    for (const std::string& path : paths) {
+        const std::optional<SfzPlan> plan = command.plan(path);
+        if (!plan) {
+            ++refused;
+            continue;
+        }
+        onPlan(*plan);
+    }
+    return refused;
+}
+
+}  // namespace tembrola

@@ -1,0 +1,63 @@
+#pragma once
+// The SFZ conversion: each instrument file becomes a folder named after it, holding its program
+// (or one per velocity layer) and one wave per sound its regions play, cut from the sound as the
+// region plays it. The sounds are 16-bit PCM WAV files, copied a range at a time.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "instrument/instrument_plan.h"
+#include "jobui/job_ui.h"
+#include "programfile/output_plan.h"
+#include "wave/wave_writer.h"
+
+namespace tembrola {
+
+struct SfzOptions {
+    LayerChoice layers;
+    std::string outputFolder;  // empty: each instrument's folder lies beside it
+};
+
+// One wave: frames frames of a sound from its byte offset, in the sound's own layout.
+struct SfzWave {
+    std::string sampleName;  // 12 characters, unique in the instrument
+    std::string path;
+    std::string sound;
+    WaveDescription description;
+    std::uint64_t offset = 0;
+    std::uint64_t frames = 0;
+};
+
+struct SfzProgramPlan {
+    PlannedProgram program;
+    std::vector<std::size_t> keygroupWaves;  // into SfzPlan::waves
+};
+
+// What the conversion of one instrument writes, made before anything is written.
+struct SfzPlan {
+    std::string instrumentPath;
+    std::string outputFolder;
+    std::vector<SfzWave> waves;  // written first, so that every program finds its waves
+    std::vector<SfzProgramPlan> programs;
+    std::vector<std::string> reports;  // what the programs cannot carry: one line per kind
+    std::string failure;               // the instrument is refused: nothing is written for it
+};
+
+// The plan of the instrument at path, its files in outputFolder; reads the instrument and the
+// headers of its sounds, writes nothing.
+SfzPlan planSfzInstrument(const std::string& path, const std::string& outputFolder, const LayerChoice& layers);
+
+// Told each instrument's plan on a dry run.
+using SfzPlanHandler = std::function<void(const SfzPlan& plan)>;
+
+// Convert (or plan) the instruments in order; returns how many were refused, each after its
+// message. Throws FileError when a file cannot be written: that ends the whole command.
+std::size_t convertSfzInstruments(JobUi& ui, std::span<const std::string> paths, const SfzOptions& options,
+                                  const FileWrittenHandler& onFileWritten = {});
+std::size_t planSfzInstruments(JobUi& ui, std::span<const std::string> paths, const SfzOptions& options, const SfzPlanHandler& onPlan);
+
+}  // namespace tembrola
