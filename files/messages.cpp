@@ -132,8 +132,8 @@ std::string zonesWithoutPoints(std::size_t count, std::string_view one, std::str
 std::string sfzSoundMissing(std::string_view sound, std::string_view reason) {
     return joined({"the sound ", shown(sound), " cannot be opened: ", reason});
 }
-std::string sfzSoundNotPcm16(std::string_view sound) {
-    return joined({"the sound ", shown(sound), " is not a 16-bit PCM WAV file (mono or stereo), which is all an instrument's sounds may be"});
+std::string sfzSoundUndecodable(std::string_view sound, std::string_view reason) {
+    return joined({"the sound ", shown(sound), " cannot be decoded: ", reason});
 }
 std::string sfzInstrumentNote(std::string_view instrument, std::string_view what) { return joined({shown(instrument), ": ", what}); }
 std::string sfzLoopsClamped(std::size_t count) {

@@ -14,6 +14,8 @@
 #include "files/target_check.h"
 #include "programfile/program_file.h"
 #include "sfz/sfz.h"
+#include "wave/riff.h"
+#include "wave/sound_file.h"
 #include "wave/wave_file.h"
 #include "wave/wave_layout.h"
 
@@ -24,12 +26,48 @@ namespace fs = std::filesystem;
 
 constexpr std::int32_t kCentsPerSemitone = 100;
 constexpr std::uint8_t kDefaultRoot = 60;  // a sound without a sampler chunk, for pitch_keycenter=sample
+constexpr std::uint16_t kDecodedBits = 16;
+constexpr std::size_t kSkipPiece = 64 * 1024;  // decoded bytes before a wave's first frame, thrown away a piece at a time
 
-// A sound that regions play: its layout, read once however many regions play it.
+// A sound that regions play, read once however many regions play it: a 16-bit PCM WAV file is
+// copied from its data, any other sound decoded; the root and loop of a WAV file's sampler chunk
+// count in both.
 struct Sound {
     std::string path;
-    WaveLayout layout;
+    WaveLayout layout;  // of a decoded sound: its frames as 16-bit data from 0
+    bool decoded = false;
 };
+
+// The sound of a region, or the reason it cannot be had ("FILE, line N: ...").
+std::optional<Sound> soundOf(const SfzRegion& region, std::string& failure) {
+    Sound sound{fromFsPath(region.sound), {}, false};
+    const auto fail = [&](const std::string& what) -> std::optional<Sound> {
+        failure = sfzAt(region.place.file, region.place.line, what);
+        return std::nullopt;
+    };
+    std::string whyNot;
+    std::optional<WaveFile> file = WaveFile::open(region.sound, &whyNot);
+    if (!file) return fail(sfzSoundMissing(sound.path, whyNot));
+    const std::optional<WaveLayout> layout = readWaveLayout(*file);
+    if (layout && layout->pcm16()) {
+        sound.layout = *layout;
+        return sound;
+    }
+    const std::optional<SoundFormat> format = readSoundFormat(region.sound, whyNot);
+    if (!format) return fail(sfzSoundUndecodable(sound.path, whyNot));
+    if (const std::optional<std::string> refusal = decodeRefusal(*format)) return fail(sfzSoundUndecodable(sound.path, *refusal));
+    sound.decoded = true;
+    sound.layout.formatTag = riff::kPcmFormatTag;
+    sound.layout.bitsPerSample = kDecodedBits;
+    sound.layout.channels = format->channels;
+    sound.layout.rate = format->rate;
+    sound.layout.dataSize = format->frames * sound.layout.frameSize();
+    if (layout) {
+        sound.layout.unityNote = layout->unityNote;
+        sound.layout.loop = layout->loop;
+    }
+    return sound;
+}
 
 std::uint8_t noteIn(std::int32_t key) { return static_cast<std::uint8_t>(std::clamp<std::int32_t>(key, 0, kHighestNote)); }
 
@@ -91,27 +129,17 @@ SfzPlan planSfzInstrument(const std::string& path, const std::string& outputFold
     for (const SfzReport& report : read.instrument->reports) plan.reports.push_back(report.text);
 
     std::vector<Sound> sounds;
-    std::map<fs::path, std::size_t> soundOf;
+    std::map<fs::path, std::size_t> soundIndex;
     std::vector<std::size_t> regionSoundIndex;
     std::vector<RegionSound> played;
     std::vector<InstrumentZone> zones;
     std::size_t loopsClamped = 0;
     for (const SfzRegion& region : read.instrument->regions) {
-        auto [at, isNew] = soundOf.try_emplace(region.sound, sounds.size());
+        auto [at, isNew] = soundIndex.try_emplace(region.sound, sounds.size());
         if (isNew) {
-            const std::string soundPath = fromFsPath(region.sound);
-            std::string whyNot;
-            std::optional<WaveFile> file = WaveFile::open(region.sound, &whyNot);
-            if (!file) {
-                plan.failure = sfzAt(region.place.file, region.place.line, sfzSoundMissing(soundPath, whyNot));
-                return plan;
-            }
-            const std::optional<WaveLayout> layout = readWaveLayout(*file);
-            if (!layout || !layout->pcm16()) {
-                plan.failure = sfzAt(region.place.file, region.place.line, sfzSoundNotPcm16(soundPath));
-                return plan;
-            }
-            sounds.push_back({soundPath, *layout});
+            std::optional<Sound> sound = soundOf(region, plan.failure);
+            if (!sound) return plan;
+            sounds.push_back(std::move(*sound));
         }
         const Sound& sound = sounds[at->second];
         regionSoundIndex.push_back(at->second);
@@ -147,6 +175,7 @@ SfzPlan planSfzInstrument(const std::string& path, const std::string& outputFold
             const Sound& source = sounds[regionSoundIndex[tag]];
             SfzWave& wave = plan.waves.emplace_back();
             wave.sound = source.path;
+            wave.decoded = source.decoded;
             wave.frames = sound.end - sound.start;
             wave.offset = source.layout.dataOffset + source.layout.frameSize() * sound.start;
             wave.description.rate = source.layout.rate;
@@ -243,6 +272,24 @@ private:
     CommandFiles outputFolders_;
 };
 
+// A decoded sound's frames from the wave's offset: the decoded bytes before them are thrown away.
+void writeDecodedPart(const SfzWave& wave, std::uint64_t length) {
+    std::string whyNot;
+    std::optional<SoundFile> sound = SoundFile::open(toFsPath(wave.sound), whyNot);
+    if (!sound) throw FileError(toFsPath(wave.sound), whyNot, kCannotDecode);
+    const SampleStream all = sound->pcm16();
+    std::uint64_t skip = wave.offset;
+    const SampleProducer produce = [&all, &skip](std::span<std::uint8_t> piece) {
+        std::vector<std::uint8_t> thrown;
+        for (; skip > 0; skip -= thrown.size()) {
+            thrown.resize(static_cast<std::size_t>(std::min<std::uint64_t>(skip, kSkipPiece)));
+            if (!all.produce(thrown)) return false;
+        }
+        return all.produce(piece);
+    };
+    writeWave(toFsPath(wave.path), wave.description, SampleStream{length, produce});
+}
+
 void writePlan(const SfzPlan& plan, const SfzOptions& options, JobUi& ui, const FileWrittenHandler& onFileWritten) {
     if (!options.outputFolder.empty()) makeOutputFolder(toFsPath(options.outputFolder));
     makeOutputFolder(toFsPath(plan.outputFolder));
@@ -250,10 +297,14 @@ void writePlan(const SfzPlan& plan, const SfzOptions& options, JobUi& ui, const 
         if (onFileWritten) onFileWritten(path);
     };
     for (const SfzWave& wave : plan.waves) {
-        std::optional<WaveFile> source = WaveFile::open(toFsPath(wave.sound));
-        if (!source) throw FileError(toFsPath(wave.sound), std::string(kCannotRead), kCannotRead);
-        const std::uint64_t frameSize = std::uint64_t{wave.description.channels} * sizeof(std::int16_t);
-        writeWave(toFsPath(wave.path), wave.description, *source, wave.offset, frameSize * wave.frames);
+        const std::uint64_t length = std::uint64_t{wave.description.channels} * sizeof(std::int16_t) * wave.frames;
+        if (wave.decoded) {
+            writeDecodedPart(wave, length);
+        } else {
+            std::optional<WaveFile> source = WaveFile::open(toFsPath(wave.sound));
+            if (!source) throw FileError(toFsPath(wave.sound), std::string(kSfzSoundChanged), kCannotRead);
+            writeWave(toFsPath(wave.path), wave.description, *source, wave.offset, length);
+        }
         written(wave.path);
     }
     for (const SfzProgramPlan& program : plan.programs) {

@@ -1,7 +1,7 @@
 #pragma once
 // The SFZ conversion: each instrument file becomes a folder named after it, holding its program
 // (or one per velocity layer) and one wave per sound its regions play, cut from the sound as the
-// region plays it. The sounds are 16-bit PCM WAV files, copied a range at a time.
+// region plays it: a range of a 16-bit PCM WAV file copied, any other sound decoded.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +22,8 @@ struct SfzOptions {
     std::string outputFolder;  // empty: each instrument's folder lies beside it
 };
 
-// One wave: frames frames of a sound from its byte offset, in the sound's own layout.
+// One wave: frames frames of a sound from offset, a byte of the file of a 16-bit PCM WAV sound or
+// of the 16-bit frames decoded from any other.
 struct SfzWave {
     std::string sampleName;  // 12 characters, unique in the instrument
     std::string path;
@@ -30,6 +31,7 @@ struct SfzWave {
     WaveDescription description;
     std::uint64_t offset = 0;
     std::uint64_t frames = 0;
+    bool decoded = false;
 };
 
 struct SfzProgramPlan {

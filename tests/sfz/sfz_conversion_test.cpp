@@ -128,8 +128,8 @@ TEST(SfzConversion, SoundsThatCannotBeTakenStopTheInstrument) {
     };
     const Case cases[] = {
         {"missing", {}, " cannot be opened: "},
-        {"24-bit", buildWave({formatChunk(44100, 1, 24), dataChunk(std::vector<std::uint8_t>(30))}), " is not a 16-bit PCM WAV file"},
-        {"not a wave", std::vector<std::uint8_t>(64, 'x'), " is not a 16-bit PCM WAV file"},
+        {"not a sound", std::vector<std::uint8_t>(64, 'x'), " cannot be decoded: "},
+        {"three channels", buildWave({formatChunk(44100, 3, 16), dataChunk(std::vector<std::uint8_t>(60))}), " cannot be decoded: "},
     };
     for (const Case& c : cases) {
         TempDir dir;
