@@ -290,13 +290,19 @@ void writeDecodedPart(const SfzWave& wave, std::uint64_t length) {
     writeWave(toFsPath(wave.path), wave.description, SampleStream{length, produce});
 }
 
-void writePlan(const SfzPlan& plan, const SfzOptions& options, JobUi& ui, const FileWrittenHandler& onFileWritten) {
+// Writes the plan, telling the progress of each file: progress names the instrument of the command.
+void writePlan(const SfzPlan& plan, const SfzOptions& options, JobUi& ui, ConversionProgress progress, const FileWrittenHandler& onFileWritten) {
     if (!options.outputFolder.empty()) makeOutputFolder(toFsPath(options.outputFolder));
     makeOutputFolder(toFsPath(plan.outputFolder));
     const auto written = [&onFileWritten](const std::string& path) {
         if (onFileWritten) onFileWritten(path);
     };
+    progress.waveCount = plan.waves.size();
     for (const SfzWave& wave : plan.waves) {
+        ++progress.wave;
+        progress.step = ConversionStep::copyingWave;
+        progress.item = wave.sampleName;
+        ui.showProgress(progress);
         const std::uint64_t length = std::uint64_t{wave.description.channels} * sizeof(std::int16_t) * wave.frames;
         if (wave.decoded) {
             writeDecodedPart(wave, length);
@@ -308,6 +314,9 @@ void writePlan(const SfzPlan& plan, const SfzOptions& options, JobUi& ui, const 
         written(wave.path);
     }
     for (const SfzProgramPlan& program : plan.programs) {
+        progress.step = ConversionStep::writingProgram;
+        progress.item = program.program.path;
+        ui.showProgress(progress);
         writeProgramFile(toFsPath(program.program.path), program.program.image);
         written(program.program.path);
     }
@@ -323,13 +332,17 @@ void writePlan(const SfzPlan& plan, const SfzOptions& options, JobUi& ui, const 
 std::size_t convertSfzInstruments(JobUi& ui, std::span<const std::string> paths, const SfzOptions& options, const FileWrittenHandler& onFileWritten) {
     SfzCommand command(ui, options, paths);
     std::size_t refused = 0;
+    ConversionProgress progress;
+    progress.listingCount = paths.size();
     for (const std::string& path : paths) {
+        ++progress.listing;
+        ui.showProgress(progress);
         const std::optional<SfzPlan> plan = command.plan(path);
         if (!plan) {
             ++refused;
             continue;
         }
-        writePlan(*plan, options, ui, onFileWritten);
+        writePlan(*plan, options, ui, progress, onFileWritten);
     }
     return refused;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "files/path_text.h"
@@ -157,6 +158,16 @@ TEST(InstrumentKeygroups, AtMost99AndARefusedProgramAddsNoWave) {
 }
 
 // ---- names ----
+
+TEST(InstrumentNames, OutputFolderNamedAfterTheInstrument) {
+    const std::tuple<std::string, std::string, std::filesystem::path> cases[] = {
+        {"sounds/Piano.sfz", "", std::filesystem::path("sounds") / "Piano"},
+        {"sounds/Piano.sfz", "out", std::filesystem::path("out") / "Piano"},
+        {"sounds/Piano", "", std::filesystem::path("sounds") / "Piano_files"},  // never the instrument's own name
+        {"Bank.v2.sf2", "", "Bank.v2"},
+    };
+    for (const auto& [path, outputFolder, expected] : cases) EXPECT_EQ(toFsPath(instrumentOutputFolder(path, outputFolder)), expected) << path;
+}
 
 TEST(InstrumentNames, ProgramFilesNumberedWhileTaken) {
     std::set<std::string> taken;

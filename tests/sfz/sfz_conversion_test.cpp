@@ -90,6 +90,13 @@ TEST(SfzConversion, RegionsBecomeKeygroupsOverWavesCutAsTheyPlay) {
     EXPECT_EQ(keygroupBytes(program, 1, kKeyLowByte, 2), (std::vector<int>{48, 120}));
     EXPECT_EQ(sampleNameCodes(program, 1), samplerCodes("HIGH        "));
 
+    // The progress names each file as it is written.
+    std::vector<std::string> items;
+    for (const ConversionProgress& p : ui.progress) {
+        if (p.step != ConversionStep::readingListing) items.push_back(p.item);
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"LOW         ", "HIGH        ", fromFsPath(dir / "Keys" / "Keys.s3p")}));
+
     ASSERT_EQ(ui.messages.size(), 1u);  // the reports, in one message
     EXPECT_NE(ui.messages[0].find("Keys: 1 key range is cut to keys 24..120"), std::string::npos) << ui.messages[0];
     EXPECT_NE(ui.messages[0].find("Keys: 1 loop ends past the end of its sound"), std::string::npos) << ui.messages[0];
