@@ -249,12 +249,8 @@ public:
                 return refuse(failedOn(kCannotWrite, program.program.path, *refusal));
             }
         }
-        const fs::path outer = toFsPath(options_.outputFolder);
-        if (!options_.outputFolder.empty()) {
-            if (const std::optional<std::string> refusal = outputFolderRefusal(outer)) throw FileError(outer, *refusal, kCannotMakeFolder);
-        }
-        if (options_.outputFolder.empty() || fs::is_directory(outer)) {
-            if (const std::optional<std::string> refusal = outputFolderRefusal(toFsPath(folder))) throw FileError(toFsPath(folder), *refusal, kCannotMakeFolder);
+        if (const std::optional<JobFolderRefusal> refusal = jobFolderRefusal(toFsPath(options_.outputFolder), toFsPath(folder))) {
+            return refuse(refusal->folderIsThere ? folderCannotBeWritten(path, folder, refusal->reason) : folderCannotBeMade(path, folder, refusal->reason));
         }
         std::vector<fs::path> targets;
         for (const SfzWave& wave : plan.waves) targets.push_back(toFsPath(wave.path));
@@ -291,9 +287,16 @@ void writeDecodedPart(const SfzWave& wave, std::uint64_t length) {
 }
 
 // Writes the plan, telling the progress of each file: progress names the instrument of the command.
-void writePlan(const SfzPlan& plan, const SfzOptions& options, JobUi& ui, ConversionProgress progress, const FileWrittenHandler& onFileWritten) {
+// false: the instrument's folder cannot be made where the user may not write, after the message.
+bool writePlan(const SfzPlan& plan, const SfzOptions& options, JobUi& ui, ConversionProgress progress, const FileWrittenHandler& onFileWritten) {
     if (!options.outputFolder.empty()) makeOutputFolder(toFsPath(options.outputFolder));
-    makeOutputFolder(toFsPath(plan.outputFolder));
+    try {
+        makeOutputFolder(toFsPath(plan.outputFolder));
+    } catch (const FileError& error) {
+        if (!isPermissionRefusal(error.reason())) throw;
+        ui.showMessage(folderCannotBeMade(plan.instrumentPath, plan.outputFolder, error.reason()));
+        return false;
+    }
     const auto written = [&onFileWritten](const std::string& path) {
         if (onFileWritten) onFileWritten(path);
     };
@@ -325,6 +328,7 @@ void writePlan(const SfzPlan& plan, const SfzOptions& options, JobUi& ui, Conver
         for (const std::string& line : plan.reports) text += (text.empty() ? "" : "\n") + line;
         ui.showMessage(text);
     }
+    return true;
 }
 
 }  // namespace
@@ -342,7 +346,7 @@ std::size_t convertSfzInstruments(JobUi& ui, std::span<const std::string> paths,
             ++refused;
             continue;
         }
-        writePlan(*plan, options, ui, progress, onFileWritten);
+        if (!writePlan(*plan, options, ui, progress, onFileWritten)) ++refused;
     }
     return refused;
 }

@@ -1,5 +1,6 @@
-// The SFZ conversion of sounds that are decoded: Linux builds always decode (libsndfile is required
-// there), a Windows build only where it has the library.
+// The SFZ conversion of sounds that are decoded (Linux builds always decode: libsndfile is required
+// there, a Windows build has it only where it was built with it), and of an instrument whose
+// folder the user may not make (/sys stops root as well, so the test runs under CI's root too).
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,20 @@ TEST(SfzDecodedSounds, A24BitWaveIsDecodedFromTheRegionsOffsetWithItsOwnRoot) {
         EXPECT_EQ(wave.at(at), 0) << f;
         EXPECT_EQ(wave.at(at + 1), 5 + f) << f;
     }
+}
+
+TEST(SfzConversionFolders, AFolderThatCannotBeMadeNamesTheOutputOption) {
+    TempDir dir;
+    writeBytes(dir / "tone.wav", plainWave());
+    writeText(dir / "Tone.sfz", "<region> sample=tone.wav\n");
+    const std::vector<std::string> paths{fromFsPath(dir / "Tone.sfz")};
+    SfzOptions options;
+    options.outputFolder = "/sys";
+    RecordingUi ui;
+    EXPECT_EQ(convertSfzInstruments(ui, paths, options), 1u);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].starts_with("Cannot convert " + paths[0] + ": its folder /sys/Tone cannot be made (")) << ui.messages[0];
+    EXPECT_TRUE(ui.messages[0].ends_with("); name a folder you may write with -o FOLDER")) << ui.messages[0];
 }
 
 }  // namespace
