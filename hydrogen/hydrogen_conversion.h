@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "files/command_files.h"
+#include "instrument/instrument_outputs.h"
 #include "hydrogen/hydrogen_kit.h"
 #include "instrument/instrument_plan.h"
 #include "jobui/job_ui.h"
@@ -84,8 +84,7 @@ private:
     JobUi& ui_;
     HydrogenOptions options_;
     FileWrittenHandler onFileWritten_;
-    CommandFiles files_;
-    CommandFiles outputFolders_;
+    InstrumentOutputs outputs_;
 };
 
 // Convert (or plan) the kits in order; returns how many were refused. Throws FileError.

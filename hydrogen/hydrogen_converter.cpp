@@ -3,7 +3,6 @@
 #include "files/file_error.h"
 #include "files/messages.h"
 #include "files/path_text.h"
-#include "files/target_check.h"
 #include "hydrogen/hydrogen_conversion.h"
 #include "programfile/program_file.h"
 
@@ -22,13 +21,13 @@ HydrogenConverter::HydrogenConverter(JobUi& ui, HydrogenOptions options, FileWri
 
 void HydrogenConverter::readsKits(std::span<const std::string> kitFolders) {
     for (const std::string& kitFolder : kitFolders) {
-        files_.addInput(toFsPath(kitFolder));
-        files_.addInput(toFsPath(kitFileOf(kitFolder)));
+        outputs_.addInput(toFsPath(kitFolder));
+        outputs_.addInput(toFsPath(kitFileOf(kitFolder)));
         // A kit that cannot be read is refused when its turn comes; its sounds are unknown till then.
         const HydrogenKitRead read = readHydrogenKit(toFsPath(kitFolder));
         if (!read.kit) continue;
         for (const HydrogenInstrument& instrument : read.kit->instruments) {
-            for (const HydrogenLayer& layer : instrument.layers) files_.addInput(layer.sound);
+            for (const HydrogenLayer& layer : instrument.layers) outputs_.addInput(layer.sound);
         }
     }
 }
@@ -48,9 +47,7 @@ std::optional<HydrogenKitPlan> HydrogenConverter::plan(const std::string& kitFol
     if (!read.kit) return refuse(read.failure);
     const HydrogenKit& kit = *read.kit;
     const std::string folder = hydrogenOutputFolder(kit, options_.outputFolder);
-    if (const std::optional<std::string> earlier = outputFolders_.refusal(toFsPath(folder))) return refuse(listingFolderTaken(kitFolder, folder, *earlier));
-    if (const std::optional<std::string> input = files_.refusal(toFsPath(folder))) return refuse(failedOn(kCannotMakeFolder, folder, *input));
-    outputFolders_.add(toFsPath(folder), folderAlreadyTakenBy(kitFolder));
+    if (const std::optional<std::string> taken = outputs_.takeFolder(kitFolder, folder)) return refuse(*taken);
 
     HydrogenKitPlan plan = planHydrogenKit(kit, folder, options_);
     plan.kitFolder = kitFolder;
@@ -72,27 +69,10 @@ std::optional<HydrogenKitPlan> HydrogenConverter::plan(const std::string& kitFol
         wave.description.rate = format->rate;
         wave.description.channels = format->channels;
     }
-    // Every output is claimed before the first is written: a kit that would write over an input or
-    // over a file written for another kit writes nothing.
-    const auto claim = [&](const std::string& path) { return files_.claimOutput(toFsPath(path), kitFolder); };
-    for (const HydrogenWave& wave : plan.waves) {
-        if (const std::optional<std::string> refusal = claim(wave.decode.path)) return refuse(failedOn(kCannotWrite, wave.decode.path, *refusal));
-    }
-    for (const HydrogenProgramPlan& program : plan.programs) {
-        if (const std::optional<std::string> refusal = claim(program.program.path)) return refuse(failedOn(kCannotWrite, program.program.path, *refusal));
-    }
-
-    // A look at the places before anything is written, the same for the dry run: the folders, then
-    // every file. Inside an output folder still to be made only the names can be looked at.
-    if (const std::optional<JobFolderRefusal> refusal = jobFolderRefusal(toFsPath(options_.outputFolder), toFsPath(folder))) {
-        return refuse(refusal->folderIsThere ? folderCannotBeWritten(kitFolder, folder, refusal->reason) : folderCannotBeMade(kitFolder, folder, refusal->reason));
-    }
-    std::vector<fs::path> targets;
-    for (const HydrogenWave& wave : plan.waves) targets.push_back(toFsPath(wave.decode.path));
-    for (const HydrogenProgramPlan& program : plan.programs) targets.push_back(toFsPath(program.program.path));
-    if (std::optional<TargetRefusal> refusal = firstTargetRefusal(targets, TargetNaming::derived, TargetFolder::madeByTheJob)) {
-        throw FileError(targets[refusal->target], refusal->reason);
-    }
+    std::vector<std::string> paths;
+    for (const HydrogenWave& wave : plan.waves) paths.push_back(wave.decode.path);
+    for (const HydrogenProgramPlan& program : plan.programs) paths.push_back(program.program.path);
+    if (const std::optional<std::string> refusal = outputs_.claimAndLook(kitFolder, options_.outputFolder, folder, paths)) return refuse(*refusal);
     return plan;
 }
 
@@ -103,14 +83,7 @@ int HydrogenConverter::convertKit(const std::string& kitFolder, std::size_t kit,
     ui_.showProgress(progress);
     const std::optional<HydrogenKitPlan> planned = plan(kitFolder);
     if (!planned) return 1;
-    if (!options_.outputFolder.empty()) makeOutputFolder(toFsPath(options_.outputFolder));
-    try {
-        makeOutputFolder(toFsPath(planned->outputFolder));
-    } catch (const FileError& error) {
-        if (!isPermissionRefusal(error.reason())) throw;
-        ui_.showMessage(folderCannotBeMade(kitFolder, planned->outputFolder, error.reason()));
-        return 1;
-    }
+    if (!makeInstrumentFolder(ui_, kitFolder, options_.outputFolder, planned->outputFolder)) return 1;
 
     progress.waveCount = planned->waves.size();
     for (const HydrogenWave& wave : planned->waves) {

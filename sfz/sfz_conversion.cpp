@@ -7,11 +7,10 @@
 #include <optional>
 #include <set>
 
-#include "files/command_files.h"
 #include "files/file_error.h"
 #include "files/messages.h"
 #include "files/path_text.h"
-#include "files/target_check.h"
+#include "instrument/instrument_outputs.h"
 #include "programfile/program_file.h"
 #include "sfz/sfz.h"
 #include "wave/riff.h"
@@ -225,7 +224,7 @@ namespace {
 class SfzCommand {
 public:
     SfzCommand(JobUi& ui, const SfzOptions& options, std::span<const std::string> paths) : ui_(ui), options_(options) {
-        for (const std::string& path : paths) files_.addInput(toFsPath(path));
+        for (const std::string& path : paths) outputs_.addInput(toFsPath(path));
     }
 
     // The plan with every output claimed and its places looked at; nullopt after the message that
@@ -236,36 +235,20 @@ public:
             return std::nullopt;
         };
         const std::string folder = instrumentOutputFolder(path, options_.outputFolder);
-        if (const std::optional<std::string> earlier = outputFolders_.refusal(toFsPath(folder))) return refuse(listingFolderTaken(path, folder, *earlier));
-        if (const std::optional<std::string> input = files_.refusal(toFsPath(folder))) return refuse(failedOn(kCannotMakeFolder, folder, *input));
-        outputFolders_.add(toFsPath(folder), folderAlreadyTakenBy(path));
+        if (const std::optional<std::string> taken = outputs_.takeFolder(path, folder)) return refuse(*taken);
         SfzPlan plan = planSfzInstrument(path, folder, options_.layers);
         if (!plan.failure.empty()) return refuse(plan.failure);
-        for (const SfzWave& wave : plan.waves) {
-            if (const std::optional<std::string> refusal = files_.claimOutput(toFsPath(wave.path), path)) return refuse(failedOn(kCannotWrite, wave.path, *refusal));
-        }
-        for (const SfzProgramPlan& program : plan.programs) {
-            if (const std::optional<std::string> refusal = files_.claimOutput(toFsPath(program.program.path), path)) {
-                return refuse(failedOn(kCannotWrite, program.program.path, *refusal));
-            }
-        }
-        if (const std::optional<JobFolderRefusal> refusal = jobFolderRefusal(toFsPath(options_.outputFolder), toFsPath(folder))) {
-            return refuse(refusal->folderIsThere ? folderCannotBeWritten(path, folder, refusal->reason) : folderCannotBeMade(path, folder, refusal->reason));
-        }
-        std::vector<fs::path> targets;
-        for (const SfzWave& wave : plan.waves) targets.push_back(toFsPath(wave.path));
-        for (const SfzProgramPlan& program : plan.programs) targets.push_back(toFsPath(program.program.path));
-        if (std::optional<TargetRefusal> refusal = firstTargetRefusal(targets, TargetNaming::derived, TargetFolder::madeByTheJob)) {
-            throw FileError(targets[refusal->target], refusal->reason);
-        }
+        std::vector<std::string> outputs;
+        for (const SfzWave& wave : plan.waves) outputs.push_back(wave.path);
+        for (const SfzProgramPlan& program : plan.programs) outputs.push_back(program.program.path);
+        if (const std::optional<std::string> refusal = outputs_.claimAndLook(path, options_.outputFolder, folder, outputs)) return refuse(*refusal);
         return plan;
     }
 
 private:
     JobUi& ui_;
     const SfzOptions& options_;
-    CommandFiles files_;
-    CommandFiles outputFolders_;
+    InstrumentOutputs outputs_;
 };
 
 // A decoded sound's frames from the wave's offset: the decoded bytes before them are thrown away.
@@ -289,14 +272,7 @@ void writeDecodedPart(const SfzWave& wave, std::uint64_t length) {
 // Writes the plan, telling the progress of each file: progress names the instrument of the command.
 // false: the instrument's folder cannot be made where the user may not write, after the message.
 bool writePlan(const SfzPlan& plan, const SfzOptions& options, JobUi& ui, ConversionProgress progress, const FileWrittenHandler& onFileWritten) {
-    if (!options.outputFolder.empty()) makeOutputFolder(toFsPath(options.outputFolder));
-    try {
-        makeOutputFolder(toFsPath(plan.outputFolder));
-    } catch (const FileError& error) {
-        if (!isPermissionRefusal(error.reason())) throw;
-        ui.showMessage(folderCannotBeMade(plan.instrumentPath, plan.outputFolder, error.reason()));
-        return false;
-    }
+    if (!makeInstrumentFolder(ui, plan.instrumentPath, options.outputFolder, plan.outputFolder)) return false;
     const auto written = [&onFileWritten](const std::string& path) {
         if (onFileWritten) onFileWritten(path);
     };

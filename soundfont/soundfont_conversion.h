@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "files/command_files.h"
+#include "instrument/instrument_outputs.h"
 #include "instrument/instrument_plan.h"
 #include "jobui/job_ui.h"
 #include "programfile/output_plan.h"
@@ -97,8 +97,7 @@ private:
     JobUi& ui_;
     SoundFontOptions options_;
     FileWrittenHandler onFileWritten_;
-    CommandFiles files_;
-    CommandFiles outputFolders_;
+    InstrumentOutputs outputs_;
     bool stopped_ = false;
 };
 

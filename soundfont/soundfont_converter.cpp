@@ -6,7 +6,6 @@
 #include "files/file_error.h"
 #include "files/messages.h"
 #include "files/path_text.h"
-#include "files/target_check.h"
 #include "programfile/program_file.h"
 #include "wave/wave_file.h"
 
@@ -17,7 +16,7 @@ SoundFontConverter::SoundFontConverter(JobUi& ui, SoundFontOptions options, File
     : ui_(ui), options_(std::move(options)), onFileWritten_(std::move(onFileWritten)) {}
 
 void SoundFontConverter::readsBanks(std::span<const std::string> bankPaths) {
-    for (const std::string& bankPath : bankPaths) files_.addInput(toFsPath(bankPath));
+    for (const std::string& bankPath : bankPaths) outputs_.addInput(toFsPath(bankPath));
 }
 
 void SoundFontConverter::written(const std::string& path) {
@@ -33,9 +32,7 @@ std::optional<SoundFontBankPlan> SoundFontConverter::plan(const std::string& ban
     const SoundFontRead read = readSoundFontFile(toFsPath(bankPath));
     if (!read.bank) return refuse(read.failure);
     const std::string folder = instrumentOutputFolder(bankPath, options_.outputFolder);
-    if (const std::optional<std::string> earlier = outputFolders_.refusal(toFsPath(folder))) return refuse(listingFolderTaken(bankPath, folder, *earlier));
-    if (const std::optional<std::string> input = files_.refusal(toFsPath(folder))) return refuse(failedOn(kCannotMakeFolder, folder, *input));
-    outputFolders_.add(toFsPath(folder), folderAlreadyTakenBy(bankPath));
+    if (const std::optional<std::string> taken = outputs_.takeFolder(bankPath, folder)) return refuse(*taken);
 
     SoundFontBankPlan plan = planSoundFontBank(*read.bank, folder, options_);
     plan.bankPath = bankPath;
@@ -43,27 +40,10 @@ std::optional<SoundFontBankPlan> SoundFontConverter::plan(const std::string& ban
         std::none_of(read.bank->presets.begin(), read.bank->presets.end(), [this](const SoundFontPreset& p) { return presetMatches(options_.presetPattern, p); })) {
         return refuse(soundFontNoPresetMatches(bankPath, options_.presetPattern));
     }
-    // Every output is claimed before the first is written: a bank that would write over an input or
-    // over a file written for another bank writes nothing.
-    const auto claim = [&](const std::string& path) { return files_.claimOutput(toFsPath(path), bankPath); };
-    for (const PlannedWave& wave : plan.waves) {
-        if (const std::optional<std::string> refusal = claim(wave.path)) return refuse(failedOn(kCannotWrite, wave.path, *refusal));
-    }
-    for (const SoundFontProgramPlan& program : plan.programs) {
-        if (const std::optional<std::string> refusal = claim(program.program.path)) return refuse(failedOn(kCannotWrite, program.program.path, *refusal));
-    }
-
-    // A look at the places before anything is written, the same for the dry run: the folders, then
-    // every file. Inside an output folder still to be made only the names can be looked at.
-    if (const std::optional<JobFolderRefusal> refusal = jobFolderRefusal(toFsPath(options_.outputFolder), toFsPath(folder))) {
-        return refuse(refusal->folderIsThere ? folderCannotBeWritten(bankPath, folder, refusal->reason) : folderCannotBeMade(bankPath, folder, refusal->reason));
-    }
-    std::vector<fs::path> targets;
-    for (const PlannedWave& wave : plan.waves) targets.push_back(toFsPath(wave.path));
-    for (const SoundFontProgramPlan& program : plan.programs) targets.push_back(toFsPath(program.program.path));
-    if (std::optional<TargetRefusal> refusal = firstTargetRefusal(targets, TargetNaming::derived, TargetFolder::madeByTheJob)) {
-        throw FileError(targets[refusal->target], refusal->reason);
-    }
+    std::vector<std::string> paths;
+    for (const PlannedWave& wave : plan.waves) paths.push_back(wave.path);
+    for (const SoundFontProgramPlan& program : plan.programs) paths.push_back(program.program.path);
+    if (const std::optional<std::string> refusal = outputs_.claimAndLook(bankPath, options_.outputFolder, folder, paths)) return refuse(*refusal);
     return plan;
 }
 
@@ -80,14 +60,7 @@ int SoundFontConverter::convertBank(const std::string& bankPath, std::size_t ban
     ui_.showProgress(progress);
     const std::optional<SoundFontBankPlan> planned = plan(bankPath);
     if (!planned) return 1;
-    if (!options_.outputFolder.empty()) makeOutputFolder(toFsPath(options_.outputFolder));
-    try {
-        makeOutputFolder(toFsPath(planned->outputFolder));
-    } catch (const FileError& error) {
-        if (!isPermissionRefusal(error.reason())) throw;
-        ui_.showMessage(folderCannotBeMade(bankPath, planned->outputFolder, error.reason()));
-        return 1;
-    }
+    if (!makeInstrumentFolder(ui_, bankPath, options_.outputFolder, planned->outputFolder)) return 1;
 
     std::optional<WaveFile> source = WaveFile::open(toFsPath(bankPath));
     if (!source) throw FileError(toFsPath(bankPath), std::string(kSoundFontUnreadable), kCannotRead);
