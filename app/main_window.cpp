@@ -27,6 +27,7 @@
 #include "files/messages.h"
 #include "files/path_text.h"
 #include "topmodel/top_model.h"
+#include "wave/sound_file.h"
 
 #ifndef __WXMSW__
 #include "resources/tembrola.xpm"  // on Windows, the icon is a resource of the program
@@ -71,7 +72,7 @@ enum class DropKind { folder, sound, listing, bank, program, unusable };
 DropKind dropKindOf(const std::string& path) {
     std::error_code error;
     if (std::filesystem::is_directory(toFsPath(path), error)) return DropKind::folder;
-    if (hasExtension(path, ".wav")) return DropKind::sound;
+    if (isSoundName(path)) return DropKind::sound;
     if (hasExtension(path, ".txt")) return DropKind::listing;
     if (hasExtension(path, ".sf2")) return DropKind::bank;
     if (hasExtension(path, ".s3p")) return DropKind::program;
@@ -223,7 +224,7 @@ void MainWindow::OnSoundFont(wxCommandEvent&) {
 void MainWindow::OnAutomaKit(wxCommandEvent&) {
     if (busy()) return;
     const Running running(*this);
-    dispatch([this] { runAutomaKit(*ui_, kitFolder, true, SharedNameChoice::offerCopies); });
+    dispatch([this] { runAutomaKit(*ui_, kitFolder, true, SharedNameChoice::offerCopies, KitSounds::ask); });
 }
 
 void MainWindow::OnTopModel(wxCommandEvent&) {
@@ -245,7 +246,7 @@ void MainWindow::OnQuit(wxCommandEvent& event) {
 
 void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
     const Running running(*this);
-    KitBatch kits(*ui_, SharedNameChoice::offerCopies);
+    KitBatch kits(*ui_, SharedNameChoice::offerCopies, {}, KitSounds::ask);
     std::vector<std::string> sounds, listings, banks, programs, unusable;
     // A file or folder dropped under two names is meant once, as the batch tool takes it.
     const DistinctInputs distinct = distinctInputs(paths);

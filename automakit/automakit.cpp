@@ -109,6 +109,26 @@ std::optional<KitPlan> planConvertedKit(const KitNaming& naming, std::span<const
     return plan;
 }
 
+// Whether the sound at path would be decoded into a wave of a converted kit. A .wav file that cannot
+// be read is not: the kit of .wav files takes it by name, and the converted kit tells why it cannot.
+bool needsDecoding(const std::string& path) {
+    if (!hasWavExtension(path)) return true;
+    std::string whyNot;
+    const std::optional<SoundFormat> format = readSoundFormat(toFsPath(path), whyNot);
+    return format && !format->pcm16Wave;
+}
+
+// The question of KitSounds::ask, on the sounds a converted kit would take.
+KitSounds askWhichSounds(JobUi& ui, std::string_view folder) {
+    const KitNaming naming = kitNaming(folder);
+    std::vector<std::string> toDecode;
+    for (const std::string& entry : findKitEntries(toFsPath(folder), KitSounds::convert).names) {
+        if (needsDecoding(naming.folder + kPathSeparator + entry)) toDecode.push_back(entry);
+    }
+    if (toDecode.empty()) return KitSounds::wavFiles;
+    return ui.askYesNo(decodeKitSoundsQuestion(folder, toDecode, naming.convertedFolder)) ? KitSounds::convert : KitSounds::wavFiles;
+}
+
 }  // namespace
 
 bool isWavName(std::string_view name) { return hasWavExtension(name); }
@@ -193,6 +213,7 @@ std::vector<std::uint8_t> buildKitImage(std::string_view programName, std::span<
 std::optional<KitPlan> planAutomaKit(JobUi& ui, std::string_view folder, SharedNameChoice choice, KitSounds sounds,
                                      std::string_view leftOutHint) {
     if (folder.empty()) return std::nullopt;
+    if (sounds == KitSounds::ask) sounds = askWhichSounds(ui, folder);
     const KitEntries entries = findKitEntries(toFsPath(folder), sounds);
     if (!entries.failure.empty()) {
         ui.showMessage(failedOn(kCannotRead, folder, entries.failure));

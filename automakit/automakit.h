@@ -32,6 +32,8 @@ enum class KitSounds {
     wavFiles,  // the ".wav" files, by name; the other sounds found are listed as left out
     convert,   // every sound (isSoundName): when some are not 16-bit PCM WAV files, the kit is made
                // in its converted folder from decoded waves and copies of the 16-bit ones
+    ask,       // as convert when the user says so, asked only when some sound is not a 16-bit PCM
+               // WAV file (a .wav file that cannot be read is taken as one); wavFiles otherwise
 };
 
 // True for a name ending in ".wav" in any letter case (".wav" itself included).
@@ -96,7 +98,7 @@ struct KitPlan {
 // With KitSounds::convert every sound is opened first: one that cannot be read or decoded throws
 // FileError naming it, and so does a file in the converted folder that the kit would replace
 // (the kit replaces nothing there). With KitSounds::wavFiles the sounds left out are listed, then
-// leftOutHint.
+// leftOutHint. KitSounds::ask asks its question first.
 std::optional<KitPlan> planAutomaKit(JobUi& ui, std::string_view folder, SharedNameChoice choice,
                                      KitSounds sounds = KitSounds::wavFiles, std::string_view leftOutHint = {});
 

@@ -57,7 +57,7 @@ std::string awaveSummaryText(const std::vector<std::string>& converted, const st
 }
 
 std::string unusableDropText(const std::vector<std::string>& paths) {
-    std::string text = "Nothing can be done with these files: a drop takes folders, .wav sounds, .txt Awave listings, .sf2 SoundFont banks and .s3p programs.";
+    std::string text = "Nothing can be done with these files: a drop takes folders, .wav, .flac, .aif, .aiff and .ogg sounds, .txt Awave listings, .sf2 SoundFont banks and .s3p programs.";
     for (const std::string& path : paths) text += joined({"\n  ", shown(path)});
     return text;
 }
@@ -184,6 +184,19 @@ std::string soundsLeftOutOfKit(std::string_view folder, const std::vector<std::s
 }
 std::string soundLeftOut(std::string_view sound, std::string_view hint) {
     return joined({"Skipped ", shown(sound), ": it is not a .wav file", hint.empty() ? "" : "; ", hint});
+}
+
+std::string decodeKitSoundsQuestion(std::string_view folder, const std::vector<std::string>& sounds, std::string_view convertedFolder) {
+    std::string text = joined({"Some sounds of the kit of ", shown(folder), " are not 16-bit PCM WAV files:"});
+    for (const std::string& sound : sounds) text += joined({"\n  ", shown(sound)});
+    return text + joined({"\nDecode them into 16-bit waves and make the kit in ", shown(convertedFolder),
+                          "?\nNo makes the kit of the .wav files as they are and leaves the other sounds out."});
+}
+std::string decodeModelSoundsQuestion(const std::vector<std::string>& sounds) {
+    std::string text = "Some of these sounds are not 16-bit PCM WAV files:";
+    for (const std::string& sound : sounds) text += joined({"\n  ", shown(sound)});
+    return text + "\nDecode each into a 16-bit wave in the converted folder of its folder (FOLDER/NAME-converted) and "
+                  "write its program there?\nNo takes the .wav files as they are and skips the other sounds.";
 }
 
 std::string soundFontOutputFolderTitle(std::string_view bank, std::string_view folder, std::string_view reason, std::size_t others) {

@@ -217,6 +217,10 @@ inline constexpr std::string_view kNotWrittenByThisCommand =
 std::string soundsLeftOutOfKit(std::string_view folder, const std::vector<std::string>& sounds, std::string_view hint);
 // A sound of the model batch that is not a .wav file: "Skipped NAME: it is not a .wav file" and the hint.
 std::string soundLeftOut(std::string_view sound, std::string_view hint);
+// The desktop's questions before a kit or a model batch of sounds that are not all 16-bit PCM WAV
+// files: those sounds, one a line, and where their waves would be decoded.
+std::string decodeKitSoundsQuestion(std::string_view folder, const std::vector<std::string>& sounds, std::string_view convertedFolder);
+std::string decodeModelSoundsQuestion(const std::vector<std::string>& sounds);
 inline constexpr std::string_view kConvertSoundsHint = "Run the command again with --convert-sounds to decode them into 16-bit waves.";
 inline constexpr std::string_view kConvertSoundHint = "--convert-sounds decodes it into a 16-bit wave";
 

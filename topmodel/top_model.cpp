@@ -78,6 +78,18 @@ SoundPlan soundPlan(const std::string& soundFile) {
     return {std::move(format), {}};
 }
 
+// The question of ModelSounds::ask, on the sounds that a converted batch would decode or refuse
+// and a batch of .wav files would skip.
+ModelSounds askWhichSounds(JobUi& ui, std::span<const std::string> soundFiles) {
+    std::vector<std::string> toDecode;
+    for (const std::string& soundFile : soundFiles) {
+        const bool otherSound = isSoundName(soundFile) && !hasWavExtension(soundFile);
+        if (otherSound || soundPlan(soundFile).format) toDecode.push_back(soundFile);
+    }
+    if (toDecode.empty()) return ModelSounds::wavFiles;
+    return ui.askYesNo(decodeModelSoundsQuestion(toDecode)) ? ModelSounds::convert : ModelSounds::wavFiles;
+}
+
 // The wave decoded from soundFile and its program beside it, added to the plan unless one of them
 // is refused (a message) or cannot be written (which ends the batch). false: not added.
 bool planDecodedProgram(ModelPlan& plan, CommandFiles& files, const ModelConversion& values, const std::string& soundFile,
@@ -265,8 +277,10 @@ void warnOfSharedNames(JobUi& ui, const ModelPlan& plan) {
     if (!warning.empty()) ui.showMessage(warning);
 }
 
-std::vector<std::string> writeModelPrograms(JobUi& ui, const ModelConversion& values, std::span<const std::string> soundFiles) {
-    const ModelPlan plan = planModelPrograms(values, soundFiles);
+std::vector<std::string> writeModelPrograms(JobUi& ui, const ModelConversion& values, std::span<const std::string> soundFiles,
+                                            ModelSounds sounds) {
+    if (sounds == ModelSounds::ask) sounds = askWhichSounds(ui, soundFiles);
+    const ModelPlan plan = planModelPrograms(values, soundFiles, sounds);
     showRefusals(ui, plan);
     std::vector<std::string> written = writeModelPlan(ui, plan);
     warnOfSharedNames(ui, plan);
@@ -280,7 +294,7 @@ std::vector<std::string> runTopModel(JobUi& ui, ModelChooser& models) {
     const ModelConversion values = convertModelSettings(*settings);
     std::vector<std::string> written;
     if (const std::optional<std::vector<std::string>> soundFiles = ui.chooseFiles(kWavFileFilter)) {
-        written = writeModelPrograms(ui, values, *soundFiles);
+        written = writeModelPrograms(ui, values, *soundFiles, ModelSounds::ask);
     }
     ui.showDoneCaption(JobButton::topModel);
     return written;
@@ -289,7 +303,7 @@ std::vector<std::string> runTopModel(JobUi& ui, ModelChooser& models) {
 std::vector<std::string> runTopModelOnFiles(JobUi& ui, ModelChooser& models, std::span<const std::string> soundFiles) {
     const std::optional<ModelSettings> settings = models.runModelDialog();
     if (!settings) return {};
-    std::vector<std::string> written = writeModelPrograms(ui, convertModelSettings(*settings), soundFiles);
+    std::vector<std::string> written = writeModelPrograms(ui, convertModelSettings(*settings), soundFiles, ModelSounds::ask);
     ui.showDoneCaption(JobButton::topModel);
     return written;
 }

@@ -69,6 +69,8 @@ enum class ModelSounds {
     wavFiles,  // ".wav" files and files of other names, by name; FLAC, AIFF and Ogg sounds are left out
     convert,   // every sound that is not a 16-bit PCM WAV file is decoded into a wave of its sample
                // name in the converted folder of its folder, and its program written there
+    ask,       // as convert when the user says so, asked only when some sound is not a 16-bit PCM
+               // WAV file; wavFiles otherwise
 };
 
 // The converted folder of a sound file: FOLDER/NAME-converted, NAME the last name of the folder
@@ -108,15 +110,17 @@ void warnOfSharedNames(JobUi& ui, const ModelPlan& plan);
 // for each sound left out (followed by leftOutHint).
 void showRefusals(JobUi& ui, const ModelPlan& plan, std::string_view leftOutHint = {});
 
-// The batch: plans, writes and warns. Returns the paths written; FileError as writeModelPlan.
-std::vector<std::string> writeModelPrograms(JobUi& ui, const ModelConversion& values, std::span<const std::string> soundFiles);
+// The batch: plans (ModelSounds::ask asks its question first), writes and warns. Returns the paths
+// written; FileError as writeModelPlan.
+std::vector<std::string> writeModelPrograms(JobUi& ui, const ModelConversion& values, std::span<const std::string> soundFiles,
+                                            ModelSounds sounds = ModelSounds::wavFiles);
 
-// The Top Model button: the model dialog, the file chooser, the batch, then "Done". A cancelled
+// The Top Model button: the model dialog, the file chooser, the batch (ModelSounds::ask), then "Done". A cancelled
 // dialog ends the job silently; a cancelled chooser still shows "Done"; a FileError propagates
 // without it. Returns the paths written.
 std::vector<std::string> runTopModel(JobUi& ui, ModelChooser& models);
 
-// Sound files dropped on the window: the model dialog, the batch, then "Done". A cancelled dialog
+// Sound files dropped on the window: the model dialog, the batch (ModelSounds::ask), then "Done". A cancelled dialog
 // ends the job silently; a FileError propagates without "Done". Returns the paths written.
 std::vector<std::string> runTopModelOnFiles(JobUi& ui, ModelChooser& models, std::span<const std::string> soundFiles);
 

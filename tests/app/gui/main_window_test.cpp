@@ -23,13 +23,16 @@
 
 #include "app/about_box.h"
 #include "app/message_box.h"
+#include "app/model_dialog.h"
 #include "files/messages.h"
 #include "files/path_text.h"
 #include "tests/app/gui/fake_choosers.h"
 #include "tests/app/gui/gui_test_support.h"
 #include "tests/app/gui/settings_bytes.h"
+#include "tests/support/sound_tools.h"
 #include "tests/support/temp_dir.h"
 #include "tests/wave/wave_builder.h"
+#include "topmodel/model_settings.h"
 
 namespace tembrola {
 namespace {
@@ -54,6 +57,16 @@ constexpr char kListing[] =
     "C3..C4 C3 'tone'\n"
     "Total\n"
     "Total size: 1 bytes\n";
+
+// Accepts the model dialog with Pad ticked where wx's dialog hook answers every modal dialog (the
+// dialog's own fields are tested on its widgets in model_dialog_test.cpp).
+class AcceptPad : public wxExpectModalBase<ModelDialog, AcceptPad> {
+protected:
+    int OnInvoked(ModelDialog* dialog) const override {
+        dialog->settings.model = static_cast<std::int32_t>(ModelKind::pad);
+        return wxID_OK;
+    }
+};
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -379,19 +392,74 @@ TEST_F(MainWindowTest, SettingsAreSavedOnQuitEscapeAndClose) {
     }
 }
 
-// The desktop kit takes the .wav files and says which other sounds it left out, in one message box.
-TEST_F(MainWindowTest, SoundsThatAreNotWavFilesAreListedAsLeftOut) {
-    writeText(dir / "Drums" / "ride.flac", "");
-    writeText(dir / "Drums" / "Pad.AIFF", "");
+// A kit folder holding a FLAC sound asks whether to decode it. No makes the kit of the .wav files
+// and says in one message box which sounds it left out; Yes (the folder dropped this time) makes the
+// kit in the converted folder, of the decoded wave and copies of the 16-bit ones.
+TEST_F(MainWindowTest, AKitWithAFlacSoundAsksWhetherToDecodeIt) {
+    if (const std::string missing = missingTool({"flac"}); !missing.empty()) GTEST_SKIP() << missing;
+    const std::vector<std::int32_t> ride = rampSamples(24, 300, 1);
+    ASSERT_TRUE(makeSound(dir / "Drums" / "ride.flac", 24, 1, ride));
+    for (const char* wave : {"kick.wav", "snare.wav"}) writeBytes(dir / "Drums" / wave, smallWave());
+    const fs::path converted = dir / "Drums" / "Drums-converted";
+    const std::vector<std::string> question = {decodeKitSoundsQuestion(at("Drums"), {"ride.flac"}, fromFsPath(converted))};
     make();
     showWindow();
     choosers.folderAnswer = [&] { return at("Drums"); };
-    std::vector<std::string> messages;
-    wxTEST_DIALOG(pressButton(button(kAutomaKit)), ExpectMessage(messages));
-    ASSERT_EQ(messages.size(), 1U);
-    EXPECT_EQ(messages[0], soundsLeftOutOfKit(at("Drums"), {"Pad.AIFF", "ride.flac"}, ""));
+
+    std::vector<std::string> questions, messages;
+    wxTEST_DIALOG(pressButton(button(kAutomaKit)), AnswerQuestion(questions, wxID_NO), ExpectMessage(messages));
+    EXPECT_EQ(questions, question);
+    EXPECT_EQ(messages, std::vector<std::string>{soundsLeftOutOfKit(at("Drums"), {"ride.flac"}, "")});
     EXPECT_EQ(fs::file_size(dir / "Drums" / "Drums.s3p"), programSize(2));
-    EXPECT_FALSE(fs::exists(dir / "Drums" / "Drums-converted"));
+    EXPECT_FALSE(fs::exists(converted));
+
+    fs::remove(dir / "Drums" / "Drums.s3p");
+    questions.clear();
+    wxTEST_DIALOG(drop({at("Drums")}), AnswerQuestion(questions, wxID_YES));
+    EXPECT_EQ(questions, question);
+    EXPECT_FALSE(fs::exists(dir / "Drums" / "Drums.s3p"));
+    EXPECT_EQ(fs::file_size(converted / "Drums.s3p"), programSize(3));
+    for (const char* copy : {"KICK.wav", "SNARE.wav"}) EXPECT_EQ(readBytes(converted / copy), smallWave()) << copy;
+    const std::optional<WaveData> decoded = readWaveData(converted / "RIDE.wav");
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->bits, 16);
+    EXPECT_EQ(decoded->samples, toolDecoding(dir / "Drums" / "ride.flac"));
+}
+
+// Dropped sounds of a model batch: a FLAC sound among them asks the same. No skips it with a note and
+// writes the wave's program; Yes decodes it into the converted folder and writes its program there.
+TEST_F(MainWindowTest, AModelBatchWithAFlacSoundAsksWhetherToDecodeIt) {
+    if (const std::string missing = missingTool({"flac"}); !missing.empty()) GTEST_SKIP() << missing;
+    const std::vector<std::int32_t> bass = rampSamples(16, 300, 2);
+    ASSERT_TRUE(makeSound(dir / "Bass.flac", 16, 2, bass));
+    writeBytes(dir / "kick.wav", smallWave());
+    const fs::path converted = dir / (dir.path().filename().string() + "-converted");
+    const std::vector<std::string> question = {decodeModelSoundsQuestion({at("Bass.flac")})};
+    make();
+    showWindow();
+
+    for (const int answer : {wxID_NO, wxID_YES}) {
+        SCOPED_TRACE(answer == wxID_YES ? "yes" : "no");
+        fs::remove(dir / "kick_P.s3p");
+        std::vector<std::string> questions, messages;
+        if (answer == wxID_NO) {
+            wxTEST_DIALOG(drop({at("Bass.flac"), at("kick.wav")}), AcceptPad(), AnswerQuestion(questions, answer), ExpectMessage(messages));
+        } else {
+            wxTEST_DIALOG(drop({at("Bass.flac"), at("kick.wav")}), AcceptPad(), AnswerQuestion(questions, answer));
+        }
+        EXPECT_EQ(questions, question);
+        EXPECT_EQ(fs::file_size(dir / "kick_P.s3p"), programSize(1));
+        if (answer == wxID_NO) {
+            EXPECT_EQ(messages, std::vector<std::string>{soundLeftOut(at("Bass.flac"), "")});
+            EXPECT_FALSE(fs::exists(converted));
+        } else {
+            EXPECT_EQ(fs::file_size(converted / "BASS_P.s3p"), programSize(1));
+            const std::optional<WaveData> decoded = readWaveData(converted / "BASS.wav");
+            ASSERT_TRUE(decoded);
+            EXPECT_EQ(decoded->channels, 2);
+            EXPECT_EQ(decoded->samples, toolDecoding(dir / "Bass.flac"));
+        }
+    }
 }
 
 TEST_F(MainWindowTest, AFileThatCannotBeWrittenIsReported) {
