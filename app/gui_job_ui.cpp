@@ -84,8 +84,19 @@ struct ProgressWords {
 };
 constexpr ProgressWords kAwaveWords{"Awave conversion", "Listing %zu of %zu", "Reading the listing", "Copying wave %zu of %zu: "};
 constexpr ProgressWords kSoundFontWords{"SoundFont conversion", "Bank %zu of %zu", "Reading the bank", "Writing wave %zu of %zu: "};
+constexpr ProgressWords kHydrogenWords{"Hydrogen kit conversion", "Kit %zu of %zu", "Reading the kit", "Writing wave %zu of %zu: "};
 
-const ProgressWords& wordsOf(ConversionKind kind) { return kind == ConversionKind::soundFont ? kSoundFontWords : kAwaveWords; }
+const ProgressWords& wordsOf(ConversionKind kind) {
+    switch (kind) {
+    case ConversionKind::soundFont:
+        return kSoundFontWords;
+    case ConversionKind::hydrogen:
+        return kHydrogenWords;
+    case ConversionKind::awave:
+        break;
+    }
+    return kAwaveWords;
+}
 
 // A plain window beside the main window, neither modal nor disabling anything, so a click on
 // Quit still reaches the main window while the conversion drains its events. Its close box asks

@@ -26,6 +26,7 @@
 #include "files/distinct_inputs.h"
 #include "files/messages.h"
 #include "files/path_text.h"
+#include "hydrogen/hydrogen_conversion.h"
 #include "topmodel/top_model.h"
 #include "wave/sound_file.h"
 
@@ -77,6 +78,13 @@ DropKind dropKindOf(const std::string& path) {
     if (hasExtension(path, ".sf2")) return DropKind::bank;
     if (hasExtension(path, ".s3p")) return DropKind::program;
     return DropKind::unusable;
+}
+
+// A folder that holds a Hydrogen kit's file: read as that kit, or as a folder of sounds, as the
+// user says.
+bool holdsHydrogenKit(const std::string& folder) {
+    std::error_code error;
+    return std::filesystem::exists(toFsPath(folder) / kHydrogenKitFile, error);
 }
 
 class FileDrop : public wxFileDropTarget {
@@ -247,13 +255,17 @@ void MainWindow::OnQuit(wxCommandEvent& event) {
 void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
     const Running running(*this);
     KitBatch kits(*ui_, SharedNameChoice::offerCopies, {}, KitSounds::ask);
-    std::vector<std::string> sounds, listings, banks, programs, unusable;
+    std::vector<std::string> hydrogenKits, sounds, listings, banks, programs, unusable;
     // A file or folder dropped under two names is meant once, as the batch tool takes it.
     const DistinctInputs distinct = distinctInputs(paths);
     for (const std::string& note : distinct.notes) ui_->showMessage(note);
     for (const std::string& path : distinct.inputs) {
         switch (dropKindOf(path)) {
         case DropKind::folder:
+            if (holdsHydrogenKit(path) && ui_->askYesNo(hydrogenKitQuestion(path))) {
+                hydrogenKits.push_back(path);
+                break;
+            }
             kitFolder = path;
             if (kits.run(path)) ui_->showDoneCaption(JobButton::automaKit);
             break;
@@ -273,6 +285,11 @@ void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
             unusable.push_back(path);
             break;
         }
+    }
+    if (!hydrogenKits.empty()) {
+        convert(ConversionKind::hydrogen, [&] {
+            if (convertHydrogenKits(*ui_, hydrogenKits, HydrogenOptions{}) == 0) ui_->showDoneCaption(JobButton::automaKit);
+        });
     }
     if (!unusable.empty()) ui_->showMessage(unusableDropText(unusable));
     if (!sounds.empty()) dispatch([&] { runTopModelOnFiles(*ui_, models_, sounds); });

@@ -199,6 +199,11 @@ std::string decodeModelSoundsQuestion(const std::vector<std::string>& sounds) {
                   "write its program there?\nNo takes the .wav files as they are and skips the other sounds.";
 }
 
+std::string hydrogenKitQuestion(std::string_view folder) {
+    return joined({shown(folder), " holds a Hydrogen drum kit (drumkit.xml).\nConvert it as that kit, each instrument on its key, into a "
+                   "folder named after the kit beside it?\nNo builds a kit of the folder's .wav files as AutomaKit does."});
+}
+
 std::string soundFontOutputFolderTitle(std::string_view bank, std::string_view folder, std::string_view reason, std::size_t others) {
     const std::string first = joined({"Cannot convert ", shown(bank), " into ", shown(folder), " (", reason, ")"});
     if (others == 0) return joined({first, ".\nChoose another folder to make its folder in"});

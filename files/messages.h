@@ -221,6 +221,8 @@ std::string soundLeftOut(std::string_view sound, std::string_view hint);
 // files: those sounds, one a line, and where their waves would be decoded.
 std::string decodeKitSoundsQuestion(std::string_view folder, const std::vector<std::string>& sounds, std::string_view convertedFolder);
 std::string decodeModelSoundsQuestion(const std::vector<std::string>& sounds);
+// The question of a folder dropped on the desktop program that holds a Hydrogen kit's drumkit.xml.
+std::string hydrogenKitQuestion(std::string_view folder);
 inline constexpr std::string_view kConvertSoundsHint = "Run the command again with --convert-sounds to decode them into 16-bit waves.";
 inline constexpr std::string_view kConvertSoundHint = "--convert-sounds decodes it into a 16-bit wave";
 

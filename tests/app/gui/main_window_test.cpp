@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -460,6 +461,56 @@ TEST_F(MainWindowTest, AModelBatchWithAFlacSoundAsksWhetherToDecodeIt) {
             EXPECT_EQ(decoded->samples, toolDecoding(dir / "Bass.flac"));
         }
     }
+}
+
+// A dropped folder holding drumkit.xml asks how it is read. No builds the kit of its waves as
+// AutomaKit does; Yes converts the Hydrogen kit, in the progress window, into the folder named after
+// the kit beside it: its two instruments as two keygroups, and their sounds' samples in its waves.
+TEST_F(MainWindowTest, ADroppedHydrogenKitAsksHowToReadIt) {
+    const fs::path kit = dir / "RockKit";
+    fs::create_directories(kit);
+    const std::vector<std::vector<std::int32_t>> samples = {{1000, -1000, 2000, 300}, {-5, 7000, -7000, 12}};
+    writeBytes(kit / "kick.wav", pcmWave(16, 1, 22050, samples[0]));
+    writeBytes(kit / "snare.wav", pcmWave(16, 1, 22050, samples[1]));
+    const auto instrument = [](int id, const char* name, const char* sound) {
+        return "<instrument><id>" + std::to_string(id) + "</id><name>" + name + "</name><layer><filename>" + sound +
+               "</filename><min>0</min><max>1</max><pitch>0</pitch></layer></instrument>\n";
+    };
+    writeText(kit / "drumkit.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<drumkit_info><name>Rock</name><instrumentList>\n" +
+                                       instrument(0, "Kick", "kick.wav") + instrument(1, "Snare", "snare.wav") +
+                                       "</instrumentList></drumkit_info>\n");
+    const std::vector<std::string> question = {hydrogenKitQuestion(at("RockKit"))};
+    make();
+    showWindow();
+
+    std::vector<std::string> questions;
+    wxTEST_DIALOG(drop({at("RockKit")}), AnswerQuestion(questions, wxID_NO));
+    EXPECT_EQ(questions, question);
+    EXPECT_EQ(fs::file_size(kit / "RockKit.s3p"), programSize(2));
+    EXPECT_FALSE(fs::exists(dir / "Rock"));
+    EXPECT_EQ(window->kitFolder, at("RockKit"));
+
+    fs::remove(kit / "RockKit.s3p");
+    window->kitFolder.clear();
+    questions.clear();
+    wxTEST_DIALOG(drop({at("RockKit")}), AnswerQuestion(questions, wxID_YES));
+    EXPECT_EQ(questions, question);
+    EXPECT_FALSE(fs::exists(kit / "RockKit.s3p"));
+    EXPECT_TRUE(window->kitFolder.empty()) << "the kit folder of AutomaKit stays";
+    std::vector<fs::path> programs;
+    std::vector<std::vector<std::int32_t>> waves;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir / "Rock")) {
+        if (entry.path().extension() == ".s3p") programs.push_back(entry.path());
+        if (const std::optional<WaveData> wave = entry.path().extension() == ".wav" ? readWaveData(entry.path()) : std::nullopt) {
+            waves.push_back(wave->samples);
+        }
+    }
+    ASSERT_EQ(programs.size(), 1U);
+    EXPECT_EQ(fs::file_size(programs[0]), programSize(2));
+    std::sort(waves.begin(), waves.end());
+    std::vector<std::vector<std::int32_t>> expected = samples;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(waves, expected);
 }
 
 TEST_F(MainWindowTest, AFileThatCannotBeWrittenIsReported) {
