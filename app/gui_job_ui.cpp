@@ -85,6 +85,7 @@ struct ProgressWords {
 constexpr ProgressWords kAwaveWords{"Awave conversion", "Listing %zu of %zu", "Reading the listing", "Copying wave %zu of %zu: "};
 constexpr ProgressWords kSoundFontWords{"SoundFont conversion", "Bank %zu of %zu", "Reading the bank", "Writing wave %zu of %zu: "};
 constexpr ProgressWords kHydrogenWords{"Hydrogen kit conversion", "Kit %zu of %zu", "Reading the kit", "Writing wave %zu of %zu: "};
+constexpr ProgressWords kSfzWords{"SFZ conversion", "Instrument %zu of %zu", "Reading the instrument", "Writing wave %zu of %zu: "};
 
 const ProgressWords& wordsOf(ConversionKind kind) {
     switch (kind) {
@@ -92,6 +93,8 @@ const ProgressWords& wordsOf(ConversionKind kind) {
         return kSoundFontWords;
     case ConversionKind::hydrogen:
         return kHydrogenWords;
+    case ConversionKind::sfz:
+        return kSfzWords;
     case ConversionKind::awave:
         break;
     }

@@ -58,7 +58,7 @@ public:
 };
 
 // The conversion that the progress window shows: its caption and the words of its lines.
-enum class ConversionKind { awave, soundFont, hydrogen };
+enum class ConversionKind { awave, soundFont, hydrogen, sfz };
 
 class GuiJobUi final : public JobUi {
 public:

@@ -18,6 +18,7 @@
 #include "app/dialog_units.h"
 #include "app/key_map_window.h"
 #include "app/settings_file.h"
+#include "app/sfz_job.h"
 #include "app/soundfont_job.h"
 #include "automakit/automakit.h"
 #include "automakit/kit_batch.h"
@@ -67,7 +68,7 @@ bool hasExtension(std::string_view path, std::string_view extension) {
     return name.size() > extension.size() && asciiUpper(name.substr(name.size() - extension.size())) == asciiUpper(extension);
 }
 
-enum class DropKind { folder, sound, listing, bank, program, unusable };
+enum class DropKind { folder, sound, listing, bank, instrument, program, unusable };
 
 // What a dropped path is to the window. The letter case of an extension does not matter.
 DropKind dropKindOf(const std::string& path) {
@@ -76,6 +77,7 @@ DropKind dropKindOf(const std::string& path) {
     if (isSoundName(path)) return DropKind::sound;
     if (hasExtension(path, ".txt")) return DropKind::listing;
     if (hasExtension(path, ".sf2")) return DropKind::bank;
+    if (hasExtension(path, ".sfz")) return DropKind::instrument;
     if (hasExtension(path, ".s3p")) return DropKind::program;
     return DropKind::unusable;
 }
@@ -255,7 +257,7 @@ void MainWindow::OnQuit(wxCommandEvent& event) {
 void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
     const Running running(*this);
     KitBatch kits(*ui_, SharedNameChoice::offerCopies, {}, KitSounds::ask);
-    std::vector<std::string> hydrogenKits, sounds, listings, banks, programs, unusable;
+    std::vector<std::string> hydrogenKits, sounds, listings, banks, instruments, programs, unusable;
     // A file or folder dropped under two names is meant once, as the batch tool takes it.
     const DistinctInputs distinct = distinctInputs(paths);
     for (const std::string& note : distinct.notes) ui_->showMessage(note);
@@ -278,6 +280,9 @@ void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
         case DropKind::bank:
             banks.push_back(path);
             break;
+        case DropKind::instrument:
+            instruments.push_back(path);
+            break;
         case DropKind::program:
             programs.push_back(path);
             break;
@@ -295,6 +300,7 @@ void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
     if (!sounds.empty()) dispatch([&] { runTopModelOnFiles(*ui_, models_, sounds); });
     if (!listings.empty()) convert(ConversionKind::awave, [&] { runAwaveListings(*ui_, listings); });
     if (!banks.empty()) convert(ConversionKind::soundFont, [&] { runSoundFontBanks(*ui_, banks, wxGetHomeDir().utf8_string()); });
+    if (!instruments.empty()) convert(ConversionKind::sfz, [&] { runSfzInstruments(*ui_, instruments); });
     for (const std::string& program : programs) showKeyMapOf(this, *ui_, program);
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/kept_messages.h"
 #include "files/file_error.h"
 #include "files/messages.h"
 #include "files/path_text.h"
@@ -14,31 +15,6 @@
 
 namespace tembrola {
 namespace {
-
-// The converter's messages, kept for the end message: a box for each would hold the conversion
-// until it was answered. Everything else reaches the user's interface.
-class KeptMessages final : public JobUi {
-public:
-    explicit KeptMessages(JobUi& ui) : ui_(ui) {}
-
-    void showMessage(std::string_view text) override { kept_.emplace_back(text); }
-    bool askYesNo(std::string_view question) override { return ui_.askYesNo(question); }
-    void drainMessages() override { ui_.drainMessages(); }
-    bool cancelRequested() override { return ui_.cancelRequested(); }
-    std::optional<std::string> chooseFolder(std::string_view title, std::string_view initialFolder) override {
-        return ui_.chooseFolder(title, initialFolder);
-    }
-    std::optional<std::vector<std::string>> chooseFiles(std::string_view filter) override { return ui_.chooseFiles(filter); }
-    void showDoneCaption(JobButton button) override { ui_.showDoneCaption(button); }
-    void showProgress(const ConversionProgress& progress) override { ui_.showProgress(progress); }
-
-    // The messages kept since the last call.
-    std::vector<std::string> take() { return std::exchange(kept_, {}); }
-
-private:
-    JobUi& ui_;
-    std::vector<std::string> kept_;
-};
 
 // A bank whose folder can neither be made nor written beside it, and why.
 struct NotBeside {

@@ -57,7 +57,7 @@ std::string awaveSummaryText(const std::vector<std::string>& converted, const st
 }
 
 std::string unusableDropText(const std::vector<std::string>& paths) {
-    std::string text = "Nothing can be done with these files: a drop takes folders, .wav, .flac, .aif, .aiff and .ogg sounds, .txt Awave listings, .sf2 SoundFont banks and .s3p programs.";
+    std::string text = "Nothing can be done with these files: a drop takes folders, .wav, .flac, .aif, .aiff and .ogg sounds, .txt Awave listings, .sf2 SoundFont banks, .sfz instruments and .s3p programs.";
     for (const std::string& path : paths) text += joined({"\n  ", shown(path)});
     return text;
 }
@@ -210,10 +210,18 @@ std::string soundFontOutputFolderTitle(std::string_view bank, std::string_view f
     const std::string_view more = others == 1 ? " more bank cannot be converted where it lies" : " more banks cannot be converted where they lie";
     return joined({first, "; ", number(others), more, " either.\nChoose another folder to make their folders in"});
 }
+namespace {
+std::string doneHeading(std::size_t converted, std::size_t total, std::string_view one, std::string_view several) {
+    const std::string_view noun = total == 1 ? one : several;
+    if (converted == total) return joined({"Done: ", number(total), noun});
+    return joined({"Done: ", number(converted), " of ", number(total), noun});
+}
+}  // namespace
 std::string soundFontDoneHeading(std::size_t converted, std::size_t banks) {
-    const std::string_view noun = banks == 1 ? " bank converted." : " banks converted.";
-    if (converted == banks) return joined({"Done: ", number(banks), noun});
-    return joined({"Done: ", number(converted), " of ", number(banks), noun});
+    return doneHeading(converted, banks, " bank converted.", " banks converted.");
+}
+std::string sfzDoneHeading(std::size_t converted, std::size_t instruments) {
+    return doneHeading(converted, instruments, " instrument converted.", " instruments converted.");
 }
 std::string soundFontConvertedInto(std::string_view bank, std::string_view folder) {
     return joined({shown(bank), ": converted into ", shown(folder)});

@@ -276,6 +276,9 @@ std::string soundFontOutputFolderTitle(std::string_view bank, std::string_view f
 // messages (what it reported, why it was refused) indented under it.
 inline constexpr std::string_view kConversionStopped = "The conversion was stopped: nothing more was started, and the files written so far stay.";
 std::string soundFontDoneHeading(std::size_t converted, std::size_t banks);   // "Done: 2 of 3 banks converted."
+// The end of the desktop program's SFZ conversion.
+std::string sfzDoneHeading(std::size_t converted, std::size_t instruments);  // "Done: 1 of 2 instruments converted."
+inline constexpr std::string_view kSfzConversionEnded = "The conversion ended at a file that could not be written; the files written before it stay.";
 std::string soundFontConvertedInto(std::string_view bank, std::string_view folder);  // "BANK: converted into FOLDER"
 std::string soundFontStoppedIn(std::string_view bank, std::string_view folder);
 std::string soundFontNotConverted(std::string_view bank);

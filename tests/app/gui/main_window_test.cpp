@@ -513,6 +513,39 @@ TEST_F(MainWindowTest, ADroppedHydrogenKitAsksHowToReadIt) {
     EXPECT_EQ(waves, expected);
 }
 
+// Dropped SFZ instruments are converted in the progress window, each into the folder named after it
+// beside it, and one message at the end says how many were converted, followed by what the
+// converter said (here, of an instrument whose sound is missing).
+TEST_F(MainWindowTest, DroppedSfzInstrumentsAreConvertedWithOneMessageAtTheEnd) {
+    const std::vector<std::int32_t> samples = {1000, -1000, 2000, 300, -7, 12};
+    writeBytes(dir / "tone.wav", pcmWave(16, 1, 22050, samples));
+    writeText(dir / "Lead.sfz", "<region> sample=tone.wav lokey=60 hikey=60 pitch_keycenter=60\n");
+    writeText(dir / "Broken.sfz", "<region> sample=missing.wav lokey=60 hikey=60 pitch_keycenter=60\n");
+    make();
+    showWindow();
+
+    std::vector<std::string> messages;
+    wxTEST_DIALOG(drop({at("Lead.sfz"), at("Broken.sfz")}), ExpectMessage(messages));
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_TRUE(messages[0].starts_with(sfzDoneHeading(1, 2) + "\n\n")) << messages[0];
+    EXPECT_NE(messages[0].find(at("Broken.sfz")), std::string::npos) << messages[0];
+    std::vector<fs::path> programs, waves;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir / "Lead")) {
+        (entry.path().extension() == ".s3p" ? programs : waves).push_back(entry.path());
+    }
+    ASSERT_EQ(programs.size(), 1U);
+    EXPECT_EQ(fs::file_size(programs[0]), programSize(1));
+    ASSERT_EQ(waves.size(), 1U);
+    const std::optional<WaveData> wave = readWaveData(waves[0]);
+    ASSERT_TRUE(wave);
+    EXPECT_EQ(wave->samples, samples);
+    EXPECT_FALSE(fs::exists(dir / "Broken"));
+    wxWindow* progress = nullptr;
+    for (wxWindow* top : wxTopLevelWindows) progress = top->GetLabel() == "SFZ conversion" ? top : progress;
+    ASSERT_NE(progress, nullptr) << "the progress window was shown with the conversion's caption";
+    EXPECT_FALSE(progress->IsShown()) << "and hidden at the end";
+}
+
 TEST_F(MainWindowTest, AFileThatCannotBeWrittenIsReported) {
     fs::create_directories(dir / "Drums" / "Drums.s3p");  // a folder where the kit should go
     make();

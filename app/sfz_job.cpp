@@ -1,0 +1,29 @@
+#include "app/sfz_job.h"
+
+#include <cstddef>
+#include <vector>
+
+#include "app/kept_messages.h"
+#include "files/file_error.h"
+#include "files/messages.h"
+#include "sfz/sfz_conversion.h"
+
+namespace tembrola {
+
+void runSfzInstruments(JobUi& ui, std::span<const std::string> instrumentPaths) {
+    KeptMessages kept(ui);
+    std::size_t refused = instrumentPaths.size();
+    bool ended = false;  // by a file that could not be written: the instruments after it are not converted
+    try {
+        refused = convertSfzInstruments(kept, instrumentPaths, SfzOptions{});
+    } catch (const FileError& error) {
+        kept.showMessage(error.what());
+        ended = true;
+    }
+    const std::size_t converted = ended ? 0 : instrumentPaths.size() - refused;
+    std::string text = ended ? std::string(kSfzConversionEnded) : sfzDoneHeading(converted, instrumentPaths.size());
+    for (const std::string& message : kept.take()) text += "\n\n" + message;
+    ui.showMessage(text);
+}
+
+}  // namespace tembrola
