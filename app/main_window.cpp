@@ -16,6 +16,7 @@
 
 #include "app/about_box.h"
 #include "app/dialog_units.h"
+#include "app/folder_beside.h"
 #include "app/key_map_window.h"
 #include "app/settings_file.h"
 #include "app/sfz_job.h"
@@ -84,6 +85,12 @@ DropKind dropKindOf(const std::string& path) {
 
 // A folder that holds a Hydrogen kit's file: read as that kit, or as a folder of sounds, as the
 // user says.
+// Where a kit's programs go when no folder is named; a kit that cannot be read is refused later, by the conversion.
+std::string hydrogenKitFolderBeside(const std::string& kitFolder) {
+    const HydrogenKitRead read = readHydrogenKit(toFsPath(kitFolder));
+    return read.kit ? hydrogenOutputFolder(*read.kit, {}) : kitFolder;
+}
+
 bool holdsHydrogenKit(const std::string& folder) {
     std::error_code error;
     return std::filesystem::exists(toFsPath(folder) / kHydrogenKitFile, error);
@@ -293,14 +300,19 @@ void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
     }
     if (!hydrogenKits.empty()) {
         convert(ConversionKind::hydrogen, [&] {
-            if (convertHydrogenKits(*ui_, hydrogenKits, HydrogenOptions{}) == 0) ui_->showDoneCaption(JobButton::automaKit);
+            // An installed kit lies where the user may not write: every kit of the drop then goes where the user chooses.
+            const std::optional<std::string> folder = folderForAll(*ui_, hydrogenKits, "kit", hydrogenKitFolderBeside, wxGetHomeDir().utf8_string());
+            if (!folder) return;
+            HydrogenOptions options;
+            options.outputFolder = *folder;
+            if (convertHydrogenKits(*ui_, hydrogenKits, options) == 0) ui_->showDoneCaption(JobButton::automaKit);
         });
     }
     if (!unusable.empty()) ui_->showMessage(unusableDropText(unusable));
     if (!sounds.empty()) dispatch([&] { runTopModelOnFiles(*ui_, models_, sounds); });
     if (!listings.empty()) convert(ConversionKind::awave, [&] { runAwaveListings(*ui_, listings); });
     if (!banks.empty()) convert(ConversionKind::soundFont, [&] { runSoundFontBanks(*ui_, banks, wxGetHomeDir().utf8_string()); });
-    if (!instruments.empty()) convert(ConversionKind::sfz, [&] { runSfzInstruments(*ui_, instruments); });
+    if (!instruments.empty()) convert(ConversionKind::sfz, [&] { runSfzInstruments(*ui_, instruments, wxGetHomeDir().utf8_string()); });
     for (const std::string& program : programs) showKeyMapOf(this, *ui_, program);
 }
 

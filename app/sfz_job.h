@@ -5,12 +5,14 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "jobui/job_ui.h"
 
 namespace tembrola {
 
 // Converts the instruments; shows the end message rather than throwing a file's FileError.
-void runSfzInstruments(JobUi& ui, std::span<const std::string> instrumentPaths);
+// An instrument that cannot be converted beside itself sends them all into a folder the user chooses.
+void runSfzInstruments(JobUi& ui, std::span<const std::string> instrumentPaths, std::string_view initialFolder);
 
 }  // namespace tembrola

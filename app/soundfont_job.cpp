@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/folder_beside.h"
 #include "app/kept_messages.h"
 #include "files/file_error.h"
 #include "files/messages.h"
@@ -14,37 +15,18 @@
 #include "soundfont/soundfont_conversion.h"
 
 namespace tembrola {
-namespace {
-
-// A bank whose folder can neither be made nor written beside it, and why.
-struct NotBeside {
-    std::size_t bank;
-    std::string folder, reason;
-};
-
-std::vector<NotBeside> banksNotConvertibleBeside(std::span<const std::string> bankPaths) {
-    std::vector<NotBeside> found;
-    for (std::size_t i = 0; i < bankPaths.size(); ++i) {
-        const std::string folder = instrumentOutputFolder(bankPaths[i], {});
-        std::optional<std::string> reason = outputFolderRefusal(toFsPath(folder));
-        if (!reason && std::filesystem::is_directory(toFsPath(folder))) reason = folderWriteRefusal(toFsPath(folder));
-        if (reason) found.push_back({i, folder, std::move(*reason)});
-    }
-    return found;
-}
-
-}  // namespace
 
 void runSoundFontBanks(JobUi& ui, std::span<const std::string> bankPaths, std::string_view initialFolder) {
     // The folder for the banks that cannot be converted where they lie, asked before anything is written.
-    const std::vector<NotBeside> notBeside = banksNotConvertibleBeside(bankPaths);
+    const std::vector<NotBeside> notBeside =
+        inputsNotConvertibleBeside(bankPaths, [](const std::string& bank) { return instrumentOutputFolder(bank, {}); });
     std::vector<std::string> outputFolders(bankPaths.size());
     if (!notBeside.empty()) {
         const NotBeside& first = notBeside.front();
         const std::optional<std::string> chosen =
-            ui.chooseFolder(soundFontOutputFolderTitle(bankPaths[first.bank], first.folder, first.reason, notBeside.size() - 1), initialFolder);
+            ui.chooseFolder(soundFontOutputFolderTitle(bankPaths[first.input], first.folder, first.reason, notBeside.size() - 1), initialFolder);
         if (!chosen || chosen->empty()) return;
-        for (const NotBeside& bank : notBeside) outputFolders[bank.bank] = *chosen;
+        for (const NotBeside& bank : notBeside) outputFolders[bank.input] = *chosen;
     }
 
     KeptMessages kept(ui);

@@ -210,6 +210,11 @@ std::string soundFontOutputFolderTitle(std::string_view bank, std::string_view f
     const std::string_view more = others == 1 ? " more bank cannot be converted where it lies" : " more banks cannot be converted where they lie";
     return joined({first, "; ", number(others), more, " either.\nChoose another folder to make their folders in"});
 }
+std::string folderForAllTitle(std::string_view input, std::string_view folder, std::string_view reason, std::size_t count, std::string_view noun) {
+    const std::string first = joined({"Cannot convert ", shown(input), " into ", shown(folder), " (", reason, ")"});
+    if (count == 1) return joined({first, ".\nChoose another folder to make its folder in"});
+    return joined({first, ".\nChoose a folder to make the folders of all ", number(count), " ", noun, "s in"});
+}
 namespace {
 std::string doneHeading(std::size_t converted, std::size_t total, std::string_view one, std::string_view several) {
     const std::string_view noun = total == 1 ? one : several;

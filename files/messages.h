@@ -272,6 +272,8 @@ inline constexpr std::string_view kSoundFontFileFilter = "SoundFont Banks (*.sf2
 // The folder chooser's title when banks cannot be converted where they lie (a shared folder the
 // user may not write): the first of them, its folder and why, and how many more there are.
 std::string soundFontOutputFolderTitle(std::string_view bank, std::string_view folder, std::string_view reason, std::size_t others);
+// The same when every input of a drop goes into the folder chosen (count of them in all; noun: "kit", "instrument").
+std::string folderForAllTitle(std::string_view input, std::string_view folder, std::string_view reason, std::size_t count, std::string_view noun);
 // The message the conversion ends with: its first line, then a line for each bank, the bank's own
 // messages (what it reported, why it was refused) indented under it.
 inline constexpr std::string_view kConversionStopped = "The conversion was stopped: nothing more was started, and the files written so far stay.";

@@ -1,6 +1,8 @@
-// A bank on a file system mounted read-only, as a shared system folder is to an ordinary user (and
-// a read-only mount is to root too): the job asks for another folder and converts the bank there.
+// A bank or an instrument on a file system mounted read-only, as a shared system folder is to an
+// ordinary user (and a read-only mount is to root too): the job asks for another folder and
+// converts it there.
 
+#include "app/sfz_job.h"
 #include "app/soundfont_job.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include "tests/faults/fault_tools.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_dir.h"
+#include "tests/wave/wave_builder.h"
 
 namespace tembrola {
 namespace {
@@ -44,6 +47,43 @@ TEST(SoundFontJobOnAReadOnlyMount, TheBankGoesIntoTheChosenFolder) {
         EXPECT_EQ(fs::file_size(dir / "Mine" / "Bank" / "000-000 Lead.s3p"), leadProgramSize(1));
         ASSERT_EQ(ui.messages.size(), 1U);
         EXPECT_EQ(ui.messages[0], "Done: 1 bank converted.\n\n" + banks[0] + ": converted into " + fromFsPath(dir / "Mine" / "Bank"));
+    }
+}
+
+// Two instruments dropped together, one of them where nothing can be written: both go into the
+// chosen folder, in one conversion, so that neither can replace the other's files; a cancelled
+// chooser converts nothing.
+TEST(SfzJobOnAReadOnlyMount, EveryInstrumentGoesIntoTheChosenFolder) {
+    if (const std::string failure = enterPrivateMounts(); !failure.empty()) GTEST_SKIP() << "a mount of the test's own needs privileges: " << failure;
+    for (const bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "a folder chosen");
+        TempDir dir;
+        const SmallFileSystem shared(dir / "shared", "size=1m");
+        if (!shared.failure().empty()) GTEST_SKIP() << "mounting a small file system needs privileges: " << shared.failure();
+        for (const fs::path& folder : {dir / "shared", dir / "mine"}) {
+            fs::create_directories(folder);
+            writeBytes(folder / "tone.wav", plainWave());
+        }
+        writeText(dir / "shared" / "Pad.sfz", "<region> sample=tone.wav\n");
+        writeText(dir / "mine" / "Lead.sfz", "<region> sample=tone.wav\n");
+        ASSERT_EQ(::mount(nullptr, fromFsPath(dir / "shared").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+        fs::create_directories(dir / "Chosen");
+        const std::vector<std::string> instruments{fromFsPath(dir / "mine" / "Lead.sfz"), fromFsPath(dir / "shared" / "Pad.sfz")};
+        RecordingUi ui;
+        if (!cancelled) ui.folderAnswer = fromFsPath(dir / "Chosen");
+        runSfzInstruments(ui, instruments, "/home/me");
+        EXPECT_EQ(ui.folderRequests, std::vector<std::string>{"/home/me"});
+        if (cancelled) {
+            EXPECT_TRUE(ui.messages.empty());
+            EXPECT_TRUE(listFolder(dir / "Chosen").empty());
+            EXPECT_FALSE(fs::exists(dir / "mine" / "Lead"));
+            continue;
+        }
+        EXPECT_EQ(listFolder(dir / "Chosen"), (std::vector<std::string>{"Lead", "Pad"}));
+        EXPECT_EQ(listFolder(dir / "Chosen" / "Pad"), (std::vector<std::string>{"Pad.s3p", "TONE.wav"}));
+        EXPECT_FALSE(fs::exists(dir / "mine" / "Lead"));
+        ASSERT_EQ(ui.messages.size(), 1U);
+        EXPECT_TRUE(ui.messages[0].starts_with("Done: 2 instruments converted.")) << ui.messages[0];
     }
 }
 
