@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
 # Builds the Windows programs and the test suites with mingw-w64 and runs the tests under Wine.
-# Installs the cross compiler, Wine and dpkg-dev first when they are missing (64-bit Wine only:
-# the programs are 64-bit, so no i386 architecture is needed), and builds wxWidgets for Windows
-# once (scripts/wx-windows.sh; later runs take it from its cache folder).
+# Installs the cross compiler, Wine, dpkg-dev, make and python3 first when they are missing (64-bit
+# Wine only: the programs are 64-bit, so no i386 architecture is needed), and builds wxWidgets and
+# libsndfile with its codecs for Windows once (scripts/wx-windows.sh, scripts/sndfile-windows.sh;
+# later runs take them from the cache folder). TEMBROLA_JOBS caps the parallel jobs (default: every
+# core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev
+bash scripts/setup.sh g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev make python3
 
-jobs=$(nproc)
+jobs=${TEMBROLA_JOBS:-$(nproc)}
+export TEMBROLA_JOBS=$jobs
 wine_prefix="$PWD/build/windows/wine/prefix"
 if [ -x /usr/lib/wine/wineserver64 ]; then wineserver=/usr/lib/wine/wineserver64; else wineserver=wineserver; fi
 
 echo "== wxWidgets for windows ==" >&2
 wx_prefix=$(bash scripts/wx-windows.sh)
 pugixml_ROOT=$(bash scripts/pugixml-windows.sh); export pugixml_ROOT  # found by cmake/windows/Findpugixml.cmake
+echo "== libsndfile for windows ==" >&2
+sndfile_prefix=$(bash scripts/sndfile-windows.sh)
 
 # One display for the whole run, there before Wine's first program: the Wine server's desktop
 # lives on it, and every program of the run shows its windows there (the GUI tests take turns).
@@ -35,7 +40,8 @@ done
 export DISPLAY=":$(head -n 1 "$display_folder/display")"
 
 echo "== windows build ==" >&2
-cmake --preset windows -DTEMBROLA_WARNINGS_AS_ERRORS=ON -DwxWidgets_CONFIG_EXECUTABLE="$wx_prefix/bin/wx-config" >/dev/null  # also makes the Wine prefix
+cmake --preset windows -DTEMBROLA_WARNINGS_AS_ERRORS=ON -DwxWidgets_CONFIG_EXECUTABLE="$wx_prefix/bin/wx-config" \
+  -DTEMBROLA_SNDFILE_PREFIX="$sndfile_prefix" >/dev/null  # also makes the Wine prefix
 # One Wine server for the whole run, ended at the end: a test program started while a server
 # shuts down after a quiet moment can fail to start. The server that made the prefix goes first.
 # Wine's background services start with the first program and keep its output open while the
@@ -83,6 +89,14 @@ if grep -n -i -E 'debian|\bapt(-get)?\b|\.deb\b|dpkg|sudo' "$readme" >&2; then
   echo "FAIL: README.txt in $package speaks of Debian" >&2
   exit 1
 fi
-for program in tembrola.exe tembrola-cli.exe; do
-  grep -q "$program" "$readme" || { echo "FAIL: README.txt in $package does not name $program" >&2; exit 1; }
+for file in tembrola.exe tembrola-cli.exe libsndfile-1.dll; do
+  grep -q "$file" "$readme" || { echo "FAIL: README.txt in $package does not name $file" >&2; exit 1; }
+done
+grep -q 'GNU Lesser General' "$readme" && grep -q 'SOURCES.txt' "$readme" ||
+  { echo "FAIL: README.txt in $package does not say under which licence libsndfile comes and where its source is" >&2; exit 1; }
+# libsndfile goes beside the programs, with its licence and those of the codecs built into it.
+listing=$(cmake -E tar tf "$package")
+for file in bin/libsndfile-1.dll licenses/SOURCES.txt licenses/libsndfile/COPYING.txt licenses/libogg/COPYING.txt \
+            licenses/libvorbis/COPYING.txt licenses/flac/COPYING.Xiph.txt licenses/opus/COPYING.txt; do
+  grep -q -x -F "$file" <<<"$listing" || { echo "FAIL: $package lacks $file" >&2; exit 1; }
 done

@@ -1,0 +1,51 @@
+# libsndfile for the Windows build: tembrola::sndfile, the DLL (libsndfile-1.dll, with FLAC, Ogg
+# Vorbis and Opus inside) that scripts/sndfile-windows.sh builds, found in the folder it prints:
+#   -DTEMBROLA_SNDFILE_PREFIX=$(bash scripts/sndfile-windows.sh)   (scripts/windows-test.sh does this)
+# Every program of the build finds the DLL beside it, and the zip carries it with the licences of
+# the libraries inside it.
+include_guard(GLOBAL)
+
+set(TEMBROLA_SNDFILE_PREFIX "" CACHE PATH "Folder of libsndfile for Windows, as scripts/sndfile-windows.sh prints it")
+set(tembrola_sndfile_dll "${TEMBROLA_SNDFILE_PREFIX}/bin/libsndfile-1.dll")
+set(tembrola_sndfile_implib "${TEMBROLA_SNDFILE_PREFIX}/lib/libsndfile.dll.a")
+set(tembrola_sndfile_include "${TEMBROLA_SNDFILE_PREFIX}/include")
+if(NOT TEMBROLA_SNDFILE_PREFIX OR NOT EXISTS "${tembrola_sndfile_dll}" OR NOT EXISTS "${tembrola_sndfile_implib}"
+   OR NOT EXISTS "${tembrola_sndfile_include}/sndfile.h")
+  message(FATAL_ERROR "The Windows build needs libsndfile for Windows: run scripts/sndfile-windows.sh and pass the "
+                      "folder it prints as -DTEMBROLA_SNDFILE_PREFIX=<folder> (now: '${TEMBROLA_SNDFILE_PREFIX}').")
+endif()
+
+# Global: the programs and test suites of every folder link it, wherever it was first asked for.
+add_library(tembrola::sndfile SHARED IMPORTED GLOBAL)
+set_target_properties(tembrola::sndfile PROPERTIES
+  IMPORTED_LOCATION "${tembrola_sndfile_dll}"
+  IMPORTED_IMPLIB "${tembrola_sndfile_implib}"
+  INTERFACE_INCLUDE_DIRECTORIES "${tembrola_sndfile_include}")
+
+# Windows looks for a DLL first in the program's own folder: under Wine, as on Windows, each program
+# of the build needs a copy beside it. Once every folder is read, the DLL goes into each folder that
+# makes a program, at configure time (it changes only with TEMBROLA_SNDFILE_PREFIX, which configures
+# again).
+function(tembrola_sndfile_beside_programs directory)
+  get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      get_property(binary_dir DIRECTORY "${directory}" PROPERTY BINARY_DIR)
+      get_target_property(dll tembrola::sndfile IMPORTED_LOCATION)
+      file(COPY "${dll}" DESTINATION "${binary_dir}")
+      break()
+    endif()
+  endforeach()
+  get_property(subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    tembrola_sndfile_beside_programs("${subdirectory}")
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" ID tembrola_sndfile_beside_programs
+               CALL tembrola_sndfile_beside_programs "${PROJECT_SOURCE_DIR}")
+
+# The zip: the DLL beside the programs, and in licenses/ the licence of libsndfile (LGPL 2.1) and of
+# the codecs linked into it, with SOURCES.txt naming the source packages it was built from.
+install(FILES "${tembrola_sndfile_dll}" DESTINATION bin)
+install(DIRECTORY "${TEMBROLA_SNDFILE_PREFIX}/licenses/" DESTINATION licenses)
