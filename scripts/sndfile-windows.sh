@@ -3,7 +3,7 @@
 # Vorbis and Opus, from Debian's own source packages, once: libogg, libvorbis, flac and opus are
 # built static and linked into the DLL. The result stays in a cache folder keyed by the versions
 # and the options, and later runs only print where it is. Prints the folder holding
-# bin/libsndfile-1.dll, lib/libsndfile-1.dll.a, include/sndfile.h and licenses/.
+# bin/libsndfile-1.dll, its import library lib/libsndfile.dll.a, include/sndfile.h and licenses/.
 #   sndfile-windows.sh [CACHE_FOLDER]   (default: $TEMBROLA_CACHE, else ~/.cache/tembrola)
 # The sources come as scripts/wx-windows.sh takes them: through a source list of this script's own,
 # with a deb-src entry for each suite and mirror the machine's apt already uses. The builds use the
@@ -16,7 +16,7 @@ jobs=${TEMBROLA_JOBS:-$(nproc)}
 
 # The codecs static, without their programs, tests, documents and the stack protection that would
 # need libssp beside the DLL; libsndfile shared, without MPEG (not among the sounds the programs
-# read), with the DLL name every Windows program of libsndfile uses.
+# read), under the name libsndfile's own Windows builds give their DLL.
 common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF)
 ogg_options=(-DINSTALL_DOCS=OFF)
 vorbis_options=()
@@ -91,12 +91,11 @@ EOF
 export PKG_CONFIG_LIBDIR="$codecs/lib/pkgconfig" PKG_CONFIG_PATH=
 
 unpack() {  # unpack PACKAGE: its source, with Debian's patches, in $work/src-PACKAGE
-  (
-    cd "$work"
-    apt-get "${apt_options[@]}" source --download-only -qq "$1=${version[$1]}" 2>/dev/null
-    dpkg-source -x ./"${1}_${version[$1]#*:}.dsc" "src-$1" >/dev/null 2>&1
-  )
   echo "sndfile-windows.sh: $1 ${version[$1]}" >&2
+  (cd "$work" && apt-get "${apt_options[@]}" source --download-only -qq "$1=${version[$1]}" >&2) ||
+    { echo "sndfile-windows.sh: could not download the source package $1 ${version[$1]}" >&2; exit 1; }
+  dpkg-source -x "$work/${1}_${version[$1]#*:}.dsc" "$work/src-$1" >"$work/$1-unpack.log" 2>&1 ||
+    { cat "$work/$1-unpack.log" >&2; exit 1; }
 }
 fail() { tail -n 30 "$1" >&2; exit 1; }
 build_cmake() {  # build_cmake PACKAGE INSTALL_PREFIX CMAKE_OPTIONS...
@@ -157,6 +156,9 @@ for package in "${packages[@]}"; do
     echo
   } >>"$licenses/SOURCES.txt"
 done
+# libsndfile's ALAC code comes under the Apache License, whose text Debian's copyright file only
+# points to.
+cp /usr/share/common-licenses/Apache-2.0 "$licenses/libsndfile/Apache-2.0.txt"
 
 rm -rf "$prefix"
 mv "$stage$prefix" "$prefix"

@@ -97,6 +97,7 @@ grep -q 'GNU Lesser General' "$readme" && grep -q 'SOURCES.txt' "$readme" ||
 # libsndfile goes beside the programs, with its licence and those of the codecs built into it.
 listing=$(cmake -E tar tf "$package")
 for file in bin/libsndfile-1.dll licenses/SOURCES.txt licenses/libsndfile/COPYING.txt licenses/libogg/COPYING.txt \
-            licenses/libvorbis/COPYING.txt licenses/flac/COPYING.Xiph.txt licenses/opus/COPYING.txt; do
+            licenses/libvorbis/COPYING.txt licenses/flac/COPYING.Xiph.txt licenses/opus/COPYING.txt \
+            licenses/libsndfile/Apache-2.0.txt; do
   grep -q -x -F "$file" <<<"$listing" || { echo "FAIL: $package lacks $file" >&2; exit 1; }
 done
