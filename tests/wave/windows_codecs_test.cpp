@@ -97,7 +97,7 @@ TEST(WindowsSoundDecoding, FlacAndOggSoundsReadBackThroughTheShippedLibsndfile) 
         if (codec.lossless) {
             EXPECT_EQ(read, written);
         } else {
-            // The tone, not silence (an error of 1) nor noise: Opus at its default rate comes
+            // The tone, not silence (an error of 1) nor noise: Opus at its default bit rate comes
             // within about 0.12, Vorbis closer.
             EXPECT_LT(relativeError(written, read), 0.25);
         }
