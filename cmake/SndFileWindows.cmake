@@ -1,5 +1,6 @@
-# libsndfile for the Windows build: tembrola::sndfile, the DLL (libsndfile-1.dll, with FLAC, Ogg
-# Vorbis and Opus inside) that scripts/sndfile-windows.sh builds, found in the folder it prints:
+# libsndfile for the Windows build, as cmake/SndFile.cmake asks for it: tembrola::sndfile, the DLL
+# (libsndfile-1.dll, with FLAC, Ogg Vorbis and Opus inside) that scripts/sndfile-windows.sh builds,
+# found in the folder it prints:
 #   -DTEMBROLA_SNDFILE_PREFIX=$(bash scripts/sndfile-windows.sh)   (scripts/windows-test.sh does this)
 # Every program of the build finds the DLL beside it, and the zip carries it with the licences of
 # the libraries inside it.
@@ -15,7 +16,6 @@ if(NOT TEMBROLA_SNDFILE_PREFIX OR NOT EXISTS "${tembrola_sndfile_dll}" OR NOT EX
                       "folder it prints as -DTEMBROLA_SNDFILE_PREFIX=<folder> (now: '${TEMBROLA_SNDFILE_PREFIX}').")
 endif()
 
-# Global: the programs and test suites of every folder link it, wherever it was first asked for.
 add_library(tembrola::sndfile SHARED IMPORTED GLOBAL)
 set_target_properties(tembrola::sndfile PROPERTIES
   IMPORTED_LOCATION "${tembrola_sndfile_dll}"
