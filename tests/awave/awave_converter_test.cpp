@@ -91,10 +91,8 @@ TEST_F(AwaveConversion, ConvertsTheWorkedExample) {
     EXPECT_EQ(readBytes(out / "GRAND PI0000.wav"), plainWave(48, 16));
     EXPECT_EQ(readBytes(out / "GRAND PI0001.wav"), plainWave(60, 32));
     EXPECT_EQ(readBytes(out / "GRAND PI0100.wav"), plainWave(74, 48));
-    if (kHaveSndfile) {
-        EXPECT_EQ(readWithSndfile(out / "GRAND PI0000.wav")->baseNote, 48);
-        EXPECT_EQ(readWithSndfile(out / "GRAND PI0100.wav")->baseNote, 74);
-    }
+    EXPECT_EQ(readWithSndfile(out / "GRAND PI0000.wav")->baseNote, 48);
+    EXPECT_EQ(readWithSndfile(out / "GRAND PI0100.wav")->baseNote, 74);
     EXPECT_EQ(readBytes(dir / "Piano C2.wav"), plainWave(60, 16));  // the original stays as it was
 
     const Bytes first = readBytes(out / "piano_0.s3p");
@@ -194,9 +192,7 @@ TEST_F(AwaveConversion, InsertsASamplerChunkIntoAWaveWithout) {
     writeWave("plain.wav", buildWave({formatChunk(), dataChunk(pcmFrames(20))}));
     ASSERT_EQ(convert(writeListing("ins.txt", listing("Ins", layer(0, "C3..C4 A3 'plain'\n")))), 0);
     EXPECT_EQ(readBytes(dir / "ins" / "INS0000.wav"), buildWave({formatChunk(), samplerChunk(69, 22675), dataChunk(pcmFrames(20))}));
-    if (kHaveSndfile) {
-        EXPECT_EQ(readWithSndfile(dir / "ins" / "INS0000.wav")->baseNote, 69);
-    }
+    EXPECT_EQ(readWithSndfile(dir / "ins" / "INS0000.wav")->baseNote, 69);
 }
 
 // A wave that changes after its listing was planned is walked again for its copy: the copy is

@@ -6,9 +6,7 @@
 #include <optional>
 #include <vector>
 
-#ifdef TEMBROLA_HAVE_SNDFILE
 #include <sndfile.h>
-#endif
 
 namespace tembrola::testing {
 
@@ -30,12 +28,13 @@ struct SndfileView {
     std::vector<std::int16_t> samples;  // every channel's, frame by frame
 };
 
-#ifdef TEMBROLA_HAVE_SNDFILE
-inline constexpr bool kHaveSndfile = true;
-
 inline std::optional<SndfileView> readWithSndfile(const std::filesystem::path& path) {
     SF_INFO info{};
+#ifdef _WIN32
+    SNDFILE* file = sf_wchar_open(path.c_str(), SFM_READ, &info);  // Windows paths are wide
+#else
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+#endif
     if (file == nullptr) return std::nullopt;
     SndfileView view;
     view.frames = info.frames;
@@ -54,10 +53,5 @@ inline std::optional<SndfileView> readWithSndfile(const std::filesystem::path& p
     if (read != info.frames) return std::nullopt;
     return view;
 }
-#else
-// Builds without libsndfile (Windows) leave the checks out: callers test kHaveSndfile first.
-inline constexpr bool kHaveSndfile = false;
-inline std::optional<SndfileView> readWithSndfile(const std::filesystem::path&) { return std::nullopt; }
-#endif
 
 }  // namespace tembrola::testing

@@ -173,7 +173,7 @@ TEST_P(SetUnityNote, ChangesOnlyWhatTheChunksSay) {
     if (!copy) return;
     EXPECT_EQ(*copy, *c.expected);
 
-    if (!c.validPcm || !kHaveSndfile) return;
+    if (!c.validPcm) return;
     TempDir dir;
     writeBytes(dir / "copy.wav", *copy);
     const std::optional<SndfileView> view = readWithSndfile(dir / "copy.wav");

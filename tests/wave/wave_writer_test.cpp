@@ -124,7 +124,7 @@ TEST_P(WaveHeader, HoldsTheNumbersOfTheLayoutAndReadsBack) {
     EXPECT_EQ(readBytes(dir / "new.wav"), expected);
     EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"new.wav"});
 
-    if (!kHaveSndfile || c.length % 2 == 1) return;  // a part of a frame is no sound
+    if (c.length % 2 == 1) return;  // a part of a frame is no sound
     const std::optional<SndfileView> view = readWithSndfile(dir / "new.wav");
     ASSERT_TRUE(view);
     EXPECT_EQ(view->channels, c.description.channels);
@@ -287,7 +287,6 @@ TEST_P(PairWave, HoldsThePairAsItsLayoutSays) {
     ASSERT_GT(written.size(), 88U);
     EXPECT_EQ(Bytes(written.begin() + 80, written.begin() + 88), concat(Bytes{'d', 'a', 't', 'a'}, Bytes{static_cast<std::uint8_t>(2 * c.expected.size()), 0, 0, 0}));
     EXPECT_EQ(decode(Bytes(written.begin() + 88, written.end())), c.expected);
-    if (!kHaveSndfile) return;
     const std::optional<SndfileView> view = readWithSndfile(dir / "pair.wav");
     ASSERT_TRUE(view);
     EXPECT_EQ(view->channels, c.channels);
