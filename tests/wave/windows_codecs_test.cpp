@@ -1,6 +1,8 @@
 // The Windows build reads FLAC and Ogg sounds through the libsndfile DLL it ships: each codec must
 // really be inside that DLL. Sounds written by the DLL itself come back in their own format, with
-// their frames (exactly, for the lossless FLAC; close, for Vorbis and Opus).
+// their frames (exactly, for the lossless FLAC; close, for Vorbis and Opus), both to libsndfile and
+// through the program's decoder, which opens them under names in Latin, Chinese and Greek letters, as
+// Windows users name their sounds.
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -12,7 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "files/path_text.h"
 #include "tests/support/temp_dir.h"
+#include "tests/wave/sndfile_reader.h"
+#include "wave/sound_file.h"
 
 namespace tembrola {
 namespace {
@@ -29,8 +34,9 @@ constexpr double kAmplitude = 16000.0;
 constexpr std::size_t kOggFirstPacketAt = 28;
 
 struct Codec {
-    std::string_view name;
+    std::string_view name;  // as the program's decoder names the format
     std::string_view fileName;
+    std::string_view userName;  // the same sound as a user names it, in UTF-8
     int format;
     int sampleRate;
     std::size_t markAt;
@@ -39,9 +45,9 @@ struct Codec {
 };
 
 const Codec kCodecs[] = {
-    {"FLAC", "tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 0, "fLaC", true},
-    {"Ogg Vorbis", "tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, kOggFirstPacketAt, "\x01vorbis", false},
-    {"Ogg Opus", "tone.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, kOggFirstPacketAt, "OpusHead", false},
+    {"FLAC 16-bit", "tone.flac", "Caisse \u00e9cho.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 0, "fLaC", true},
+    {"Ogg Vorbis", "tone.ogg", "Taiko \u592a\u9f13.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, kOggFirstPacketAt, "\x01vorbis", false},
+    {"Ogg Opus", "tone.opus", "\u03a9mega.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, kOggFirstPacketAt, "OpusHead", false},
 };
 
 std::vector<short> tone(int sampleRate) {
@@ -63,7 +69,7 @@ double relativeError(const std::vector<short>& expected, const std::vector<short
     return std::sqrt(difference / signal);
 }
 
-TEST(WindowsSoundDecoding, FlacAndOggSoundsReadBackThroughTheShippedLibsndfile) {
+TEST(WindowsSoundDecoding, FlacAndOggSoundsDecodeThroughTheShippedLibsndfile) {
     TempDir dir;
     for (const Codec& codec : kCodecs) {
         SCOPED_TRACE(std::string(codec.name));
@@ -94,12 +100,27 @@ TEST(WindowsSoundDecoding, FlacAndOggSoundsReadBackThroughTheShippedLibsndfile) 
         EXPECT_EQ(sf_readf_short(in, read.data(), kFrames), kFrames);
         sf_close(in);
 
+        std::filesystem::copy_file(dir / codec.fileName, dir / toFsPath(codec.userName));
+        std::string whyNot;
+        const std::optional<SoundFormat> format = readSoundFormat(dir / toFsPath(codec.userName), whyNot);
+        ASSERT_TRUE(format) << whyNot;
+        EXPECT_EQ(format->name, codec.name);
+        writeDecodedWave(dir / toFsPath(codec.userName), dir / "decoded.wav");
+        const std::optional<SndfileView> decoded = readWithSndfile(dir / "decoded.wav");
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->sampleRate, codec.sampleRate);
+        EXPECT_EQ(decoded->channels, kChannels);
+        ASSERT_EQ(decoded->frames, kFrames);
+        const std::vector<short> decodedSamples(decoded->samples.begin(), decoded->samples.end());
+
         if (codec.lossless) {
             EXPECT_EQ(read, written);
+            EXPECT_EQ(decodedSamples, written);
         } else {
             // The tone, not silence (an error of 1) nor noise: Opus at its default bit rate comes
             // within about 0.12, Vorbis closer.
             EXPECT_LT(relativeError(written, read), 0.25);
+            EXPECT_LT(relativeError(written, decodedSamples), 0.25);
         }
     }
 }
