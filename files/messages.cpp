@@ -140,6 +140,14 @@ std::string sfzLoopsClamped(std::size_t count) {
     return joined({number(count), ofCount(count, " loop ends", " loops end"), " past the end of its sound and", ofCount(count, " is", " are"),
                    " held at its last frame"});
 }
+std::string hydrogenNothingSounds(std::string_view kitFile, unsigned velocity) {
+    return joined({"Cannot convert ", shown(kitFile), ": none of its instruments sounds at velocity ", number(velocity), ", so nothing is written"});
+}
+std::string sfzRootsAssumed(std::size_t count, unsigned root) {
+    return joined({number(count), ofCount(count, " region takes its root from its sound, which names none: it plays",
+                                           " regions take their root from their sounds, which name none: they play"),
+                   " as if the root were ", number(root)});
+}
 std::string sfzAt(std::string_view file, std::size_t line, std::string_view what) { return joined({shown(file), ", line ", number(line), ": ", what}); }
 std::string sfzNotAnOpcode(std::string_view text) { return joined({shown(text), " is not an opcode: opcodes are written name=value"}); }
 std::string sfzBadValue(std::string_view opcode, std::string_view value, std::string_view what) {

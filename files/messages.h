@@ -154,6 +154,10 @@ std::string zonesWithoutPoints(std::size_t count, std::string_view one, std::str
 
 // The SFZ reader: errors that stop an instrument, each "FILE, line N: WHAT" (sfzAt) with one of these.
 std::string sfzAt(std::string_view file, std::size_t line, std::string_view what);
+std::string hydrogenNothingSounds(std::string_view kitFile, unsigned velocity);  // no instrument of the kit sounds at velocity
+// pitch_keycenter=sample over a sound whose file names no root.
+std::string sfzRootsAssumed(std::size_t count, unsigned root);
+inline constexpr std::string_view kSfzLoopSustain = "loop_sustain plays as an endless loop: its release past the loop is not carried";
 std::string sfzNotAnOpcode(std::string_view text);  // "TEXT is not an opcode: opcodes are written name=value"
 inline constexpr std::string_view kSfzUnterminatedHeader = "the header has no closing >";
 inline constexpr std::string_view kSfzUnterminatedComment = "the comment that begins here is not closed with */";

@@ -51,6 +51,12 @@ std::optional<HydrogenKitPlan> HydrogenConverter::plan(const std::string& kitFol
 
     HydrogenKitPlan plan = planHydrogenKit(kit, folder, options_);
     plan.kitFolder = kitFolder;
+    // A kit that would be an empty folder is refused, with the reports that say which velocities sound.
+    if (plan.programs.empty()) {
+        std::string message = hydrogenNothingSounds(kitFileOf(kitFolder), options_.velocity);
+        for (const std::string& line : plan.reports) message += "\n" + line;
+        return refuse(message);
+    }
     // Every sound is looked at before anything is written: one that is missing or cannot be
     // decoded refuses the whole kit.
     for (HydrogenWave& wave : plan.waves) {

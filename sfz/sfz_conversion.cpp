@@ -132,7 +132,8 @@ SfzPlan planSfzInstrument(const std::string& path, const std::string& outputFold
     std::vector<std::size_t> regionSoundIndex;
     std::vector<RegionSound> played;
     std::vector<InstrumentZone> zones;
-    std::size_t loopsClamped = 0;
+    std::size_t loopsClamped = 0, rootsAssumed = 0;
+    bool sustainLoops = false;
     for (const SfzRegion& region : read.instrument->regions) {
         auto [at, isNew] = soundIndex.try_emplace(region.sound, sounds.size());
         if (isNew) {
@@ -141,6 +142,8 @@ SfzPlan planSfzInstrument(const std::string& path, const std::string& outputFold
             sounds.push_back(std::move(*sound));
         }
         const Sound& sound = sounds[at->second];
+        if (!region.rootKey && !sound.layout.unityNote) ++rootsAssumed;
+        sustainLoops = sustainLoops || region.loopMode == SfzLoopMode::sustain;
         regionSoundIndex.push_back(at->second);
         played.push_back(regionSound(region, sound.layout));
         zones.push_back(zoneOf(region, sound.layout, played.back()));
@@ -191,6 +194,8 @@ SfzPlan planSfzInstrument(const std::string& path, const std::string& outputFold
     findings.kindLines(add);
     findings.countLines(layers, {kSfzRegionsOne, kSfzRegionsMany}, add);
     if (loopsClamped > 0) add(sfzLoopsClamped(loopsClamped));
+    if (rootsAssumed > 0) add(sfzRootsAssumed(rootsAssumed, kDefaultRoot));
+    if (sustainLoops) add(kSfzLoopSustain);
 
     // Names last, once every program and wave is known.
     std::vector<std::string> soundNames;

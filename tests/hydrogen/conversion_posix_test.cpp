@@ -214,6 +214,22 @@ TEST_F(SmallKit, RefusesAKitWhoseSoundIsMissingOrUndecodableAndWritesNothing) {
     }
 }
 
+TEST_F(SmallKit, AKitOfWhichNothingSoundsAtTheVelocityWritesNothing) {
+    // Only the soft snare's range holds velocity 40; a kit of the hard one alone has nothing there.
+    writeText(kit / "drumkit.xml", kitXml("Test Kit", instrument(0, "Snare", layer("hard.wav", 0.5, 1))));
+    for (const bool dryRun : {true, false}) {
+        SCOPED_TRACE(dryRun ? "dry run" : "real run");
+        std::vector<std::string> command{"hydrogen", "--velocity", "40", fromFsPath(kit)};
+        if (dryRun) command.insert(command.begin() + 1, "--dry-run");
+        const ToolRun run = runTool(command);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("Cannot convert " + fromFsPath(kit / "drumkit.xml") + ": none of its instruments sounds at velocity 40"), std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("(--velocity 64)"), std::string::npos) << "the report says which velocity sounds: " << run.err;
+        EXPECT_FALSE(fs::exists(output));
+    }
+}
+
 TEST_F(SmallKit, NeverWritesOverASoundOfTheKit) {
     // With -o the kit's own folder, the kick's wave would go where the kick's sound lies.
     fs::create_directories(kit / "Test Kit");

@@ -102,6 +102,26 @@ TEST(SfzConversion, RegionsBecomeKeygroupsOverWavesCutAsTheyPlay) {
     EXPECT_NE(ui.messages[0].find("Keys: 1 loop ends past the end of its sound"), std::string::npos) << ui.messages[0];
 }
 
+// What a program cannot carry of a region's pitch and loop is said, once per kind.
+TEST(SfzConversion, AnAssumedRootAndASustainLoopAreReported) {
+    TempDir dir;
+    writeBytes(dir / "plain.wav", buildWave({formatChunk(), dataChunk(pcmFrames(64))}));
+    writeText(dir / "Pad.sfz",
+              "<region> sample=plain.wav lokey=36 hikey=47 pitch_keycenter=sample\n"
+              "<region> sample=plain.wav lokey=48 hikey=59 pitch_keycenter=sample loop_mode=loop_sustain loop_start=4 loop_end=40\n");
+    RecordingUi ui;
+    std::size_t refused = 1;
+    run(dir / "Pad.sfz", {}, ui, refused);
+    ASSERT_EQ(refused, 0u) << (ui.messages.empty() ? "" : ui.messages[0]);
+    EXPECT_EQ(le32(readBytes(dir / "Pad" / "PLAIN.wav"), kUnityNoteAt), 60u);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("Pad: 2 regions take their root from their sounds, which name none: they play as if the root were 60"),
+              std::string::npos)
+        << ui.messages[0];
+    EXPECT_NE(ui.messages[0].find("Pad: loop_sustain plays as an endless loop: its release past the loop is not carried"), std::string::npos)
+        << ui.messages[0];
+}
+
 TEST(SfzConversion, VelocityLayers) {
     TempDir dir;
     writeBytes(dir / "soft.wav", plainWave());
