@@ -13,27 +13,9 @@ host=x86_64-w64-mingw32
 flags=(-O2 -std=c++11)
 
 mkdir -p "$cache"
-apt_dir="$cache/apt"
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/parts" "$apt_dir/cache/archives/partial"
-apt-get indextargets --format '$(SITE) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' |
-  sort -u | awk '{ print "deb-src " $1 " " $2 " " $3 }' >"$apt_dir/sources.list"
-apt_options=(
-  -o Dir::Etc::SourceList="$apt_dir/sources.list"
-  -o Dir::Etc::SourceParts="$apt_dir/parts"
-  -o Dir::State::Lists="$apt_dir/lists"
-  -o Dir::Cache="$apt_dir/cache"
-)
-
-version_of_source() {
-  apt-cache "${apt_options[@]}" showsrc pugixml 2>/dev/null |
-    awk '/^Version:/ { print $2 }' | sort -V | tail -n 1 || true
-}
-version=$(version_of_source)
-if [ -z "$version" ]; then
-  apt-get "${apt_options[@]}" update -qq >&2
-  version=$(version_of_source)
-fi
-[ -n "$version" ] || { echo "pugixml-windows.sh: no source package pugixml in $apt_dir/sources.list" >&2; exit 1; }
+. "$(dirname "$0")/debian-sources.sh"
+debian_sources "$cache"
+version=$(source_version pugixml)
 
 key=$(printf '%s\n' "$version" "$host" "${flags[@]}" | sha256sum | cut -c1-12)
 prefix="$cache/pugixml-${version//[^A-Za-z0-9.+-]/_}-$key"

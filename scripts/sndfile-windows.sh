@@ -35,32 +35,11 @@ sndfile_options=(-DBUILD_SHARED_LIBS=ON -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=
 packages=(libogg libvorbis flac opus libsndfile)
 
 mkdir -p "$cache"
-apt_dir="$cache/apt"
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/parts" "$apt_dir/cache/archives/partial"
-# Each suite of the machine's own apt configuration, as apt itself reads it.
-apt-get indextargets --format '$(SITE) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' |
-  sort -u | awk '{ print "deb-src " $1 " " $2 " " $3 }' >"$apt_dir/sources.list"
-apt_options=(
-  -o Dir::Etc::SourceList="$apt_dir/sources.list"
-  -o Dir::Etc::SourceParts="$apt_dir/parts"
-  -o Dir::State::Lists="$apt_dir/lists"
-  -o Dir::Cache="$apt_dir/cache"
-)
-
-version_of_source() {
-  apt-cache "${apt_options[@]}" showsrc "$1" 2>/dev/null |
-    awk -v package="$1" '/^Package:/ { named = ($2 == package) } named && /^Version:/ { print $2 }' |
-    sort -V | tail -n 1 || true
-}
+. "$(dirname "$0")/debian-sources.sh"
+debian_sources "$cache"
 declare -A version
 for package in "${packages[@]}"; do
-  version[$package]=$(version_of_source "$package")
-  if [ -z "${version[$package]}" ]; then
-    apt-get "${apt_options[@]}" update -qq >&2
-    version[$package]=$(version_of_source "$package")
-  fi
-  [ -n "${version[$package]}" ] ||
-    { echo "sndfile-windows.sh: no source package $package in $apt_dir/sources.list" >&2; exit 1; }
+  version[$package]=$(source_version "$package")
 done
 
 toolchain="$project/cmake/mingw-w64-x86_64.cmake"

@@ -24,30 +24,9 @@ options=(
 )
 
 mkdir -p "$cache"
-apt_dir="$cache/apt"
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/parts"
-# Each suite of the machine's own apt configuration, as apt itself reads it.
-apt-get indextargets --format '$(SITE) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' |
-  sort -u | awk '{ print "deb-src " $1 " " $2 " " $3 }' >"$apt_dir/sources.list"
-apt_options=(
-  -o Dir::Etc::SourceList="$apt_dir/sources.list"
-  -o Dir::Etc::SourceParts="$apt_dir/parts"
-  -o Dir::State::Lists="$apt_dir/lists"
-  -o Dir::Cache="$apt_dir/cache"
-)
-mkdir -p "$apt_dir/cache/archives/partial"
-
-version_of_source() {
-  apt-cache "${apt_options[@]}" showsrc wxwidgets3.2 2>/dev/null |
-    awk '/^Version:/ { print $2 }' | sort -V | tail -n 1 || true
-
-}
-version=$(version_of_source)
-if [ -z "$version" ]; then
-  apt-get "${apt_options[@]}" update -qq >&2
-  version=$(version_of_source)
-fi
-[ -n "$version" ] || { echo "wx-windows.sh: no source package wxwidgets3.2 in $apt_dir/sources.list" >&2; exit 1; }
+. "$(dirname "$0")/debian-sources.sh"
+debian_sources "$cache"
+version=$(source_version wxwidgets3.2)
 
 key=$(printf '%s\n' "$version" "${options[@]}" | sha256sum | cut -c1-12)
 prefix="$cache/wxmsw-${version//[^A-Za-z0-9.+-]/_}-$key"
