@@ -111,11 +111,7 @@ int HydrogenConverter::convertKit(const std::string& kitFolder, std::size_t kit,
         writeProgramFile(toFsPath(program.program.path), program.program.image);
         written(program.program.path);
     }
-    if (!planned->reports.empty()) {
-        std::string text;
-        for (const std::string& line : planned->reports) text += (text.empty() ? "" : "\n") + line;
-        ui_.showMessage(text);
-    }
+    showReports(ui_, planned->reports);
     return 0;
 }
 

@@ -37,6 +37,13 @@ std::optional<std::string> InstrumentOutputs::claimAndLook(const std::string& in
     return std::nullopt;
 }
 
+void showReports(JobUi& ui, const std::vector<std::string>& reports) {
+    if (reports.empty()) return;
+    std::string text;
+    for (const std::string& line : reports) text += (text.empty() ? "" : "\n") + line;
+    ui.showMessage(text);
+}
+
 bool makeInstrumentFolder(JobUi& ui, const std::string& input, const std::string& outer, const std::string& folder) {
     if (!outer.empty()) makeOutputFolder(toFsPath(outer));
     try {

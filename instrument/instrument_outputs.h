@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "files/command_files.h"
 #include "jobui/job_ui.h"
@@ -32,6 +33,9 @@ private:
     CommandFiles files_;
     CommandFiles outputFolders_;
 };
+
+// The reports of one instrument in one message, a line each; nothing when there are none.
+void showReports(JobUi& ui, const std::vector<std::string>& reports);
 
 // Makes outer (when named) and folder; false after the message naming -o when the user may not
 // make folder. Throws FileError for anything else.

@@ -304,11 +304,7 @@ bool writePlan(const SfzPlan& plan, const SfzOptions& options, JobUi& ui, Conver
         writeProgramFile(toFsPath(program.program.path), program.program.image);
         written(program.program.path);
     }
-    if (!plan.reports.empty()) {
-        std::string text;
-        for (const std::string& line : plan.reports) text += (text.empty() ? "" : "\n") + line;
-        ui.showMessage(text);
-    }
+    showReports(ui, plan.reports);
     return true;
 }
 

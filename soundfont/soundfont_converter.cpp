@@ -88,11 +88,7 @@ int SoundFontConverter::convertBank(const std::string& bankPath, std::size_t ban
         writeProgramFile(toFsPath(program.program.path), program.program.image);
         written(program.program.path);
     }
-    if (!planned->reports.empty()) {
-        std::string text;
-        for (const std::string& line : planned->reports) text += (text.empty() ? "" : "\n") + line;
-        ui_.showMessage(text);
-    }
+    showReports(ui_, planned->reports);
     return 0;
 }
 
