@@ -25,7 +25,8 @@ constexpr std::uint64_t kLastFrame = std::uint64_t{1} << 32;
 bool isKey(std::int32_t key) { return key >= 0 && key <= 127; }
 
 void checkRegion(const SfzRegion& region) {
-    require(!region.sample.empty() && region.sample.front() != '*', "a region plays a sound file");
+    // A built-in sound's region is left out; a default_path may still make a path begin with '*'.
+    require(!region.sample.empty(), "a region plays a sound file");
     require(region.place.line >= 1, "a region has its line");
     require(isKey(region.lowKey - region.keyShift) && isKey(region.highKey - region.keyShift), "keys are keys before their shift");
     require(region.lowKey <= region.highKey, "some key plays a region");

@@ -122,6 +122,8 @@ const RegionCase kSamples[] = {
     {"comments of both kinds, lines ending in CR LF", "// a piano\r\n<region> /* low\r\nstill a comment */ sample=a.wav\r\n",
      {"a.wav keys 0-127 root 60 vel 0-127 tune 0 transpose 0"}},
     {"a byte order mark", "\xEF\xBB\xBF<region> sample=a.wav", {"a.wav keys 0-127 root 60 vel 0-127 tune 0 transpose 0"}},
+    {"a folder whose name begins like a built-in sound", "<control> default_path=*Kit/ <region> sample=a.wav",
+     {"*Kit/a.wav keys 0-127 root 60 vel 0-127 tune 0 transpose 0"}},
 };
 INSTANTIATE_TEST_SUITE_P(Samples, SfzRegions, ::testing::ValuesIn(kSamples));
 
