@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/plan_listing.h"
+#include "files/path_text.h"
 #include "hydrogen/hydrogen_conversion.h"
 #include "jobui/console_ui.h"
 
@@ -40,7 +41,10 @@ void addHydrogenCommand(CLI::App& app, CommandContext& context) {
         if (request->dryRun) {
             PlanListing listing(context.out, request->json);
             refused = planHydrogenKits(ui, kits, request->options, [&listing](const HydrogenKitPlan& plan) {
-                for (const HydrogenWave& wave : plan.waves) listing.decode(wave.decode);
+                for (const HydrogenWave& wave : plan.waves) {
+                    const std::string sources[] = {fromFsPath(wave.source.path)};
+                    listing.wave({wave.path, wave.sampleName, sources, false, wave.source.layout.frames(), wave.description, wave.source.decodedFormat});
+                }
                 for (const HydrogenProgramPlan& program : plan.programs) listing.program(program.program);
                 for (const std::string& line : plan.reports) listing.report(line);
             });

@@ -103,6 +103,7 @@ void PlanListing::wave(const ListedWave& wave) {
         document["rate"] = d.rate;
         document["channels"] = d.channels;
         document["mixed"] = wave.mixed;
+        if (!wave.decodedFormat.empty()) document["format"] = wave.decodedFormat;
         document["unityNote"] = d.unityNote;
         document["unityNoteName"] = noteJson(d.unityNote);
         document["pitchFraction"] = d.pitchFraction;
@@ -113,6 +114,7 @@ void PlanListing::wave(const ListedWave& wave) {
     std::string names;
     for (const std::string& name : sources) names += (names.empty() ? "" : (wave.mixed ? " + " : " | ")) + name;
     out_ << wave.path << '\n' << "  samples     " << names << (wave.mixed ? " (mixed)" : "") << '\n';
+    if (!wave.decodedFormat.empty()) out_ << "  decoded     " << wave.decodedFormat << '\n';
     out_ << "  frames      " << wave.frames << " at " << d.rate << " Hz, " << d.channels << (d.channels == 1 ? " channel" : " channels") << '\n';
     out_ << "  unity note  " << unsigned{d.unityNote} << ", fraction 0x" << std::hex << d.pitchFraction << std::dec << '\n';
     if (d.loop) out_ << "  loop        " << d.loop->start << ".." << d.loop->end << '\n';

@@ -15,8 +15,8 @@
 namespace tembrola {
 
 // A new wave a job cuts from what it reads (a bank's samples, a sound): its file, its sample name,
-// the names of what it is made of (two halves of a pair mixed, or kept as two channels), and the
-// description it is written with.
+// the names of what it is made of (two halves of a pair mixed, or kept as two channels), the
+// description it is written with, and the format of a sound it is decoded from.
 struct ListedWave {
     std::string_view path;
     std::string_view sampleName;
@@ -24,6 +24,7 @@ struct ListedWave {
     bool mixed = false;
     std::uint64_t frames = 0;
     const WaveDescription& description;
+    std::string_view decodedFormat = {};  // empty: its samples are copied
 };
 
 class PlanListing {

@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/plan_listing.h"
+#include "files/path_text.h"
 #include "jobui/console_ui.h"
 #include "sfz/sfz_conversion.h"
 
@@ -40,8 +41,8 @@ void addSfzCommand(CLI::App& app, CommandContext& context) {
             PlanListing listing(context.out, request->json);
             refused = planSfzInstruments(ui, instruments, request->options, [&listing](const SfzPlan& plan) {
                 for (const SfzWave& wave : plan.waves) {
-                    const std::string sources[] = {wave.sound};
-                    listing.wave({wave.path, wave.sampleName, sources, false, wave.frames, wave.description});
+                    const std::string sources[] = {fromFsPath(wave.source.path)};
+                    listing.wave({wave.path, wave.sampleName, sources, false, wave.frames, wave.description, wave.source.decodedFormat});
                 }
                 for (const SfzProgramPlan& program : plan.programs) listing.program(program.program);
                 for (const std::string& line : plan.reports) listing.report(line);

@@ -200,7 +200,6 @@ inline constexpr std::string_view kSfzControllerTrigger = "regions played by a c
 // region that asks for the sound), and what its program leaves out.
 std::string sfzSoundMissing(std::string_view sound, std::string_view reason);  // "the sound SOUND cannot be opened: REASON"
 std::string sfzSoundUndecodable(std::string_view sound, std::string_view reason);  // "the sound SOUND cannot be decoded: REASON"
-inline constexpr std::string_view kSfzSoundChanged = "the sound can no longer be opened";
 std::string sfzInstrumentNote(std::string_view instrument, std::string_view what);  // "INSTRUMENT: WHAT"
 inline constexpr std::string_view kSfzInstrumentKind = "Instrument";
 inline constexpr std::string_view kSfzRegionsOne = "region";

@@ -1,9 +1,9 @@
 #pragma once
 // The Hydrogen kit conversion: each kit becomes a folder named after it, holding one kit program
 // (or, with every layer, one per velocity slice) with each instrument on the key the drum machine
-// plays it from, and one wave per sound those programs play, decoded into 16 bits with the layer's
-// pitch in its sampler chunk. What the program cannot carry (gain, pan, mute groups ...) is
-// reported, one line per kind.
+// plays it from, and one wave per sound those programs play, with the layer's pitch in its sampler
+// chunk: a 16-bit PCM WAV sound copied, any other decoded into 16 bits. What the program cannot
+// carry (gain, pan, mute groups ...) is reported, one line per kind.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,9 +29,11 @@ struct HydrogenOptions {
     std::string outputFolder;  // empty: each kit's folder lies beside the kit's own
 };
 
-// One wave: a sound of the kit decoded, as the first instrument that plays it names it.
+// One wave: a sound of the kit, copied or decoded whole, named as the first instrument that plays
+// it names it.
 struct HydrogenWave {
-    PlannedDecode decode;  // its format is filled in when the sound has been looked at
+    std::string path;
+    SoundSource source;  // its layout is filled in when the sound has been looked at
     WaveDescription description;  // the unity note and fraction; rate and channels from the sound
     std::size_t instrument = 0;   // into the kit's instruments
     std::size_t layer = 0;        // into that instrument's layers

@@ -1,6 +1,5 @@
 #include <filesystem>
 
-#include "files/file_error.h"
 #include "files/messages.h"
 #include "files/path_text.h"
 #include "hydrogen/hydrogen_conversion.h"
@@ -62,21 +61,18 @@ std::optional<HydrogenKitPlan> HydrogenConverter::plan(const std::string& kitFol
     for (HydrogenWave& wave : plan.waves) {
         const HydrogenInstrument& instrument = kit.instruments[wave.instrument];
         const std::string& filename = instrument.layers[wave.layer].filename;
-        const fs::path sound = toFsPath(wave.decode.source);
-        std::error_code error;
-        if (!fs::exists(sound, error)) return refuse(hydrogenSoundMissing(kitFileOf(kitFolder), instrument.name, filename));
         std::string whyNot;
-        const std::optional<SoundFormat> format = readSoundFormat(sound, whyNot);
-        if (!format) return refuse(hydrogenSoundUndecodable(kitFileOf(kitFolder), instrument.name, filename, whyNot));
-        if (const std::optional<std::string> refusal = decodeRefusal(*format)) {
-            return refuse(hydrogenSoundUndecodable(kitFileOf(kitFolder), instrument.name, filename, *refusal));
-        }
-        wave.decode.format = format->name;
-        wave.description.rate = format->rate;
-        wave.description.channels = format->channels;
+        bool unopened = false;
+        std::optional<SoundSource> sound = lookAtSound(wave.source.path, whyNot, unopened);
+        std::error_code error;
+        if (!sound && unopened && !fs::exists(wave.source.path, error)) return refuse(hydrogenSoundMissing(kitFileOf(kitFolder), instrument.name, filename));
+        if (!sound) return refuse(hydrogenSoundUndecodable(kitFileOf(kitFolder), instrument.name, filename, whyNot));
+        wave.source = std::move(*sound);
+        wave.description.rate = wave.source.layout.rate;
+        wave.description.channels = wave.source.layout.channels;
     }
     std::vector<std::string> paths;
-    for (const HydrogenWave& wave : plan.waves) paths.push_back(wave.decode.path);
+    for (const HydrogenWave& wave : plan.waves) paths.push_back(wave.path);
     for (const HydrogenProgramPlan& program : plan.programs) paths.push_back(program.program.path);
     if (const std::optional<std::string> refusal = outputs_.claimAndLook(kitFolder, options_.outputFolder, folder, paths)) return refuse(*refusal);
     return plan;
@@ -97,12 +93,8 @@ int HydrogenConverter::convertKit(const std::string& kitFolder, std::size_t kit,
         progress.step = ConversionStep::copyingWave;
         progress.item = wave.sampleName;
         ui_.showProgress(progress);
-        const fs::path source = toFsPath(wave.decode.source);
-        std::string whyNot;
-        std::optional<SoundFile> sound = SoundFile::open(source, whyNot);
-        if (!sound) throw FileError(source, whyNot, kCannotRead);
-        writeWave(toFsPath(wave.decode.path), wave.description, sound->pcm16());
-        written(wave.decode.path);
+        writeSoundFrames(toFsPath(wave.path), wave.description, wave.source, 0, wave.source.layout.frames());
+        written(wave.path);
     }
     for (const HydrogenProgramPlan& program : planned->programs) {
         progress.step = ConversionStep::writingProgram;

@@ -133,8 +133,7 @@ HydrogenKitPlan planHydrogenKit(const HydrogenKit& kit, const std::string& outpu
             HydrogenWave wave;
             wave.instrument = origin.instrument;
             wave.layer = origin.layer;
-            wave.decode.source = fromFsPath(kit.instruments[origin.instrument].layers[origin.layer].sound);
-            wave.decode.rootKey = zone.pitch.note;
+            wave.source.path = kit.instruments[origin.instrument].layers[origin.layer].sound;
             wave.description.unityNote = zone.pitch.note;
             wave.description.pitchFraction = zone.pitch.fraction;
             plan.waves.push_back(std::move(wave));
@@ -156,7 +155,7 @@ HydrogenKitPlan planHydrogenKit(const HydrogenKit& kit, const std::string& outpu
     const std::vector<WaveName> named = waveNames(instrumentNames, outputFolder);
     for (std::size_t w = 0; w < plan.waves.size(); ++w) {
         plan.waves[w].sampleName = named[w].sampleName;
-        plan.waves[w].decode.path = named[w].path;
+        plan.waves[w].path = named[w].path;
     }
     std::vector<ProgramName> layeredNames;
     for (const HydrogenProgramPlan& program : plan.programs) layeredNames.push_back({kit.name, program.layer, program.layerCount});

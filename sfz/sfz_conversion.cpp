@@ -13,9 +13,7 @@
 #include "instrument/instrument_outputs.h"
 #include "programfile/program_file.h"
 #include "sfz/sfz.h"
-#include "wave/riff.h"
 #include "wave/sound_file.h"
-#include "wave/wave_file.h"
 #include "wave/wave_layout.h"
 
 namespace tembrola {
@@ -25,45 +23,16 @@ namespace fs = std::filesystem;
 
 constexpr std::int32_t kCentsPerSemitone = 100;
 constexpr std::uint8_t kDefaultRoot = 60;  // a sound without a sampler chunk, for pitch_keycenter=sample
-constexpr std::uint16_t kDecodedBits = 16;
-constexpr std::size_t kSkipPiece = 64 * 1024;  // decoded bytes before a wave's first frame, thrown away a piece at a time
 
-// A sound that regions play, read once however many regions play it: a 16-bit PCM WAV file is
-// copied from its data, any other sound decoded; the root and loop of a WAV file's sampler chunk
-// count in both.
-struct Sound {
-    std::string path;
-    WaveLayout layout;  // of a decoded sound: its frames as 16-bit data from 0
-    bool decoded = false;
-};
-
-// The sound of a region, or the reason it cannot be had ("FILE, line N: ...").
-std::optional<Sound> soundOf(const SfzRegion& region, std::string& failure) {
-    Sound sound{fromFsPath(region.sound), {}, false};
-    const auto fail = [&](const std::string& what) -> std::optional<Sound> {
-        failure = sfzAt(region.place.file, region.place.line, what);
-        return std::nullopt;
-    };
+// The sound of a region, or the reason it cannot be had ("FILE, line N: ..."). The root and loop of
+// a WAV file's sampler chunk count whether it is copied or decoded.
+std::optional<SoundSource> soundOf(const SfzRegion& region, std::string& failure) {
     std::string whyNot;
-    std::optional<WaveFile> file = WaveFile::open(region.sound, &whyNot);
-    if (!file) return fail(sfzSoundMissing(sound.path, whyNot));
-    const std::optional<WaveLayout> layout = readWaveLayout(*file);
-    if (layout && layout->pcm16()) {
-        sound.layout = *layout;
-        return sound;
-    }
-    const std::optional<SoundFormat> format = readSoundFormat(region.sound, whyNot);
-    if (!format) return fail(sfzSoundUndecodable(sound.path, whyNot));
-    if (const std::optional<std::string> refusal = decodeRefusal(*format)) return fail(sfzSoundUndecodable(sound.path, *refusal));
-    sound.decoded = true;
-    sound.layout.formatTag = riff::kPcmFormatTag;
-    sound.layout.bitsPerSample = kDecodedBits;
-    sound.layout.channels = format->channels;
-    sound.layout.rate = format->rate;
-    sound.layout.dataSize = format->frames * sound.layout.frameSize();
-    if (layout) {
-        sound.layout.unityNote = layout->unityNote;
-        sound.layout.loop = layout->loop;
+    bool unopened = false;
+    std::optional<SoundSource> sound = lookAtSound(region.sound, whyNot, unopened);
+    if (!sound) {
+        const std::string path = fromFsPath(region.sound);
+        failure = sfzAt(region.place.file, region.place.line, unopened ? sfzSoundMissing(path, whyNot) : sfzSoundUndecodable(path, whyNot));
     }
     return sound;
 }
@@ -127,7 +96,7 @@ SfzPlan planSfzInstrument(const std::string& path, const std::string& outputFold
     const std::string name = stemOf(path);
     for (const SfzReport& report : read.instrument->reports) plan.reports.push_back(report.text);
 
-    std::vector<Sound> sounds;
+    std::vector<SoundSource> sounds;
     std::map<fs::path, std::size_t> soundIndex;
     std::vector<std::size_t> regionSoundIndex;
     std::vector<RegionSound> played;
@@ -137,11 +106,11 @@ SfzPlan planSfzInstrument(const std::string& path, const std::string& outputFold
     for (const SfzRegion& region : read.instrument->regions) {
         auto [at, isNew] = soundIndex.try_emplace(region.sound, sounds.size());
         if (isNew) {
-            std::optional<Sound> sound = soundOf(region, plan.failure);
+            std::optional<SoundSource> sound = soundOf(region, plan.failure);
             if (!sound) return plan;
             sounds.push_back(std::move(*sound));
         }
-        const Sound& sound = sounds[at->second];
+        const SoundSource& sound = sounds[at->second];
         if (!region.rootKey && !sound.layout.unityNote) ++rootsAssumed;
         sustainLoops = sustainLoops || region.loopMode == SfzLoopMode::sustain;
         regionSoundIndex.push_back(at->second);
@@ -174,12 +143,11 @@ SfzPlan planSfzInstrument(const std::string& path, const std::string& outputFold
         if (program.keygroups.empty()) continue;
         for (std::size_t tag : program.newWaveTags) {
             const RegionSound& sound = played[tag];
-            const Sound& source = sounds[regionSoundIndex[tag]];
+            const SoundSource& source = sounds[regionSoundIndex[tag]];
             SfzWave& wave = plan.waves.emplace_back();
-            wave.sound = source.path;
-            wave.decoded = source.decoded;
+            wave.source = source;
             wave.frames = sound.end - sound.start;
-            wave.offset = source.layout.dataOffset + source.layout.frameSize() * sound.start;
+            wave.first = sound.start;
             wave.description.rate = source.layout.rate;
             wave.description.channels = source.layout.channels;
             const ZoneSound& key = std::find_if(laid.begin(), laid.end(), [tag](const LaidSound& l) { return l.tag == tag; })->sound;
@@ -199,7 +167,7 @@ SfzPlan planSfzInstrument(const std::string& path, const std::string& outputFold
 
     // Names last, once every program and wave is known.
     std::vector<std::string> soundNames;
-    for (const SfzWave& wave : plan.waves) soundNames.push_back(stemOf(wave.sound));
+    for (const SfzWave& wave : plan.waves) soundNames.push_back(fromFsPath(wave.source.path.stem()));
     const std::vector<WaveName> named = waveNames(soundNames, outputFolder);
     for (std::size_t w = 0; w < plan.waves.size(); ++w) {
         plan.waves[w].sampleName = named[w].sampleName;
@@ -256,24 +224,6 @@ private:
     InstrumentOutputs outputs_;
 };
 
-// A decoded sound's frames from the wave's offset: the decoded bytes before them are thrown away.
-void writeDecodedPart(const SfzWave& wave, std::uint64_t length) {
-    std::string whyNot;
-    std::optional<SoundFile> sound = SoundFile::open(toFsPath(wave.sound), whyNot);
-    if (!sound) throw FileError(toFsPath(wave.sound), whyNot, kCannotDecode);
-    const SampleStream all = sound->pcm16();
-    std::uint64_t skip = wave.offset;
-    const SampleProducer produce = [&all, &skip](std::span<std::uint8_t> piece) {
-        std::vector<std::uint8_t> thrown;
-        for (; skip > 0; skip -= thrown.size()) {
-            thrown.resize(static_cast<std::size_t>(std::min<std::uint64_t>(skip, kSkipPiece)));
-            if (!all.produce(thrown)) return false;
-        }
-        return all.produce(piece);
-    };
-    writeWave(toFsPath(wave.path), wave.description, SampleStream{length, produce});
-}
-
 // Writes the plan, telling the progress of each file: progress names the instrument of the command.
 // false: the instrument's folder cannot be made where the user may not write, after the message.
 bool writePlan(const SfzPlan& plan, const SfzOptions& options, JobUi& ui, ConversionProgress progress, const FileWrittenHandler& onFileWritten) {
@@ -287,14 +237,7 @@ bool writePlan(const SfzPlan& plan, const SfzOptions& options, JobUi& ui, Conver
         progress.step = ConversionStep::copyingWave;
         progress.item = wave.sampleName;
         ui.showProgress(progress);
-        const std::uint64_t length = std::uint64_t{wave.description.channels} * sizeof(std::int16_t) * wave.frames;
-        if (wave.decoded) {
-            writeDecodedPart(wave, length);
-        } else {
-            std::optional<WaveFile> source = WaveFile::open(toFsPath(wave.sound));
-            if (!source) throw FileError(toFsPath(wave.sound), std::string(kSfzSoundChanged), kCannotRead);
-            writeWave(toFsPath(wave.path), wave.description, *source, wave.offset, length);
-        }
+        writeSoundFrames(toFsPath(wave.path), wave.description, wave.source, wave.first, wave.frames);
         written(wave.path);
     }
     for (const SfzProgramPlan& program : plan.programs) {

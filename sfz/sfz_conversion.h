@@ -13,6 +13,7 @@
 #include "instrument/instrument_plan.h"
 #include "jobui/job_ui.h"
 #include "programfile/output_plan.h"
+#include "wave/sound_file.h"
 #include "wave/wave_writer.h"
 
 namespace tembrola {
@@ -22,16 +23,15 @@ struct SfzOptions {
     std::string outputFolder;  // empty: each instrument's folder lies beside it
 };
 
-// One wave: frames frames of a sound from offset, a byte of the file of a 16-bit PCM WAV sound or
-// of the 16-bit frames decoded from any other.
+// One wave: frames frames of a sound from its frame first, copied or decoded as the plan's look at
+// the sound found it.
 struct SfzWave {
     std::string sampleName;  // 12 characters, unique in the instrument
     std::string path;
-    std::string sound;
+    SoundSource source;
     WaveDescription description;
-    std::uint64_t offset = 0;
+    std::uint64_t first = 0;
     std::uint64_t frames = 0;
-    bool decoded = false;
 };
 
 struct SfzProgramPlan {

@@ -1,9 +1,14 @@
 #include "wave/sound_file.h"
 
+#include <algorithm>
+#include <span>
+#include <vector>
+
 #include "files/file_error.h"
 #include "files/messages.h"
 #include "files/path_text.h"
 #include "wave/riff.h"
+#include "wave/wave_file.h"
 
 namespace tembrola {
 namespace {
@@ -12,6 +17,8 @@ constexpr std::string_view kWavExtension = ".WAV";
 constexpr std::string_view kSoundExtensions[] = {kWavExtension, ".FLAC", ".AIF", ".AIFF", ".OGG"};
 constexpr std::uint16_t kMostChannels = 2;  // a wave of the program is mono or stereo
 constexpr std::uint64_t kBytesPerSample = 2;
+constexpr std::uint16_t kDecodedBits = 16;
+constexpr std::size_t kSkipPiece = 64 * 1024;  // decoded bytes before a wave's first frame, thrown away a piece at a time
 
 bool endsWith(std::string_view name, std::string_view upperExtension) {
     return name.size() >= upperExtension.size() && asciiUpper(name.substr(name.size() - upperExtension.size())) == upperExtension;
@@ -36,6 +43,64 @@ std::optional<std::string> decodeRefusal(const SoundFormat& format) {
     description.channels = format.channels;
     if (!waveRiffSize(description, format.frames * format.channels * kBytesPerSample)) return std::string(kSoundTooLongForWave);
     return std::nullopt;
+}
+
+std::optional<SoundSource> lookAtSound(const std::filesystem::path& path, std::string& whyNot, bool& unopened) {
+    unopened = false;
+    std::optional<WaveFile> file = WaveFile::open(path, &whyNot);
+    if (!file) {
+        unopened = true;
+        return std::nullopt;
+    }
+    SoundSource sound{path, {}, {}};
+    const std::optional<WaveLayout> layout = readWaveLayout(*file);
+    if (layout && layout->pcm16()) {
+        sound.layout = *layout;
+        return sound;
+    }
+    const std::optional<SoundFormat> format = readSoundFormat(path, whyNot);
+    if (!format) return std::nullopt;
+    if (const std::optional<std::string> refusal = decodeRefusal(*format)) {
+        whyNot = *refusal;
+        return std::nullopt;
+    }
+    sound.decodedFormat = format->name;
+    sound.layout.formatTag = riff::kPcmFormatTag;
+    sound.layout.bitsPerSample = kDecodedBits;
+    sound.layout.channels = format->channels;
+    sound.layout.rate = format->rate;
+    sound.layout.dataSize = format->frames * sound.layout.frameSize();
+    if (layout) {
+        sound.layout.unityNote = layout->unityNote;
+        sound.layout.loop = layout->loop;
+    }
+    return sound;
+}
+
+void writeSoundFrames(const std::filesystem::path& target, const WaveDescription& description, const SoundSource& sound, std::uint64_t first,
+                      std::uint64_t frames) {
+    const std::uint64_t offset = sound.layout.dataOffset + sound.layout.frameSize() * first;
+    const std::uint64_t length = sound.layout.frameSize() * frames;
+    std::string whyNot;
+    if (sound.decodedFormat.empty()) {
+        std::optional<WaveFile> file = WaveFile::open(sound.path, &whyNot);
+        if (!file) throw FileError(sound.path, whyNot, kCannotRead);
+        writeWave(target, description, *file, offset, length);
+        return;
+    }
+    std::optional<SoundFile> decoder = SoundFile::open(sound.path, whyNot);
+    if (!decoder) throw FileError(sound.path, whyNot, kCannotDecode);
+    const SampleStream all = decoder->pcm16();
+    std::uint64_t skip = offset;
+    const SampleProducer produce = [&all, &skip](std::span<std::uint8_t> piece) {
+        std::vector<std::uint8_t> thrown;
+        for (; skip > 0; skip -= thrown.size()) {
+            thrown.resize(static_cast<std::size_t>(std::min<std::uint64_t>(skip, kSkipPiece)));
+            if (!all.produce(thrown)) return false;
+        }
+        return all.produce(piece);
+    };
+    writeWave(target, description, SampleStream{length, produce});
 }
 
 void writeDecodedWave(const std::filesystem::path& source, const std::filesystem::path& target, std::optional<std::uint8_t> unityNote) {

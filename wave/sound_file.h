@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "wave/wave_layout.h"
 #include "wave/wave_writer.h"
 
 namespace tembrola {
@@ -66,6 +67,26 @@ struct PlannedDecode {
     std::string format;  // the sound's, as SoundFormat names it
     std::optional<std::uint8_t> rootKey;  // the decoded wave's unity note, where the job sets one
 };
+
+// A sound that new waves are cut from, as a job's plan looked at it: a 16-bit PCM WAV file's samples
+// are copied from its data chunk, any other sound is decoded. The layout holds the frames as 16-bit
+// data (from the first byte of the decoded stream when decoded) and, for a WAV file of any kind,
+// its sampler chunk's unity note and loop.
+struct SoundSource {
+    std::filesystem::path path;
+    WaveLayout layout;
+    std::string decodedFormat;  // SoundFormat's name when the sound is decoded; empty when it is copied
+};
+
+// The look at the sound at path. nullopt with whyNot when the file cannot be opened (unopened is
+// then true), read or become a wave.
+std::optional<SoundSource> lookAtSound(const std::filesystem::path& path, std::string& whyNot, bool& unopened);
+
+// frames frames of the sound from frame first, as the wave target with description: copied through
+// the kernel's copy, or decoded with the frames before first thrown away. Throws FileError as
+// writeDecodedWave does, and on the sound when it can no longer be opened.
+void writeSoundFrames(const std::filesystem::path& target, const WaveDescription& description, const SoundSource& sound, std::uint64_t first,
+                      std::uint64_t frames);
 
 // Decodes source into the 16-bit wave target (the unity note in its sampler chunk, the writer's own
 // without one), through the atomic writer. Throws FileError: on the source when it cannot be read or decoded, on the target

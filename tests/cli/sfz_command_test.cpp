@@ -49,6 +49,7 @@ TEST_F(SfzCommandTest, DryRunWritesNothing) {
     EXPECT_EQ(wave["sampleName"], "SOFT        ");
     EXPECT_EQ(wave["frames"], 64);
     EXPECT_EQ(wave["samples"], nlohmann::json::array({at("soft.wav")}));
+    EXPECT_FALSE(wave.contains("format"));  // a 16-bit WAV sound is copied, not decoded
     EXPECT_EQ(nlohmann::json::parse(lines[1])["keygroups"].size(), 1u);
     EXPECT_EQ(nlohmann::json::parse(lines[2])["report"], "Drum: the velocity layers that do not hold velocity 10 are left out: 64-127 (--velocity 64)");
     EXPECT_FALSE(std::filesystem::exists(dir / "Drum"));

@@ -173,10 +173,20 @@ TEST_F(SmallKit, AllLayersWritesAProgramPerVelocitySlice) {
     }
 }
 
+// Each wave with its sound, its frames and the pitch of its sampler chunk; a sound that is not a
+// 16-bit WAV with the format it is decoded from.
 TEST_F(SmallKit, DryRunListsTheFilesAndWritesNothing) {
+    writeBytes(kit / "kick.wav", pcmWave(24, 1, 22050, samplesOf(1000)));
     const ToolRun run = runTool({"hydrogen", "--dry-run", fromFsPath(kit)});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find(fromFsPath(output / "SNARE.wav") + "\n  decoded from " + fromFsPath(kit / "hard.wav")), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(fromFsPath(output / "KICK.wav") + "\n  samples     " + fromFsPath(kit / "kick.wav") +
+                           "\n  decoded     WAV 24-bit\n  frames      6 at 22050 Hz, 1 channel\n  unity note  36, fraction 0x0\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(fromFsPath(output / "SNARE.wav") + "\n  samples     " + fromFsPath(kit / "hard.wav") +
+                           "\n  frames      6 at 22050 Hz, 1 channel\n  unity note  39, fraction 0x40000000\n"),
+              std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find(fromFsPath(output / "Test Kit.s3p")), std::string::npos) << run.out;
     EXPECT_FALSE(fs::exists(output));
 }
