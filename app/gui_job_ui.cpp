@@ -53,15 +53,17 @@ void paintOnScreenNow(wxWindow& window) {
 }
 
 // The system's choosers match the filter's patterns in every letter case, as Windows does:
-// GTK's patterns are case-sensitive, so each letter becomes a class of both of its cases.
+// GTK's patterns are case-sensitive, so each letter of a pattern becomes a class of both of its
+// cases. The filter is description|patterns pairs ("Wav Files (*.wav)|*.wav|..."), patterns
+// separated by ';': the descriptions, every other field, are shown as they stand.
 wxString chooserWildcard(std::string_view filter) {
 #ifdef __WXGTK__
-    const std::size_t bar = filter.find('|');
-    if (bar == std::string_view::npos) return fromUtf8(filter);
-    std::string wildcard(filter.substr(0, bar + 1));
-    for (const char c : filter.substr(bar + 1)) {
+    std::string wildcard;
+    bool inPatterns = false;
+    for (const char c : filter) {
+        if (c == '|') inPatterns = !inPatterns;
         const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (!letter) {
+        if (!inPatterns || !letter) {
             wildcard += c;
             continue;
         }

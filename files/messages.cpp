@@ -62,6 +62,12 @@ std::string unusableDropText(const std::vector<std::string>& paths) {
     return text;
 }
 
+std::string modelFileFilter(std::span<const std::string_view> soundExtensions) {
+    std::string patterns;
+    for (std::string_view extension : soundExtensions) patterns += joined({patterns.empty() ? "*" : ";*", extension});
+    return joined({kWavFileFilter, "|Sound Files (", patterns, ")|", patterns});
+}
+
 std::string cantFindWave(std::string_view name) { return joined({"Can't find ", shown(name)}); }
 std::string unopenedWave(std::string_view name, std::string_view reason) {
     return reason.empty() ? cantFindWave(name) : failedOn(kCannotRead, name, reason);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,9 @@ std::string unusableDropText(const std::vector<std::string>& paths);
 
 // The model batch.
 inline constexpr std::string_view kWavFileFilter = "Wav Files (*.wav)|*.wav";
+// The Top Model chooser's filters: kWavFileFilter first, which it opens on, then "Sound Files" of
+// every extension of soundExtensions (given as ".flac"): "...|Sound Files (*.wav;*.flac)|*.wav;*.flac".
+std::string modelFileFilter(std::span<const std::string_view> soundExtensions);
 inline constexpr std::string_view kSharedModelSampleNamesWarning =
     "Some programs of this batch share a sample name, and the sampler finds one sample for all of them:";
 inline constexpr std::string_view kSharedProgramNamesWarning =

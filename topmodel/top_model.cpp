@@ -293,7 +293,7 @@ std::vector<std::string> runTopModel(JobUi& ui, ModelChooser& models) {
     // Converted once: a nested run that changes the dialog's record does not touch this batch.
     const ModelConversion values = convertModelSettings(*settings);
     std::vector<std::string> written;
-    if (const std::optional<std::vector<std::string>> soundFiles = ui.chooseFiles(kWavFileFilter)) {
+    if (const std::optional<std::vector<std::string>> soundFiles = ui.chooseFiles(modelFileFilter(kSoundExtensions))) {
         written = writeModelPrograms(ui, values, *soundFiles, ModelSounds::ask);
     }
     ui.showDoneCaption(JobButton::topModel);

@@ -13,15 +13,14 @@
 namespace tembrola {
 namespace {
 
-constexpr std::string_view kWavExtension = ".WAV";
-constexpr std::string_view kSoundExtensions[] = {kWavExtension, ".FLAC", ".AIF", ".AIFF", ".OGG"};
+constexpr std::string_view kWavExtension = kSoundExtensions[0];
 constexpr std::uint16_t kMostChannels = 2;  // a wave of the program is mono or stereo
 constexpr std::uint64_t kBytesPerSample = 2;
 constexpr std::uint16_t kDecodedBits = 16;
 constexpr std::size_t kSkipPiece = 64 * 1024;  // decoded bytes before a wave's first frame, thrown away a piece at a time
 
-bool endsWith(std::string_view name, std::string_view upperExtension) {
-    return name.size() >= upperExtension.size() && asciiUpper(name.substr(name.size() - upperExtension.size())) == upperExtension;
+bool endsWith(std::string_view name, std::string_view extension) {
+    return name.size() >= extension.size() && asciiUpper(name.substr(name.size() - extension.size())) == asciiUpper(extension);
 }
 
 }  // namespace

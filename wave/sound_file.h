@@ -18,8 +18,10 @@ namespace tembrola {
 // True for a file name ending in ".wav" in any letter case (".wav" itself included).
 bool hasWavExtension(std::string_view name);
 
-// True for a file name ending in one of the sound extensions the jobs look for, in any letter case:
-// .wav, .flac, .aif, .aiff, .ogg.
+// The extensions of the sounds the jobs look for, .wav first; a name has one in any letter case.
+inline constexpr std::string_view kSoundExtensions[] = {".wav", ".flac", ".aif", ".aiff", ".ogg"};
+
+// True for a file name ending in one of kSoundExtensions, in any letter case.
 bool isSoundName(std::string_view name);
 
 struct SoundFormat {

@@ -230,7 +230,9 @@ TEST_F(RunTopModelTest, CancelledDialogEndsSilently) {
 TEST_F(RunTopModelTest, CancelledChooserStillShowsDone) {
     ui.modelAnswer = settingsFromValues(ModelKind::simple, kSimpleValues);
     EXPECT_TRUE(runTopModel(ui, ui).empty());
-    EXPECT_EQ(ui.fileFilters, (std::vector<std::string>{"Wav Files (*.wav)|*.wav"}));
+    // The .wav files first, as the chooser opens; then every sound the batch takes.
+    EXPECT_EQ(ui.fileFilters, (std::vector<std::string>{"Wav Files (*.wav)|*.wav|"
+                                                        "Sound Files (*.wav;*.flac;*.aif;*.aiff;*.ogg)|*.wav;*.flac;*.aif;*.aiff;*.ogg"}));
     EXPECT_EQ(ui.doneCaptions, (std::vector<JobButton>{JobButton::topModel}));
 }
 

@@ -51,6 +51,9 @@ constexpr std::uintmax_t programSize(int keygroups) { return 408 + 397 * static_
 // A mono 16-bit wave of four zero frames: a 16-byte "fmt " chunk and "data".
 Bytes smallWave() { return buildWave({formatChunk(), dataChunk(Bytes(8, 0))}); }
 
+// The Top Model chooser's filters: its .wav files first, then every sound the batch takes.
+constexpr char kModelFilters[] = "Wav Files (*.wav)|*.wav|Sound Files (*.wav;*.flac;*.aif;*.aiff;*.ogg)|*.wav;*.flac;*.aif;*.aiff;*.ogg";
+
 constexpr char kListing[] =
     "instrument 'Tone'\n"
     "Layer: 0\n"
@@ -192,9 +195,23 @@ TEST_F(MainWindowTest, TopModelRunsTheDialogThenTheChooser) {
     const auto answer = answerModelDialogWithPad();
     clickOn(button(kTopModel));
     EXPECT_TRUE(answer->ran());
-    EXPECT_EQ(choosers.fileFilters, std::vector<std::string>{"Wav Files (*.wav)|*.wav"});
+    EXPECT_EQ(choosers.fileFilters, std::vector<std::string>{kModelFilters});
     EXPECT_EQ(fs::file_size(dir / "kick_P.s3p"), programSize(1));
     EXPECT_EQ(button(kTopModel)->GetLabel(), "Top Model");
+}
+
+// A FLAC sound chosen through the chooser's filter of every sound asks whether to decode it, as a
+// dropped one does; No writes the wave's program and says the FLAC sound was left out.
+TEST_F(MainWindowTest, TopModelAsksWhetherToDecodeAChosenFlacSound) {
+    writeText(dir / "Bass.flac", "");  // named in the question; No never reads it
+    make();
+    showWindow();
+    choosers.filesAnswer = [&](const std::string&) { return std::vector<std::string>{at("Bass.flac"), at("kick.wav")}; };
+    std::vector<std::string> questions, messages;
+    wxTEST_DIALOG(pressButton(button(kTopModel)), AcceptPad(), AnswerQuestion(questions, wxID_NO), ExpectMessage(messages));
+    EXPECT_EQ(questions, std::vector<std::string>{decodeModelSoundsQuestion({at("Bass.flac")})});
+    EXPECT_EQ(messages, std::vector<std::string>{soundLeftOut(at("Bass.flac"), "")});
+    EXPECT_EQ(fs::file_size(dir / "kick_P.s3p"), programSize(1));
 }
 
 // The conversion shows its progress in a window beside the main window; a click queued during the
@@ -787,39 +804,53 @@ TEST(FolderChooser, ShowsItsTitleReadably) {
 }
 
 // The system's chooser lists a file whatever the letter case of its extension, as a kit's folder
-// search and a drop take it. GTK matches its patterns case-sensitively; Windows does not.
+// search and a drop take it, in each filter of the list, and opens on the first. GTK matches its
+// patterns case-sensitively; Windows does not.
 TEST(FileChooser, ListsTheExtensionInEveryLetterCase) {
 #ifdef __WXMSW__
     // Windows matches patterns in any letter case itself: the filter reaches it as it stands.
-    for (const char* filter : {"Wav Files (*.wav)|*.wav", "Awave Txt Files (*.txt)|*.txt"}) {
+    for (const char* filter : {"Wav Files (*.wav)|*.wav", "Awave Txt Files (*.txt)|*.txt", kModelFilters}) {
         EXPECT_EQ(makeFileChooser(nullptr, filter)->GetWildcard(), filter);
     }
 #else
-    struct FilterCase {
-        const char* filter;
+    struct ShownFilter {
+        const char* name;
         std::vector<const char*> listed, hidden;
     };
+    struct FilterCase {
+        const char* filter;
+        std::vector<ShownFilter> shown;  // in the chooser's order
+    };
     const FilterCase kFilters[] = {
-        {"Wav Files (*.wav)|*.wav", {"kick.wav", "UPPER.WAV", "Mixed.WaV"}, {"kick.wave", "kick.txt", "wav"}},
-        {"Awave Txt Files (*.txt)|*.txt", {"piano.txt", "PIANO.TXT"}, {"piano.wav", "piano.txt.bak"}},
+        {"Wav Files (*.wav)|*.wav", {{"Wav Files (*.wav)", {"kick.wav", "UPPER.WAV", "Mixed.WaV"}, {"kick.wave", "kick.txt", "wav"}}}},
+        {"Awave Txt Files (*.txt)|*.txt", {{"Awave Txt Files (*.txt)", {"piano.txt", "PIANO.TXT"}, {"piano.wav", "piano.txt.bak"}}}},
+        {kModelFilters,
+         {{"Wav Files (*.wav)", {"d.wav"}, {"a.FLAC", "c.Ogg"}},
+          {"Sound Files (*.wav;*.flac;*.aif;*.aiff;*.ogg)", {"a.FLAC", "b.aif", "B.AIFF", "c.Ogg", "d.wav"}, {"e.mp3", "f.txt", "g.oga"}}}},
     };
     for (const FilterCase& row : kFilters) {
         SCOPED_TRACE(row.filter);
         const std::unique_ptr<wxFileDialog> chooser = makeFileChooser(nullptr, row.filter);
-        GSList* filters = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(chooser->GetHandle()));
-        ASSERT_EQ(g_slist_length(filters), 1U);
-        auto* filter = static_cast<GtkFileFilter*>(filters->data);
+        GtkFileChooser* gtkChooser = GTK_FILE_CHOOSER(chooser->GetHandle());
+        GSList* filters = gtk_file_chooser_list_filters(gtkChooser);
+        std::vector<GtkFileFilter*> listedFilters;
+        for (GSList* item = filters; item != nullptr; item = item->next) listedFilters.push_back(static_cast<GtkFileFilter*>(item->data));
         g_slist_free(filters);
-        const std::string description(row.filter, std::string_view(row.filter).find('|'));
-        EXPECT_EQ(gtk_file_filter_get_name(filter), description);
-        const auto lists = [filter](const char* name) {
-            GtkFileFilterInfo file{};
-            file.contains = GTK_FILE_FILTER_DISPLAY_NAME;
-            file.display_name = name;
-            return gtk_file_filter_filter(filter, &file) != FALSE;
-        };
-        for (const char* name : row.listed) EXPECT_TRUE(lists(name)) << name;
-        for (const char* name : row.hidden) EXPECT_FALSE(lists(name)) << name;
+        ASSERT_EQ(listedFilters.size(), row.shown.size());
+        EXPECT_EQ(gtk_file_chooser_get_filter(gtkChooser), listedFilters.front());
+        for (std::size_t i = 0; i < row.shown.size(); ++i) {
+            const ShownFilter& shown = row.shown[i];
+            GtkFileFilter* filter = listedFilters[i];
+            EXPECT_EQ(gtk_file_filter_get_name(filter), std::string(shown.name));
+            const auto lists = [filter](const char* name) {
+                GtkFileFilterInfo file{};
+                file.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+                file.display_name = name;
+                return gtk_file_filter_filter(filter, &file) != FALSE;
+            };
+            for (const char* name : shown.listed) EXPECT_TRUE(lists(name)) << shown.name << ": " << name;
+            for (const char* name : shown.hidden) EXPECT_FALSE(lists(name)) << shown.name << ": " << name;
+        }
     }
 #endif
 }
