@@ -42,11 +42,7 @@ void addAwaveCommand(CLI::App& app, CommandContext& context) {
                 }
             });
         } else {
-            failed = convertAwaveListings(ui, listings, [&context, &ui](const std::string& path) {
-                ui.clearProgressLine();  // a terminal shows both streams on one screen
-                context.out << path << '\n';
-                context.out.flush();
-            });
+            failed = convertAwaveListings(ui, listings, printEachWritten(context, ui));
         }
         context.exitCode = failed == 0 ? 0 : 1;
     });

@@ -89,6 +89,14 @@ std::vector<std::string> eachInputOnce(JobUi& ui, const std::vector<std::string>
     return std::move(distinct.inputs);
 }
 
+std::function<void(const std::string& path)> printEachWritten(CommandContext& context, ConsoleUi& ui) {
+    return [&context, &ui](const std::string& path) {
+        ui.clearProgressLine();
+        context.out << path << '\n';
+        context.out.flush();
+    };
+}
+
 int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     const int status = parseAndRun(args, out, err, errIsTerminal);
     // What the tool prints is its answer (the paths written): an output that cannot take it is a

@@ -2,10 +2,12 @@
 // Each batch command registers itself on the tool's parser and reports through the context.
 
 #include <CLI/CLI.hpp>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
+#include "jobui/console_ui.h"
 #include "jobui/job_ui.h"
 
 namespace tembrola {
@@ -20,6 +22,10 @@ struct CommandContext {
 // The inputs a command works on: each file or folder once, a later name of one named before noted
 // through ui and left out.
 std::vector<std::string> eachInputOnce(JobUi& ui, const std::vector<std::string>& inputs);
+
+// Told each file a conversion writes: prints its path at once, clearing ui's progress line first
+// (a terminal shows both streams on one screen).
+std::function<void(const std::string& path)> printEachWritten(CommandContext& context, ConsoleUi& ui);
 
 void addInspectCommand(CLI::App& app, CommandContext& context);
 void addKitCommand(CLI::App& app, CommandContext& context);

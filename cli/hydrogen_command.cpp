@@ -49,11 +49,7 @@ void addHydrogenCommand(CLI::App& app, CommandContext& context) {
                 for (const std::string& line : plan.reports) listing.report(line);
             });
         } else {
-            refused = convertHydrogenKits(ui, kits, request->options, [&context, &ui](const std::string& path) {
-                ui.clearProgressLine();  // a terminal shows both streams on one screen
-                context.out << path << '\n';
-                context.out.flush();
-            });
+            refused = convertHydrogenKits(ui, kits, request->options, printEachWritten(context, ui));
         }
         context.exitCode = refused == 0 ? 0 : 1;
     });

@@ -48,11 +48,7 @@ void addSfzCommand(CLI::App& app, CommandContext& context) {
                 for (const std::string& line : plan.reports) listing.report(line);
             });
         } else {
-            refused = convertSfzInstruments(ui, instruments, request->options, [&context, &ui](const std::string& path) {
-                ui.clearProgressLine();  // a terminal shows both streams on one screen
-                context.out << path << '\n';
-                context.out.flush();
-            });
+            refused = convertSfzInstruments(ui, instruments, request->options, printEachWritten(context, ui));
         }
         context.exitCode = refused == 0 ? 0 : 1;
     });

@@ -81,7 +81,6 @@ public:
 
 private:
     std::optional<HydrogenKitPlan> plan(const std::string& kitFolder);
-    void written(const std::string& path);
 
     JobUi& ui_;
     HydrogenOptions options_;

@@ -3,7 +3,6 @@
 #include "files/messages.h"
 #include "files/path_text.h"
 #include "hydrogen/hydrogen_conversion.h"
-#include "programfile/program_file.h"
 
 namespace tembrola {
 namespace {
@@ -29,10 +28,6 @@ void HydrogenConverter::readsKits(std::span<const std::string> kitFolders) {
             for (const HydrogenLayer& layer : instrument.layers) outputs_.addInput(layer.sound);
         }
     }
-}
-
-void HydrogenConverter::written(const std::string& path) {
-    if (onFileWritten_) onFileWritten_(path);
 }
 
 // The kit read and planned, its sounds looked at and every output claimed; nullopt after the
@@ -71,9 +66,7 @@ std::optional<HydrogenKitPlan> HydrogenConverter::plan(const std::string& kitFol
         wave.description.rate = wave.source.layout.rate;
         wave.description.channels = wave.source.layout.channels;
     }
-    std::vector<std::string> paths;
-    for (const HydrogenWave& wave : plan.waves) paths.push_back(wave.path);
-    for (const HydrogenProgramPlan& program : plan.programs) paths.push_back(program.program.path);
+    const std::vector<std::string> paths = plannedPaths(plan.waves, plan.programs);
     if (const std::optional<std::string> refusal = outputs_.claimAndLook(kitFolder, options_.outputFolder, folder, paths)) return refuse(*refusal);
     return plan;
 }
@@ -87,22 +80,10 @@ int HydrogenConverter::convertKit(const std::string& kitFolder, std::size_t kit,
     if (!planned) return 1;
     if (!makeInstrumentFolder(ui_, kitFolder, options_.outputFolder, planned->outputFolder)) return 1;
 
-    progress.waveCount = planned->waves.size();
-    for (const HydrogenWave& wave : planned->waves) {
-        ++progress.wave;
-        progress.step = ConversionStep::copyingWave;
-        progress.item = wave.sampleName;
-        ui_.showProgress(progress);
+    const auto writeKitWave = [](const HydrogenWave& wave) {
         writeSoundFrames(toFsPath(wave.path), wave.description, wave.source, 0, wave.source.layout.frames());
-        written(wave.path);
-    }
-    for (const HydrogenProgramPlan& program : planned->programs) {
-        progress.step = ConversionStep::writingProgram;
-        progress.item = program.program.path;
-        ui_.showProgress(progress);
-        writeProgramFile(toFsPath(program.program.path), program.program.image);
-        written(program.program.path);
-    }
+    };
+    writePlannedFiles(ui_, progress, planned->waves, planned->programs, writeKitWave, onFileWritten_);
     showReports(ui_, planned->reports);
     return 0;
 }

@@ -5,13 +5,16 @@
 // make or write is refused in words that name -o, and the dry run refuses what the real run does.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "files/command_files.h"
+#include "files/path_text.h"
 #include "jobui/job_ui.h"
+#include "programfile/output_plan.h"
 
 namespace tembrola {
 
@@ -40,5 +43,47 @@ void showReports(JobUi& ui, const std::vector<std::string>& reports);
 // Makes outer (when named) and folder; false after the message naming -o when the user may not
 // make folder. Throws FileError for anything else.
 bool makeInstrumentFolder(JobUi& ui, const std::string& input, const std::string& outer, const std::string& folder);
+
+// A plan of an instrument conversion holds its waves (each with its path and sample name), written
+// first so that every program finds its waves, then its programs (each with its PlannedProgram).
+
+// The paths of a plan's files, in the order they are written.
+template <typename Wave, typename Program>
+std::vector<std::string> plannedPaths(const std::vector<Wave>& waves, const std::vector<Program>& programs) {
+    std::vector<std::string> paths;
+    for (const Wave& wave : waves) paths.push_back(wave.path);
+    for (const Program& program : programs) paths.push_back(program.program.path);
+    return paths;
+}
+
+// Writes a plan's files in that order, each shown in the progress before it is written: every wave
+// through writeWave, then every program. stop, when given, is asked before each file: false when it
+// stopped the writing.
+template <typename Wave, typename Program, typename WriteWave>
+bool writePlannedFiles(JobUi& ui, ConversionProgress progress, const std::vector<Wave>& waves, const std::vector<Program>& programs,
+                       const WriteWave& writeWave, const FileWrittenHandler& onFileWritten, const std::function<bool()>& stop = {}) {
+    const auto written = [&onFileWritten](const std::string& path) {
+        if (onFileWritten) onFileWritten(path);
+    };
+    progress.waveCount = waves.size();
+    for (const Wave& wave : waves) {
+        if (stop && stop()) return false;
+        ++progress.wave;
+        progress.step = ConversionStep::copyingWave;
+        progress.item = wave.sampleName;
+        ui.showProgress(progress);
+        writeWave(wave);
+        written(wave.path);
+    }
+    for (const Program& program : programs) {
+        if (stop && stop()) return false;
+        progress.step = ConversionStep::writingProgram;
+        progress.item = program.program.path;
+        ui.showProgress(progress);
+        writeProgramFile(toFsPath(program.program.path), program.program.image);
+        written(program.program.path);
+    }
+    return true;
+}
 
 }  // namespace tembrola

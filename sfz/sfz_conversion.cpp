@@ -211,9 +211,7 @@ public:
         if (const std::optional<std::string> taken = outputs_.takeFolder(path, folder)) return refuse(*taken);
         SfzPlan plan = planSfzInstrument(path, folder, options_.layers);
         if (!plan.failure.empty()) return refuse(plan.failure);
-        std::vector<std::string> outputs;
-        for (const SfzWave& wave : plan.waves) outputs.push_back(wave.path);
-        for (const SfzProgramPlan& program : plan.programs) outputs.push_back(program.program.path);
+        const std::vector<std::string> outputs = plannedPaths(plan.waves, plan.programs);
         if (const std::optional<std::string> refusal = outputs_.claimAndLook(path, options_.outputFolder, folder, outputs)) return refuse(*refusal);
         return plan;
     }
@@ -228,25 +226,8 @@ private:
 // false: the instrument's folder cannot be made where the user may not write, after the message.
 bool writePlan(const SfzPlan& plan, const SfzOptions& options, JobUi& ui, ConversionProgress progress, const FileWrittenHandler& onFileWritten) {
     if (!makeInstrumentFolder(ui, plan.instrumentPath, options.outputFolder, plan.outputFolder)) return false;
-    const auto written = [&onFileWritten](const std::string& path) {
-        if (onFileWritten) onFileWritten(path);
-    };
-    progress.waveCount = plan.waves.size();
-    for (const SfzWave& wave : plan.waves) {
-        ++progress.wave;
-        progress.step = ConversionStep::copyingWave;
-        progress.item = wave.sampleName;
-        ui.showProgress(progress);
-        writeSoundFrames(toFsPath(wave.path), wave.description, wave.source, wave.first, wave.frames);
-        written(wave.path);
-    }
-    for (const SfzProgramPlan& program : plan.programs) {
-        progress.step = ConversionStep::writingProgram;
-        progress.item = program.program.path;
-        ui.showProgress(progress);
-        writeProgramFile(toFsPath(program.program.path), program.program.image);
-        written(program.program.path);
-    }
+    const auto writeRegionWave = [](const SfzWave& wave) { writeSoundFrames(toFsPath(wave.path), wave.description, wave.source, wave.first, wave.frames); };
+    writePlannedFiles(ui, progress, plan.waves, plan.programs, writeRegionWave, onFileWritten);
     showReports(ui, plan.reports);
     return true;
 }

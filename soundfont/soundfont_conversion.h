@@ -91,7 +91,6 @@ public:
 
 private:
     std::optional<SoundFontBankPlan> plan(const std::string& bankPath);
-    void written(const std::string& path);
     bool stopAsked();  // drains first
 
     JobUi& ui_;

@@ -6,7 +6,6 @@
 #include "files/file_error.h"
 #include "files/messages.h"
 #include "files/path_text.h"
-#include "programfile/program_file.h"
 #include "wave/wave_file.h"
 
 namespace tembrola {
@@ -17,10 +16,6 @@ SoundFontConverter::SoundFontConverter(JobUi& ui, SoundFontOptions options, File
 
 void SoundFontConverter::readsBanks(std::span<const std::string> bankPaths) {
     for (const std::string& bankPath : bankPaths) outputs_.addInput(toFsPath(bankPath));
-}
-
-void SoundFontConverter::written(const std::string& path) {
-    if (onFileWritten_) onFileWritten_(path);
 }
 
 // The bank read and planned, every output claimed; nullopt after the message that refuses it.
@@ -40,9 +35,7 @@ std::optional<SoundFontBankPlan> SoundFontConverter::plan(const std::string& ban
         std::none_of(read.bank->presets.begin(), read.bank->presets.end(), [this](const SoundFontPreset& p) { return presetMatches(options_.presetPattern, p); })) {
         return refuse(soundFontNoPresetMatches(bankPath, options_.presetPattern));
     }
-    std::vector<std::string> paths;
-    for (const PlannedWave& wave : plan.waves) paths.push_back(wave.path);
-    for (const SoundFontProgramPlan& program : plan.programs) paths.push_back(program.program.path);
+    const std::vector<std::string> paths = plannedPaths(plan.waves, plan.programs);
     if (const std::optional<std::string> refusal = outputs_.claimAndLook(bankPath, options_.outputFolder, folder, paths)) return refuse(*refusal);
     return plan;
 }
@@ -64,13 +57,7 @@ int SoundFontConverter::convertBank(const std::string& bankPath, std::size_t ban
 
     std::optional<WaveFile> source = WaveFile::open(toFsPath(bankPath));
     if (!source) throw FileError(toFsPath(bankPath), std::string(kSoundFontUnreadable), kCannotRead);
-    progress.waveCount = planned->waves.size();
-    for (const PlannedWave& wave : planned->waves) {
-        if (stopAsked()) return 1;
-        ++progress.wave;
-        progress.step = ConversionStep::copyingWave;
-        progress.item = wave.sampleName;
-        ui_.showProgress(progress);
+    const auto writeBankWave = [&source](const PlannedWave& wave) {
         const fs::path target = toFsPath(wave.path);
         if (!wave.rightOffset) {
             writeWave(target, wave.description, *source, wave.offset, sf2::kPointSize * wave.frames);
@@ -78,16 +65,8 @@ int SoundFontConverter::convertBank(const std::string& bankPath, std::size_t ban
             writeWave(target, wave.description,
                       pairSamples(*source, wave.offset, *wave.rightOffset, wave.frames, wave.mixed ? PairLayout::mixed : PairLayout::interleaved));
         }
-        written(wave.path);
-    }
-    for (const SoundFontProgramPlan& program : planned->programs) {
-        if (stopAsked()) return 1;
-        progress.step = ConversionStep::writingProgram;
-        progress.item = program.program.path;
-        ui_.showProgress(progress);
-        writeProgramFile(toFsPath(program.program.path), program.program.image);
-        written(program.program.path);
-    }
+    };
+    if (!writePlannedFiles(ui_, progress, planned->waves, planned->programs, writeBankWave, onFileWritten_, [this] { return stopAsked(); })) return 1;
     showReports(ui_, planned->reports);
     return 0;
 }
