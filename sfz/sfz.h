@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,9 @@ struct SfzReport {
 struct SfzInstrument {
     std::vector<SfzRegion> regions;  // in the order of the text
     std::vector<SfzReport> reports;  // in the order they were found
+    // Every sound file a region names, taken or left out, once each: the files of the user's that
+    // no output of the conversion may replace.
+    std::set<std::filesystem::path> soundsNamed;
 };
 
 // An instrument, or the error that stopped it ("FILE, line N: WHAT", or why the main file cannot

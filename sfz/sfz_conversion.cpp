@@ -193,11 +193,18 @@ SfzPlan planSfzInstrument(const std::string& path, const std::string& outputFold
 
 namespace {
 
-// One command's instruments: no instrument's output replaces an input or a file written for another.
+// One command's instruments: no instrument's output replaces an input (an instrument file, a sound
+// any of them names) or a file written for another.
 class SfzCommand {
 public:
     SfzCommand(JobUi& ui, const SfzOptions& options, std::span<const std::string> paths) : ui_(ui), options_(options) {
-        for (const std::string& path : paths) outputs_.addInput(toFsPath(path));
+        for (const std::string& path : paths) {
+            outputs_.addInput(toFsPath(path));
+            // An instrument that cannot be read is refused when its turn comes; its sounds are unknown till then.
+            const SfzRead read = readSfzFile(toFsPath(path));
+            if (!read.instrument) continue;
+            for (const fs::path& sound : read.instrument->soundsNamed) outputs_.addInput(sound);
+        }
     }
 
     // The plan with every output claimed and its places looked at; nullopt after the message that

@@ -438,8 +438,12 @@ private:
         const auto leaveOut = [&](SfzIssue issue, std::string name = {}) {
             if (!leftOut) leftOut.emplace(issue, std::move(name));
         };
+        const Setting* defaultPath = merged.find("default_path");
+        const std::string samplePath = sample ? withForwardSlashes((defaultPath ? defaultPath->value : std::string()) + sample->value) : std::string();
+        const std::filesystem::path sound = (folder_ / toFsPath(samplePath)).lexically_normal();
         if (!sample || sample->value.empty()) leaveOut(SfzIssue::noSample);
         else if (sample->value.front() == kGeneratorMark) leaveOut(SfzIssue::generator, sample->value);
+        else instrument_.soundsNamed.insert(sound);
         const std::int32_t lowKey = std::max(whole("lokey", 0), 0);
         if (whole("hikey", 127) < lowKey || whole("hivel", 127) < whole("lovel", 0) || number("end", 0) < 0) leaveOut(SfzIssue::silent);
         const auto trigger = static_cast<Trigger>(whole("trigger", 0));
@@ -460,9 +464,8 @@ private:
 
         SfzRegion region;
         region.place = regionPlace_;
-        const Setting* defaultPath = merged.find("default_path");
-        region.sample = withForwardSlashes((defaultPath ? defaultPath->value : std::string()) + sample->value);
-        region.sound = (folder_ / toFsPath(region.sample)).lexically_normal();
+        region.sample = samplePath;
+        region.sound = sound;
         region.keyShift = whole("note_offset", 0) + kSemitonesPerOctave * whole("octave_offset", 0);
         region.lowKey = lowKey + region.keyShift;
         region.highKey = whole("hikey", 127) + region.keyShift;

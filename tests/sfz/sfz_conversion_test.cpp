@@ -175,5 +175,39 @@ TEST(SfzConversion, SoundsThatCannotBeTakenStopTheInstrument) {
     }
 }
 
+// Waves are named after their sounds: one named like a sound the command reads, in the folder
+// where that sound lies, would replace it. The instrument is refused instead, and the sound kept.
+TEST(SfzConversion, NoWaveReplacesASoundTheCommandReads) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> instruments;  // file name, text, in the command's order
+        const char* kept;  // the sound a wave would replace
+    };
+    const Case cases[] = {
+        {"a sound the region plays", {{"Keys.sfz", "<region> sample=Keys/LOW.wav key=60 offset=8\n"}}, "Keys/LOW.wav"},
+        {"a sound of a region left out", {{"Keys.sfz", "<region> sample=low.wav key=60\n<region> sample=Keys/LOW.wav key=60 trigger=release\n"}}, "Keys/LOW.wav"},
+        {"a sound of a later instrument", {{"Keys.sfz", "<region> sample=low.wav key=60\n"}, {"Pad.sfz", "<region> sample=Keys/LOW.wav key=60\n"}},
+         "Keys/LOW.wav"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeBytes(dir / "low.wav", plainWave());
+        fs::create_directories(dir / "Keys");
+        const std::vector<std::uint8_t> kept = buildWave({formatChunk(), dataChunk(pcmFrames(64))});
+        writeBytes(dir / c.kept, kept);
+        std::vector<std::string> paths;
+        for (const auto& [file, text] : c.instruments) {
+            writeText(dir / file, text);
+            paths.push_back(fromFsPath(dir / file));
+        }
+        RecordingUi ui;
+        EXPECT_EQ(convertSfzInstruments(ui, paths, {}, {}), 1u);
+        EXPECT_EQ(readBytes(dir / c.kept), kept);
+        ASSERT_FALSE(ui.messages.empty());
+        EXPECT_EQ(ui.messages[0], "Cannot write " + fromFsPath(dir / c.kept) + ": it is one of the files this command reads");
+    }
+}
+
 }  // namespace
 }  // namespace tembrola
