@@ -157,6 +157,16 @@ inline void clickAt(wxPoint where) {
 
 inline void clickOn(wxWindow* window) { clickAt(centreOf(window)); }
 
+// A click put in the queue from inside a handler or a timer, and not handled here: the job's next
+// drain of events meets it.
+inline void queueClick(wxPoint where) {
+    wxUIActionSimulator input;
+    input.MouseMove(where);
+    input.MouseDown();
+    wxMilliSleep(150);
+    input.MouseUp();
+}
+
 // Keys go to the window under the pointer: there is no window manager to give the focus.
 inline void pointInto(wxWindow& window) {
     wxUIActionSimulator input;

@@ -226,11 +226,7 @@ TEST_F(MainWindowTest, AwaveConvertsTheChosenListingsWithTheirProgressShown) {
     showWindow();
     const wxPoint automaKit = centreOf(button(kAutomaKit));
     choosers.filesAnswer = [&](const std::string&) {
-        wxUIActionSimulator input;  // queued: this runs inside the Awave handler
-        input.MouseMove(automaKit);
-        input.MouseDown();
-        wxMilliSleep(150);
-        input.MouseUp();
+        queueClick(automaKit);  // this runs inside the Awave handler
         wxMilliSleep(150);
         return std::vector<std::string>{at("song.txt")};
     };
@@ -276,11 +272,7 @@ TEST_F(MainWindowTest, QuitOrTheProgressCloseBoxStopsTheConversion) {
             if (acted || !fs::exists(dir / "song" / "TONE0000.wav")) return;
             acted = true;
             if (quit) {
-                wxUIActionSimulator input;
-                input.MouseMove(centreOf(button(kQuit)));
-                input.MouseDown();
-                wxMilliSleep(150);
-                input.MouseUp();
+                queueClick(centreOf(button(kQuit)));
             } else {
                 pressCloseBox(*progressWindow());
             }
@@ -312,11 +304,7 @@ TEST_F(MainWindowTest, AClickQueuedDuringAJobIsRefused) {
     showWindow();
     const wxPoint awave = centreOf(button(kAwave));
     choosers.folderAnswer = [&] {
-        wxUIActionSimulator input;  // queued, not handled: the job's drain meets it
-        input.MouseMove(awave);
-        input.MouseDown();
-        wxMilliSleep(150);
-        input.MouseUp();
+        queueClick(awave);
         wxMilliSleep(150);
         return at("Drums");
     };

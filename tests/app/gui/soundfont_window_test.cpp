@@ -225,11 +225,7 @@ TEST_F(SoundFontWindowTest, QuitOrTheProgressCloseBoxStopsBetweenWaves) {
             if (acted || !fs::exists(dir / "Bank" / "ONE.wav")) return;
             acted = true;
             if (quit) {
-                wxUIActionSimulator input;
-                input.MouseMove(centreOf(button(kQuit)));
-                input.MouseDown();
-                wxMilliSleep(150);
-                input.MouseUp();
+                queueClick(centreOf(button(kQuit)));
             } else {
                 pressCloseBox(*progressWindow());
             }
