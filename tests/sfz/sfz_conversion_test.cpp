@@ -205,7 +205,8 @@ TEST(SfzConversion, NoWaveReplacesASoundTheCommandReads) {
         EXPECT_EQ(convertSfzInstruments(ui, paths, {}, {}), 1u);
         EXPECT_EQ(readBytes(dir / c.kept), kept);
         ASSERT_FALSE(ui.messages.empty());
-        EXPECT_EQ(ui.messages[0], "Cannot write " + fromFsPath(dir / c.kept) + ": it is one of the files this command reads");
+        const fs::path sound = (dir / c.kept).make_preferred();  // as the program names it on Windows too
+        EXPECT_EQ(ui.messages[0], "Cannot write " + fromFsPath(sound) + ": it is one of the files this command reads");
     }
 }
 
