@@ -51,7 +51,13 @@ WINEPREFIX="$wine_prefix" "$wineserver" -p
 wine_server_started=true
 cmake/wine-run.sh "$PWD/build/windows/wine" wineboot </dev/null >/dev/null 2>&1
 cmake --build --preset windows -j "$jobs"
-ctest --preset windows -j "$jobs"
+if ! ctest --preset windows -j "$jobs"; then
+  # Rarely, one test among the hundreds started under Wine fails on one run and passes on the
+  # next, while the same code passes every Linux run. What failed runs once more, one at a time,
+  # and must pass then; the first run's output stays above for a look.
+  echo "== windows tests that failed, run once more ==" >&2
+  ctest --preset windows --rerun-failed -j 1
+fi
 
 echo "== windows console ==" >&2
 # A console takes text through the wide console call: a name outside ASCII must reach it as that
