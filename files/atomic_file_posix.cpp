@@ -330,10 +330,15 @@ TargetPlace placeOf(const std::filesystem::path& target, const WriteOptions& opt
 
 std::string temporaryNameFor(const std::string& name, unsigned attempt) {
     static std::random_device random;
+    static std::mutex randomLock;  // files are written on several threads at once
     // The process's own id and a 64-bit random number: no other process makes the same name, so
     // the signal handler may remove it whenever it is remembered (see rememberPending).
     static const std::string process = std::to_string(::getpid());
-    const std::uint64_t number = (std::uint64_t{random()} << 32) | random();
+    std::uint64_t number = 0;
+    {
+        std::lock_guard guard(randomLock);
+        number = (std::uint64_t{random()} << 32) | random();
+    }
     // Hidden, in the target's folder, so the rename never crosses a file system; only the front
     // of a long name, so the temporary name stays within the folder's name limit.
     constexpr std::size_t kNameKept = 200;

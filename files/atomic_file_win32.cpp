@@ -37,12 +37,18 @@ HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
 std::filesystem::path temporaryNameFor(const std::filesystem::path& target, unsigned attempt) {
     static std::random_device random;
+    static std::mutex randomLock;  // files are written on several threads at once
+    unsigned number = 0;
+    {
+        std::lock_guard guard(randomLock);
+        number = random();
+    }
     // Beside the target: same volume, so MoveFileExW renames instead of copying.
     // Only the front of a long name, so the temporary name stays within the name limit: 255 UTF-16
     // units on Windows, 255 UTF-8 bytes where Wine keeps the files; bytes count for both.
     constexpr std::size_t kNameKept = 200;
     std::filesystem::path name = target.parent_path();
-    name /= toFsPath("." + std::string(utf8Front(fromFsPath(target.filename()), kNameKept)) + ".tmp-" + std::to_string(random()) + "-" + std::to_string(attempt));
+    name /= toFsPath("." + std::string(utf8Front(fromFsPath(target.filename()), kNameKept)) + ".tmp-" + std::to_string(number) + "-" + std::to_string(attempt));
     return name;
 }
 

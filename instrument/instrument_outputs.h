@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files/command_files.h"
+#include "files/parallel_writes.h"
 #include "files/path_text.h"
 #include "jobui/job_ui.h"
 #include "programfile/output_plan.h"
@@ -56,34 +57,39 @@ std::vector<std::string> plannedPaths(const std::vector<Wave>& waves, const std:
     return paths;
 }
 
-// Writes a plan's files in that order, each shown in the progress before it is written: every wave
-// through writeWave, then every program. stop, when given, is asked before each file: false when it
-// stopped the writing.
+// Writes a plan's files, each shown in the progress as it is started: every wave through
+// writeWave, then, once every wave is complete, every program; several at a time
+// (writeInParallel), told to onFileWritten in that order. stop, when given, is asked before each
+// file is started: false when it stopped the writing, after the files started are complete.
 template <typename Wave, typename Program, typename WriteWave>
 bool writePlannedFiles(JobUi& ui, ConversionProgress progress, const std::vector<Wave>& waves, const std::vector<Program>& programs,
                        const WriteWave& writeWave, const FileWrittenHandler& onFileWritten, const std::function<bool()>& stop = {}) {
     const auto written = [&onFileWritten](const std::string& path) {
         if (onFileWritten) onFileWritten(path);
     };
+    const auto show = [&](ConversionStep step, const std::string& item) {
+        if (stop && stop()) return false;
+        progress.step = step;
+        progress.item = item;
+        ui.showProgress(progress);
+        return true;
+    };
     progress.waveCount = waves.size();
-    for (const Wave& wave : waves) {
-        if (stop && stop()) return false;
-        ++progress.wave;
-        progress.step = ConversionStep::copyingWave;
-        progress.item = wave.sampleName;
-        ui.showProgress(progress);
-        writeWave(wave);
-        written(wave.path);
-    }
-    for (const Program& program : programs) {
-        if (stop && stop()) return false;
-        progress.step = ConversionStep::writingProgram;
-        progress.item = program.program.path;
-        ui.showProgress(progress);
-        writeProgramFile(toFsPath(program.program.path), program.program.image);
-        written(program.program.path);
-    }
-    return true;
+    const ParallelWrite waveFiles{
+        [&](std::size_t i) {
+            progress.wave = i + 1;
+            return show(ConversionStep::copyingWave, waves[i].sampleName);
+        },
+        [&](std::size_t i) { writeWave(waves[i]); },
+        [&](std::size_t i) { written(waves[i].path); },
+    };
+    if (!writeInParallel(waves.size(), waveFiles)) return false;
+    const ParallelWrite programFiles{
+        [&](std::size_t i) { return show(ConversionStep::writingProgram, programs[i].program.path); },
+        [&](std::size_t i) { writeProgramFile(toFsPath(programs[i].program.path), programs[i].program.image); },
+        [&](std::size_t i) { written(programs[i].program.path); },
+    };
+    return writeInParallel(programs.size(), programFiles);
 }
 
 }  // namespace tembrola
