@@ -207,13 +207,15 @@ TEST_F(SoundFontWindowTest, ABankWhoseFolderCannotBeMadeBesideItGoesWhereTheUser
 
 #ifndef __WXMSW__
 // Quit, or the progress window's close box, pressed while the waves are written stops the
-// conversion at its next file: the waves written stay whole, no program and no unfinished file
-// is left, the bank after it is not started, and the message says so. Quit then ends the run.
+// conversion before its next file is started: the waves started are completed and stay whole, the
+// others and the program are never started, nor is the bank after it, and the message says so.
+// Quit then ends the run.
 TEST_F(SoundFontWindowTest, QuitOrTheProgressCloseBoxStopsBetweenWaves) {
-    const std::vector<LeadZone> fourTones{{"One", 36, 47}, {"Two", 48, 59}, {"Three", 60, 71}, {"Four", 72, 83}};
-    writeBytes(dir / "Bank.sf2", leadBank(fourTones));
+    constexpr std::uint8_t kLowestKey = 30, kTones = 90;  // more waves than are started at once
+    std::vector<LeadZone> tones;
+    for (std::uint8_t key = kLowestKey; key < kLowestKey + kTones; ++key) tones.push_back({"W" + std::to_string(key), key, key});
+    writeBytes(dir / "Bank.sf2", leadBank(tones));
     writeBytes(dir / "Later.sf2", leadBank(kOneTone));
-    const std::vector<std::string> wholeWaves{"ONE.wav", "THREE.wav", "TWO.wav"};  // FOUR.wav is never reached
     for (const bool quit : {false, true}) {
         SCOPED_TRACE(quit ? "Quit" : "close box");
         fs::remove_all(dir / "Bank");
@@ -222,7 +224,7 @@ TEST_F(SoundFontWindowTest, QuitOrTheProgressCloseBoxStopsBetweenWaves) {
         bool acted = false;
         wxTimer user;
         user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            if (acted || !fs::exists(dir / "Bank" / "ONE.wav")) return;
+            if (acted || !fs::exists(dir / "Bank") || listFolder(dir / "Bank").empty()) return;
             acted = true;
             if (quit) {
                 queueClick(centreOf(button(kQuit)));
@@ -237,8 +239,9 @@ TEST_F(SoundFontWindowTest, QuitOrTheProgressCloseBoxStopsBetweenWaves) {
         EXPECT_TRUE(acted);
         const std::vector<std::string> written = listFolder(dir / "Bank");
         ASSERT_FALSE(written.empty());
+        EXPECT_LT(written.size(), kTones);
         for (const std::string& name : written) {
-            EXPECT_TRUE(std::find(wholeWaves.begin(), wholeWaves.end(), name) != wholeWaves.end()) << name;
+            EXPECT_TRUE(name.starts_with("W") && name.ends_with(".wav")) << name;
             EXPECT_EQ(fs::file_size(dir / "Bank" / name), leadWaveSize()) << name;
         }
         EXPECT_FALSE(fs::exists(dir / "Later"));
