@@ -100,10 +100,12 @@ for file in tembrola.exe tembrola-cli.exe libsndfile-1.dll; do
 done
 grep -q 'GNU Lesser General' "$readme" && grep -q 'SOURCES.txt' "$readme" ||
   { echo "FAIL: README.txt in $package does not say under which licence libsndfile comes and where its source is" >&2; exit 1; }
-# libsndfile goes beside the programs, with its licence and those of the codecs built into it.
+# libsndfile goes beside the programs, with its licence and those of the codecs built into it, and
+# the notices of the libraries built into the programs come with them.
 listing=$(cmake -E tar tf "$package")
 for file in bin/libsndfile-1.dll licenses/SOURCES.txt licenses/libsndfile/COPYING.txt licenses/libogg/COPYING.txt \
             licenses/libvorbis/COPYING.txt licenses/flac/COPYING.Xiph.txt licenses/opus/COPYING.txt \
-            licenses/libsndfile/Apache-2.0.txt; do
+            licenses/libsndfile/Apache-2.0.txt licenses/mingw-w64/copyright.txt licenses/wxWidgets/copyright.txt \
+            licenses/pugixml/copyright.txt licenses/CLI11/copyright.txt licenses/nlohmann-json/copyright.txt; do
   grep -q -x -F "$file" <<<"$listing" || { echo "FAIL: $package lacks $file" >&2; exit 1; }
 done
