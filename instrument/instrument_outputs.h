@@ -67,7 +67,7 @@ bool writePlannedFiles(JobUi& ui, ConversionProgress progress, const std::vector
     const auto written = [&onFileWritten](const std::string& path) {
         if (onFileWritten) onFileWritten(path);
     };
-    const auto show = [&](ConversionStep step, const std::string& item) {
+    const auto mayStart = [&](ConversionStep step, const std::string& item) {
         if (stop && stop()) return false;
         progress.step = step;
         progress.item = item;
@@ -78,14 +78,14 @@ bool writePlannedFiles(JobUi& ui, ConversionProgress progress, const std::vector
     const ParallelWrite waveFiles{
         [&](std::size_t i) {
             progress.wave = i + 1;
-            return show(ConversionStep::copyingWave, waves[i].sampleName);
+            return mayStart(ConversionStep::copyingWave, waves[i].sampleName);
         },
         [&](std::size_t i) { writeWave(waves[i]); },
         [&](std::size_t i) { written(waves[i].path); },
     };
     if (!writeInParallel(waves.size(), waveFiles)) return false;
     const ParallelWrite programFiles{
-        [&](std::size_t i) { return show(ConversionStep::writingProgram, programs[i].program.path); },
+        [&](std::size_t i) { return mayStart(ConversionStep::writingProgram, programs[i].program.path); },
         [&](std::size_t i) { writeProgramFile(toFsPath(programs[i].program.path), programs[i].program.image); },
         [&](std::size_t i) { written(programs[i].program.path); },
     };
