@@ -25,17 +25,22 @@ export LC_ALL=C.UTF-8
 # No Mono or Gecko installers, no menu entries or file associations written.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
+# Wine runs without address randomisation (setarch -R): it maps its shared user data at a fixed
+# address, and now and then (about one start in 3,000 here) a mapping placed at random is already
+# there, so the program ends before it starts ("failed to map the shared user data: c0000018").
+machine=$(uname -m)
+
 if [ ! -e "$folder/ready" ]; then
     mkdir -p "$HOME"
     # Test programs start in parallel: only one of them makes the prefix.
     (
         flock 9
         if [ ! -e "$folder/ready" ]; then
-            "$wine" wineboot --init >/dev/null 2>&1
+            setarch "$machine" -R "$wine" wineboot --init >/dev/null 2>&1
             touch "$folder/ready"
         fi
     ) 9>"$folder/lock"
 fi
 
 [ $# -eq 0 ] && exit 0
-exec "$wine" "$@"
+exec setarch "$machine" -R "$wine" "$@"

@@ -53,8 +53,9 @@ cmake/wine-run.sh "$PWD/build/windows/wine" wineboot </dev/null >/dev/null 2>&1
 cmake --build --preset windows -j "$jobs"
 if ! ctest --preset windows -j "$jobs"; then
   # Rarely, one test among the hundreds started under Wine fails on one run and passes on the
-  # next, while the same code passes every Linux run. What failed runs once more, one at a time,
-  # and must pass then; the first run's output stays above for a look.
+  # next, while the same code passes every Linux run (Wine that failed to start a program was one
+  # such cause, until cmake/wine-run.sh turned address randomisation off). What failed runs once
+  # more, one at a time, and must pass then; the first run's output stays above for a look.
   echo "== windows tests that failed, run once more ==" >&2
   ctest --preset windows --rerun-failed -j 1
 fi
