@@ -7,11 +7,9 @@
 #include <optional>
 #include <set>
 
-#include "files/file_error.h"
 #include "files/messages.h"
 #include "files/path_text.h"
 #include "instrument/instrument_outputs.h"
-#include "programfile/program_file.h"
 #include "sfz/sfz.h"
 #include "wave/sound_file.h"
 #include "wave/wave_layout.h"
@@ -84,11 +82,10 @@ std::string stemOf(const std::string& path) { return fromFsPath(toFsPath(path).s
 
 }  // namespace
 
-SfzPlan planSfzInstrument(const std::string& path, const std::string& outputFolder, const LayerChoice& layers) {
+SfzPlan planSfzInstrument(const std::string& path, const SfzRead& read, const std::string& outputFolder, const LayerChoice& layers) {
     SfzPlan plan;
     plan.instrumentPath = path;
     plan.outputFolder = outputFolder;
-    const SfzRead read = readSfzFile(toFsPath(path));
     if (!read.instrument) {
         plan.failure = read.failure;
         return plan;
@@ -191,6 +188,10 @@ SfzPlan planSfzInstrument(const std::string& path, const std::string& outputFold
     return plan;
 }
 
+SfzPlan planSfzInstrument(const std::string& path, const std::string& outputFolder, const LayerChoice& layers) {
+    return planSfzInstrument(path, readSfzFile(toFsPath(path)), outputFolder, layers);
+}
+
 namespace {
 
 // One command's instruments: no instrument's output replaces an input (an instrument file, a sound
@@ -201,7 +202,7 @@ public:
         for (const std::string& path : paths) {
             outputs_.addInput(toFsPath(path));
             // An instrument that cannot be read is refused when its turn comes; its sounds are unknown till then.
-            const SfzRead read = readSfzFile(toFsPath(path));
+            const SfzRead& read = reads_.try_emplace(path, readSfzFile(toFsPath(path))).first->second;
             if (!read.instrument) continue;
             for (const fs::path& sound : read.instrument->soundsNamed) outputs_.addInput(sound);
         }
@@ -216,7 +217,7 @@ public:
         };
         const std::string folder = instrumentOutputFolder(path, options_.outputFolder);
         if (const std::optional<std::string> taken = outputs_.takeFolder(path, folder)) return refuse(*taken);
-        SfzPlan plan = planSfzInstrument(path, folder, options_.layers);
+        SfzPlan plan = planSfzInstrument(path, reads_.at(path), folder, options_.layers);
         if (!plan.failure.empty()) return refuse(plan.failure);
         const std::vector<std::string> outputs = plannedPaths(plan.waves, plan.programs);
         if (const std::optional<std::string> refusal = outputs_.claimAndLook(path, options_.outputFolder, folder, outputs)) return refuse(*refusal);
@@ -227,6 +228,7 @@ private:
     JobUi& ui_;
     const SfzOptions& options_;
     InstrumentOutputs outputs_;
+    std::map<std::string, SfzRead> reads_;  // each instrument as the command read it, by its path
 };
 
 // Writes the plan, telling the progress of each file: progress names the instrument of the command.

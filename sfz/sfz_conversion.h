@@ -13,6 +13,7 @@
 #include "instrument/instrument_plan.h"
 #include "jobui/job_ui.h"
 #include "programfile/output_plan.h"
+#include "sfz/sfz.h"
 #include "wave/sound_file.h"
 #include "wave/wave_writer.h"
 
@@ -49,8 +50,10 @@ struct SfzPlan {
     std::string failure;               // the instrument is refused: nothing is written for it
 };
 
-// The plan of the instrument at path, its files in outputFolder; reads the instrument and the
-// headers of its sounds, writes nothing.
+// The plan of the instrument at path as read, its files in outputFolder; reads the headers of its
+// sounds, writes nothing.
+SfzPlan planSfzInstrument(const std::string& path, const SfzRead& read, const std::string& outputFolder, const LayerChoice& layers);
+// The same, reading the instrument first.
 SfzPlan planSfzInstrument(const std::string& path, const std::string& outputFolder, const LayerChoice& layers);
 
 // Told each instrument's plan on a dry run.
