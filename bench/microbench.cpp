@@ -12,6 +12,7 @@
 #include "awave/awave_text.h"
 #include "programfile/program_file.h"
 #include "soundfont/soundfont.h"
+#include "tests/soundfont/bank_builder.h"
 #include "wave/unity_note.h"
 #include "wave/wave_writer.h"
 
@@ -179,6 +180,31 @@ void BM_ReadSoundFontPresetData(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadSoundFontPresetData)->Unit(benchmark::kMillisecond);
+
+// A bank of 145 KB whose instrument has a global zone of 8,000 modulators over 8,000 zones: the
+// zones inherit them, which must cost the zones and the modulators, not their product.
+void BM_ReadSoundFontInheritedModulators(benchmark::State& state) {
+    constexpr std::uint16_t kZones = 8000, kSampleId = 53, kAttenuation = 48;
+    testing::TestBank bank;
+    bank.presets = {{"Pad", 0, 0, {{{{41, 0}}}}}};
+    testing::TestInstrument& instrument = bank.instruments.emplace_back(testing::TestInstrument{"Pad", {}});
+    testing::TestZone& global = instrument.zones.emplace_back();
+    for (std::uint16_t m = 0; m < kZones; ++m) global.modulators.push_back({m, kAttenuation, 1});
+    for (std::uint16_t z = 0; z < kZones; ++z) instrument.zones.push_back({{{kSampleId, 0}}});
+    bank.samples = {{"Pad", 100, 600, 200, 500}};
+    const testing::BuiltBank built = testing::buildBank(bank);
+    for (auto _ : state) {
+        MemoryBankSource source(built.bytes);
+        SoundFontRead read = readSoundFont(source);
+        if (!read.bank) {
+            state.SkipWithError(read.failure.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(read.bank->presets.data());
+    }
+    state.counters["bank bytes"] = static_cast<double>(built.bytes.size());
+}
+BENCHMARK(BM_ReadSoundFontInheritedModulators)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tembrola

@@ -76,12 +76,8 @@ inline constexpr std::size_t kBagModulatorOffset = 2;
 // pgen, igen: generator u16, amount (s16, or low and high byte of a range).
 inline constexpr std::size_t kGeneratorOperOffset = 0;
 inline constexpr std::size_t kGeneratorAmountOffset = 2;
-// pmod, imod: source u16, destination u16, amount s16, amount source u16, transform u16.
-inline constexpr std::size_t kModulatorSourceOffset = 0;
-inline constexpr std::size_t kModulatorDestinationOffset = 2;
-inline constexpr std::size_t kModulatorAmountOffset = 4;
-inline constexpr std::size_t kModulatorAmountSourceOffset = 6;
-inline constexpr std::size_t kModulatorTransformOffset = 8;
+// pmod, imod: source u16, destination u16, amount s16, amount source u16, transform u16; a
+// conversion only needs to know whether a zone has any, which its bag's indices tell.
 // shdr: name, start, end, loop start, loop end, rate (u32 each), original pitch u8, pitch
 // correction s8 (cents), link u16, type u16. End and loop end are the first points after.
 inline constexpr std::size_t kSampleStartOffset = 20;

@@ -73,15 +73,6 @@ enum class SampleMode : std::uint8_t { noLoop, loop, loopThenEnd };
 
 using SoundFontRange = NoteRange;
 
-struct SoundFontModulator {
-    std::uint16_t source = 0;
-    std::uint16_t destination = 0;
-    std::int16_t amount = 0;
-    std::uint16_t amountSource = 0;
-    std::uint16_t transform = 0;
-    bool presetLevel = false;  // from the preset's zones, else from the instrument's
-};
-
 // One instrument zone under one preset zone: what a note in both ranges plays.
 struct SoundFontZone {
     SoundFontRange keys;
@@ -112,10 +103,13 @@ struct SoundFontZone {
     std::int32_t attenuation = 0;  // centibels
     std::int32_t exclusiveClass = 0;
 
-    // The other generators that either level sets for this zone (by number), and the modulators
-    // of both levels: what a program may be unable to carry.
+    // The other generators that either level sets for this zone (by number), and whether a
+    // modulator of either level (its own zone's or its global zone's) applies to it: what a
+    // program may be unable to carry. Which modulators they are a program has no use for, so
+    // they are not gathered: a global zone's thousands, inherited by thousands of zones, would
+    // cost their product.
     std::bitset<sf2::kGeneratorCount> otherGenerators;
-    std::vector<SoundFontModulator> modulators;
+    bool modulated = false;
 };
 
 struct SoundFontPreset {

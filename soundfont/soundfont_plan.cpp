@@ -124,7 +124,7 @@ void noteUncarried(const SoundFontZone& zone, PresetFindings& findings) {
             kinds.insert(kind.text);
         }
     }
-    if (!zone.modulators.empty()) kinds.insert(kSoundFontModulators);
+    if (zone.modulated) kinds.insert(kSoundFontModulators);
     if (zone.attenuation != 0) kinds.insert(kSoundFontAttenuation);
     if (zone.exclusiveClass != 0) kinds.insert(kSoundFontExclusiveClass);
     if (zone.scaleTuning != kDefaultScaleTuning) findings.scaleTunings.insert(zone.scaleTuning);

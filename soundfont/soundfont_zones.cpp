@@ -34,7 +34,7 @@ struct LevelZone {
     std::bitset<kGeneratorCount> set;
     SoundFontRange keys;
     SoundFontRange velocities;
-    std::vector<SoundFontModulator> modulators;
+    bool modulated = false;  // a modulator of its own or of the global zone applies
     std::optional<std::uint16_t> target;  // the instrument or the sample; none in a global zone
 };
 
@@ -48,16 +48,11 @@ struct Level {
 constexpr Level kPresetLevel{Records::phdr, Records::pbag, Records::pgen, Records::pmod, kPresetBagOffset, gen::instrument, true};
 constexpr Level kInstrumentLevel{Records::inst, Records::ibag, Records::igen, Records::imod, kInstrumentBagOffset, gen::sampleId, false};
 
-bool sameModulator(const SoundFontModulator& a, const SoundFontModulator& b) {
-    return a.source == b.source && a.destination == b.destination && a.amountSource == b.amountSource && a.transform == b.transform;
-}
-
 // A bag's generators up to the index generator (those after it belong to no zone; the last of
-// duplicates counts) and its modulators.
+// duplicates counts), and whether it has modulators.
 LevelZone readBag(const PresetRecords& records, const Level& level, std::size_t bag) {
     const RecordTable& bags = records[level.bags];
     const RecordTable& generators = records[level.generators];
-    const RecordTable& modulators = records[level.modulators];
     LevelZone zone;
     for (std::size_t g = bags.u16(bag, kBagGeneratorOffset); g < bags.u16(bag + 1, kBagGeneratorOffset); ++g) {
         const std::uint16_t oper = generators.u16(g, kGeneratorOperOffset);
@@ -80,16 +75,13 @@ LevelZone readBag(const PresetRecords& records, const Level& level, std::size_t 
                 zone.set.set(oper);
         }
     }
-    for (std::size_t m = bags.u16(bag, kBagModulatorOffset); m < bags.u16(bag + 1, kBagModulatorOffset); ++m) {
-        zone.modulators.push_back({modulators.u16(m, kModulatorSourceOffset), modulators.u16(m, kModulatorDestinationOffset),
-                                   modulators.s16(m, kModulatorAmountOffset), modulators.u16(m, kModulatorAmountSourceOffset),
-                                   modulators.u16(m, kModulatorTransformOffset), level.presetLevel});
-    }
+    zone.modulated = bags.u16(bag + 1, kBagModulatorOffset) > bags.u16(bag, kBagModulatorOffset);
     return zone;
 }
 
-// A local zone over the global one: its generators replace the global ones, its modulators
-// replace global ones of the same source, destination and transform.
+// A local zone over the global one: its generators replace the global ones. Its modulators
+// replace global ones of the same source, destination and transform, so that it has modulators
+// when either zone has them.
 LevelZone overGlobal(const LevelZone& global, LevelZone local) {
     if (!local.set[gen::keyRange]) local.keys = global.keys;
     if (!local.set[gen::velocityRange]) local.velocities = global.velocities;
@@ -98,10 +90,7 @@ LevelZone overGlobal(const LevelZone& global, LevelZone local) {
         local.amount[g] = global.amount[g];
         local.set.set(g);
     }
-    for (const SoundFontModulator& modulator : global.modulators) {
-        const auto same = [&modulator](const SoundFontModulator& other) { return sameModulator(modulator, other); };
-        if (std::none_of(local.modulators.begin(), local.modulators.end(), same)) local.modulators.push_back(modulator);
-    }
+    local.modulated = local.modulated || global.modulated;
     return local;
 }
 
@@ -222,8 +211,7 @@ SoundFontZone resolve(const LevelZone& presetZone, const LevelZone& instrumentZo
         if (carried(g) || (use != GeneratorUse::both && use != GeneratorUse::instrumentOnly)) continue;
         if (instrumentZone.set[g] || (use == GeneratorUse::both && presetZone.set[g])) zone.otherGenerators.set(g);
     }
-    zone.modulators = instrumentZone.modulators;
-    zone.modulators.insert(zone.modulators.end(), presetZone.modulators.begin(), presetZone.modulators.end());
+    zone.modulated = instrumentZone.modulated || presetZone.modulated;  // the preset's add to the instrument's
     return zone;
 }
 

@@ -212,22 +212,39 @@ TEST(SoundFontZones, PresetLevelAddsToGeneratorsTheProgramCannotCarry) {
     EXPECT_EQ(bank.presets[0].zones[0].otherGenerators.count(), 1u);
 }
 
-TEST(SoundFontZones, ModulatorsOfBothLevelsWithLocalReplacingGlobal) {
-    TestBank bank = oneZone({}, {});
-    const TestModulator velocityToAttenuation{0x0502, g::attenuation, 960};
-    bank.instruments[0].zones.insert(bank.instruments[0].zones.begin(), TestZone{{}, {velocityToAttenuation, {0x0081, g::pan, 100}}});
-    bank.instruments[0].zones[1].modulators = {{0x0502, g::attenuation, 480}};
-    bank.presets[0].zones[0].modulators = {{0x0502, g::attenuation, 100}};
+// Where a modulator is, and which of the four zones (preset zone 1 or 2 over instrument zone 1
+// or 2) it applies to: a global zone's to every zone of its level, the two levels added.
+struct ModulatorCase {
+    std::string name;
+    bool presetLevel;
+    std::size_t zone;  // 0 the global zone, else the local zone
+    std::vector<bool> modulated;
+};
+std::ostream& operator<<(std::ostream& out, const ModulatorCase& c) { return out << c.name; }
+class Modulators : public ::testing::TestWithParam<ModulatorCase> {};
+
+TEST_P(Modulators, ApplyToTheZonesTheirZoneReaches) {
+    const ModulatorCase& c = GetParam();
+    TestBank bank;
+    bank.presets = {{"Piano", 0, 0, {TestZone{{}}, playsInstrument(0), playsInstrument(0, {amount(g::coarseTune, 12)})}}};
+    bank.instruments = {{"Piano", {TestZone{{}}, playsSample(0, {range(g::keyRange, 0, 59)}), playsSample(0, {range(g::keyRange, 60, 127)})}}};
+    bank.samples = {{"Piano C4", 100, 600, 200, 500}};
+    if (!c.name.starts_with("None")) {
+        std::vector<TestZone>& zones = c.presetLevel ? bank.presets[0].zones : bank.instruments[0].zones;
+        zones[c.zone].modulators = {{0x0502, g::attenuation, 960}, {0x0081, g::pan, 100}};
+    }
     const SoundFontBank read = readGood(bank);
-    ASSERT_EQ(read.presets[0].zones.size(), 1u);
-    const std::vector<SoundFontModulator>& modulators = read.presets[0].zones[0].modulators;
-    ASSERT_EQ(modulators.size(), 3u);
-    EXPECT_EQ(modulators[0].amount, 480);  // the local one replaced the global one of the same source and destination
-    EXPECT_FALSE(modulators[0].presetLevel);
-    EXPECT_EQ(modulators[1].destination, g::pan);
-    EXPECT_EQ(modulators[2].amount, 100);
-    EXPECT_TRUE(modulators[2].presetLevel);
+    ASSERT_EQ(read.presets[0].zones.size(), c.modulated.size());
+    for (std::size_t z = 0; z < c.modulated.size(); ++z) EXPECT_EQ(read.presets[0].zones[z].modulated, c.modulated[z]) << "zone " << z;
 }
+
+INSTANTIATE_TEST_SUITE_P(SoundFontZones, Modulators,
+                         ::testing::Values(ModulatorCase{"None", false, 0, {false, false, false, false}},
+                                           ModulatorCase{"InstrumentGlobal", false, 0, {true, true, true, true}},
+                                           ModulatorCase{"InstrumentZone2", false, 2, {false, true, false, true}},
+                                           ModulatorCase{"PresetGlobal", true, 0, {true, true, true, true}},
+                                           ModulatorCase{"PresetZone1", true, 1, {true, true, false, false}}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(SoundFontZones, OneSamplePlayedByTwoPresets) {
     TestBank bank = oneZone({}, {});
