@@ -155,10 +155,7 @@ std::string sfzRootsAssumed(std::size_t count, unsigned root) {
                    " as if the root were ", number(root)});
 }
 std::string sfzAt(std::string_view file, std::size_t line, std::string_view what) { return joined({shown(file), ", line ", number(line), ": ", what}); }
-std::string sfzNotAnOpcode(std::string_view text) { return joined({shown(text), " is not an opcode: opcodes are written name=value"}); }
-std::string sfzBadValue(std::string_view opcode, std::string_view value, std::string_view what) {
-    return joined({shown(opcode), "=", shown(value), ": ", shown(value), " is not ", what});
-}
+std::string sfzBadValue(std::string_view opcode, std::string_view what) { return joined({"the value of ", shown(opcode), " is not ", what}); }
 std::string sfzNoValue(std::string_view opcode) { return joined({shown(opcode), "= has no value"}); }
 std::string sfzNotOneOf(std::string_view choices) { return joined({"one of ", choices}); }
 std::string sfzOutside(double low, double high) {
@@ -170,7 +167,6 @@ std::string sfzOutside(double low, double high) {
     };
     return joined({"inside ", shownNumber(low), "..", shownNumber(high)});
 }
-std::string sfzUnknownDirective(std::string_view word) { return joined({shown(word), " is not #define or #include"}); }
 std::string sfzIncludeUnread(std::string_view name, std::string_view reason) { return joined({"cannot include ", shown(name), ": ", reason}); }
 std::string sfzIncludesItself(std::string_view name) {
     return joined({"cannot include ", shown(name), ": it is being read already, and a file that includes itself never ends"});

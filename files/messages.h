@@ -162,11 +162,13 @@ std::string hydrogenNothingSounds(std::string_view kitFile, unsigned velocity); 
 // pitch_keycenter=sample over a sound whose file names no root.
 std::string sfzRootsAssumed(std::size_t count, unsigned root);
 inline constexpr std::string_view kSfzLoopSustain = "loop_sustain plays as an endless loop: its release past the loop is not carried";
-std::string sfzNotAnOpcode(std::string_view text);  // "TEXT is not an opcode: opcodes are written name=value"
+// No error quotes a line: an include may name any file the user may read, and its lines are not
+// for the screen. At most a name shaped like an opcode's is shown.
+inline constexpr std::string_view kSfzNotAnOpcode = "not an SFZ line: opcodes are written name=value";
 inline constexpr std::string_view kSfzUnterminatedHeader = "the header has no closing >";
 inline constexpr std::string_view kSfzUnterminatedComment = "the comment that begins here is not closed with */";
 // "OPCODE=VALUE: VALUE is not WHAT" with WHAT one of the kinds below, or "outside LOW..HIGH".
-std::string sfzBadValue(std::string_view opcode, std::string_view value, std::string_view what);
+std::string sfzBadValue(std::string_view opcode, std::string_view what);  // "the value of OPCODE is not WHAT"
 inline constexpr std::string_view kSfzNotANumber = "a number";
 inline constexpr std::string_view kSfzNotAWholeNumber = "a whole number";
 inline constexpr std::string_view kSfzNotAKey = "a key (a number or a note name such as c4 or f#3)";
@@ -176,7 +178,7 @@ std::string sfzNotOneOf(std::string_view choices);  // "one of CHOICES"
 std::string sfzOutside(double low, double high);   // "inside LOW..HIGH"
 inline constexpr std::string_view kSfzBadDefine = "#define takes a $NAME (letters, digits, _; at most 64) and a value";
 inline constexpr std::string_view kSfzBadInclude = "#include takes a file name in double quotes";
-std::string sfzUnknownDirective(std::string_view word);  // "WORD is not #define or #include"
+inline constexpr std::string_view kSfzUnknownDirective = "not an SFZ line: a line that begins with # is #define or #include";
 std::string sfzIncludeUnread(std::string_view name, std::string_view reason);  // "cannot include NAME: REASON"
 std::string sfzIncludesItself(std::string_view name);
 std::string sfzIncludesTooDeep(std::size_t limit);
@@ -184,9 +186,12 @@ std::string sfzTooLarge(std::size_t limit);  // the text with its includes and d
 std::string sfzTooManyRegions(std::size_t limit);
 // The SFZ reader: what it passes over, one report per kind, "FILE, line N: WHAT" (sfzAt).
 std::string sfzOpcodeSkipped(std::string_view opcode);
+inline constexpr std::string_view kSfzOddOpcodeSkipped = "opcodes whose names are not SFZ names are not carried: skipped";
 std::string sfzHeaderSkipped(std::string_view header);
+inline constexpr std::string_view kSfzOddHeaderSkipped = "headers whose names are not SFZ names are not carried: skipped with their opcodes";
 inline constexpr std::string_view kSfzOpcodesOutsideHeader = "opcodes before the first header belong to no region: skipped";
 std::string sfzGeneratorSkipped(std::string_view sample);
+inline constexpr std::string_view kSfzOddGeneratorSkipped = "regions of built-in sounds (a sample beginning with *) are left out: the program plays sound files";
 inline constexpr std::string_view kSfzNoSample = "regions without a sample are left out";
 inline constexpr std::string_view kSfzSilent = "regions that no key or velocity plays, or that play nothing (end=-1), are left out";
 inline constexpr std::string_view kSfzReleaseTrigger = "regions played on the release of a key are left out";

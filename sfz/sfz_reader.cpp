@@ -34,6 +34,13 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' ||
 bool isNameCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Messages never quote a line: an include may name any file the user may read. A name is shown
+// only when it is shaped as an opcode's or a header's is.
+constexpr std::size_t kMaxShownName = 64;
+bool nameShaped(std::string_view name) {
+    return !name.empty() && name.size() <= kMaxShownName && std::all_of(name.begin(), name.end(), isNameCharacter);
+}
+
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
@@ -244,7 +251,7 @@ private:
         const std::string_view rest = trimmed(code.substr(wordEnd));
         if (word == kDefineDirective) define(rest, place);
         else if (word == kIncludeDirective) include(substituted(rest, place), place);
-        else fail(place, sfzUnknownDirective(word));
+        else fail(place, kSfzUnknownDirective);
     }
 
     void define(std::string_view rest, const SfzPlace& place) {
@@ -316,13 +323,8 @@ private:
             }
             const std::size_t nameStart = i;
             while (i < code.size() && !isBlank(code[i]) && code[i] != '=' && code[i] != '<') ++i;
-            if (i == nameStart || i == code.size() || code[i] != '=') {
-                std::size_t wordEnd = i;  // a name without "=", or "=" and what follows it without a name
-                if (i == nameStart) {
-                    while (wordEnd < code.size() && !isBlank(code[wordEnd]) && code[wordEnd] != '<') ++wordEnd;
-                }
-                fail(place, sfzNotAnOpcode(code.substr(nameStart, wordEnd - nameStart)));
-            }
+            // a name without "=", or "=" without a name
+            if (i == nameStart || i == code.size() || code[i] != '=') fail(place, kSfzNotAnOpcode);
             const std::string_view name = code.substr(nameStart, i - nameStart);
             ++i;
             while (i < code.size() && isBlank(code[i])) ++i;
@@ -353,7 +355,8 @@ private:
         const auto level = std::find(kLevels.begin(), kLevels.end(), name);
         if (level == kLevels.end()) {
             section_ = Section::skipped;
-            report(SfzIssue::headerSkipped, std::string(name), place, sfzHeaderSkipped(name));
+            if (nameShaped(name)) report(SfzIssue::headerSkipped, std::string(name), place, sfzHeaderSkipped(name));
+            else report(SfzIssue::headerSkipped, {}, place, kSfzOddHeaderSkipped);
             return;
         }
         section_ = Section::level;
@@ -374,7 +377,8 @@ private:
         }
         const OpcodeRule* rule = ruleOf(name);
         if (!rule) {
-            report(SfzIssue::opcodeSkipped, opcodeKind(name), place, sfzOpcodeSkipped(written));
+            if (nameShaped(written)) report(SfzIssue::opcodeSkipped, opcodeKind(name), place, sfzOpcodeSkipped(written));
+            else report(SfzIssue::opcodeSkipped, {}, place, kSfzOddOpcodeSkipped);
             return;
         }
         Setting setting{std::string(value), checked(*rule, written, value, place), place};
@@ -398,11 +402,11 @@ private:
                 return std::nullopt;
             case ValueKind::loopMode:
                 number = choiceNumber(value, kLoopModes);
-                if (!number) fail(place, sfzBadValue(written, value, sfzNotOneOf(kLoopModeChoices)));
+                if (!number) fail(place, sfzBadValue(written, sfzNotOneOf(kLoopModeChoices)));
                 return number;
             case ValueKind::trigger:
                 number = choiceNumber(value, kTriggers);
-                if (!number) fail(place, sfzBadValue(written, value, sfzNotOneOf(kTriggerChoices)));
+                if (!number) fail(place, sfzBadValue(written, sfzNotOneOf(kTriggerChoices)));
                 return number;
             case ValueKind::whole:
                 if (const auto whole = wholeNumber(value)) number = static_cast<double>(*whole);
@@ -420,8 +424,8 @@ private:
                 what = rule.kind == ValueKind::key ? kSfzNotAKey : kSfzNotAKeyCenter;
                 break;
         }
-        if (!number) fail(place, sfzBadValue(written, value, what));
-        if (*number < rule.low || *number > rule.high) fail(place, sfzBadValue(written, value, sfzOutside(rule.low, rule.high)));
+        if (!number) fail(place, sfzBadValue(written, what));
+        if (*number < rule.low || *number > rule.high) fail(place, sfzBadValue(written, sfzOutside(rule.low, rule.high)));
         return number;
     }
 
@@ -516,7 +520,7 @@ private:
 
     static std::string leftOutText(SfzIssue issue, std::string_view name) {
         switch (issue) {
-            case SfzIssue::generator: return sfzGeneratorSkipped(name);
+            case SfzIssue::generator: return nameShaped(name.substr(1)) ? sfzGeneratorSkipped(name) : std::string(kSfzOddGeneratorSkipped);
             case SfzIssue::noSample: return std::string(kSfzNoSample);
             case SfzIssue::silent: return std::string(kSfzSilent);
             case SfzIssue::releaseTrigger: return std::string(kSfzReleaseTrigger);

@@ -331,24 +331,24 @@ struct ErrorCase {
 };
 
 const ErrorCase kErrors[] = {
-    {"<region> sample=a.wav\n<region> lokey", "main.sfz, line 2: lokey is not an opcode: opcodes are written name=value"},
-    {"<region> =60", "main.sfz, line 1: =60 is not an opcode: opcodes are written name=value"},
-    {"<region> lokey =60", "main.sfz, line 1: lokey is not an opcode: opcodes are written name=value"},
-    {"<region> lokey=abc", "main.sfz, line 1: lokey=abc: abc is not a key (a number or a note name such as c4 or f#3)"},
-    {"<region> key=-1", "main.sfz, line 1: key=-1: -1 is not inside 0..127"},
-    {"<region> pitch_keycenter=root", "main.sfz, line 1: pitch_keycenter=root: root is not a key (a number or a note name such as c4 or f#3) or sample"},
-    {"<region> lovel=6.5", "main.sfz, line 1: lovel=6.5: 6.5 is not a whole number"},
-    {"<region> hivel=128", "main.sfz, line 1: hivel=128: 128 is not inside 0..127"},
-    {"<region> offset=-1", "main.sfz, line 1: offset=-1: -1 is not inside 0..4294967296"},
-    {"<region> loopend=4294967297", "main.sfz, line 1: loopend=4294967297: 4294967297 is not inside 0..4294967296"},
-    {"<region> tune=fast", "main.sfz, line 1: tune=fast: fast is not a number"},
-    {"<region> tune=inf", "main.sfz, line 1: tune=inf: inf is not a number"},
-    {"<region> lorand=1.5", "main.sfz, line 1: lorand=1.5: 1.5 is not inside 0..1"},
-    {"<group> seq_position=0", "main.sfz, line 1: seq_position=0: 0 is not inside 1..1000"},
+    {"<region> sample=a.wav\n<region> lokey", "main.sfz, line 2: not an SFZ line: opcodes are written name=value"},
+    {"<region> =60", "main.sfz, line 1: not an SFZ line: opcodes are written name=value"},
+    {"<region> lokey =60", "main.sfz, line 1: not an SFZ line: opcodes are written name=value"},
+    {"<region> lokey=abc", "main.sfz, line 1: the value of lokey is not a key (a number or a note name such as c4 or f#3)"},
+    {"<region> key=-1", "main.sfz, line 1: the value of key is not inside 0..127"},
+    {"<region> pitch_keycenter=root", "main.sfz, line 1: the value of pitch_keycenter is not a key (a number or a note name such as c4 or f#3) or sample"},
+    {"<region> lovel=6.5", "main.sfz, line 1: the value of lovel is not a whole number"},
+    {"<region> hivel=128", "main.sfz, line 1: the value of hivel is not inside 0..127"},
+    {"<region> offset=-1", "main.sfz, line 1: the value of offset is not inside 0..4294967296"},
+    {"<region> loopend=4294967297", "main.sfz, line 1: the value of loopend is not inside 0..4294967296"},
+    {"<region> tune=fast", "main.sfz, line 1: the value of tune is not a number"},
+    {"<region> tune=inf", "main.sfz, line 1: the value of tune is not a number"},
+    {"<region> lorand=1.5", "main.sfz, line 1: the value of lorand is not inside 0..1"},
+    {"<group> seq_position=0", "main.sfz, line 1: the value of seq_position is not inside 1..1000"},
     {"<region> set_cc7=", "main.sfz, line 1: set_cc7= has no value"},
-    {"<region> loop_mode=forever", "main.sfz, line 1: loop_mode=forever: forever is not one of no_loop, one_shot, loop_continuous, loop_sustain"},
-    {"<region> trigger=press", "main.sfz, line 1: trigger=press: press is not one of attack, release, first, legato, release_key"},
-    {"<region> octave_offset=11", "main.sfz, line 1: octave_offset=11: 11 is not inside -10..10"},
+    {"<region> loop_mode=forever", "main.sfz, line 1: the value of loop_mode is not one of no_loop, one_shot, loop_continuous, loop_sustain"},
+    {"<region> trigger=press", "main.sfz, line 1: the value of trigger is not one of attack, release, first, legato, release_key"},
+    {"<region> octave_offset=11", "main.sfz, line 1: the value of octave_offset is not inside -10..10"},
     {"\n<region sample=a.wav", "main.sfz, line 2: the header has no closing >"},
     {"<region> /* a comment\nthat runs on\n", "main.sfz, line 1: the comment that begins here is not closed with */"},
     {"#include common.sfz", "main.sfz, line 1: #include takes a file name in double quotes"},
@@ -359,8 +359,8 @@ const ErrorCase kErrors[] = {
     {"#define", "main.sfz, line 1: #define takes a $NAME (letters, digits, _; at most 64) and a value"},
     {"#define $X", "main.sfz, line 1: #define takes a $NAME (letters, digits, _; at most 64) and a value"},
     {"#define $X-Y 1", "main.sfz, line 1: #define takes a $NAME (letters, digits, _; at most 64) and a value"},
-    {"#import \"a.sfz\"", "main.sfz, line 1: #import is not #define or #include"},
-    {"#define $V abc\n<region> lokey=$V", "main.sfz, line 2: lokey=abc: abc is not a key (a number or a note name such as c4 or f#3)"},
+    {"#import \"a.sfz\"", "main.sfz, line 1: not an SFZ line: a line that begins with # is #define or #include"},
+    {"#define $V abc\n<region> lokey=$V", "main.sfz, line 2: the value of lokey is not a key (a number or a note name such as c4 or f#3)"},
 };
 
 TEST(SfzErrors, NameTheFileAndTheLine) {
@@ -375,7 +375,39 @@ TEST(SfzErrors, InsideAnIncludeNameTheIncludedFile) {
     const Files files{{"sub/inc.sfz", "<group>\n\nlovel=x\n"}};
     const SfzRead result = read("<region> sample=a.wav\n#include \"sub\\inc.sfz\"", files);
     EXPECT_FALSE(result.instrument);
-    EXPECT_EQ(result.failure, "sub/inc.sfz, line 3: lovel=x: x is not a whole number");
+    EXPECT_EQ(result.failure, "sub/inc.sfz, line 3: the value of lovel is not a whole number");
+}
+
+// An include may name any file the user may read (/etc/shadow, when root runs the conversion):
+// what the program says of it names the file, the line and at most a name shaped as an opcode's,
+// never a piece of the line.
+struct OtherFileCase {
+    std::string_view line;
+    std::string_view secret;
+    std::string_view said;  // the failure, or else the one report
+};
+
+const OtherFileCase kOtherFiles[] = {
+    {"root:$y$j9T$hunter2:19000:0:99999:7:::", "hunter2", "shadow, line 1: not an SFZ line: opcodes are written name=value"},
+    {"#PermitRootLogin hunter2", "hunter2", "shadow, line 1: not an SFZ line: a line that begins with # is #define or #include"},
+    {"hunter2", "hunter2", "shadow, line 1: not an SFZ line: opcodes are written name=value"},
+    {"=hunter2", "hunter2", "shadow, line 1: not an SFZ line: opcodes are written name=value"},
+    {"lokey=hunter2", "hunter2", "shadow, line 1: the value of lokey is not a key (a number or a note name such as c4 or f#3)"},
+    {"loop_mode=hunter2", "hunter2", "shadow, line 1: the value of loop_mode is not one of no_loop, one_shot, loop_continuous, loop_sustain"},
+    {"pass:hunter2=1", "hunter2", "shadow, line 1: opcodes whose names are not SFZ names are not carried: skipped"},
+    {"<pass:hunter2> x=1", "hunter2", "shadow, line 1: headers whose names are not SFZ names are not carried: skipped with their opcodes"},
+    {"<region> sample=*hunter2:x", "hunter2", "shadow, line 1: regions of built-in sounds (a sample beginning with *) are left out: the program plays sound files"},
+};
+
+TEST(SfzErrors, NeverQuoteALineOfAnotherFile) {
+    for (const OtherFileCase& row : kOtherFiles) {
+        const SfzRead result = read("<region> sample=a.wav\n#include \"shadow\"", {{"shadow", std::string(row.line)}});
+        std::vector<std::string> said = reportTexts(result);
+        if (!result.failure.empty()) said.push_back(result.failure);
+        ASSERT_EQ(said.size(), 1u) << row.line;
+        EXPECT_EQ(said[0], row.said) << row.line;
+        EXPECT_EQ(said[0].find(row.secret), std::string::npos) << row.line;
+    }
 }
 
 TEST(SfzErrors, AFileThatIncludesItselfIsRefused) {
