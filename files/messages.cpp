@@ -343,6 +343,12 @@ std::string loopShort(std::string_view sample, std::int64_t loopStart, std::int6
 std::string hydrogenMalformed(std::string_view file, std::size_t line, std::size_t byte, std::string_view reason) {
     return joined({shown(file), ", line ", number(line), " (byte ", number(byte), "): not well-formed XML: ", reason});
 }
+std::string hydrogenTooLarge(std::string_view file, std::size_t limit) {
+    return joined({shown(file), ": not a drum kit: its text passes ", number(limit / (1024 * 1024)), " MiB"});
+}
+std::string hydrogenTooDeep(std::string_view file, std::size_t line, std::size_t limit) {
+    return joined({shown(file), ", line ", number(line), ": not a drum kit: its elements nest more than ", number(limit), " deep"});
+}
 std::string hydrogenNotAKit(std::string_view file, std::string_view root) {
     return joined({shown(file), ": not a drum kit: its root element is <", shown(root), ">, where a kit has <drumkit_info>"});
 }

@@ -241,6 +241,8 @@ inline constexpr std::string_view kConvertSoundHint = "--convert-sounds decodes 
 // The Hydrogen kit reader: kits it refuses. Each names the kit's drumkit.xml and, for its text, the line.
 // "FILE, line L (byte B): not well-formed XML: REASON", with pugixml's reason.
 std::string hydrogenMalformed(std::string_view file, std::size_t line, std::size_t byte, std::string_view reason);
+std::string hydrogenTooLarge(std::string_view file, std::size_t limit);  // "FILE: its text passes 16 MiB ..."
+std::string hydrogenTooDeep(std::string_view file, std::size_t line, std::size_t limit);  // "FILE, line L: elements nest more than N deep ..."
 std::string hydrogenNotAKit(std::string_view file, std::string_view root);  // "FILE: not a drum kit: its root is <ROOT> ..."
 // "FILE, line L: <PARENT> holds no <ELEMENT>"
 std::string hydrogenElementMissing(std::string_view file, std::size_t line, std::string_view parent, std::string_view element);

@@ -17,6 +17,10 @@
 namespace tembrola {
 
 inline constexpr std::string_view kHydrogenKitFile = "drumkit.xml";
+// A kit's text is a few hundred KiB and nests 6 elements deep; one past these bounds is refused
+// before it can ask for unbounded memory, time or depth.
+inline constexpr std::size_t kHydrogenMaxKitBytes = 16 * 1024 * 1024;
+inline constexpr std::size_t kHydrogenMaxDepth = 32;
 // The drum machine plays instrument i (0-based, in list order) from key 36 + i.
 inline constexpr unsigned kHydrogenFirstKey = 36;
 inline constexpr unsigned kHydrogenLastKey = 120;  // the highest key of a program

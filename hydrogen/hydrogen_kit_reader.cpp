@@ -268,10 +268,26 @@ private:
     HydrogenKit kit_;
 };
 
+// The first element that lies deeper than kHydrogenMaxDepth, walked without recursion.
+pugi::xml_node tooDeep(const pugi::xml_document& document) {
+    struct DepthWalker : pugi::xml_tree_walker {
+        pugi::xml_node found;
+        bool for_each(pugi::xml_node& node) override {
+            if (static_cast<std::size_t>(depth()) < kHydrogenMaxDepth) return true;
+            found = node;
+            return false;
+        }
+    } walker;
+    pugi::xml_node top = document;  // a handle: traverse does not change the tree
+    top.traverse(walker);
+    return walker.found;
+}
+
 }  // namespace
 
 HydrogenKitRead readHydrogenKitText(std::string_view xml, const fs::path& kitFolder) {
     const KitText text(xml, fromFsPath(kitFolder / kHydrogenKitFile));
+    if (xml.size() > kHydrogenMaxKitBytes) return {std::nullopt, hydrogenTooLarge(text.file(), kHydrogenMaxKitBytes)};
     pugi::xml_document document;
     // Kits are UTF-8; read as such, pugixml's offsets are offsets into xml.
     const pugi::xml_parse_result parsed = document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
@@ -279,6 +295,7 @@ HydrogenKitRead readHydrogenKitText(std::string_view xml, const fs::path& kitFol
         return {std::nullopt, hydrogenMalformed(text.file(), text.lineAt(parsed.offset), static_cast<std::size_t>(std::max<std::ptrdiff_t>(parsed.offset, 0)),
                                                 parsed.description())};
     }
+    if (const pugi::xml_node deep = tooDeep(document)) return {std::nullopt, hydrogenTooDeep(text.file(), text.lineOf(deep), kHydrogenMaxDepth)};
     try {
         return {KitReader(text, kitFolder).read(document), {}};
     } catch (const Refusal& refusal) {
@@ -288,7 +305,7 @@ HydrogenKitRead readHydrogenKitText(std::string_view xml, const fs::path& kitFol
 
 HydrogenKitRead readHydrogenKit(const fs::path& kitFolder) {
     const fs::path file = kitFolder / kHydrogenKitFile;
-    const InputBytes input = readRegularFile(file);
+    const InputBytes input = readRegularFile(file, kHydrogenMaxKitBytes + 1);
     if (!input.failure.empty()) return {std::nullopt, failedOn(kCannotRead, fromFsPath(file), input.failure)};
     const std::string_view xml(reinterpret_cast<const char*>(input.bytes.data()), input.bytes.size());
     return readHydrogenKitText(xml, kitFolder);

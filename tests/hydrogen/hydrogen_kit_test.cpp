@@ -259,6 +259,22 @@ struct RefusalCase {
     std::string failure;  // after "FILE"
 };
 
+// count empty elements, each inside the one before, on one line.
+std::string nested(std::size_t count) {
+    std::string open, close;
+    for (std::size_t k = 0; k < count; ++k) open += "<x>", close += "</x>";
+    return open + close;
+}
+
+TEST(HydrogenBounds, AKitJustWithinThemIsRead) {
+    EXPECT_EQ(readKit(kit(instrument(0, "Kick", nested(29) + "<filename>k.wav</filename>"))).instruments.size(), 1u);
+    const std::string frame = kit("");
+    const std::string padding = "<!--" + std::string(16 * 1024 * 1024 - frame.size() - 8, '-') + "-->\n";
+    const std::string largest = kit(padding);
+    ASSERT_EQ(largest.size(), 16u * 1024 * 1024);
+    EXPECT_EQ(readKit(largest).name, "Test Kit");
+}
+
 class Refusals : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(Refusals, NameTheFileTheLineAndTheFault) { EXPECT_EQ(failureOf(GetParam().xml), kFile + GetParam().failure); }
@@ -294,7 +310,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ", line 5: <filterCutoff> holds \"?\", which is not a number"},
         RefusalCase{"climbing out", kit(instrument(0, "Kick", "<layer><filename>../Other/kick.wav</filename></layer>")), outside("../Other/kick.wav")},
         RefusalCase{"climbing out of a sub-folder", kit(instrument(0, "Kick", "<filename>hits/../../kick.wav</filename>")), outside("hits/../../kick.wav")},
-        RefusalCase{"absolute", kit(instrument(0, "Kick", "<layer><filename>/usr/share/kick.wav</filename></layer>")), outside("/usr/share/kick.wav")}),
+        RefusalCase{"absolute", kit(instrument(0, "Kick", "<layer><filename>/usr/share/kick.wav</filename></layer>")), outside("/usr/share/kick.wav")},
+        // <instrument> lies 2 deep (0 the root): 30 elements inside it reach 32.
+        RefusalCase{"nested too deep", kit(instrument(0, "Kick", nested(30))), ", line 5: not a drum kit: its elements nest more than 32 deep"},
+        RefusalCase{"past 16 MiB", kit("<!--" + std::string(16 * 1024 * 1024, '-') + "->\n"), ": not a drum kit: its text passes 16 MiB"}),
     [](const auto& info) { return caseName(info); });
 
 // Text that is not well-formed XML: pugixml's reason for the kind of fault, and where it found it.
@@ -354,6 +373,13 @@ TEST(HydrogenKitFile, IsReadFromTheFolderWithItsMarkAndLineEnds) {
 
     testing::writeText(folder / "drumkit.xml", "<drumkit_info>\r\n<name>K</name>\r\n</drumkit_info>\r\n");
     EXPECT_EQ(readHydrogenKit(folder).failure, fromFsPath(folder / "drumkit.xml") + ", line 1: <drumkit_info> holds no <instrumentList>");
+}
+
+TEST(HydrogenKitFile, PastItsBoundIsNotReadWhole) {
+    testing::TempDir dir;
+    testing::writeText(dir / "drumkit.xml", "<drumkit_info>");
+    fs::resize_file(dir / "drumkit.xml", std::uintmax_t{4} << 30);  // sparse: 4 GiB the reader must not hold
+    EXPECT_EQ(readHydrogenKit(dir.path()).failure, fromFsPath(dir / "drumkit.xml") + ": not a drum kit: its text passes 16 MiB");
 }
 
 TEST(HydrogenKitFile, ThatCannotBeReadIsRefusedWithItsName) {
