@@ -15,11 +15,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "files/byte_order.h"
 #include "files/file_error.h"
 #include "files/messages.h"
+#include "wave/riff.h"
 #include "wave/sound_file.h"
 
 namespace tembrola {
@@ -80,6 +83,29 @@ std::int16_t fromFloat(float sample) {
 
 constexpr std::size_t kBytesPerSample = 2;
 
+// libsndfile's length of a stream whose header gives none (a FLAC file written to a pipe).
+constexpr sf_count_t kUnknownLength = SF_COUNT_MAX;
+constexpr sf_count_t kCountPiece = 64 * 1024;  // frames decoded at a time while counting them
+
+// The frames of an open sound of unknown length, decoded to its end; the counting stops once there
+// are more than a wave can hold (so that a stream without end ends here too). nullopt with whyNot
+// when it cannot be decoded to its end.
+std::optional<std::uint64_t> countFrames(SNDFILE* handle, int channels, std::string& whyNot) {
+    const std::uint64_t most = riff::kLargestRiffSize / (kBytesPerSample * static_cast<std::uint64_t>(channels));
+    std::vector<short> piece(static_cast<std::size_t>(kCountPiece) * static_cast<std::size_t>(channels));
+    std::uint64_t frames = 0;
+    while (frames <= most) {
+        const sf_count_t read = sf_readf_short(handle, piece.data(), kCountPiece);
+        if (read <= 0) break;
+        frames += static_cast<std::uint64_t>(read);
+    }
+    if (const int error = sf_error(handle); error != SF_ERR_NO_ERROR) {
+        whyNot = sf_error_number(error);
+        return std::nullopt;
+    }
+    return frames;
+}
+
 }  // namespace
 
 struct SoundFile::State {
@@ -124,14 +150,25 @@ std::optional<SoundFile> SoundFile::open(const std::filesystem::path& path, std:
     auto state = std::make_unique<State>();
     state->path = path;
     SF_INFO info{};
+    const auto openSound = [&] {
 #ifdef _WIN32
-    state->handle = sf_wchar_open(path.c_str(), SFM_READ, &info);
+        state->handle = sf_wchar_open(path.c_str(), SFM_READ, &info);
 #else
-    state->handle = sf_open(path.c_str(), SFM_READ, &info);
+        state->handle = sf_open(path.c_str(), SFM_READ, &info);
 #endif
-    if (state->handle == nullptr) {
-        whyNot = sf_strerror(nullptr);
-        return std::nullopt;
+        if (state->handle == nullptr) whyNot = sf_strerror(nullptr);
+        return state->handle != nullptr;
+    };
+    if (!openSound()) return std::nullopt;
+    std::optional<std::uint64_t> counted;
+    if (info.frames == kUnknownLength && info.channels > 0) {
+        // Counted by decoding, then decoded again from the start for the wave.
+        counted = countFrames(state->handle, info.channels, whyNot);
+        if (!counted) return std::nullopt;
+        if (sf_seek(state->handle, 0, SEEK_SET) != 0) {
+            sf_close(std::exchange(state->handle, nullptr));
+            if (!openSound()) return std::nullopt;
+        }
     }
     const int container = info.format & SF_FORMAT_TYPEMASK;
     const int samples = info.format & SF_FORMAT_SUBMASK;
@@ -139,7 +176,7 @@ std::optional<SoundFile> SoundFile::open(const std::filesystem::path& path, std:
     format.name = nameOf(kContainerNames, container) + " " + nameOf(kSampleNames, samples);
     format.rate = static_cast<std::uint32_t>(std::max(info.samplerate, 0));
     format.channels = static_cast<std::uint16_t>(std::clamp(info.channels, 0, int{std::numeric_limits<std::uint16_t>::max()}));
-    format.frames = static_cast<std::uint64_t>(std::max<sf_count_t>(info.frames, 0));
+    format.frames = counted.value_or(static_cast<std::uint64_t>(std::max<sf_count_t>(info.frames, 0)));
     format.pcm16Wave = container == SF_FORMAT_WAV && samples == SF_FORMAT_PCM_16;
     state->floating = std::find(std::begin(kFloatingSamples), std::end(kFloatingSamples), samples) != std::end(kFloatingSamples);
     return SoundFile(std::move(state));

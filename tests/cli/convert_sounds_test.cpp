@@ -101,6 +101,21 @@ TEST_F(ConvertSoundsTest, AKitDecodesEverySoundThatIsNotA16BitWaveAndCopiesTheOt
     for (const auto& [path, bytes] : sources) EXPECT_EQ(readBytes(toFsPath(path)), bytes) << path << " changed";
 }
 
+// A FLAC file encoded into a pipe has no length in its header: it is decoded to its end.
+TEST_F(ConvertSoundsTest, AFlacSoundWrittenToAPipeIsDecodedWhole) {
+    fs::create_directory(dir / "Drums");
+    writeBytes(dir / "src.wav", pcmWave(16, 2, 22050, rampSamples(16, 70000, 2)));
+    ASSERT_TRUE(runShell("sox " + quoted(dir / "src.wav") + " -t raw - | flac -s --force-raw-format --endian=little --sign=signed --channels=2 "
+                         "--bps=16 --sample-rate=22050 -o - - | tee " + quoted(dir / "Drums" / "Loop.flac")));
+    const ToolRun run = runTool({"kit", "--convert-sounds", at("Drums")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::optional<std::vector<std::int32_t>> expected = toolDecoding(dir / "Drums" / "Loop.flac");
+    const std::optional<WaveData> written = readWaveData(dir / "Drums" / "Drums-converted" / "LOOP.wav");
+    ASSERT_TRUE(expected && written);
+    EXPECT_EQ(written->samples.size(), 140000u);
+    EXPECT_EQ(written->samples, *expected);
+}
+
 TEST_F(ConvertSoundsTest, WithoutTheOptionAKitListsTheOtherSoundsAsLeftOut) {
     const std::string drums = makeFolder("Drums", kMixedKit);
     const ToolRun run = runTool({"kit", drums});

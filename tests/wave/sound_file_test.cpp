@@ -51,6 +51,11 @@ constexpr MadeSound kMadeSounds[] = {
     {"WAV 24-bit", "e.wav", 24, 2, "cp SRC SOUND", "cp SOUND REF", false},
     {"WAV 8-bit", "f.wav", 8, 1, "cp SRC SOUND", "cp SOUND REF", false},
     {"WAV 16-bit", "g.wav", 16, 2, "cp SRC SOUND", "cp SOUND REF", true},
+    // Encoded from a pipe into a pipe: its header gives no length (a count of 0), so the frames
+    // are counted by decoding it.
+    {"FLAC 16-bit", "piped.flac", 16, 2,
+     "sox SRC -t raw - | flac -s --force-raw-format --endian=little --sign=signed --channels=2 --bps=16 --sample-rate=22050 -o - - | tee SOUND",
+     "flac -s -d -f -o REF SOUND", false},
 };
 
 std::string filledIn(std::string command, const std::vector<std::pair<std::string, std::filesystem::path>>& names) {
