@@ -9,6 +9,7 @@ add_library(tembrola_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/model_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/report_window.cpp
 )
 separate_arguments(tembrola_wx_flags UNIX_COMMAND "${wxWidgets_CXX_FLAGS}")
 target_include_directories(tembrola_gui SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})

@@ -24,6 +24,7 @@
 
 #include "app/message_box.h"
 #include "app/model_dialog.h"
+#include "app/report_window.h"
 
 namespace tembrola {
 namespace {
@@ -31,6 +32,7 @@ namespace {
 constexpr unsigned long kDoneMilliseconds = 500;
 constexpr unsigned long kPaintSlice = 20;  // milliseconds between the paints of a pause
 constexpr char kDoneCaption[] = "Done";
+constexpr char kReportFileName[] = "Tembrola report.txt";
 
 wxString fromUtf8(std::string_view text) { return wxString::FromUTF8(text.data(), text.size()); }
 
@@ -240,6 +242,13 @@ std::optional<std::vector<std::string>> SystemChoosers::chooseFiles(wxWindow* pa
     return result;
 }
 
+std::optional<std::string> SystemChoosers::chooseSaveFile(wxWindow* parent, std::string_view suggestedName) {
+    wxFileDialog dialog(parent, "Save Report", wxEmptyString, fromUtf8(suggestedName), "Text Files (*.txt)|*.txt",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    return dialog.GetPath().utf8_string();
+}
+
 void GuiJobUi::showMessage(std::string_view text) { showMessageBox(windows_.owner, text); }
 
 bool GuiJobUi::askYesNo(std::string_view question) { return askYesNoBox(windows_.owner, question); }
@@ -293,6 +302,14 @@ void GuiJobUi::showProgress(const ConversionProgress& progress) {
     if (windows_.owner == nullptr) return;
     if (progress_ == nullptr) progress_ = new ProgressWindow(windows_.owner, [this] { requestCancel(); });
     static_cast<ProgressWindow*>(progress_)->show(wordsOf(progressKind_), progress);
+}
+
+void GuiJobUi::showReport(const ConversionReport& report) {
+    // A click that came while the conversion ended (Quit) is taken before the window holds the program.
+    drainMessages();
+    ReportWindow window(windows_.owner, LongText{report.heading, report.summary, report.details, {}}, LongTextButtons::saveAndOk,
+                        [this](wxWindow* parent) { return choosers_.chooseSaveFile(parent, kReportFileName); });
+    window.ShowModal();
 }
 
 void GuiJobUi::hideProgress() {

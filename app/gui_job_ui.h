@@ -42,6 +42,8 @@ public:
     virtual std::optional<std::string> chooseFolder(wxWindow* parent, std::string_view title, std::string_view initialFolder) = 0;
     // Full paths; nullopt: cancelled. filter is "Description (*.ext)|*.ext".
     virtual std::optional<std::vector<std::string>> chooseFiles(wxWindow* parent, std::string_view filter) = 0;
+    // Where a report is saved, suggestedName first; nullopt: cancelled.
+    virtual std::optional<std::string> chooseSaveFile(wxWindow* parent, std::string_view suggestedName) = 0;
 };
 
 // The folder chooser's title as the system's chooser shows it readably: on Windows the whole text,
@@ -55,6 +57,7 @@ class SystemChoosers final : public Choosers {
 public:
     std::optional<std::string> chooseFolder(wxWindow* parent, std::string_view title, std::string_view initialFolder) override;
     std::optional<std::vector<std::string>> chooseFiles(wxWindow* parent, std::string_view filter) override;
+    std::optional<std::string> chooseSaveFile(wxWindow* parent, std::string_view suggestedName) override;
 };
 
 // The conversion that the progress window shows: its caption and the words of its lines.
@@ -72,6 +75,8 @@ public:
     std::optional<std::vector<std::string>> chooseFiles(std::string_view filter) override;
     void showDoneCaption(JobButton button) override;
     void showProgress(const ConversionProgress& progress) override;
+    // In the report window, with "Save Report...".
+    void showReport(const ConversionReport& report) override;
 
     // Called before a conversion starts, and when it has ended.
     void startProgress(ConversionKind kind) { progressKind_ = kind; }

@@ -27,6 +27,7 @@ public:
     std::optional<std::vector<std::string>> chooseFiles(std::string_view filter) override { return ui_.chooseFiles(filter); }
     void showDoneCaption(JobButton button) override { ui_.showDoneCaption(button); }
     void showProgress(const ConversionProgress& progress) override { ui_.showProgress(progress); }
+    void showReport(const ConversionReport& report) override { ui_.showReport(report); }
 
     // The messages kept since the last call.
     std::vector<std::string> take() { return std::exchange(kept_, {}); }

@@ -7,13 +7,14 @@
 #include <wx/msw/wrapwin.h>
 #endif
 
+#include "app/report_window.h"
+
 namespace tembrola {
 namespace {
 
-#ifdef __WXMSW__
-// On Windows the system's own message box: it shows the question's icon, and the system keeps it
-// on the screen. (wxMessageDialog shows a task dialog there, which has no question icon and is
-// centred on its owner even where that puts it partly off the screen.) The test hook still answers it.
+// The program's message box. A text that would not fit the screen in one (a list of many files, a
+// file name wider than the screen) is shown in the report window instead, its list scrolling, its
+// buttons in view. The test hook answers either, as a message box.
 class ProgramBox : public wxMessageDialog {
 public:
     using wxMessageDialog::wxMessageDialog;
@@ -21,7 +22,17 @@ public:
     int ShowModal() override {
         WX_HOOK_MODAL_DIALOG();
         const long style = GetMessageDialogStyle();
-        UINT type = (style & wxYES_NO) == wxYES_NO ? MB_YESNO : MB_OK;
+        const bool question = (style & wxYES_NO) == wxYES_NO;
+        const std::string text = GetMessage().utf8_string();
+        if (!fitsMessageBox(GetParent(), text)) {
+            ReportWindow window(GetParent(), longTextOf(text), question ? LongTextButtons::yesNo : LongTextButtons::ok);
+            return window.ShowModal();
+        }
+#ifdef __WXMSW__
+        // On Windows the system's own message box: it shows the question's icon, and the system
+        // keeps it on the screen. (wxMessageDialog shows a task dialog there, which has no question
+        // icon and is centred on its owner even where that puts it partly off the screen.)
+        UINT type = question ? MB_YESNO : MB_OK;
         if (style & wxICON_QUESTION) type |= MB_ICONQUESTION;
         HWND owner = GetParent() != nullptr ? static_cast<HWND>(GetParent()->GetHWND()) : nullptr;
         switch (::MessageBoxW(owner, GetMessage().wc_str(), GetTitle().wc_str(), type)) {
@@ -32,11 +43,11 @@ public:
         default:
             return wxID_OK;
         }
+#else
+        return wxMessageDialog::ShowModal();
+#endif
     }
 };
-#else
-using ProgramBox = wxMessageDialog;
-#endif
 
 }  // namespace
 

@@ -25,6 +25,13 @@ struct ConversionProgress {
     std::string item;
 };
 
+// What a conversion says at its end.
+struct ConversionReport {
+    std::string heading;  // what was converted, where, how many
+    std::string summary;  // a line for each input
+    std::string details;  // what the inputs reported: thousands of lines for a large bank
+};
+
 class JobUi {
 public:
     virtual ~JobUi() = default;
@@ -47,6 +54,16 @@ public:
     // progress, where it is shown).
     virtual void showDoneCaption(JobButton button) = 0;
     virtual void showProgress(const ConversionProgress& progress) = 0;
+    // The report a conversion ends with, modal as a message. Where no window shows it, it is one
+    // message: the heading, then the summary and the details, with a blank line after the heading.
+    virtual void showReport(const ConversionReport& report) {
+        std::string text = report.heading;
+        if (!report.summary.empty() || !report.details.empty()) text += "\n";
+        for (const std::string* part : {&report.summary, &report.details}) {
+            if (!part->empty()) text += "\n" + *part;
+        }
+        showMessage(text);
+    }
 };
 
 }  // namespace tembrola

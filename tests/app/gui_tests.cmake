@@ -59,6 +59,10 @@ tembrola_gui_test(key_map_window_hidpi_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/k
 # What the screen shows, with a window manager framing the windows as on a desktop.
 tembrola_gui_test(done_caption_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/done_caption_test.cpp ${tembrola_display_runner} --window-manager)
 
+# Long texts on a small screen whose window manager frames the windows.
+tembrola_gui_test(report_window_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/report_window_test.cpp ${tembrola_display_runner} --window-manager
+                  --screen 1024x600)
+
 # The program started as a user starts it, with the display of the runner and without one.
 add_executable(startup_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/startup_test.cpp)
 target_link_libraries(startup_gui_tests PRIVATE tembrola_gui GTest::gtest_main X11)

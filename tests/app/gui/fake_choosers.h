@@ -17,6 +17,7 @@ public:
     };
     std::vector<FolderRequest> folderRequests;
     std::vector<std::string> fileFilters;
+    std::vector<std::string> saveSuggestions;
 
     std::function<std::optional<std::string>()> folderAnswer = [] { return std::nullopt; };
     std::function<std::optional<std::vector<std::string>>(const std::string& filter)> filesAnswer = [](const std::string&) {
@@ -30,6 +31,11 @@ public:
     std::optional<std::vector<std::string>> chooseFiles(wxWindow*, std::string_view filter) override {
         fileFilters.emplace_back(filter);
         return filesAnswer(fileFilters.back());
+    }
+    std::function<std::optional<std::string>()> saveAnswer = [] { return std::nullopt; };
+    std::optional<std::string> chooseSaveFile(wxWindow*, std::string_view suggestedName) override {
+        saveSuggestions.emplace_back(suggestedName);
+        return saveAnswer();
     }
 };
 

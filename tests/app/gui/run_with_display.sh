@@ -2,15 +2,20 @@
 # Runs a command on a virtual display of its own, with a home folder that is thrown away, so GTK
 # writes nothing of the user's and parallel runs never share a display. Xvfb picks a free display
 # number itself (-displayfd), which avoids the race of xvfb-run -a between parallel tests.
-#   run_with_display.sh [--window-manager] COMMAND...
-# With --window-manager, openbox manages the display's windows, as a desktop's manager would.
+#   run_with_display.sh [--window-manager] [--screen WIDTHxHEIGHT] COMMAND...
+# With --window-manager, openbox manages the display's windows, as a desktop's manager would;
+# --screen sets the screen's size (1280x1024 without it), as a small laptop's screen.
 set -eu
 
 window_manager=false
-if [ "${1:-}" = --window-manager ]; then
-    window_manager=true
-    shift
-fi
+screen=1280x1024
+while :; do
+    case "${1:-}" in
+    --window-manager) window_manager=true; shift ;;
+    --screen) screen=$2; shift 2 ;;
+    *) break ;;
+    esac
+done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tembrola-display.XXXXXX")
 xvfb_pid=
@@ -22,7 +27,7 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 tries=0
 while [ ! -s "$work/display" ]; do
