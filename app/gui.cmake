@@ -20,7 +20,10 @@ target_compile_options(tembrola_gui PUBLIC ${tembrola_wx_flags})
 list(REMOVE_ITEM wxWidgets_LIBRARIES -mwindows -Wl,--subsystem,windows)
 target_link_libraries(tembrola_gui PUBLIC tembrola_core tembrola_settings tembrola_command_line tembrola_desktop_jobs ${wxWidgets_LIBRARIES})
 if(NOT WIN32)
-  target_link_libraries(tembrola_gui PUBLIC X11)  # the display is synced before a pause
+  # The display is synced before a pause; the progress window gets a GTK window group of its own.
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+  target_link_libraries(tembrola_gui PUBLIC X11 PkgConfig::GTK3)
 endif()
 
 add_executable(tembrola ${CMAKE_CURRENT_LIST_DIR}/tembrola_app.cpp)

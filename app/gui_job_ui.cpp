@@ -20,6 +20,7 @@
 #include <shlobj.h>
 #else
 #include <X11/Xlib.h>
+#include <gtk/gtk.h>
 #endif
 
 #include "app/message_box.h"
@@ -36,17 +37,20 @@ constexpr char kReportFileName[] = "Tembrola report.txt";
 
 wxString fromUtf8(std::string_view text) { return wxString::FromUTF8(text.data(), text.size()); }
 
-// Paints what is waiting to be painted, and nothing else: clicks stay queued.
-void paintNow() {
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI);
+// Every waiting event, clicks included: a job's window paints, and Quit or a close box is heard,
+// while the job runs. (Yielding only to paint events loses the clicks: GTK gives them back after
+// the yield, where a message box that follows holds them off; Windows drops them. wxSafeYield
+// drops them too.) The window is busy meanwhile: its buttons and its drop target take nothing.
+void runWaitingEvents() {
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_ALL);
 }
 
 // Paints the window at once and waits until the display has drawn it: a pause that follows must
 // not keep what was painted from the screen.
 void paintOnScreenNow(wxWindow& window) {
     window.Refresh();
-    paintNow();
-    window.Update();  // what paintNow left to the next frame, such as a chooser's uncovered place
+    runWaitingEvents();
+    window.Update();  // what the yield left to the next frame, such as a chooser's uncovered place
 #ifdef __WXMSW__
     ::GdiFlush();
 #else
@@ -121,6 +125,13 @@ public:
         column->Add(wave_, wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP).Expand());
         column->Add(gauge_, wxSizerFlags().Border().Expand());
         SetSizerAndFit(column);
+#ifdef __WXGTK__
+        // A window group of its own: the grab of the main window, which the program runs modally,
+        // then holds back none of this window's events, and its close box is heard.
+        GtkWindowGroup* group = gtk_window_group_new();
+        gtk_window_group_add_window(group, GTK_WINDOW(m_widget));
+        g_object_unref(group);
+#endif
         if (parent != nullptr) Move(parent->GetScreenRect().GetTopRight() + wxPoint(ConvertDialogToPixels(wxSize(8, 0)).x, 0));
         Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
             if (running_) {
@@ -253,10 +264,7 @@ void GuiJobUi::showMessage(std::string_view text) { showMessageBox(windows_.owne
 
 bool GuiJobUi::askYesNo(std::string_view question) { return askYesNoBox(windows_.owner, question); }
 
-// Every waiting event, clicks included, as a drain must. (wxSafeYield would drop the clicks.)
-void GuiJobUi::drainMessages() {
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_ALL);
-}
+void GuiJobUi::drainMessages() { runWaitingEvents(); }
 
 std::optional<std::string> GuiJobUi::chooseFolder(std::string_view title, std::string_view initialFolder) {
     return choosers_.chooseFolder(windows_.owner, title, initialFolder);
@@ -287,9 +295,9 @@ void GuiJobUi::showDoneCaption(JobButton button) {
     const wxString label = control->GetLabel();  // the button's fixed label: only "Done" changes it, and only here
     control->SetLabel(kDoneCaption);
     paintOnScreenNow(*control);
-    // The pause lets paint events alone through: a window that could not paint at once (one just
-    // uncovered, or restyled as another window came or went) paints the caption as soon as it can,
-    // while clicks stay queued.
+    // The pause lets events through: a window that could not paint at once (one just uncovered, or
+    // restyled as another window came or went) paints the caption as soon as it can, and a Quit
+    // clicked now ends the program once the job is over.
     const wxStopWatch pause;
     while (pause.Time() < static_cast<long>(kDoneMilliseconds)) {
         wxMilliSleep(kPaintSlice);

@@ -251,6 +251,35 @@ inline int showModalWith(wxDialog& dialog, std::function<void()> steps) {
     return dialog.ShowModal();
 }
 
+#ifndef __WXMSW__
+// How the user stops a conversion: Quit, or the progress window's close box, with the main window
+// shown, or run modally as the program runs it.
+struct StopWay {
+    const char* name;
+    bool quit, modal;
+};
+inline constexpr StopWay kStopWays[] = {
+    {"Quit", true, false},
+    {"close box", false, false},
+    {"Quit, main window modal", true, true},
+    {"close box, main window modal", false, true},
+};
+
+// Runs the conversion, inside the main window's modal run where the way asks for it. Quit ends
+// that run; the close box leaves it running, and the test ends it.
+inline void runStopWay(const StopWay& way, wxDialog& mainWindow, const std::function<void()>& conversion) {
+    if (!way.modal) {
+        conversion();
+        return;
+    }
+    showModalWith(mainWindow, [&] {
+        conversion();
+        EXPECT_EQ(mainWindow.IsModal(), !way.quit) << "Quit ends the main window's run, the close box does not";
+        if (mainWindow.IsModal()) mainWindow.EndModal(wxID_CANCEL);
+    });
+}
+#endif
+
 // A click delivered straight to the button's handlers, for steps whose message box the test hook
 // answers (an exception must not pass through GTK).
 inline void pressButton(wxWindow* button) {

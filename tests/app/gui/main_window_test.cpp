@@ -252,15 +252,17 @@ TEST_F(MainWindowTest, AwaveConvertsTheChosenListingsWithTheirProgressShown) {
 #ifndef __WXMSW__
 // Quit, or the progress window's close box, pressed during a conversion stops it at its next drain:
 // the wave copied stays, nothing more is written, a message says what was converted and what was
-// not. Quit then ends the run; the close box leaves the main window open.
+// not. Quit then ends the run; the close box leaves the main window open, also when the main
+// window runs modally, as the program runs it (its grab must not hold the close box back).
 TEST_F(MainWindowTest, QuitOrTheProgressCloseBoxStopsTheConversion) {
     writeBytes(dir / "tone.wav", smallWave());
     const std::string threeWaves = "instrument 'Tone'\nLayer: 0\nkeyrange root waveform\nC3..C3 C3 'tone'\nD3..D3 D3 'tone'\nE3..E3 E3 'tone'\n"
                                    "Total\nTotal size: 3 bytes\n";
     writeText(dir / "song.txt", threeWaves);
     writeText(dir / "two.txt", kListing);
-    for (const bool quit : {false, true}) {
-        SCOPED_TRACE(quit ? "Quit" : "close box");
+    for (const StopWay& way : kStopWays) {
+        SCOPED_TRACE(way.name);
+        const bool quit = way.quit;
         fs::remove_all(dir / "song");
         make();
         showWindow();
@@ -279,7 +281,7 @@ TEST_F(MainWindowTest, QuitOrTheProgressCloseBoxStopsTheConversion) {
         });
         user.Start(1);
         std::vector<std::string> messages;
-        wxTEST_DIALOG(pressButton(button(kAwave)), ExpectMessage(messages));
+        runStopWay(way, *window, [&] { wxTEST_DIALOG(pressButton(button(kAwave)), ExpectMessage(messages)); });
         user.Stop();
         settle();
         EXPECT_TRUE(acted);
@@ -291,7 +293,7 @@ TEST_F(MainWindowTest, QuitOrTheProgressCloseBoxStopsTheConversion) {
         EXPECT_EQ(messages[0], "The conversion was stopped: nothing more was started, and the files written so far stay.\n\nNot converted:\n  " +
                                    at("song.txt") + "\n  " + at("two.txt"));
         EXPECT_FALSE(progressWindow()->IsShown());
-        EXPECT_EQ(window->IsShown(), !quit);
+        if (!way.modal) EXPECT_EQ(window->IsShown(), !quit);
         window.reset();
     }
 }

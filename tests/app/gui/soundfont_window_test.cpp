@@ -216,8 +216,9 @@ TEST_F(SoundFontWindowTest, QuitOrTheProgressCloseBoxStopsBetweenWaves) {
     for (std::uint8_t key = kLowestKey; key < kLowestKey + kTones; ++key) tones.push_back({"W" + std::to_string(key), key, key});
     writeBytes(dir / "Bank.sf2", leadBank(tones));
     writeBytes(dir / "Later.sf2", leadBank(kOneTone));
-    for (const bool quit : {false, true}) {
-        SCOPED_TRACE(quit ? "Quit" : "close box");
+    for (const StopWay& way : kStopWays) {
+        SCOPED_TRACE(way.name);
+        const bool quit = way.quit;
         fs::remove_all(dir / "Bank");
         make();
         choosers.filesAnswer = [&](const std::string&) { return std::vector<std::string>{at("Bank.sf2"), at("Later.sf2")}; };
@@ -233,7 +234,8 @@ TEST_F(SoundFontWindowTest, QuitOrTheProgressCloseBoxStopsBetweenWaves) {
             }
         });
         user.Start(1);
-        const std::string message = pressSoundFont();
+        std::string message;
+        runStopWay(way, *window, [&] { message = pressSoundFont(); });
         user.Stop();
         settle();
         EXPECT_TRUE(acted);
@@ -248,7 +250,7 @@ TEST_F(SoundFontWindowTest, QuitOrTheProgressCloseBoxStopsBetweenWaves) {
         EXPECT_EQ(message, "The conversion was stopped: nothing more was started, and the files written so far stay.\n\n" + at("Bank.sf2") +
                                ": stopped; the files written so far are in " + at("Bank") + "\n" + at("Later.sf2") + ": not converted");
         EXPECT_FALSE(progressWindow()->IsShown());
-        EXPECT_EQ(window->IsShown(), !quit);
+        if (!way.modal) EXPECT_EQ(window->IsShown(), !quit);
         window.reset();
     }
 }
