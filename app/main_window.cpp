@@ -16,11 +16,9 @@
 
 #include "app/about_box.h"
 #include "app/dialog_units.h"
-#include "app/folder_beside.h"
+#include "app/instrument_job.h"
 #include "app/key_map_window.h"
 #include "app/settings_file.h"
-#include "app/sfz_job.h"
-#include "app/soundfont_job.h"
 #include "automakit/automakit.h"
 #include "automakit/kit_batch.h"
 #include "awave/awave_converter.h"
@@ -29,6 +27,8 @@
 #include "files/messages.h"
 #include "files/path_text.h"
 #include "hydrogen/hydrogen_conversion.h"
+#include "sfz/sfz_conversion.h"
+#include "soundfont/soundfont_conversion.h"
 #include "topmodel/top_model.h"
 #include "wave/sound_file.h"
 
@@ -85,12 +85,6 @@ DropKind dropKindOf(const std::string& path) {
 
 // A folder that holds a Hydrogen kit's file: read as that kit, or as a folder of sounds, as the
 // user says.
-// Where a kit's programs go when no folder is named; a kit that cannot be read is refused later, by the conversion.
-std::string hydrogenKitFolderBeside(const std::string& kitFolder) {
-    const HydrogenKitRead read = readHydrogenKit(toFsPath(kitFolder));
-    return read.kit ? hydrogenOutputFolder(*read.kit, {}) : kitFolder;
-}
-
 bool holdsHydrogenKit(const std::string& folder) {
     std::error_code error;
     return std::filesystem::exists(toFsPath(folder) / kHydrogenKitFile, error);
@@ -235,7 +229,10 @@ void MainWindow::OnAwave(wxCommandEvent&) {
 void MainWindow::OnSoundFont(wxCommandEvent&) {
     if (busy()) return;
     const Running running(*this);
-    convert(ConversionKind::soundFont, [this] { runSoundFontConversion(*ui_, wxGetHomeDir().utf8_string()); });
+    convert(ConversionKind::soundFont, [this] {
+        const std::optional<std::vector<std::string>> banks = ui_->chooseFiles(kSoundFontFileFilter);
+        if (banks) runInstrumentJob<SoundFontFormat>(*ui_, *banks, wxGetHomeDir().utf8_string(), JobButton::soundFont);
+    });
 }
 
 void MainWindow::OnAutomaKit(wxCommandEvent&) {
@@ -299,20 +296,15 @@ void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
         }
     }
     if (!hydrogenKits.empty()) {
-        convert(ConversionKind::hydrogen, [&] {
-            // An installed kit lies where the user may not write: every kit of the drop then goes where the user chooses.
-            const std::optional<std::string> folder = folderForAll(*ui_, hydrogenKits, "kit", hydrogenKitFolderBeside, wxGetHomeDir().utf8_string());
-            if (!folder) return;
-            HydrogenOptions options;
-            options.outputFolder = *folder;
-            if (convertHydrogenKits(*ui_, hydrogenKits, options) == 0) ui_->showDoneCaption(JobButton::automaKit);
-        });
+        convert(ConversionKind::hydrogen, [&] { runInstrumentJob<HydrogenFormat>(*ui_, hydrogenKits, wxGetHomeDir().utf8_string(), JobButton::automaKit); });
     }
     if (!unusable.empty()) ui_->showMessage(unusableDropText(unusable));
     if (!sounds.empty()) dispatch([&] { runTopModelOnFiles(*ui_, models_, sounds); });
     if (!listings.empty()) convert(ConversionKind::awave, [&] { runAwaveListings(*ui_, listings); });
-    if (!banks.empty()) convert(ConversionKind::soundFont, [&] { runSoundFontBanks(*ui_, banks, wxGetHomeDir().utf8_string()); });
-    if (!instruments.empty()) convert(ConversionKind::sfz, [&] { runSfzInstruments(*ui_, instruments, wxGetHomeDir().utf8_string()); });
+    if (!banks.empty()) {
+        convert(ConversionKind::soundFont, [&] { runInstrumentJob<SoundFontFormat>(*ui_, banks, wxGetHomeDir().utf8_string(), JobButton::soundFont); });
+    }
+    if (!instruments.empty()) convert(ConversionKind::sfz, [&] { runInstrumentJob<SfzFormat>(*ui_, instruments, wxGetHomeDir().utf8_string()); });
     for (const std::string& program : programs) showKeyMapOf(this, *ui_, program);
 }
 

@@ -214,49 +214,6 @@ std::string hydrogenKitQuestion(std::string_view folder) {
                    "folder named after the kit beside it?\nNo builds a kit of the folder's .wav files as AutomaKit does."});
 }
 
-std::string soundFontOutputFolderTitle(std::string_view bank, std::string_view folder, std::string_view reason, std::size_t others) {
-    const std::string first = joined({"Cannot convert ", shown(bank), " into ", shown(folder), " (", reason, ")"});
-    if (others == 0) return joined({first, ".\nChoose another folder to make its folder in"});
-    const std::string_view more = others == 1 ? " more bank cannot be converted where it lies" : " more banks cannot be converted where they lie";
-    return joined({first, "; ", number(others), more, " either.\nChoose another folder to make their folders in"});
-}
-std::string folderForAllTitle(std::string_view input, std::string_view folder, std::string_view reason, std::size_t count, std::string_view noun) {
-    const std::string first = joined({"Cannot convert ", shown(input), " into ", shown(folder), " (", reason, ")"});
-    if (count == 1) return joined({first, ".\nChoose another folder to make its folder in"});
-    return joined({first, ".\nChoose a folder to make the folders of all ", number(count), " ", noun, "s in"});
-}
-namespace {
-std::string doneHeading(std::size_t converted, std::size_t total, std::string_view one, std::string_view several) {
-    const std::string_view noun = total == 1 ? one : several;
-    if (converted == total) return joined({"Done: ", number(total), noun});
-    return joined({"Done: ", number(converted), " of ", number(total), noun});
-}
-}  // namespace
-std::string soundFontDoneHeading(std::size_t converted, std::size_t banks) {
-    return doneHeading(converted, banks, " bank converted.", " banks converted.");
-}
-std::string sfzDoneHeading(std::size_t converted, std::size_t instruments) {
-    return doneHeading(converted, instruments, " instrument converted.", " instruments converted.");
-}
-std::string soundFontConvertedInto(std::string_view bank, std::string_view folder) {
-    return joined({shown(bank), ": converted into ", shown(folder)});
-}
-std::string soundFontStoppedIn(std::string_view bank, std::string_view folder) {
-    return joined({shown(bank), ": stopped; the files written so far are in ", shown(folder)});
-}
-std::string soundFontNotConverted(std::string_view bank) { return joined({shown(bank), ": not converted"}); }
-std::string indentedUnder(std::string_view line, const std::vector<std::string>& details) {
-    std::string text(line);
-    for (const std::string& detail : details) {
-        text += "\n  ";
-        for (const char c : detail) {
-            text += c;
-            if (c == '\n') text += "  ";  // each line of a detail of several lines
-        }
-    }
-    return text;
-}
-
 std::string failedOn(std::string_view action, std::string_view path, std::string_view reason) { return joined({action, " ", shown(path), ": ", reason}); }
 std::string namedBefore(std::string_view later, std::string_view earlier) {
     return joined({"Skipped ", shown(later), ": it is ", shown(earlier), ", named before"});

@@ -283,22 +283,8 @@ inline constexpr std::string_view kHydrogenLayers = "layers";
 
 // The desktop's SoundFont conversion.
 inline constexpr std::string_view kSoundFontFileFilter = "SoundFont Banks (*.sf2)|*.sf2";
-// The folder chooser's title when banks cannot be converted where they lie (a shared folder the
-// user may not write): the first of them, its folder and why, and how many more there are.
-std::string soundFontOutputFolderTitle(std::string_view bank, std::string_view folder, std::string_view reason, std::size_t others);
-// The same when every input of a drop goes into the folder chosen (count of them in all; noun: "kit", "instrument").
-std::string folderForAllTitle(std::string_view input, std::string_view folder, std::string_view reason, std::size_t count, std::string_view noun);
-// The message the conversion ends with: its first line, then a line for each bank, the bank's own
-// messages (what it reported, why it was refused) indented under it.
+// The first line of a conversion that the user stopped.
 inline constexpr std::string_view kConversionStopped = "The conversion was stopped: nothing more was started, and the files written so far stay.";
-std::string soundFontDoneHeading(std::size_t converted, std::size_t banks);   // "Done: 2 of 3 banks converted."
-// The end of the desktop program's SFZ conversion.
-std::string sfzDoneHeading(std::size_t converted, std::size_t instruments);  // "Done: 1 of 2 instruments converted."
-inline constexpr std::string_view kSfzConversionEnded = "The conversion ended at a file that could not be written; the files written before it stay.";
-std::string soundFontConvertedInto(std::string_view bank, std::string_view folder);  // "BANK: converted into FOLDER"
-std::string soundFontStoppedIn(std::string_view bank, std::string_view folder);
-std::string soundFontNotConverted(std::string_view bank);
-std::string indentedUnder(std::string_view line, const std::vector<std::string>& details);
 
 // The file services: an action on a path and the system's reason.
 inline constexpr std::string_view kCannotWrite = "Cannot write";

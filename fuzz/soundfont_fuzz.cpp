@@ -46,7 +46,7 @@ void checkPlan(const SoundFontBank& bank, const SoundFontBankPlan& plan) {
         require(!wave.description.loop || (wave.description.loop->start <= wave.description.loop->end && wave.description.loop->end < wave.frames),
                 "a loop lies inside its wave");
     }
-    for (const SoundFontProgramPlan& program : plan.programs) {
+    for (const InstrumentProgramPlan& program : plan.programs) {
         require(!program.keygroupWaves.empty() && program.keygroupWaves.size() <= kMaxProgramKeygroups, "a program has 1 to 99 keygroups");
         for (std::size_t wave : program.keygroupWaves) require(wave < plan.waves.size(), "a keygroup plays a planned wave");
     }

@@ -10,6 +10,8 @@
 #include "files/path_text.h"
 #include "files/text_encoding.h"
 #include "hydrogen/hydrogen_conversion.h"
+#include "wave/sound_file.h"
+#include "wave/wave_writer.h"
 
 namespace tembrola {
 namespace {
@@ -19,6 +21,9 @@ namespace fs = std::filesystem;
 constexpr std::string_view kFolderSuffix = "_programs";  // where the kit's name is its folder's
 constexpr double kCentsPerSemitone = 100;
 constexpr std::string_view kKitKind = "Kit";
+
+// The kit's file, as messages name the kit.
+std::string kitFileOf(const std::string& kitFolder) { return fromFsPath(toFsPath(kitFolder) / toFsPath(kHydrogenKitFile)); }
 
 // The settings a program cannot carry, by the words of their report line.
 struct UncarriedSetting {
@@ -84,7 +89,7 @@ std::string hydrogenOutputFolder(const HydrogenKit& kit, const std::string& outp
 
 HydrogenKitPlan planHydrogenKit(const HydrogenKit& kit, const std::string& outputFolder, const HydrogenOptions& options) {
     HydrogenKitPlan plan;
-    plan.kitFolder = fromFsPath(kit.folder);
+    plan.input = fromFsPath(kit.folder);
     plan.outputFolder = outputFolder;
     for (const HydrogenReport& report : kit.reports) plan.reports.push_back(report.text);
 
@@ -103,16 +108,14 @@ HydrogenKitPlan planHydrogenKit(const HydrogenKit& kit, const std::string& outpu
         }
     }
 
-    const LayerChoice choice{options.velocity, options.allLayers};
+    const LayerChoice choice = options.layers();
     ZoneFindings findings;
-    SoundWaves waves;
     // The sounds of the kit, each one recording of the zones.
     std::map<fs::path, std::size_t> sounds;
     const auto soundIndex = [&sounds](const fs::path& sound) { return sounds.emplace(sound, sounds.size()).first->second; };
-    std::vector<std::vector<PlannedKeygroup>> keygroupsOf;
-    const std::vector<std::uint8_t> velocities = layerVelocities(zones, choice);
-    for (std::size_t slice = 0; slice < velocities.size(); ++slice) {
-        const std::vector<ChosenZone> chosen = layersAt(kit, zones, origins, velocities[slice], findings);
+    std::vector<ChosenZone> chosen;  // of the slice being laid
+    const auto soundsAt = [&](std::uint8_t velocity) {
+        chosen = layersAt(kit, zones, origins, velocity, findings);
         std::vector<LaidSound> laid;
         for (std::size_t c = 0; c < chosen.size(); ++c) {
             const ZoneOrigin& origin = origins[chosen[c].zone];
@@ -120,27 +123,22 @@ HydrogenKitPlan planHydrogenKit(const HydrogenKit& kit, const std::string& outpu
             // A whole sound file, never cut: the file and the pitch tell two sounds apart, not points.
             laid.push_back({chosen[c].keys, ZoneSound{source, 0, 0, std::nullopt, chosen[c].pitch.note, chosen[c].pitch.fraction, std::nullopt}, c});
         }
-        LaidProgram program = layKeygroups(laid, waves);
-        if (program.tooMany) {
-            const std::string name = velocities.size() > 1 ? kit.name + " " + std::to_string(slice) : kit.name;
-            plan.reports.push_back(tooManyKeygroups(kKitKind, name, program.keygroupsNeeded, kMaxProgramKeygroups));
-            continue;
-        }
-        if (program.keygroups.empty()) continue;
-        for (std::size_t tag : program.newWaveTags) {
-            const ChosenZone& zone = chosen[tag];
-            const ZoneOrigin& origin = origins[zone.zone];
-            HydrogenWave wave;
-            wave.instrument = origin.instrument;
-            wave.layer = origin.layer;
-            wave.source.path = kit.instruments[origin.instrument].layers[origin.layer].sound;
-            wave.description.unityNote = zone.pitch.note;
-            wave.description.pitchFraction = zone.pitch.fraction;
-            plan.waves.push_back(std::move(wave));
-        }
-        keygroupsOf.push_back(std::move(program.keygroups));
-        plan.programs.push_back({slice, velocities.size(), {}, {}});
-    }
+        return laid;
+    };
+    const auto addWave = [&](const LaidSound& sound) {
+        const ChosenZone& zone = chosen[sound.tag];
+        const ZoneOrigin& origin = origins[zone.zone];
+        HydrogenWave wave;
+        wave.instrument = origin.instrument;
+        wave.layer = origin.layer;
+        wave.source.path = kit.instruments[origin.instrument].layers[origin.layer].sound;
+        wave.sources.push_back(fromFsPath(wave.source.path));
+        wave.description.unityNote = zone.pitch.note;
+        wave.description.pitchFraction = zone.pitch.fraction;
+        plan.waves.push_back(std::move(wave));
+    };
+    LaidPrograms laid;
+    laid.lay(0, layerVelocities(zones, choice), kKitKind, kit.name, soundsAt, addWave, plan.reports);
 
     const auto add = [&plan](std::string_view line) { plan.reports.emplace_back(line); };
     for (std::size_t k = 0; k < kUncarried.size(); ++k) {
@@ -152,26 +150,60 @@ HydrogenKitPlan planHydrogenKit(const HydrogenKit& kit, const std::string& outpu
     // Names last, once every program and wave is known: each is distinct across the kit.
     std::vector<std::string> instrumentNames;
     for (const HydrogenWave& wave : plan.waves) instrumentNames.push_back(kit.instruments[wave.instrument].name);
-    const std::vector<WaveName> named = waveNames(instrumentNames, outputFolder);
-    for (std::size_t w = 0; w < plan.waves.size(); ++w) {
-        plan.waves[w].sampleName = named[w].sampleName;
-        plan.waves[w].path = named[w].path;
+    nameInstrumentFiles(plan, laid, instrumentNames, [&kit](std::size_t) { return ProgramTitle{kit.name, kit.name}; });
+    return plan;
+}
+
+HydrogenKitRead HydrogenFormat::read(const std::string& kitFolder) { return readHydrogenKit(toFsPath(kitFolder)); }
+
+std::vector<fs::path> HydrogenFormat::namedInputs(const std::string& kitFolder, const Read& read) {
+    std::vector<fs::path> named{toFsPath(kitFileOf(kitFolder))};
+    if (!read.kit) return named;
+    for (const HydrogenInstrument& instrument : read.kit->instruments) {
+        for (const HydrogenLayer& layer : instrument.layers) named.push_back(layer.sound);
     }
-    std::vector<ProgramName> layeredNames;
-    for (const HydrogenProgramPlan& program : plan.programs) layeredNames.push_back({kit.name, program.layer, program.layerCount});
-    const std::vector<std::string> shownNames = programNames(layeredNames);
-    std::set<std::string> fileNames;
-    for (std::size_t p = 0; p < plan.programs.size(); ++p) {
-        HydrogenProgramPlan& program = plan.programs[p];
-        std::vector<NamedKeygroup> keygroups;
-        for (const PlannedKeygroup& keygroup : keygroupsOf[p]) {
-            const HydrogenWave& wave = plan.waves[keygroup.wave];
-            keygroups.push_back({keygroup.keys, wave.sampleName, wave.description.unityNote});
-            program.keygroupWaves.push_back(keygroup.wave);
+    return named;
+}
+
+std::string HydrogenFormat::outputFolder(const std::string& kitFolder, const Read& read, const std::string& outer) {
+    return read.kit ? hydrogenOutputFolder(*read.kit, outer) : kitFolder;
+}
+
+HydrogenKitPlan HydrogenFormat::plan(const std::string& kitFolder, const Read& read, const std::string& folder, const Options& options) {
+    const HydrogenKit& kit = *read.kit;
+    HydrogenKitPlan plan = planHydrogenKit(kit, folder, options);
+    // A kit that would be an empty folder is refused, with the reports that say which velocities sound.
+    if (plan.programs.empty()) {
+        plan.failure = hydrogenNothingSounds(kitFileOf(kitFolder), options.velocity);
+        for (const std::string& line : plan.reports) plan.failure += "\n" + line;
+        return plan;
+    }
+    for (HydrogenWave& wave : plan.waves) {
+        const HydrogenInstrument& instrument = kit.instruments[wave.instrument];
+        const std::string& filename = instrument.layers[wave.layer].filename;
+        std::string whyNot;
+        bool unopened = false;
+        std::optional<SoundSource> sound = lookAtSound(wave.source.path, whyNot, unopened);
+        std::error_code error;
+        if (!sound && unopened && !fs::exists(wave.source.path, error)) {
+            plan.failure = hydrogenSoundMissing(kitFileOf(kitFolder), instrument.name, filename);
+            return plan;
         }
-        program.program = plannedProgram(programPath(outputFolder, kit.name, program.layer, program.layerCount, fileNames), shownNames[p], keygroups);
+        if (!sound) {
+            plan.failure = hydrogenSoundUndecodable(kitFileOf(kitFolder), instrument.name, filename, whyNot);
+            return plan;
+        }
+        wave.source = std::move(*sound);
+        wave.description.rate = wave.source.layout.rate;
+        wave.description.channels = wave.source.layout.channels;
+        wave.frames = wave.source.layout.frames();
+        wave.decodedFormat = wave.source.decodedFormat;
     }
     return plan;
+}
+
+void HydrogenFormat::WaveSource::write(const HydrogenWave& wave) {
+    writeSoundFrames(toFsPath(wave.path), wave.description, wave.source, 0, wave.source.layout.frames());
 }
 
 }  // namespace tembrola

@@ -45,18 +45,6 @@ void showReports(JobUi& ui, const std::vector<std::string>& reports);
 // make folder. Throws FileError for anything else.
 bool makeInstrumentFolder(JobUi& ui, const std::string& input, const std::string& outer, const std::string& folder);
 
-// A plan of an instrument conversion holds its waves (each with its path and sample name), written
-// first so that every program finds its waves, then its programs (each with its PlannedProgram).
-
-// The paths of a plan's files, in the order they are written.
-template <typename Wave, typename Program>
-std::vector<std::string> plannedPaths(const std::vector<Wave>& waves, const std::vector<Program>& programs) {
-    std::vector<std::string> paths;
-    for (const Wave& wave : waves) paths.push_back(wave.path);
-    for (const Program& program : programs) paths.push_back(program.program.path);
-    return paths;
-}
-
 // Writes a plan's files, each shown in the progress as it is started: every wave through
 // writeWave, then, once every wave is complete, every program; several at a time
 // (writeInParallel), told to onFileWritten in that order. stop, when given, is asked before each

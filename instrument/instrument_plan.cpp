@@ -210,4 +210,50 @@ PlannedProgram plannedProgram(std::string path, std::string_view name, std::span
     return program;
 }
 
+void LaidPrograms::lay(std::size_t part, std::span<const std::uint8_t> velocities, std::string_view kind, std::string_view name,
+                       const std::function<std::vector<LaidSound>(std::uint8_t velocity)>& soundsAt,
+                       const std::function<void(const LaidSound& sound)>& onNewWave, std::vector<std::string>& reports) {
+    for (std::size_t layer = 0; layer < velocities.size(); ++layer) {
+        const std::vector<LaidSound> sounds = soundsAt(velocities[layer]);
+        LaidProgram program = layKeygroups(sounds, waves_);
+        if (program.tooMany) {
+            const std::string shown = velocities.size() > 1 ? std::string(name) + " " + std::to_string(layer) : std::string(name);
+            reports.push_back(tooManyKeygroups(kind, shown, program.keygroupsNeeded, kMaxProgramKeygroups));
+            continue;
+        }
+        if (program.keygroups.empty()) continue;
+        for (std::size_t tag : program.newWaveTags) {
+            onNewWave(*std::find_if(sounds.begin(), sounds.end(), [tag](const LaidSound& sound) { return sound.tag == tag; }));
+        }
+        laid_.push_back({part, layer, velocities.size(), std::move(program.keygroups)});
+    }
+}
+
+std::vector<InstrumentProgramPlan> LaidPrograms::programs(const std::string& folder, std::span<const NamedWave> waves,
+                                                          const std::function<ProgramTitle(std::size_t part)>& titleOf) const {
+    std::vector<ProgramTitle> titles;
+    std::vector<ProgramName> layeredNames;
+    for (const Laid& laid : laid_) {
+        titles.push_back(titleOf(laid.part));
+        layeredNames.push_back({titles.back().name, laid.layer, laid.layerCount});
+    }
+    const std::vector<std::string> shownNames = programNames(layeredNames);
+    std::set<std::string> fileNames;
+    std::vector<InstrumentProgramPlan> programs;
+    for (std::size_t i = 0; i < laid_.size(); ++i) {
+        const Laid& laid = laid_[i];
+        InstrumentProgramPlan& program = programs.emplace_back();
+        program.part = laid.part;
+        program.layer = laid.layer;
+        program.layerCount = laid.layerCount;
+        std::vector<NamedKeygroup> keygroups;
+        for (const PlannedKeygroup& keygroup : laid.keygroups) {
+            keygroups.push_back({keygroup.keys, waves[keygroup.wave].sampleName, waves[keygroup.wave].unityNote});
+            program.keygroupWaves.push_back(keygroup.wave);
+        }
+        program.program = plannedProgram(programPath(folder, titles[i].stem, laid.layer, laid.layerCount, fileNames), shownNames[i], keygroups);
+    }
+    return programs;
+}
+
 }  // namespace tembrola

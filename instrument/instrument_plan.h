@@ -178,4 +178,51 @@ struct NamedKeygroup {
 // The program file of a program named name, its keygroups in their order.
 PlannedProgram plannedProgram(std::string path, std::string_view name, std::span<const NamedKeygroup> keygroups);
 
+// A program of a plan, with the waves its keygroups play.
+struct InstrumentProgramPlan {
+    std::size_t part = 0;  // what of the input it is made of (a bank's preset); 0 where there is one
+    std::size_t layer = 0, layerCount = 1;  // with every layer: layer k of n
+    PlannedProgram program;
+    std::vector<std::size_t> keygroupWaves;  // into the plan's waves
+};
+
+// How the programs of a part are named: the name the sampler shows (the layer's number put in
+// with several) and the stem of their files.
+struct ProgramTitle {
+    std::string name;
+    std::string stem;
+};
+
+// A wave once named, as its keygroups play it.
+struct NamedWave {
+    std::string_view sampleName;
+    std::uint8_t unityNote = 0;
+};
+
+// The programs of one plan as they are laid, before their waves have names.
+class LaidPrograms {
+public:
+    // Lays the programs of part, one for each of velocities: the sounds soundsAt gives for it
+    // become its keygroups, and onNewWave is told each sound that needs a wave of its own, in their
+    // order. A program that would need more than kMaxProgramKeygroups is not made and adds a line
+    // to reports (kind, then name with the layer's number after it when there are several); one
+    // with no sound is not made.
+    void lay(std::size_t part, std::span<const std::uint8_t> velocities, std::string_view kind, std::string_view name,
+             const std::function<std::vector<LaidSound>(std::uint8_t velocity)>& soundsAt,
+             const std::function<void(const LaidSound& sound)>& onNewWave, std::vector<std::string>& reports);
+
+    // The programs laid, in their order, inside folder: titleOf names each part's, and waves are
+    // the plan's once named. Every program's name and file is distinct in the plan.
+    std::vector<InstrumentProgramPlan> programs(const std::string& folder, std::span<const NamedWave> waves,
+                                                const std::function<ProgramTitle(std::size_t part)>& titleOf) const;
+
+private:
+    struct Laid {
+        std::size_t part = 0, layer = 0, layerCount = 1;
+        std::vector<PlannedKeygroup> keygroups;
+    };
+    SoundWaves waves_;
+    std::vector<Laid> laid_;
+};
+
 }  // namespace tembrola

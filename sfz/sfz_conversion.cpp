@@ -9,10 +9,10 @@
 
 #include "files/messages.h"
 #include "files/path_text.h"
-#include "instrument/instrument_outputs.h"
 #include "sfz/sfz.h"
 #include "wave/sound_file.h"
 #include "wave/wave_layout.h"
+#include "wave/wave_writer.h"
 
 namespace tembrola {
 namespace {
@@ -84,7 +84,7 @@ std::string stemOf(const std::string& path) { return fromFsPath(toFsPath(path).s
 
 SfzPlan planSfzInstrument(const std::string& path, const SfzRead& read, const std::string& outputFolder, const LayerChoice& layers) {
     SfzPlan plan;
-    plan.instrumentPath = path;
+    plan.input = path;
     plan.outputFolder = outputFolder;
     if (!read.instrument) {
         plan.failure = read.failure;
@@ -116,14 +116,10 @@ SfzPlan planSfzInstrument(const std::string& path, const SfzRead& read, const st
     }
 
     ZoneFindings findings;
-    SoundWaves waves;
-    std::vector<std::vector<PlannedKeygroup>> keygroupsOf;
-    std::vector<std::size_t> layerOf;
-    const std::vector<std::uint8_t> velocities = layerVelocities(zones, layers);
     std::vector<bool> counted(zones.size(), false);  // a loop clamped is told once however many layers play it
-    for (std::size_t layer = 0; layer < velocities.size(); ++layer) {
+    const auto soundsAt = [&](std::uint8_t velocity) {
         std::vector<LaidSound> laid;
-        for (const ChosenZone& chosen : zonesAt(zones, velocities[layer], findings)) {
+        for (const ChosenZone& chosen : zonesAt(zones, velocity, findings)) {
             const RegionSound& sound = played[chosen.zone];
             if (sound.loopClamped && !counted[chosen.zone]) ++loopsClamped;
             counted[chosen.zone] = true;
@@ -131,30 +127,25 @@ SfzPlan planSfzInstrument(const std::string& path, const SfzRead& read, const st
             if (sound.loop) key.loop.emplace(sound.loop->start, sound.loop->end);
             laid.push_back({chosen.keys, key, chosen.zone});
         }
-        LaidProgram program = layKeygroups(laid, waves);
-        if (program.tooMany) {
-            const std::string shown = velocities.size() > 1 ? name + " " + std::to_string(layer) : name;
-            plan.reports.push_back(tooManyKeygroups(kSfzInstrumentKind, shown, program.keygroupsNeeded, kMaxProgramKeygroups));
-            continue;
-        }
-        if (program.keygroups.empty()) continue;
-        for (std::size_t tag : program.newWaveTags) {
-            const RegionSound& sound = played[tag];
-            const SoundSource& source = sounds[regionSoundIndex[tag]];
-            SfzWave& wave = plan.waves.emplace_back();
-            wave.source = source;
-            wave.frames = sound.end - sound.start;
-            wave.first = sound.start;
-            wave.description.rate = source.layout.rate;
-            wave.description.channels = source.layout.channels;
-            const ZoneSound& key = std::find_if(laid.begin(), laid.end(), [tag](const LaidSound& l) { return l.tag == tag; })->sound;
-            wave.description.unityNote = key.note;
-            wave.description.pitchFraction = key.fraction;
-            wave.description.loop = sound.loop;
-        }
-        keygroupsOf.push_back(std::move(program.keygroups));
-        layerOf.push_back(layer);
-    }
+        return laid;
+    };
+    const auto addWave = [&](const LaidSound& laid) {
+        const RegionSound& sound = played[laid.tag];
+        const SoundSource& source = sounds[regionSoundIndex[laid.tag]];
+        SfzWave& wave = plan.waves.emplace_back();
+        wave.source = source;
+        wave.sources.push_back(fromFsPath(source.path));
+        wave.decodedFormat = source.decodedFormat;
+        wave.frames = sound.end - sound.start;
+        wave.first = sound.start;
+        wave.description.rate = source.layout.rate;
+        wave.description.channels = source.layout.channels;
+        wave.description.unityNote = laid.sound.note;
+        wave.description.pitchFraction = laid.sound.fraction;
+        wave.description.loop = sound.loop;
+    };
+    LaidPrograms laid;
+    laid.lay(0, layerVelocities(zones, layers), kSfzInstrumentKind, name, soundsAt, addWave, plan.reports);
     const auto add = [&](std::string_view what) { plan.reports.push_back(sfzInstrumentNote(name, what)); };
     findings.kindLines(add);
     findings.countLines(layers, {kSfzRegionsOne, kSfzRegionsMany}, add);
@@ -165,26 +156,7 @@ SfzPlan planSfzInstrument(const std::string& path, const SfzRead& read, const st
     // Names last, once every program and wave is known.
     std::vector<std::string> soundNames;
     for (const SfzWave& wave : plan.waves) soundNames.push_back(fromFsPath(wave.source.path.stem()));
-    const std::vector<WaveName> named = waveNames(soundNames, outputFolder);
-    for (std::size_t w = 0; w < plan.waves.size(); ++w) {
-        plan.waves[w].sampleName = named[w].sampleName;
-        plan.waves[w].path = named[w].path;
-    }
-    const std::size_t programCount = keygroupsOf.size();
-    std::vector<ProgramName> layeredNames;
-    for (std::size_t layer : layerOf) layeredNames.push_back({name, layer, velocities.size()});
-    const std::vector<std::string> shownNames = programNames(layeredNames);
-    std::set<std::string> fileNames;
-    for (std::size_t i = 0; i < programCount; ++i) {
-        SfzProgramPlan& program = plan.programs.emplace_back();
-        std::vector<NamedKeygroup> keygroups;
-        for (const PlannedKeygroup& keygroup : keygroupsOf[i]) {
-            const SfzWave& wave = plan.waves[keygroup.wave];
-            keygroups.push_back({keygroup.keys, wave.sampleName, wave.description.unityNote});
-            program.keygroupWaves.push_back(keygroup.wave);
-        }
-        program.program = plannedProgram(programPath(outputFolder, name, layerOf[i], velocities.size(), fileNames), shownNames[i], keygroups);
-    }
+    nameInstrumentFiles(plan, laid, soundNames, [&name](std::size_t) { return ProgramTitle{name, name}; });
     return plan;
 }
 
@@ -192,87 +164,11 @@ SfzPlan planSfzInstrument(const std::string& path, const std::string& outputFold
     return planSfzInstrument(path, readSfzFile(toFsPath(path)), outputFolder, layers);
 }
 
-namespace {
-
-// One command's instruments: no instrument's output replaces an input (an instrument file, a sound
-// any of them names) or a file written for another.
-class SfzCommand {
-public:
-    SfzCommand(JobUi& ui, const SfzOptions& options, std::span<const std::string> paths) : ui_(ui), options_(options) {
-        for (const std::string& path : paths) {
-            outputs_.addInput(toFsPath(path));
-            // An instrument that cannot be read is refused when its turn comes; its sounds are unknown till then.
-            const SfzRead& read = reads_.try_emplace(path, readSfzFile(toFsPath(path))).first->second;
-            if (!read.instrument) continue;
-            for (const fs::path& sound : read.instrument->soundsNamed) outputs_.addInput(sound);
-        }
-    }
-
-    // The plan with every output claimed and its places looked at; nullopt after the message that
-    // refuses it.
-    std::optional<SfzPlan> plan(const std::string& path) {
-        const auto refuse = [this](const std::string& message) -> std::optional<SfzPlan> {
-            ui_.showMessage(message);
-            return std::nullopt;
-        };
-        const std::string folder = instrumentOutputFolder(path, options_.outputFolder);
-        if (const std::optional<std::string> taken = outputs_.takeFolder(path, folder)) return refuse(*taken);
-        SfzPlan plan = planSfzInstrument(path, reads_.at(path), folder, options_.layers);
-        if (!plan.failure.empty()) return refuse(plan.failure);
-        const std::vector<std::string> outputs = plannedPaths(plan.waves, plan.programs);
-        if (const std::optional<std::string> refusal = outputs_.claimAndLook(path, options_.outputFolder, folder, outputs)) return refuse(*refusal);
-        return plan;
-    }
-
-private:
-    JobUi& ui_;
-    const SfzOptions& options_;
-    InstrumentOutputs outputs_;
-    std::map<std::string, SfzRead> reads_;  // each instrument as the command read it, by its path
-};
-
-// Writes the plan, telling the progress of each file: progress names the instrument of the command.
-// false: the instrument's folder cannot be made where the user may not write, after the message.
-bool writePlan(const SfzPlan& plan, const SfzOptions& options, JobUi& ui, ConversionProgress progress, const FileWrittenHandler& onFileWritten) {
-    if (!makeInstrumentFolder(ui, plan.instrumentPath, options.outputFolder, plan.outputFolder)) return false;
-    const auto writeRegionWave = [](const SfzWave& wave) { writeSoundFrames(toFsPath(wave.path), wave.description, wave.source, wave.first, wave.frames); };
-    writePlannedFiles(ui, progress, plan.waves, plan.programs, writeRegionWave, onFileWritten);
-    showReports(ui, plan.reports);
-    return true;
+std::vector<fs::path> SfzFormat::namedInputs(const std::string&, const Read& read) {
+    if (!read.instrument) return {};
+    return {read.instrument->soundsNamed.begin(), read.instrument->soundsNamed.end()};
 }
 
-}  // namespace
-
-std::size_t convertSfzInstruments(JobUi& ui, std::span<const std::string> paths, const SfzOptions& options, const FileWrittenHandler& onFileWritten) {
-    SfzCommand command(ui, options, paths);
-    std::size_t refused = 0;
-    ConversionProgress progress;
-    progress.listingCount = paths.size();
-    for (const std::string& path : paths) {
-        ++progress.listing;
-        ui.showProgress(progress);
-        const std::optional<SfzPlan> plan = command.plan(path);
-        if (!plan) {
-            ++refused;
-            continue;
-        }
-        if (!writePlan(*plan, options, ui, progress, onFileWritten)) ++refused;
-    }
-    return refused;
-}
-
-std::size_t planSfzInstruments(JobUi& ui, std::span<const std::string> paths, const SfzOptions& options, const SfzPlanHandler& onPlan) {
-    SfzCommand command(ui, options, paths);
-    std::size_t refused = 0;
-    for (const std::string& path : paths) {
-        const std::optional<SfzPlan> plan = command.plan(path);
-        if (!plan) {
-            ++refused;
-            continue;
-        }
-        onPlan(*plan);
-    }
-    return refused;
-}
+void SfzFormat::WaveSource::write(const SfzWave& wave) { writeSoundFrames(toFsPath(wave.path), wave.description, wave.source, wave.first, wave.frames); }
 
 }  // namespace tembrola

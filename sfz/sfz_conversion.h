@@ -5,64 +5,67 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <span>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "files/path_text.h"
+#include "instrument/instrument_conversion.h"
 #include "instrument/instrument_plan.h"
-#include "jobui/job_ui.h"
-#include "programfile/output_plan.h"
 #include "sfz/sfz.h"
 #include "wave/sound_file.h"
-#include "wave/wave_writer.h"
 
 namespace tembrola {
 
-struct SfzOptions {
-    LayerChoice layers;
-    std::string outputFolder;  // empty: each instrument's folder lies beside it
-};
+using SfzOptions = InstrumentOptions;
 
 // One wave: frames frames of a sound from its frame first, copied or decoded as the plan's look at
 // the sound found it.
-struct SfzWave {
-    std::string sampleName;  // 12 characters, unique in the instrument
-    std::string path;
+struct SfzWave : InstrumentWave {
     SoundSource source;
-    WaveDescription description;
     std::uint64_t first = 0;
-    std::uint64_t frames = 0;
 };
 
-struct SfzProgramPlan {
-    PlannedProgram program;
-    std::vector<std::size_t> keygroupWaves;  // into SfzPlan::waves
-};
-
-// What the conversion of one instrument writes, made before anything is written.
-struct SfzPlan {
-    std::string instrumentPath;
-    std::string outputFolder;
-    std::vector<SfzWave> waves;  // written first, so that every program finds its waves
-    std::vector<SfzProgramPlan> programs;
-    std::vector<std::string> reports;  // what the programs cannot carry: one line per kind
-    std::string failure;               // the instrument is refused: nothing is written for it
-};
+// What the conversion of one instrument writes.
+using SfzPlan = InstrumentPlan<SfzWave>;
 
 // The plan of the instrument at path as read, its files in outputFolder; reads the headers of its
-// sounds, writes nothing.
+// sounds, writes nothing. A sound that cannot be had is the plan's failure, as a failed read is.
 SfzPlan planSfzInstrument(const std::string& path, const SfzRead& read, const std::string& outputFolder, const LayerChoice& layers);
 // The same, reading the instrument first.
 SfzPlan planSfzInstrument(const std::string& path, const std::string& outputFolder, const LayerChoice& layers);
 
-// Told each instrument's plan on a dry run.
-using SfzPlanHandler = std::function<void(const SfzPlan& plan)>;
+// SFZ instruments as the instrument conversion takes them.
+struct SfzFormat {
+    using Options = SfzOptions;
+    using Read = SfzRead;
+    using Wave = SfzWave;
 
-// Convert (or plan) the instruments in order; returns how many were refused, each after its
-// message. Throws FileError when a file cannot be written: that ends the whole command.
-std::size_t convertSfzInstruments(JobUi& ui, std::span<const std::string> paths, const SfzOptions& options,
-                                  const FileWrittenHandler& onFileWritten = {});
-std::size_t planSfzInstruments(JobUi& ui, std::span<const std::string> paths, const SfzOptions& options, const SfzPlanHandler& onPlan);
+    static constexpr InstrumentWords kWords{
+        "sfz",
+        "Convert SFZ instruments: NAME.sfz becomes the folder NAME holding its program and the waves its regions play",
+        "FILE",
+        "SFZ instruments (.sfz)",
+        "Make each instrument's folder inside FOLDER rather than beside it",
+        "Convert the regions that hold this velocity (1-127)",
+        "Write one program per velocity layer, numbered as the Awave conversion numbers its layers",
+        "instrument",
+        "instruments",
+    };
+
+    static Read read(const std::string& path) { return readSfzFile(toFsPath(path)); }
+    // Every sound the instrument names.
+    static std::vector<std::filesystem::path> namedInputs(const std::string&, const Read& read);
+    static std::string outputFolder(const std::string& path, const Read&, const std::string& outer) { return instrumentOutputFolder(path, outer); }
+    static SfzPlan plan(const std::string& path, const Read& read, const std::string& folder, const Options& options) {
+        return planSfzInstrument(path, read, folder, options.layers());
+    }
+
+    // The sounds, a range of each copied or decoded.
+    struct WaveSource {
+        explicit WaveSource(const SfzPlan&) {}
+        void write(const SfzWave& wave);
+    };
+};
 
 }  // namespace tembrola

@@ -249,55 +249,43 @@ SoundFontBankPlan planSoundFontBank(const SoundFontBank& bank, const std::string
     }
     if (bank.lowBytes) plan.reports.emplace_back(kSoundFontLowBytesUnused);
 
-    const LayerChoice choice{options.velocity, options.allLayers};
-    SoundWaves waves;
-    std::vector<std::vector<PlannedKeygroup>> keygroupsOf;  // of each program
+    const LayerChoice choice = options.layers();
+    LaidPrograms laid;
     for (std::size_t p : converted) {
         const SoundFontPreset& preset = bank.presets[p];
         const std::vector<InstrumentZone> zones = instrumentZones(preset, bank);
         PresetFindings findings;
-        const std::vector<std::uint8_t> layers = layerVelocities(zones, choice);
-        for (std::size_t layer = 0; layer < layers.size(); ++layer) {
-            std::vector<Candidate> candidates = candidatesOf(preset, zones, layers[layer], findings);
+        std::vector<Candidate> candidates;  // of the layer being laid
+        const auto soundsAt = [&](std::uint8_t velocity) {
+            candidates = candidatesOf(preset, zones, velocity, findings);
             pairHalves(candidates, bank, findings);
-            LaidProgram laid = layKeygroups(soundsOf(candidates, bank, options.stereo, findings), waves);
-            if (laid.tooMany) {
-                const std::string name = layers.size() > 1 ? preset.name + " " + std::to_string(layer) : preset.name;
-                plan.reports.push_back(tooManyKeygroups(kPresetKind, name, laid.keygroupsNeeded, kMaxProgramKeygroups));
-                continue;
-            }
-            if (laid.keygroups.empty()) continue;
-            for (std::size_t tag : laid.newWaveTags) plan.waves.push_back(plannedWave(candidates[tag], candidates, bank, options.stereo));
-            keygroupsOf.push_back(std::move(laid.keygroups));
-            plan.programs.push_back({p, layer, layers.size(), {}, {}});
-        }
+            return soundsOf(candidates, bank, options.stereo, findings);
+        };
+        const auto addWave = [&](const LaidSound& sound) { plan.waves.push_back(plannedWave(candidates[sound.tag], candidates, bank, options.stereo)); };
+        laid.lay(p, layerVelocities(zones, choice), kPresetKind, preset.name, soundsAt, addWave, plan.reports);
         findings.lines(preset, choice, plan.reports);
     }
 
     // Names last, once every program and wave is known: each is distinct across the bank.
     std::vector<std::string> sourceNames;
-    for (const PlannedWave& wave : plan.waves) sourceNames.push_back(bank.samples[wave.samples.front()].name);
-    const std::vector<WaveName> named = waveNames(sourceNames, outputFolder);
-    for (std::size_t w = 0; w < plan.waves.size(); ++w) {
-        for (std::size_t sample : plan.waves[w].samples) plan.waves[w].sources.push_back(bank.samples[sample].name);
-        plan.waves[w].sampleName = named[w].sampleName;
-        plan.waves[w].path = named[w].path;
+    for (PlannedWave& wave : plan.waves) {
+        sourceNames.push_back(bank.samples[wave.samples.front()].name);
+        for (std::size_t sample : wave.samples) wave.sources.push_back(bank.samples[sample].name);
     }
-    std::vector<ProgramName> layeredNames;
-    for (const SoundFontProgramPlan& program : plan.programs) layeredNames.push_back({bank.presets[program.preset].name, program.layer, program.layerCount});
-    const std::vector<std::string> shownNames = programNames(layeredNames);
-    std::set<std::string> fileNames;
-    for (std::size_t i = 0; i < plan.programs.size(); ++i) {
-        SoundFontProgramPlan& program = plan.programs[i];
-        const SoundFontPreset& preset = bank.presets[program.preset];
-        const std::string stem = threeDigits(preset.bank) + "-" + threeDigits(preset.program) + " " + preset.name;
-        std::vector<NamedKeygroup> keygroups;
-        for (const PlannedKeygroup& keygroup : keygroupsOf[i]) {
-            const PlannedWave& wave = plan.waves[keygroup.wave];
-            keygroups.push_back({keygroup.keys, wave.sampleName, wave.description.unityNote});
-            program.keygroupWaves.push_back(keygroup.wave);
-        }
-        program.program = plannedProgram(programPath(outputFolder, stem, program.layer, program.layerCount, fileNames), shownNames[i], keygroups);
+    nameInstrumentFiles(plan, laid, sourceNames, [&bank](std::size_t p) {
+        const SoundFontPreset& preset = bank.presets[p];
+        return ProgramTitle{preset.name, threeDigits(preset.bank) + "-" + threeDigits(preset.program) + " " + preset.name};
+    });
+    return plan;
+}
+
+SoundFontRead SoundFontFormat::read(const std::string& bankPath) { return readSoundFontFile(toFsPath(bankPath)); }
+
+SoundFontBankPlan SoundFontFormat::plan(const std::string& bankPath, const Read& read, const std::string& folder, const Options& options) {
+    SoundFontBankPlan plan = planSoundFontBank(*read.bank, folder, options);
+    if (plan.programs.empty() && !options.presetPattern.empty() &&
+        std::none_of(read.bank->presets.begin(), read.bank->presets.end(), [&options](const SoundFontPreset& p) { return presetMatches(options.presetPattern, p); })) {
+        plan.failure = soundFontNoPresetMatches(bankPath, options.presetPattern);
     }
     return plan;
 }

@@ -2,8 +2,7 @@
 // ordinary user (and a read-only mount is to root too): the job asks for another folder and
 // converts it there.
 
-#include "app/sfz_job.h"
-#include "app/soundfont_job.h"
+#include "app/instrument_job.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -14,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "sfz/sfz_conversion.h"
+#include "soundfont/soundfont_conversion.h"
 #include "tests/app/lead_bank.h"
 #include "tests/faults/fault_tools.h"
 #include "tests/support/recording_ui.h"
@@ -41,7 +42,7 @@ TEST(SoundFontJobOnAReadOnlyMount, TheBankGoesIntoTheChosenFolder) {
         const std::vector<std::string> banks{fromFsPath(dir / "sf2" / "Bank.sf2")};
         RecordingUi ui;
         ui.folderAnswer = fromFsPath(dir / "Mine");
-        runSoundFontBanks(ui, banks, "/home/me");
+        runInstrumentJob<SoundFontFormat>(ui, banks, "/home/me");
         EXPECT_EQ(ui.folderRequests, std::vector<std::string>{"/home/me"});
         EXPECT_EQ(listFolder(dir / "Mine" / "Bank"), (std::vector<std::string>{"000-000 Lead.s3p", "TONE.wav"}));
         EXPECT_EQ(fs::file_size(dir / "Mine" / "Bank" / "000-000 Lead.s3p"), leadProgramSize(1));
@@ -50,10 +51,10 @@ TEST(SoundFontJobOnAReadOnlyMount, TheBankGoesIntoTheChosenFolder) {
     }
 }
 
-// Two instruments dropped together, one of them where nothing can be written: both go into the
-// chosen folder, in one conversion, so that neither can replace the other's files; a cancelled
-// chooser converts nothing.
-TEST(SfzJobOnAReadOnlyMount, EveryInstrumentGoesIntoTheChosenFolder) {
+// Two instruments dropped together, one of them where nothing can be written: that one goes into
+// the chosen folder, the other stays beside itself, in one conversion; a cancelled chooser
+// converts nothing.
+TEST(SfzJobOnAReadOnlyMount, OnlyTheInstrumentThatCannotStayBesideItselfGoesIntoTheChosenFolder) {
     if (const std::string failure = enterPrivateMounts(); !failure.empty()) GTEST_SKIP() << "a mount of the test's own needs privileges: " << failure;
     for (const bool cancelled : {true, false}) {
         SCOPED_TRACE(cancelled ? "cancelled" : "a folder chosen");
@@ -64,14 +65,14 @@ TEST(SfzJobOnAReadOnlyMount, EveryInstrumentGoesIntoTheChosenFolder) {
             fs::create_directories(folder);
             writeBytes(folder / "tone.wav", plainWave());
         }
-        writeText(dir / "shared" / "Pad.sfz", "<region> sample=tone.wav\n");
-        writeText(dir / "mine" / "Lead.sfz", "<region> sample=tone.wav\n");
+        writeText(dir / "shared" / "Pad.sfz", "<region> sample=tone.wav lokey=60 hikey=60\n");
+        writeText(dir / "mine" / "Lead.sfz", "<region> sample=tone.wav lokey=60 hikey=60\n");
         ASSERT_EQ(::mount(nullptr, fromFsPath(dir / "shared").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
         fs::create_directories(dir / "Chosen");
         const std::vector<std::string> instruments{fromFsPath(dir / "mine" / "Lead.sfz"), fromFsPath(dir / "shared" / "Pad.sfz")};
         RecordingUi ui;
         if (!cancelled) ui.folderAnswer = fromFsPath(dir / "Chosen");
-        runSfzInstruments(ui, instruments, "/home/me");
+        runInstrumentJob<SfzFormat>(ui, instruments, "/home/me");
         EXPECT_EQ(ui.folderRequests, std::vector<std::string>{"/home/me"});
         if (cancelled) {
             EXPECT_TRUE(ui.messages.empty());
@@ -79,11 +80,12 @@ TEST(SfzJobOnAReadOnlyMount, EveryInstrumentGoesIntoTheChosenFolder) {
             EXPECT_FALSE(fs::exists(dir / "mine" / "Lead"));
             continue;
         }
-        EXPECT_EQ(listFolder(dir / "Chosen"), (std::vector<std::string>{"Lead", "Pad"}));
+        EXPECT_EQ(listFolder(dir / "Chosen"), std::vector<std::string>{"Pad"});
         EXPECT_EQ(listFolder(dir / "Chosen" / "Pad"), (std::vector<std::string>{"Pad.s3p", "TONE.wav"}));
-        EXPECT_FALSE(fs::exists(dir / "mine" / "Lead"));
+        EXPECT_EQ(listFolder(dir / "mine" / "Lead"), (std::vector<std::string>{"Lead.s3p", "TONE.wav"}));
         ASSERT_EQ(ui.messages.size(), 1U);
-        EXPECT_TRUE(ui.messages[0].starts_with("Done: 2 instruments converted.")) << ui.messages[0];
+        EXPECT_EQ(ui.messages[0], "Done: 2 instruments converted.\n\n" + instruments[0] + ": converted into " + fromFsPath(dir / "mine" / "Lead") + "\n" +
+                                      instruments[1] + ": converted into " + fromFsPath(dir / "Chosen" / "Pad"));
     }
 }
 

@@ -2,7 +2,7 @@
 // two files, keeping the files written whole and starting nothing more, and the end message says
 // what became of each bank.
 
-#include "app/soundfont_job.h"
+#include "app/instrument_job.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "soundfont/soundfont_conversion.h"
 #include "tests/app/lead_bank.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_dir.h"
@@ -44,7 +45,7 @@ TEST(SoundFontJob, AStopEndsTheConversionBetweenTwoFiles) {
         const std::vector<std::string> banks{fromFsPath(dir / "Bank.sf2"), fromFsPath(dir / "Later.sf2")};
         RecordingUi ui;
         ui.cancelAfterDrains = stop.stopAt;
-        runSoundFontBanks(ui, banks, "/home");
+        runInstrumentJob<SoundFontFormat>(ui, banks, "/home");
         EXPECT_EQ(listFolder(dir / "Bank"), stop.written);
         for (const std::string& wave : stop.written) EXPECT_EQ(fs::file_size(dir / "Bank" / wave), leadWaveSize()) << wave;
         EXPECT_FALSE(fs::exists(dir / "Later"));
@@ -63,7 +64,7 @@ TEST(SoundFontJob, TheEndMessageListsEachBankWithWhatItReported) {
     writeBytes(dir / "Plain.sf2", leadBank({{"Tone", 36, 59}}));
     const std::vector<std::string> banks{fromFsPath(dir / "Panned.sf2"), fromFsPath(dir / "Broken.sf2"), fromFsPath(dir / "Plain.sf2")};
     RecordingUi ui;
-    runSoundFontBanks(ui, banks, "/home");
+    runInstrumentJob<SoundFontFormat>(ui, banks, "/home");
     EXPECT_EQ(listFolder(dir / "Panned"), (std::vector<std::string>{"000-000 Lead.s3p", "TONE.wav"}));
     EXPECT_EQ(listFolder(dir / "Plain"), (std::vector<std::string>{"000-000 Lead.s3p", "TONE.wav"}));
     EXPECT_FALSE(fs::exists(dir / "Broken"));
@@ -85,7 +86,7 @@ TEST(SoundFontJob, AFileThatCannotBeWrittenEndsTheConversionWithTheEndMessage) {
     fs::create_directories(dir / "Blocked" / "TONE.wav");
     const std::vector<std::string> banks{fromFsPath(dir / "First.sf2"), fromFsPath(dir / "Blocked.sf2"), fromFsPath(dir / "Last.sf2")};
     RecordingUi ui;
-    runSoundFontBanks(ui, banks, "/home");
+    runInstrumentJob<SoundFontFormat>(ui, banks, "/home");
     EXPECT_EQ(listFolder(dir / "First"), (std::vector<std::string>{"000-000 Lead.s3p", "TONE.wav"}));
     EXPECT_EQ(listFolder(dir / "Blocked"), std::vector<std::string>{"TONE.wav"});
     EXPECT_FALSE(fs::exists(dir / "Last"));

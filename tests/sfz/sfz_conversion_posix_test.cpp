@@ -32,7 +32,7 @@ TEST(SfzDecodedSounds, A24BitWaveIsDecodedFromTheRegionsOffsetWithItsOwnRoot) {
     writeText(dir / "Deep.sfz", "<region> sample=deep.wav key=65 pitch_keycenter=sample offset=5 end=14\n");
     RecordingUi ui;
     const std::vector<std::string> paths{fromFsPath(dir / "Deep.sfz")};
-    ASSERT_EQ(convertSfzInstruments(ui, paths, {}), 0u) << (ui.messages.empty() ? "" : ui.messages[0]);
+    ASSERT_EQ(convertInstruments<SfzFormat>(ui, paths, {}), 0u) << (ui.messages.empty() ? "" : ui.messages[0]);
 
     const std::vector<std::uint8_t> wave = readBytes(dir / "Deep" / "DEEP.wav");
     EXPECT_EQ(wave.at(kUnityNoteAt), 65);
@@ -52,7 +52,7 @@ TEST(SfzConversionFolders, AFolderThatCannotBeMadeNamesTheOutputOption) {
     SfzOptions options;
     options.outputFolder = "/sys";
     RecordingUi ui;
-    EXPECT_EQ(convertSfzInstruments(ui, paths, options), 1u);
+    EXPECT_EQ(convertInstruments<SfzFormat>(ui, paths, options), 1u);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_TRUE(ui.messages[0].starts_with("Cannot convert " + paths[0] + ": its folder /sys/Tone cannot be made (")) << ui.messages[0];
     EXPECT_TRUE(ui.messages[0].ends_with("); name a folder you may write with -o FOLDER")) << ui.messages[0];

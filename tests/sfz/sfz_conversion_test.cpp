@@ -42,7 +42,7 @@ std::int16_t frameValue(std::size_t i) { return static_cast<std::int16_t>(i * 30
 std::vector<std::string> run(const fs::path& instrument, SfzOptions options, RecordingUi& ui, std::size_t& refused) {
     std::vector<std::string> written;
     const std::vector<std::string> paths{fromFsPath(instrument)};
-    refused = convertSfzInstruments(ui, paths, options, [&written](const std::string& path) { written.push_back(path); });
+    refused = convertInstruments<SfzFormat>(ui, paths, options, [&written](const std::string& path) { written.push_back(path); });
     return written;
 }
 
@@ -202,7 +202,7 @@ TEST(SfzConversion, NoWaveReplacesASoundTheCommandReads) {
             paths.push_back(fromFsPath(dir / file));
         }
         RecordingUi ui;
-        EXPECT_EQ(convertSfzInstruments(ui, paths, {}, {}), 1u);
+        EXPECT_EQ(convertInstruments<SfzFormat>(ui, paths, {}, {}), 1u);
         EXPECT_EQ(readBytes(dir / c.kept), kept);
         ASSERT_FALSE(ui.messages.empty());
         const fs::path sound = (dir / c.kept).make_preferred();  // as the program names it on Windows too

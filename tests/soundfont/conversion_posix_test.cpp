@@ -29,7 +29,7 @@ TEST(SoundFontConversionFolders, AFolderThatCannotBeMadeNamesTheOutputOption) {
     SoundFontOptions options;
     options.outputFolder = "/sys";
     RecordingUi ui;
-    EXPECT_EQ(convertSoundFontBanks(ui, banks, options), 1u);
+    EXPECT_EQ(convertInstruments<SoundFontFormat>(ui, banks, options), 1u);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_TRUE(ui.messages[0].starts_with("Cannot convert " + banks[0] + ": its folder /sys/Bank cannot be made (")) << ui.messages[0];
     EXPECT_TRUE(ui.messages[0].ends_with("); name a folder you may write with -o FOLDER")) << ui.messages[0];

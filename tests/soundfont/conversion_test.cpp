@@ -347,7 +347,7 @@ TEST(SoundFontConversion, WritesWavesAndProgramsBesideTheBank) {
     RecordingUi ui;
     std::vector<std::string> written;
     const std::vector<std::string> banks{bankPath};
-    ASSERT_EQ(convertSoundFontBanks(ui, banks, {}, [&written](const std::string& path) { written.push_back(path); }), 0u);
+    ASSERT_EQ(convertInstruments<SoundFontFormat>(ui, banks, {}, [&written](const std::string& path) { written.push_back(path); }), 0u);
     EXPECT_EQ(listFolder(dir / "Test"), (std::vector<std::string>{"000-001 Piano.s3p", "LOOP.wav", "PAD L.wav"}));
     EXPECT_EQ(written.size(), 3u);
 
@@ -391,7 +391,7 @@ TEST(SoundFontConversion, WritesWavesAndProgramsBesideTheBank) {
     SoundFontOptions stereo;
     stereo.stereo = true;
     stereo.outputFolder = fromFsPath(dir / "elsewhere");
-    ASSERT_EQ(convertSoundFontBanks(stereoUi, banks, stereo), 0u);
+    ASSERT_EQ(convertInstruments<SoundFontFormat>(stereoUi, banks, stereo), 0u);
     const auto both = chunksOf(readBytes(dir / "elsewhere" / "Test" / "PAD L.wav"));
     EXPECT_EQ(both.at("fmt ")[2], 2);
     const std::vector<std::uint8_t>& frames = both.at("data");
@@ -413,7 +413,7 @@ TEST(SoundFontConversion, RefusedBanksWriteNothing) {
 
     const std::vector<std::string> banks{fromFsPath(dir / "Damaged.sf2"), fromFsPath(dir / "Good.sf2")};
     RecordingUi ui;
-    EXPECT_EQ(convertSoundFontBanks(ui, banks, {}), 1u);
+    EXPECT_EQ(convertInstruments<SoundFontFormat>(ui, banks, {}), 1u);
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_EQ(ui.messages[0], banks[0] + ": Damaged SoundFont bank: shdr at byte " + std::to_string(damaged.body["shdr"] + 24) +
                                   ": sample 0 (Tone) ends at point 5000, past the 4000 points of smpl");
@@ -425,9 +425,8 @@ TEST(SoundFontConversion, RefusedBanksWriteNothing) {
     std::filesystem::create_directory(dir / "Good");
     const std::vector<std::string> withInput{fromFsPath(dir / "Good.sf2"), fromFsPath(dir / "Good" / "TONE.wav")};
     RecordingUi guardedUi;
-    SoundFontConverter guarded(guardedUi, {});
-    guarded.readsBanks(withInput);
-    EXPECT_EQ(guarded.convertBank(withInput[0]), 1);
+    InstrumentConversion<SoundFontFormat> guarded(guardedUi, {}, withInput);
+    EXPECT_FALSE(guarded.convert(0));
     ASSERT_EQ(guardedUi.messages.size(), 1u);
     EXPECT_NE(guardedUi.messages[0].find("it is one of the files this command reads"), std::string::npos) << guardedUi.messages[0];
     EXPECT_TRUE(listFolder(dir / "Good").empty());
@@ -439,7 +438,7 @@ TEST(SoundFontConversion, RefusedBanksWriteNothing) {
     together.outputFolder = fromFsPath(dir / "all");
     const std::vector<std::string> twins{fromFsPath(dir / "Good.sf2"), fromFsPath(dir / "b" / "Good.sf2")};
     RecordingUi twinUi;
-    EXPECT_EQ(convertSoundFontBanks(twinUi, twins, together), 1u);
+    EXPECT_EQ(convertInstruments<SoundFontFormat>(twinUi, twins, together), 1u);
     EXPECT_NE(twinUi.messages.back().find("is already that of"), std::string::npos) << twinUi.messages.back();
 }
 
@@ -449,22 +448,22 @@ TEST(SoundFontConversion, DryRunWritesNothing) {
     RecordingUi ui;
     std::vector<SoundFontBankPlan> plans;
     const std::vector<std::string> banks{fromFsPath(dir / "Good.sf2")};
-    EXPECT_EQ(planSoundFontBanks(ui, banks, {}, [&plans](const SoundFontBankPlan& plan) { plans.push_back(plan); }), 0u);
+    EXPECT_EQ(planInstruments<SoundFontFormat>(ui, banks, {}, [&plans](const SoundFontBankPlan& plan) { plans.push_back(plan); }), 0u);
     ASSERT_EQ(plans.size(), 1u);
     EXPECT_EQ(plans[0].waves.size(), 1u);
     EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"Good.sf2"}));
     // A folder where a wave goes: refused on the dry run as on the real one, before the program
     // or any other file of the bank is written.
     std::filesystem::create_directories(dir / "Good" / "TONE.wav");
-    EXPECT_THROW(planSoundFontBanks(ui, banks, {}, [](const SoundFontBankPlan&) {}), FileError);
-    EXPECT_THROW(convertSoundFontBanks(ui, banks, {}), FileError);
+    EXPECT_THROW(planInstruments<SoundFontFormat>(ui, banks, {}, [](const SoundFontBankPlan&) {}), FileError);
+    EXPECT_THROW(convertInstruments<SoundFontFormat>(ui, banks, {}), FileError);
     EXPECT_EQ(listFolder(dir / "Good"), (std::vector<std::string>{"TONE.wav"}));
     std::filesystem::remove_all(dir / "Good");
 
     // A file where the bank's folder goes is refused on the dry run as on the real one.
     writeText(dir / "Good", "in the way");
-    EXPECT_THROW(planSoundFontBanks(ui, banks, {}, [](const SoundFontBankPlan&) {}), FileError);
-    EXPECT_THROW(convertSoundFontBanks(ui, banks, {}), FileError);
+    EXPECT_THROW(planInstruments<SoundFontFormat>(ui, banks, {}, [](const SoundFontBankPlan&) {}), FileError);
+    EXPECT_THROW(convertInstruments<SoundFontFormat>(ui, banks, {}), FileError);
 }
 
 }  // namespace

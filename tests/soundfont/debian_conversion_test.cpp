@@ -80,11 +80,11 @@ TEST_P(DebianConversion, WholeBank) {
     const std::vector<std::string> banks{fromFsPath(path)};
     RecordingUi planUi;
     std::vector<SoundFontBankPlan> plans;
-    ASSERT_EQ(planSoundFontBanks(planUi, banks, options, [&plans](const SoundFontBankPlan& plan) { plans.push_back(plan); }), 0u);
+    ASSERT_EQ(planInstruments<SoundFontFormat>(planUi, banks, options, [&plans](const SoundFontBankPlan& plan) { plans.push_back(plan); }), 0u);
     ASSERT_EQ(plans.size(), 1u);
     const SoundFontBankPlan& plan = plans[0];
     RecordingUi ui;
-    ASSERT_EQ(convertSoundFontBanks(ui, banks, options), 0u);
+    ASSERT_EQ(convertInstruments<SoundFontFormat>(ui, banks, options), 0u);
 
     // No preset needs more than 99 keygroups, and each sounding preset is a program.
     for (const std::string& line : plan.reports) EXPECT_EQ(line.find("is not converted"), std::string::npos) << line;
@@ -134,7 +134,7 @@ TEST_P(DebianConversion, WholeBank) {
     EXPECT_EQ(waveNames.size(), plan.waves.size());
 
     // Every keygroup names a wave written beside its program.
-    for (const SoundFontProgramPlan& program : plan.programs) {
+    for (const InstrumentProgramPlan& program : plan.programs) {
         const ProgramFileLoad load = loadProgramFile(toFsPath(program.program.path));
         ASSERT_TRUE(load.failure.empty()) << load.failure;
         ASSERT_EQ(load.read.contents.keygroups.size(), program.keygroupWaves.size());

@@ -472,7 +472,8 @@ TEST_F(MainWindowTest, AModelBatchWithAFlacSoundAsksWhetherToDecodeIt) {
 
 // A dropped folder holding drumkit.xml asks how it is read. No builds the kit of its waves as
 // AutomaKit does; Yes converts the Hydrogen kit, in the progress window, into the folder named after
-// the kit beside it: its two instruments as two keygroups, and their sounds' samples in its waves.
+// the kit beside it: its two instruments as two keygroups, and their sounds' samples in its waves,
+// with one message at the end, as every instrument conversion of the desktop ends.
 TEST_F(MainWindowTest, ADroppedHydrogenKitAsksHowToReadIt) {
     const fs::path kit = dir / "RockKit";
     fs::create_directories(kit);
@@ -500,8 +501,10 @@ TEST_F(MainWindowTest, ADroppedHydrogenKitAsksHowToReadIt) {
     fs::remove(kit / "RockKit.s3p");
     window->kitFolder.clear();
     questions.clear();
-    wxTEST_DIALOG(drop({at("RockKit")}), AnswerQuestion(questions, wxID_YES));
+    std::vector<std::string> messages;
+    wxTEST_DIALOG(drop({at("RockKit")}), AnswerQuestion(questions, wxID_YES), ExpectMessage(messages));
     EXPECT_EQ(questions, question);
+    EXPECT_EQ(messages, std::vector<std::string>{"Done: 1 kit converted.\n\n" + at("RockKit") + ": converted into " + at("Rock")});
     EXPECT_FALSE(fs::exists(kit / "RockKit.s3p"));
     EXPECT_TRUE(window->kitFolder.empty()) << "the kit folder of AutomaKit stays";
     std::vector<fs::path> programs;
@@ -534,7 +537,7 @@ TEST_F(MainWindowTest, DroppedSfzInstrumentsAreConvertedWithOneMessageAtTheEnd) 
     std::vector<std::string> messages;
     wxTEST_DIALOG(drop({at("Lead.sfz"), at("Broken.sfz")}), ExpectMessage(messages));
     ASSERT_EQ(messages.size(), 1U);
-    EXPECT_TRUE(messages[0].starts_with(sfzDoneHeading(1, 2) + "\n\n")) << messages[0];
+    EXPECT_TRUE(messages[0].starts_with("Done: 1 of 2 instruments converted.\n\n")) << messages[0];
     EXPECT_NE(messages[0].find(at("Broken.sfz")), std::string::npos) << messages[0];
     std::vector<fs::path> programs, waves;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir / "Lead")) {

@@ -1,0 +1,51 @@
+#include "app/instrument_job.h"
+
+#include "files/messages.h"
+#include "files/text_encoding.h"
+
+namespace tembrola {
+namespace {
+
+// The line of an input with its messages under it, each of their lines indented.
+std::string indentedUnder(std::string line, const std::vector<std::string>& details) {
+    for (const std::string& detail : details) {
+        line += "\n  ";
+        for (const char c : detail) {
+            line += c;
+            if (c == '\n') line += "  ";
+        }
+    }
+    return line;
+}
+
+}  // namespace
+
+void InstrumentJobEnd::converted(const std::string& input, const std::string& folder, const std::vector<std::string>& messages) {
+    ++converted_;
+    lines_.push_back(indentedUnder(escapedText(input) + ": converted into " + escapedText(folder), messages));
+}
+
+void InstrumentJobEnd::stopped(const std::string& input, const std::string& folder, const std::vector<std::string>& messages) {
+    stopped_ = true;
+    lines_.push_back(indentedUnder(escapedText(input) + ": stopped; the files written so far are in " + escapedText(folder), messages));
+}
+
+void InstrumentJobEnd::notConverted(const std::string& input, const std::vector<std::string>& messages) {
+    lines_.push_back(indentedUnder(escapedText(input) + ": not converted", messages));
+}
+
+std::string InstrumentJobEnd::text() const {
+    std::string text;
+    if (stopped_) {
+        text = kConversionStopped;
+    } else {
+        const std::string_view noun = inputs_ == 1 ? words_.one : words_.many;
+        const std::string count = converted_ == inputs_ ? std::to_string(inputs_) : std::to_string(converted_) + " of " + std::to_string(inputs_);
+        text = "Done: " + count + " " + std::string(noun) + " converted.";
+    }
+    text += "\n";
+    for (const std::string& line : lines_) text += "\n" + line;
+    return text;
+}
+
+}  // namespace tembrola

@@ -1,0 +1,64 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/instrument_command.h"
+#include "cli/program_listing.h"
+#include "files/path_text.h"
+#include "files/text_encoding.h"
+#include "hydrogen/hydrogen_conversion.h"
+#include "sfz/sfz_conversion.h"
+#include "soundfont/soundfont_conversion.h"
+
+namespace tembrola {
+namespace {
+
+std::string numbered(unsigned bank, unsigned program) {
+    const auto three = [](unsigned value) {
+        std::string text = std::to_string(value);
+        return std::string(text.size() < 3 ? 3 - text.size() : 0, '0') + text;
+    };
+    return three(bank) + "-" + three(program);
+}
+
+// --list: each preset's numbers, name and zones, the way the conversion names its programs.
+int listPresets(const std::vector<std::string>& banks, CommandContext& context, bool json) {
+    int status = 0;
+    for (const std::string& path : banks) {
+        const SoundFontRead read = readSoundFontFile(toFsPath(path));
+        if (!read.bank) {
+            context.err << escapedText(read.failure) << '\n';
+            status = 1;
+            continue;
+        }
+        if (json) {
+            nlohmann::json presets = nlohmann::json::array();
+            for (const SoundFontPreset& preset : read.bank->presets) {
+                presets.push_back({{"bank", preset.bank}, {"program", preset.program}, {"name", escapedText(preset.name)}, {"zones", preset.zones.size()}});
+            }
+            nlohmann::json document = nlohmann::json::object();
+            setPathJson(document, "bank", path);
+            document["presets"] = std::move(presets);
+            context.out << jsonLine(document) << '\n';
+            continue;
+        }
+        context.out << path << '\n';
+        for (const SoundFontPreset& preset : read.bank->presets) {
+            context.out << "  " << numbered(preset.bank, preset.program) << "  " << escapedText(preset.name) << "  (" << preset.zones.size() << (preset.zones.size() == 1 ? " zone)\n" : " zones)\n");
+        }
+    }
+    return status;
+}
+
+}  // namespace
+
+void addSoundFontCommand(CLI::App& app, CommandContext& context) {
+    addInstrumentCommand<SoundFontFormat>(app, context, InputListing{"Print each bank's presets with their numbers and zone counts", listPresets});
+}
+
+void addHydrogenCommand(CLI::App& app, CommandContext& context) { addInstrumentCommand<HydrogenFormat>(app, context); }
+
+void addSfzCommand(CLI::App& app, CommandContext& context) { addInstrumentCommand<SfzFormat>(app, context); }
+
+}  // namespace tembrola

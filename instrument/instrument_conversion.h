@@ -1,0 +1,242 @@
+#pragma once
+// One command of instrument conversions (banks, kits, instrument files), the same for every
+// format: each input is read once, then in its turn planned, its outputs claimed and their places
+// looked at, its folder made, the plan's files written (waves first, then programs) and its
+// reports shown. A stop the user asks for ends the command between two files, keeping what is
+// written. A format brings what differs: its reader, the plan of what it reads and the source of
+// its waves (see InstrumentFormat below).
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "files/file_error.h"
+#include "files/path_text.h"
+#include "instrument/instrument_outputs.h"
+#include "instrument/instrument_plan.h"
+#include "jobui/job_ui.h"
+#include "programfile/output_plan.h"
+#include "wave/wave_writer.h"
+
+namespace tembrola {
+
+// The words a format's command and job use: the batch tool's command, its help, and the names of
+// its inputs.
+struct InstrumentWords {
+    std::string_view command;        // the batch tool's subcommand
+    std::string_view description;    // its line in the tool's help
+    std::string_view inputName;      // the inputs in the usage line (BANK)
+    std::string_view inputHelp;
+    std::string_view outputHelp;     // -o
+    std::string_view velocityHelp;   // --velocity
+    std::string_view allLayersHelp;  // --all-layers
+    std::string_view one, many;      // an input and several, as the desktop's messages count them
+};
+
+// An option of a format's own, set by a flag (--stereo) or by a text (--preset PATTERN).
+template <typename Options>
+struct FormatFlag {
+    std::string_view name, help;
+    bool Options::*member;
+};
+template <typename Options>
+struct FormatText {
+    std::string_view name, optionText, help;
+    std::string Options::*member;
+};
+
+// What every instrument conversion is asked for; a format's options add their own.
+struct InstrumentOptions {
+    std::uint8_t velocity = kDefaultVelocity;  // the zones that hold it are the ones converted
+    bool allLayers = false;    // one program per velocity layer rather than the zones of one velocity
+    std::string outputFolder;  // empty: each input's folder lies beside it
+
+    LayerChoice layers() const { return {velocity, allLayers}; }
+};
+
+// A wave of a plan as a dry run lists it; a format's wave adds what its source needs to write it.
+struct InstrumentWave {
+    std::string sampleName;  // 12 characters, unique in the instrument
+    std::string path;
+    WaveDescription description;
+    std::uint64_t frames = 0;
+    std::vector<std::string> sources;  // the names of what it is made of
+    bool mixed = false;                // two halves of a pair mixed to one channel
+    std::string decodedFormat;         // empty: its samples are copied
+};
+
+// What the conversion of one input writes, made before anything is written.
+template <typename Wave>
+struct InstrumentPlan {
+    std::string input;
+    std::string outputFolder;
+    std::vector<Wave> waves;  // written first, so that every program finds its waves
+    std::vector<InstrumentProgramPlan> programs;
+    std::vector<std::string> reports;  // what the programs cannot carry: one line per kind
+    std::string failure;               // the input is refused with this message: nothing is written for it
+};
+
+// The paths of a plan's files, in the order they are written.
+template <typename Wave>
+std::vector<std::string> plannedPaths(const InstrumentPlan<Wave>& plan) {
+    std::vector<std::string> paths;
+    for (const Wave& wave : plan.waves) paths.push_back(wave.path);
+    for (const InstrumentProgramPlan& program : plan.programs) paths.push_back(program.program.path);
+    return paths;
+}
+
+// Gives each wave of a plan its sample name and file, from the name of what it is made of (one
+// per wave), then makes its programs: named once every wave is named, each distinct in the plan.
+template <typename Wave>
+void nameInstrumentFiles(InstrumentPlan<Wave>& plan, const LaidPrograms& laid, std::span<const std::string> waveSourceNames,
+                         const std::function<ProgramTitle(std::size_t part)>& titleOf) {
+    const std::vector<WaveName> named = waveNames(waveSourceNames, plan.outputFolder);
+    std::vector<NamedWave> waves;
+    for (std::size_t w = 0; w < plan.waves.size(); ++w) {
+        plan.waves[w].sampleName = named[w].sampleName;
+        plan.waves[w].path = named[w].path;
+        waves.push_back({plan.waves[w].sampleName, plan.waves[w].description.unityNote});
+    }
+    plan.programs = laid.programs(plan.outputFolder, waves, titleOf);
+}
+
+// A format, as the conversion uses it (a struct of types and static functions):
+//   Options      its options, an InstrumentOptions with its own after
+//   Read         what reading an input gives; its failure is empty when the input was read
+//   Wave         a planned wave: an InstrumentWave with what WaveSource needs
+//   kWords       its InstrumentWords; kFlags and kTexts, where it has them, its own options
+//   static Read read(const std::string& input);
+//   static std::vector<std::filesystem::path> namedInputs(const std::string& input, const Read& read);
+//       the files beside input that the command reads (a kit's file, the sounds it names)
+//   static std::string outputFolder(const std::string& input, const Read& read, const std::string& outer);
+//       where the input's files go, beside it or inside outer; for a read that failed, too
+//   static InstrumentPlan<Wave> plan(const std::string& input, const Read& read, const std::string& folder, const Options&);
+//       the plan of what was read, its files in folder, or its failure; touches no file but what it reads
+//   class WaveSource { WaveSource(const InstrumentPlan<Wave>&); void write(const Wave&); };
+//       opened once the folder is made; each write makes one wave file (throws FileError)
+
+// One object per command: it reads every input once, and keeps what the command reads and writes
+// so that no input's output replaces an input or a file written earlier for another.
+template <typename Format>
+class InstrumentConversion {
+public:
+    using Options = typename Format::Options;
+    using Wave = typename Format::Wave;
+    using Plan = InstrumentPlan<Wave>;
+
+    InstrumentConversion(JobUi& ui, Options options, std::span<const std::string> inputs, FileWrittenHandler onFileWritten = {})
+        : ui_(ui), options_(std::move(options)), inputs_(inputs.begin(), inputs.end()), onFileWritten_(std::move(onFileWritten)) {
+        for (const std::string& input : inputs_) {
+            outputs_.addInput(toFsPath(input));
+            // An input that cannot be read is refused when its turn comes; what it names is unknown till then.
+            const typename Format::Read& read = reads_.emplace_back(Format::read(input));
+            for (const std::filesystem::path& named : Format::namedInputs(input, read)) outputs_.addInput(named);
+        }
+    }
+
+    std::size_t size() const { return inputs_.size(); }
+
+    // Where input i's files go with outer as the output folder ("" beside it).
+    std::string outputFolderOf(std::size_t i, const std::string& outer) const { return Format::outputFolder(inputs_[i], reads_[i], outer); }
+
+    // The folder that the inputs converted from now on are made in, as the options' outputFolder.
+    void setOutputFolder(std::string folder) { options_.outputFolder = std::move(folder); }
+
+    // Input i converted (true), its reports shown, or refused after its message. Throws FileError
+    // when a file cannot be written: that ends the whole command. Before each file it lets the
+    // window's events run; when the user has asked to stop, the input ends there (false), keeping
+    // the files written.
+    bool convert(std::size_t i) {
+        ConversionProgress progress;
+        progress.listing = i + 1;
+        progress.listingCount = inputs_.size();
+        ui_.showProgress(progress);
+        const std::optional<Plan> planned = plan(i);
+        if (!planned) return false;
+        if (!makeInstrumentFolder(ui_, inputs_[i], options_.outputFolder, planned->outputFolder)) return false;
+        typename Format::WaveSource source(*planned);
+        const auto writeOne = [&source](const Wave& wave) { source.write(wave); };
+        if (!writePlannedFiles(ui_, progress, planned->waves, planned->programs, writeOne, onFileWritten_, [this] { return stopAsked(); })) {
+            return false;
+        }
+        showReports(ui_, planned->reports);
+        return true;
+    }
+
+    // Whether an input ended because the user asked to stop: nothing more should be started.
+    bool stopped() const { return stopped_; }
+
+    // Input i planned with every output claimed and its places looked at, writing nothing; nullopt
+    // after the message that refuses it.
+    std::optional<Plan> plan(std::size_t i) {
+        const std::string& input = inputs_[i];
+        const typename Format::Read& read = reads_[i];
+        const auto refuse = [this](const std::string& message) -> std::optional<Plan> {
+            ui_.showMessage(message);
+            return std::nullopt;
+        };
+        if (!read.failure.empty()) return refuse(read.failure);
+        const std::string folder = Format::outputFolder(input, read, options_.outputFolder);
+        if (const std::optional<std::string> taken = outputs_.takeFolder(input, folder)) return refuse(*taken);
+        Plan plan = Format::plan(input, read, folder, options_);
+        plan.input = input;
+        plan.outputFolder = folder;
+        if (!plan.failure.empty()) return refuse(plan.failure);
+        if (const std::optional<std::string> refusal = outputs_.claimAndLook(input, options_.outputFolder, folder, plannedPaths(plan))) {
+            return refuse(*refusal);
+        }
+        return plan;
+    }
+
+private:
+    bool stopAsked() {
+        ui_.drainMessages();
+        stopped_ = stopped_ || ui_.cancelRequested();
+        return stopped_;
+    }
+
+    JobUi& ui_;
+    Options options_;
+    std::vector<std::string> inputs_;
+    std::vector<typename Format::Read> reads_;  // each input as the command read it
+    FileWrittenHandler onFileWritten_;
+    InstrumentOutputs outputs_;
+    bool stopped_ = false;
+};
+
+// Converts the inputs in order; returns how many were refused or, after a stop the user asked
+// for, not converted. Throws FileError.
+template <typename Format>
+std::size_t convertInstruments(JobUi& ui, std::span<const std::string> inputs, const typename Format::Options& options,
+                               const FileWrittenHandler& onFileWritten = {}) {
+    InstrumentConversion<Format> conversion(ui, options, inputs, onFileWritten);
+    std::size_t refused = 0;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (conversion.stopped()) return refused + inputs.size() - i;
+        refused += conversion.convert(i) ? 0 : 1;
+    }
+    return refused;
+}
+
+// The same, writing nothing: each plan goes to onPlan.
+template <typename Format>
+std::size_t planInstruments(JobUi& ui, std::span<const std::string> inputs, const typename Format::Options& options,
+                            const std::function<void(const InstrumentPlan<typename Format::Wave>&)>& onPlan) {
+    InstrumentConversion<Format> conversion(ui, options, inputs);
+    std::size_t refused = 0;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const auto plan = conversion.plan(i);
+        if (plan) onPlan(*plan);
+        refused += plan ? 0 : 1;
+    }
+    return refused;
+}
+
+}  // namespace tembrola
