@@ -1,16 +1,15 @@
 #!/usr/bin/env python3
 """Checks that the source tree keeps its layers: every include points down.
 
-    3 clients        app/ cli/
-    2 jobs, views    automakit/ topmodel/ awave/ keymap/ soundfont/ sfz/ hydrogen/
-    1.5 instruments  instrument/   (over the program format: the rules the jobs share)
-    1 formats, seam  programfile/ wave/ jobui/ resources/
-    0 file services  files/
-
+The layers and their folders are those of folders.txt (ROOT/folders.txt), from the bottom up:
+file services, formats and the job seam, instruments, jobs, views and instrument formats, clients.
 A folder includes only its own files and those of lower layers (never a folder beside it), wx is
 included only by the desktop program (app/) and its tests, and no source files include each other,
 directly or through others. Tests, fuzzers and benchmarks sit above everything and may include any
-folder. Prints each broken rule and exits 1; exits 0 when the tree keeps them all.
+folder. A folder of sources that folders.txt does not list is refused, as is a folder under tests/
+that mirrors no listed folder and is no test folder of the list; its includes are checked as those
+of a folder below the clients. Build folders (build*) and hidden ones are passed over. Prints each
+broken rule and exits 1; exits 0 when the tree keeps them all.
 
 Usage: check_layers.py [ROOT]   (ROOT: the project's folder; default: this script's parent)
 """
@@ -19,25 +18,54 @@ import re
 import sys
 from pathlib import Path
 
-LAYERS = {
-    "files": 0,
-    "programfile": 1, "wave": 1, "jobui": 1, "resources": 1,
-    "instrument": 1.5,
-    "automakit": 2, "topmodel": 2, "awave": 2, "keymap": 2, "soundfont": 2, "sfz": 2, "hydrogen": 2,
-    "app": 3, "cli": 3,
-}
 ABOVE_ALL = {"tests", "fuzz", "bench"}
 WX_ALLOWED = ("app/", "tests/app/")
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".xpm"}
+TEST_LAYER = "test"
+
+
+def read_folders(root):
+    """The layer of each program folder, and the folders the tests alone have, from folders.txt."""
+    layers, test_folders = {}, set()
+    for line in (root / "folders.txt").read_text(encoding="utf-8").splitlines():
+        if not line.strip() or line.startswith("#"):
+            continue
+        layer, _name, folder = (field.strip() for field in line.split("|"))
+        if layer == TEST_LAYER:
+            test_folders.add(folder)
+        else:
+            layers[folder] = float(layer)
+    return layers, test_folders
+
+
+def unknown_layer(layers):
+    """The layer an unlisted folder is taken to stand in: just below the clients."""
+    return max(layers.values()) - 0.5
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 
 
+def passed_over(name):
+    return name.startswith(".") or name.startswith("build")
+
+
 def sources(root):
-    for folder in sorted(LAYERS.keys() | ABOVE_ALL):
-        for path in sorted((root / folder).rglob("*")):
+    for folder in sorted(path for path in root.iterdir() if path.is_dir() and not passed_over(path.name)):
+        for path in sorted(folder.rglob("*")):
             if path.is_file() and path.suffix in SOURCE_SUFFIXES:
                 yield path.relative_to(root).as_posix()
+
+
+def unknown_folders(files, layers, test_folders):
+    """The folders of sources that the list does not know, each once."""
+    unknown = set()
+    for name in files:
+        parts = name.split("/")
+        if parts[0] not in layers and parts[0] not in ABOVE_ALL:
+            unknown.add(parts[0])
+        elif parts[0] == "tests" and len(parts) > 2 and parts[1] not in layers and "/".join(parts[:2]) not in test_folders:
+            unknown.add("/".join(parts[:2]))
+    return sorted(unknown)
 
 
 def includes(root, name):
@@ -74,9 +102,12 @@ def find_cycle(graph):
 
 def check(root):
     problems = []
+    layers, test_folders = read_folders(root)
     graph = {}
     files = list(sources(root))
     known = set(files)
+    for folder in unknown_folders(files, layers, test_folders):
+        problems.append(f"{folder}/: a folder of sources that folders.txt does not list")
     for name in files:
         folder = name.split("/", 1)[0]
         graph[name] = []
@@ -88,9 +119,9 @@ def check(root):
             if target in known:
                 graph[name].append(target)
             target_folder = target.split("/", 1)[0]
-            if folder in ABOVE_ALL or target_folder == folder or target_folder not in LAYERS:
+            if folder in ABOVE_ALL or target_folder == folder or target_folder not in layers:
                 continue
-            if LAYERS[target_folder] >= LAYERS[folder]:
+            if layers[target_folder] >= layers.get(folder, unknown_layer(layers)):
                 problems.append(f'{name}: includes "{target}", which is not in a lower layer than {folder}/')
     cycle = find_cycle(graph)
     if cycle:

@@ -24,10 +24,11 @@ expect() {  # expect pass|fail PATTERN ROOT
   fi
 }
 
-good=(files/io.h=// 'programfile/a.h=#include "files/io.h"' 'wave/w.h=#include "files/io.h"' jobui/seam.h=// 'awave/job.h=#include "jobui/seam.h"\n#include "programfile/a.h"'
+list='folders.txt=0 | file services | files\n1 | formats | programfile\n1 | formats | wave\n1 | formats | jobui\n1.5 | instruments | instrument\n2 | jobs | awave\n2 | jobs | keymap\n2 | jobs | automakit\n3 | clients | app\n3 | clients | cli\ntest | tests | tests/faults'
+good=("$list" files/io.h=// 'programfile/a.h=#include "files/io.h"' 'wave/w.h=#include "files/io.h"' jobui/seam.h=// 'awave/job.h=#include "jobui/seam.h"\n#include "programfile/a.h"'
       'keymap/map.h=#include "programfile/a.h"'
       'cli/tool.cpp=#include "awave/job.h"\n#include "keymap/map.h"' 'app/window.cpp=#include <wx/dialog.h>\n#include "awave/job.h"'
-      'tests/awave/t.cpp=#include "cli/tool.cpp"')
+      'tests/awave/t.cpp=#include "cli/tool.cpp"' 'tests/faults/f.cpp=#include "cli/tool.cpp"')
 expect pass '' "$(tree good "${good[@]}")"
 expect fail 'awave/job.h: includes "app/window.h"' "$(tree up "${good[@]}" 'awave/job.h=#include "app/window.h"' app/window.h=//)"
 expect fail 'includes "automakit/kit.h"' "$(tree sideways "${good[@]}" automakit/kit.h=// 'awave/job.h=#include "automakit/kit.h"')"
@@ -39,4 +40,11 @@ expect fail 'programfile/a.h: includes "instrument/plan.h"' \
 expect fail 'topmodel/m.cpp: includes <wx/dialog.h>' "$(tree wx "${good[@]}" 'topmodel/m.cpp=#include <wx/dialog.h>')"
 expect fail 'files include each other: awave/a.h -> awave/b.h -> awave/a.h' \
   "$(tree loop "${good[@]}" 'awave/a.h=#include "awave/b.h"' 'awave/b.h=#include "awave/a.h"')"
-echo "check_layers: 9 trees checked"
+# A folder the list does not know is refused, and an include from it that points up is named too;
+# so is a folder under tests/ that mirrors nothing listed.
+expect fail 'plugin/: a folder of sources that folders.txt does not list' "$(tree unknown "${good[@]}" 'plugin/p.cpp=#include "files/io.h"')"
+expect fail 'plugin/p.cpp: includes "cli/tool.cpp"' "$(tree unknownup "${good[@]}" 'plugin/p.cpp=#include "cli/tool.cpp"')"
+expect fail 'tests/plugin/: a folder of sources that folders.txt does not list' "$(tree unknowntest "${good[@]}" 'tests/plugin/t.cpp=//')"
+# The layers are the list's: a folder moved up in it may include what it could not before.
+expect pass '' "$(tree moved "$list\n2.5 | above | topmodel" "${good[@]:1}" 'topmodel/m.cpp=#include "awave/job.h"')"
+echo "check_layers: 13 trees checked"

@@ -1,0 +1,18 @@
+# The folders of folders.txt: tembrola_folders (every program folder, bottom layer first) and
+# tembrola_test_folders (the folders the tests alone have).
+file(STRINGS ${PROJECT_SOURCE_DIR}/folders.txt tembrola_folder_lines REGEX "^[^#]")
+set(tembrola_folders)
+set(tembrola_test_folders)
+foreach(line IN LISTS tembrola_folder_lines)
+  string(REPLACE "|" ";" fields "${line}")
+  list(GET fields 0 layer)
+  list(GET fields 2 folder)
+  string(STRIP "${layer}" layer)
+  string(STRIP "${folder}" folder)
+  if(layer STREQUAL "test")
+    list(APPEND tembrola_test_folders ${folder})
+  else()
+    list(APPEND tembrola_folders ${folder})
+  endif()
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/folders.txt)
