@@ -17,7 +17,6 @@ constexpr std::string_view kWavExtension = kSoundExtensions[0];
 constexpr std::uint16_t kMostChannels = 2;  // a wave of the program is mono or stereo
 constexpr std::uint64_t kBytesPerSample = 2;
 constexpr std::uint16_t kDecodedBits = 16;
-constexpr std::size_t kSkipPiece = 64 * 1024;  // decoded bytes before a wave's first frame, thrown away a piece at a time
 
 bool endsWith(std::string_view name, std::string_view extension) {
     return name.size() >= extension.size() && asciiUpper(name.substr(name.size() - extension.size())) == asciiUpper(extension);
@@ -89,17 +88,7 @@ void writeSoundFrames(const std::filesystem::path& target, const WaveDescription
     }
     std::optional<SoundFile> decoder = SoundFile::open(sound.path, whyNot);
     if (!decoder) throw FileError(sound.path, whyNot, kCannotDecode);
-    const SampleStream all = decoder->pcm16();
-    std::uint64_t skip = offset;
-    const SampleProducer produce = [&all, &skip](std::span<std::uint8_t> piece) {
-        std::vector<std::uint8_t> thrown;
-        for (; skip > 0; skip -= thrown.size()) {
-            thrown.resize(static_cast<std::size_t>(std::min<std::uint64_t>(skip, kSkipPiece)));
-            if (!all.produce(thrown)) return false;
-        }
-        return all.produce(piece);
-    };
-    writeWave(target, description, SampleStream{length, produce});
+    writeWave(target, description, decoder->pcm16(first, frames));
 }
 
 void writeDecodedWave(const std::filesystem::path& source, const std::filesystem::path& target, std::optional<std::uint8_t> unityNote) {

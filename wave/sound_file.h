@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "wave/wave_layout.h"
+#include "wave/wave_source.h"
 #include "wave/wave_writer.h"
 
 namespace tembrola {
@@ -37,6 +38,13 @@ class SoundFile {
 public:
     // nullopt when the sound cannot be read; whyNot then holds the decoder's reason.
     static std::optional<SoundFile> open(const std::filesystem::path& path, std::string& whyNot);
+    // The sound held in length bytes of source from offset (a stream inside a larger file, such as
+    // a bank's), read only through the source's positional reads: several sounds of one source may
+    // be decoded at once, and nothing is copied out first. Opening reads the sound's header (and
+    // what the decoder needs to count its frames), not the sound. named is the file that failures
+    // name; source must outlive the sound.
+    static std::optional<SoundFile> open(WaveSource& source, std::uint64_t offset, std::uint64_t length, const std::filesystem::path& named,
+                                         std::string& whyNot);
     SoundFile(SoundFile&&) noexcept;
     SoundFile& operator=(SoundFile&&) noexcept;
     ~SoundFile();
@@ -48,10 +56,14 @@ public:
     // even in both, held within 16 bits; no dither. The stream reads this file and must not outlive it; it is used up
     // by one wave. A sound that ends early or cannot be decoded to its end throws FileError naming it.
     SampleStream pcm16();
+    // The same for frames frames from frame first: the frames before it are decoded and thrown
+    // away, so that they are rounded and counted as in the whole sound.
+    SampleStream pcm16(std::uint64_t first, std::uint64_t frames);
 
 private:
     struct State;
     explicit SoundFile(std::unique_ptr<State> state);
+    static std::optional<SoundFile> opened(std::unique_ptr<State> state, std::string& whyNot);
     std::unique_ptr<State> state_;
 };
 

@@ -13,6 +13,11 @@ std::optional<SoundFile> SoundFile::open(const std::filesystem::path&, std::stri
     return std::nullopt;
 }
 
+std::optional<SoundFile> SoundFile::open(WaveSource&, std::uint64_t, std::uint64_t, const std::filesystem::path&, std::string& whyNot) {
+    whyNot = std::string(kNoSoundDecoding);
+    return std::nullopt;
+}
+
 SoundFile::SoundFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
 SoundFile::SoundFile(SoundFile&&) noexcept = default;
 SoundFile& SoundFile::operator=(SoundFile&&) noexcept = default;
@@ -21,6 +26,7 @@ SoundFile::~SoundFile() = default;
 const SoundFormat& SoundFile::format() const { return state_->format; }
 
 SampleStream SoundFile::pcm16() { return {}; }
+SampleStream SoundFile::pcm16(std::uint64_t, std::uint64_t) { return {}; }
 
 std::optional<SoundFormat> readSoundFormat(const std::filesystem::path& path, std::string& whyNot) {
     SoundFile::open(path, whyNot);

@@ -82,6 +82,36 @@ std::int16_t fromFloat(float sample) {
 }
 
 constexpr std::size_t kBytesPerSample = 2;
+constexpr std::size_t kSkipPiece = 64 * 1024;  // decoded bytes before a wave's first frame, thrown away a piece at a time
+
+// A stream inside a larger source, as libsndfile's virtual I/O sees a file: its own position, and
+// positional reads of the source, so that nothing is shared with other readers of it.
+struct ByteRange {
+    WaveSource* source = nullptr;
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    std::uint64_t position = 0;
+};
+
+sf_count_t rangeLength(void* range) { return static_cast<sf_count_t>(static_cast<ByteRange*>(range)->length); }
+sf_count_t rangeTell(void* range) { return static_cast<sf_count_t>(static_cast<ByteRange*>(range)->position); }
+sf_count_t rangeSeek(sf_count_t offset, int whence, void* opaque) {
+    ByteRange& range = *static_cast<ByteRange*>(opaque);
+    const sf_count_t from = whence == SEEK_CUR ? static_cast<sf_count_t>(range.position) : whence == SEEK_END ? static_cast<sf_count_t>(range.length) : 0;
+    const sf_count_t to = from + offset;
+    if (to < 0) return -1;
+    range.position = static_cast<std::uint64_t>(to);  // past the end reads nothing, as with a file
+    return to;
+}
+sf_count_t rangeRead(void* into, sf_count_t count, void* opaque) {
+    ByteRange& range = *static_cast<ByteRange*>(opaque);
+    if (count <= 0 || range.position >= range.length) return 0;
+    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(count), range.length - range.position));
+    if (!range.source->readAt(range.offset + range.position, std::span(static_cast<std::uint8_t*>(into), size))) return 0;
+    range.position += size;
+    return static_cast<sf_count_t>(size);
+}
+sf_count_t rangeWrite(const void*, sf_count_t, void*) { return 0; }  // opened for reading only
 
 // libsndfile's length of a stream whose header gives none (a FLAC file written to a pipe).
 constexpr sf_count_t kUnknownLength = SF_COUNT_MAX;
@@ -111,12 +141,33 @@ std::optional<std::uint64_t> countFrames(SNDFILE* handle, int channels, std::str
 struct SoundFile::State {
     std::filesystem::path path;
     SNDFILE* handle = nullptr;
+    ByteRange range;  // when the sound is a stream inside a source
+    SF_VIRTUAL_IO io{rangeLength, rangeSeek, rangeRead, rangeWrite, rangeTell};
+    SF_INFO info{};
     SoundFormat format;
     bool floating = false;
     std::vector<int> integers;
     std::vector<float> floats;
     ~State() {
         if (handle != nullptr) sf_close(handle);
+    }
+
+    // Opens the file, or the range of a source: the state stays where it is while the handle lives,
+    // as libsndfile keeps a pointer to its range.
+    bool openHandle(std::string& whyNot) {
+        info = SF_INFO{};
+        if (range.source != nullptr) {
+            range.position = 0;
+            handle = sf_open_virtual(&io, SFM_READ, &info, &range);
+        } else {
+#ifdef _WIN32
+            handle = sf_wchar_open(path.c_str(), SFM_READ, &info);
+#else
+            handle = sf_open(path.c_str(), SFM_READ, &info);
+#endif
+        }
+        if (handle == nullptr) whyNot = sf_strerror(nullptr);
+        return handle != nullptr;
     }
 
     // Fills piece, a whole number of samples, with the next frames.
@@ -146,20 +197,11 @@ struct SoundFile::State {
     }
 };
 
-std::optional<SoundFile> SoundFile::open(const std::filesystem::path& path, std::string& whyNot) {
-    auto state = std::make_unique<State>();
-    state->path = path;
-    SF_INFO info{};
-    const auto openSound = [&] {
-#ifdef _WIN32
-        state->handle = sf_wchar_open(path.c_str(), SFM_READ, &info);
-#else
-        state->handle = sf_open(path.c_str(), SFM_READ, &info);
-#endif
-        if (state->handle == nullptr) whyNot = sf_strerror(nullptr);
-        return state->handle != nullptr;
-    };
-    if (!openSound()) return std::nullopt;
+// Opens the sound, counts its frames where its header gives none, and takes its format; nullopt
+// with whyNot when it cannot be opened or counted.
+std::optional<SoundFile> SoundFile::opened(std::unique_ptr<State> state, std::string& whyNot) {
+    if (!state->openHandle(whyNot)) return std::nullopt;
+    const SF_INFO& info = state->info;
     std::optional<std::uint64_t> counted;
     if (info.frames == kUnknownLength && info.channels > 0) {
         // Counted by decoding, then decoded again from the start for the wave.
@@ -167,7 +209,7 @@ std::optional<SoundFile> SoundFile::open(const std::filesystem::path& path, std:
         if (!counted) return std::nullopt;
         if (sf_seek(state->handle, 0, SEEK_SET) != 0) {
             sf_close(std::exchange(state->handle, nullptr));
-            if (!openSound()) return std::nullopt;
+            if (!state->openHandle(whyNot)) return std::nullopt;
         }
     }
     const int container = info.format & SF_FORMAT_TYPEMASK;
@@ -182,6 +224,20 @@ std::optional<SoundFile> SoundFile::open(const std::filesystem::path& path, std:
     return SoundFile(std::move(state));
 }
 
+std::optional<SoundFile> SoundFile::open(const std::filesystem::path& path, std::string& whyNot) {
+    auto state = std::make_unique<State>();
+    state->path = path;
+    return opened(std::move(state), whyNot);
+}
+
+std::optional<SoundFile> SoundFile::open(WaveSource& source, std::uint64_t offset, std::uint64_t length, const std::filesystem::path& named,
+                                         std::string& whyNot) {
+    auto state = std::make_unique<State>();
+    state->path = named;
+    state->range = {&source, offset, length, 0};
+    return opened(std::move(state), whyNot);
+}
+
 SoundFile::SoundFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
 SoundFile::SoundFile(SoundFile&&) noexcept = default;
 SoundFile& SoundFile::operator=(SoundFile&&) noexcept = default;
@@ -192,6 +248,20 @@ const SoundFormat& SoundFile::format() const { return state_->format; }
 SampleStream SoundFile::pcm16() {
     State* state = state_.get();
     return {state->format.frames * state->format.channels * kBytesPerSample, [state](std::span<std::uint8_t> piece) { return state->produce(piece); }};
+}
+
+SampleStream SoundFile::pcm16(std::uint64_t first, std::uint64_t frames) {
+    State* state = state_.get();
+    const std::uint64_t frameSize = std::uint64_t{state->format.channels} * kBytesPerSample;
+    std::uint64_t skip = first * frameSize;
+    return {frames * frameSize, [state, skip](std::span<std::uint8_t> piece) mutable {
+                std::vector<std::uint8_t> thrown;
+                for (; skip > 0; skip -= thrown.size()) {
+                    thrown.resize(static_cast<std::size_t>(std::min<std::uint64_t>(skip, kSkipPiece)));
+                    if (!state->produce(thrown)) return false;
+                }
+                return state->produce(piece);
+            }};
 }
 
 std::optional<SoundFormat> readSoundFormat(const std::filesystem::path& path, std::string& whyNot) {

@@ -1,7 +1,9 @@
 #include "wave/wave_writer.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "files/atomic_file.h"
 #include "files/byte_order.h"
@@ -96,10 +98,12 @@ void writeWaveWith(const std::filesystem::path& target, const WaveDescription& d
 }
 
 // A stereo pair read a block of frames at a time, served in whatever pieces the writer asks for.
+// Each half fills a block of 16-bit mono samples from a frame on.
+using HalfReader = std::function<bool(std::uint64_t firstFrame, std::span<std::uint8_t> samples)>;
 class PairStream {
 public:
-    PairStream(WaveSource& source, std::uint64_t left, std::uint64_t right, std::uint64_t frames, PairLayout layout)
-        : source_(&source), left_(left), right_(right), frames_(frames), layout_(layout) {}
+    PairStream(HalfReader left, HalfReader right, std::uint64_t frames, PairLayout layout)
+        : left_(std::move(left)), right_(std::move(right)), frames_(frames), layout_(layout) {}
 
     bool operator()(std::span<std::uint8_t> piece) {
         while (!piece.empty()) {
@@ -123,8 +127,7 @@ private:
         const auto frames = static_cast<std::size_t>(count);
         leftSamples_.resize(frames * kBytesPerSample);
         rightSamples_.resize(frames * kBytesPerSample);
-        if (!source_->readAt(left_ + done_ * kBytesPerSample, leftSamples_) || !source_->readAt(right_ + done_ * kBytesPerSample, rightSamples_))
-            return false;
+        if (!left_(done_, leftSamples_) || !right_(done_, rightSamples_)) return false;
         done_ += count;
         served_ = 0;
         // Plain pointers over the whole block, so that the compiler can take many points at once.
@@ -152,9 +155,8 @@ private:
         return true;
     }
 
-    WaveSource* source_;
-    std::uint64_t left_;
-    std::uint64_t right_;
+    HalfReader left_;
+    HalfReader right_;
     std::uint64_t frames_;
     PairLayout layout_;
     std::uint64_t done_ = 0;  // frames read
@@ -238,8 +240,20 @@ void writeWave(const std::filesystem::path& target, const WaveDescription& descr
 }
 
 SampleStream pairSamples(WaveSource& source, std::uint64_t left, std::uint64_t right, std::uint64_t frames, PairLayout layout) {
+    const auto half = [&source](std::uint64_t start) {
+        return [&source, start](std::uint64_t first, std::span<std::uint8_t> samples) { return source.readAt(start + first * kBytesPerSample, samples); };
+    };
     const std::uint64_t channels = layout == PairLayout::interleaved ? 2 : 1;
-    return {frames * channels * kBytesPerSample, PairStream(source, left, right, frames, layout)};
+    return {frames * channels * kBytesPerSample, PairStream(half(left), half(right), frames, layout)};
+}
+
+SampleStream pairSamples(SampleStream left, SampleStream right, std::uint64_t frames, PairLayout layout) {
+    // Each stream gives its samples in order: the frame they start at is always the next one.
+    const auto half = [](SampleProducer produce) {
+        return [produce = std::move(produce)](std::uint64_t, std::span<std::uint8_t> samples) { return produce(samples); };
+    };
+    const std::uint64_t channels = layout == PairLayout::interleaved ? 2 : 1;
+    return {frames * channels * kBytesPerSample, PairStream(half(std::move(left.produce)), half(std::move(right.produce)), frames, layout)};
 }
 
 }  // namespace tembrola

@@ -66,5 +66,7 @@ void writeWave(const std::filesystem::path& target, const WaveDescription& descr
 // (left + right) >> 1 (one channel). Read through a fixed buffer as the wave is written.
 enum class PairLayout { interleaved, mixed };
 SampleStream pairSamples(WaveSource& source, std::uint64_t left, std::uint64_t right, std::uint64_t frames, PairLayout layout);
+// The same for two streams of 16-bit mono samples (two decoded sounds), read in step.
+SampleStream pairSamples(SampleStream left, SampleStream right, std::uint64_t frames, PairLayout layout);
 
 }  // namespace tembrola

@@ -160,6 +160,169 @@ TEST(SoundFile, DecodesOggVorbisAsOggdecDoes) {
     EXPECT_EQ(out->samples, reference->samples);
 }
 
+// ---- sounds inside another file ------------------------------------------------------------
+
+// Ogg Vorbis streams made by oggenc from mono sines (with noise, which takes many bytes, where noise
+// is set), and oggdec's 16-bit decoding of each.
+struct MadeStream {
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::int32_t> reference;
+};
+std::optional<MadeStream> makeStream(const std::filesystem::path& dir, std::size_t frames, double step, bool noise = false) {
+    std::vector<std::int32_t> samples;
+    std::uint32_t random = 1;
+    for (std::size_t i = 0; i < frames; ++i) {
+        random = random * 1664525 + 1013904223;
+        const std::int32_t hiss = noise ? static_cast<std::int32_t>(random >> 20) - 2048 : 0;
+        samples.push_back(static_cast<std::int32_t>(15000 * std::sin(static_cast<double>(i) * step)) + hiss);
+    }
+    writeBytes(dir / "src.wav", pcmWave(16, 1, kRate, samples));
+    if (!runShell("oggenc -Q -o " + quoted(dir / "s.ogg") + " " + quoted(dir / "src.wav")) ||
+        !runShell("oggdec -Q -b 16 -o " + quoted(dir / "ref.wav") + " " + quoted(dir / "s.ogg")))
+        return std::nullopt;
+    const std::optional<WaveData> reference = readWaveData(dir / "ref.wav");
+    if (!reference) return std::nullopt;
+    return MadeStream{readBytes(dir / "s.ogg"), reference->samples};
+}
+
+// The samples of a 16-bit mono or stereo stream as they would lie in a wave.
+std::vector<std::int32_t> streamSamples(const SampleStream& stream) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stream.length));
+    // Asked for in pieces of an odd number of frames, as a writer may ask.
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t piece = std::min<std::size_t>(bytes.size() - at, 2 * 4 * 301);
+        if (!stream.produce(std::span(bytes).subspan(at, piece))) return {};
+        at += piece;
+    }
+    std::vector<std::int32_t> samples;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) samples.push_back(static_cast<std::int16_t>(bytes[i] | bytes[i + 1] << 8));
+    return samples;
+}
+
+// A file that holds streams among other bytes, as a bank holds its samples: the bytes read are counted,
+// and reads fail from a byte on once failFrom is set (the file went bad after it was opened).
+class StreamHolder : public WaveSource {
+public:
+    explicit StreamHolder(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    std::uint64_t length() const override { return bytes_.size(); }
+    bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+        bytesRead += into.size();
+        if (failFrom && offset + into.size() > *failFrom) return false;
+        return MemoryWaveSource(bytes_).readAt(offset, into);
+    }
+    std::optional<std::uint64_t> failFrom;
+    std::uint64_t bytesRead = 0;
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+constexpr std::size_t kBefore = 1001;  // bytes of the file before the first stream, after the last one
+std::vector<std::uint8_t> holding(std::initializer_list<const std::vector<std::uint8_t>*> streams) {
+    std::vector<std::uint8_t> bytes(kBefore, 'x');
+    for (const std::vector<std::uint8_t>* stream : streams) bytes.insert(bytes.end(), stream->begin(), stream->end());
+    bytes.insert(bytes.end(), kBefore, 'y');
+    return bytes;
+}
+
+// Slices of a stream: whole, from inside, its last frame, none.
+struct StreamSlice {
+    const char* name;
+    std::size_t first, frames;  // frames 0: to the end
+};
+constexpr std::size_t kStreamFrames = 3000;
+constexpr StreamSlice kSlices[] = {{"whole", 0, 0}, {"inside", 1234, 700}, {"last frame", kStreamFrames - 1, 1}, {"from 0", 0, 5}};
+
+TEST(SoundInsideAFile, DecodesAsOggdecDecodesTheStreamAlone) {
+    if (const std::string missing = missingTool({"oggenc", "oggdec"}); !missing.empty()) GTEST_SKIP() << missing;
+    TempDir dir;
+    const std::optional<MadeStream> made = makeStream(dir.path(), kStreamFrames, 0.05);
+    ASSERT_TRUE(made);
+    ASSERT_EQ(made->reference.size(), kStreamFrames);
+    StreamHolder file(holding({&made->bytes}));
+    for (const StreamSlice& slice : kSlices) {
+        SCOPED_TRACE(slice.name);
+        std::string whyNot;
+        std::optional<SoundFile> sound = SoundFile::open(file, kBefore, made->bytes.size(), dir / "bank.sf3", whyNot);
+        ASSERT_TRUE(sound) << whyNot;
+        EXPECT_EQ(sound->format().name, "Ogg Vorbis");
+        EXPECT_EQ(sound->format().channels, 1);
+        EXPECT_EQ(sound->format().rate, kRate);
+        EXPECT_EQ(sound->format().frames, kStreamFrames);
+        const std::size_t frames = slice.frames == 0 ? kStreamFrames - slice.first : slice.frames;
+        const std::vector<std::int32_t> expected(made->reference.begin() + static_cast<std::ptrdiff_t>(slice.first),
+                                                 made->reference.begin() + static_cast<std::ptrdiff_t>(slice.first + frames));
+        EXPECT_EQ(streamSamples(sound->pcm16(slice.first, frames)), expected);
+    }
+}
+
+// Two streams of one file read in turns, a block of each at a time: each decoder reads at its own
+// positions, so the halves of a pair come out as each alone would.
+TEST(SoundInsideAFile, TwoStreamsOfOneFileDecodeInStepAsAPair) {
+    if (const std::string missing = missingTool({"oggenc", "oggdec"}); !missing.empty()) GTEST_SKIP() << missing;
+    TempDir dir;
+    const std::optional<MadeStream> left = makeStream(dir.path(), kStreamFrames, 0.05);
+    const std::optional<MadeStream> right = makeStream(dir.path(), kStreamFrames, 0.013);
+    ASSERT_TRUE(left && right);
+    StreamHolder file(holding({&left->bytes, &right->bytes}));
+    for (const PairLayout layout : {PairLayout::interleaved, PairLayout::mixed}) {
+        SCOPED_TRACE(layout == PairLayout::interleaved ? "interleaved" : "mixed");
+        std::string whyNot;
+        std::optional<SoundFile> leftSound = SoundFile::open(file, kBefore, left->bytes.size(), "bank.sf3", whyNot);
+        std::optional<SoundFile> rightSound = SoundFile::open(file, kBefore + left->bytes.size(), right->bytes.size(), "bank.sf3", whyNot);
+        ASSERT_TRUE(leftSound && rightSound) << whyNot;
+        std::vector<std::int32_t> expected;
+        for (std::size_t i = 0; i < kStreamFrames; ++i) {
+            const std::int32_t l = left->reference[i], r = right->reference[i];
+            if (layout == PairLayout::interleaved) {
+                expected.insert(expected.end(), {l, r});
+            } else {
+                expected.push_back((l + r) >> 1);  // the mean, rounded down
+            }
+        }
+        EXPECT_EQ(streamSamples(pairSamples(leftSound->pcm16(), rightSound->pcm16(), kStreamFrames, layout)), expected);
+    }
+}
+
+// Opening counts the frames from the stream's pages and decodes none of them: a long stream is not
+// read through. The decoding then fails at the first read the file refuses, naming the file, and the
+// wave being written is not left behind.
+TEST(SoundInsideAFile, OpensWithoutReadingThroughAndFailsWhereTheFileDoes) {
+    if (const std::string missing = missingTool({"oggenc", "oggdec"}); !missing.empty()) GTEST_SKIP() << missing;
+    TempDir dir;
+    constexpr std::size_t kLong = 120 * kRate;
+    const std::optional<MadeStream> made = makeStream(dir.path(), kLong, 0.02, true);
+    ASSERT_TRUE(made);
+    StreamHolder file(holding({&made->bytes}));
+    std::string whyNot;
+    std::optional<SoundFile> sound = SoundFile::open(file, kBefore, made->bytes.size(), dir / "bank.sf3", whyNot);
+    ASSERT_TRUE(sound) << whyNot;
+    EXPECT_EQ(sound->format().frames, kLong);
+    EXPECT_LT(file.bytesRead, made->bytes.size() / 4) << "of " << made->bytes.size();
+
+    file.failFrom = kBefore + made->bytes.size() / 2;
+    WaveDescription description;
+    description.rate = kRate;
+    try {
+        writeWave(dir / "out.wav", description, sound->pcm16());
+        ADD_FAILURE() << "the wave was written";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.path(), dir / "bank.sf3");
+        EXPECT_EQ(std::string(error.what()).rfind("Cannot decode " + (dir / "bank.sf3").string() + ": ", 0), 0u) << error.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.wav"));
+}
+
+// Bytes that hold no stream do not open, with the decoder's reason.
+TEST(SoundInsideAFile, BytesThatAreNoStreamAreRefused) {
+    std::vector<std::uint8_t> bytes(4000, 0);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+    StreamHolder file(bytes);
+    std::string whyNot;
+    EXPECT_FALSE(SoundFile::open(file, 100, 3000, "bank.sf3", whyNot));
+    EXPECT_NE(whyNot, "");
+}
+
 // A sound that cannot become a wave leaves nothing at the target, and the message names the sound
 // and gives the reason.
 struct RefusedSound {
