@@ -228,7 +228,7 @@ std::string unreadableSource(std::string_view source, std::string_view reason) {
 std::string sourceShrank(std::string_view source) { return joined({shown(source), " became shorter while it was copied"}); }
 
 std::string soundFontVersionUnread(unsigned major, unsigned minor) {
-    return joined({"SoundFont version ", number(major), ".", number(minor), " cannot be read: only version 2 banks can"});
+    return joined({"SoundFont version ", number(major), ".", number(minor), " cannot be read: only version 2 and 3 banks can"});
 }
 std::string soundFontTooManyZones(std::uint64_t pairs, std::uint64_t limit) {
     return joined({"The bank's presets play up to ", number(pairs), " instrument zones together, more than the ", number(limit),
@@ -269,6 +269,29 @@ std::string sampleEndsBeforeStart(std::uint64_t record, std::string_view name, s
 }
 std::string sampleEndsPastPoints(std::uint64_t record, std::string_view name, std::uint64_t end, std::uint64_t points) {
     return joined({"sample ", number(record), " (", shown(name), ") ends at point ", number(end), ", past the ", number(points), " points of smpl"});
+}
+std::string streamEndsBeforeStart(std::uint64_t record, std::string_view name, std::uint64_t end, std::uint64_t start) {
+    return joined({"sample ", number(record), " (", shown(name), ") is compressed and ends at byte ", number(end), ", before its start at ", number(start)});
+}
+std::string streamEndsPastBytes(std::uint64_t record, std::string_view name, std::uint64_t end, std::uint64_t bytes) {
+    return joined({"sample ", number(record), " (", shown(name), ") is compressed and ends at byte ", number(end), ", past the ", number(bytes),
+                   " bytes of smpl"});
+}
+std::string presetStreamRefused(std::string_view sample, std::string_view reason) {
+    return joined({"it is not converted: its sample \"", shown(sample), "\" cannot be decoded: ", reason});
+}
+std::string inSamples(std::span<const std::string> samples, std::string_view reason) {
+    std::string names;
+    for (const std::string& sample : samples) names += (names.empty() ? "\"" : "\" / \"") + shown(sample);
+    names += "\"";
+    return joined({samples.size() > 1 ? "samples " : "sample ", names, ": ", reason});
+}
+std::string streamNotMono(unsigned channels) { return joined({"its stream has ", number(channels), " channels, where a sample has one"}); }
+std::string streamTooLong(std::uint64_t frames, std::uint64_t most) {
+    return joined({"its stream holds ", number(frames), " frames, more than the ", number(most), " a sample can"});
+}
+std::string streamShorterThanLoop(std::uint64_t frames, std::uint64_t loopEnd) {
+    return joined({"its stream holds ", number(frames), " frames, fewer than its loop needs (it ends at frame ", number(loopEnd), ")"});
 }
 std::string romSampleLeftOut(std::string_view sample) {
     return joined({"Sample ", shown(sample), " lies in a sound ROM that the bank does not hold: the zones that play it are left out"});

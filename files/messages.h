@@ -84,8 +84,6 @@ std::string awaveSummaryText(const std::vector<std::string>& converted, const st
 
 // The SoundFont reader: banks it refuses.
 inline constexpr std::string_view kSoundFontNotABank = "Not a SoundFont bank: the file does not begin with a RIFF sfbk header";
-inline constexpr std::string_view kSoundFontCompressed =
-    "Compressed SoundFont banks (version 3) cannot be read: convert the bank to an uncompressed version 2 bank first";
 inline constexpr std::string_view kSoundFontUnreadable = "The bank cannot be read to its end";
 std::string soundFontVersionUnread(unsigned major, unsigned minor);  // "SoundFont version 4.0 cannot be read: ..."
 std::string soundFontTooManyZones(std::uint64_t pairs, std::uint64_t limit);
@@ -109,6 +107,14 @@ std::string indexPastTerminal(std::uint64_t record, std::string_view what, unsig
 std::string namesPastTerminal(std::uint64_t record, std::string_view what, unsigned index, std::string_view target, std::uint64_t terminal);
 std::string sampleEndsBeforeStart(std::uint64_t record, std::string_view name, std::uint64_t end, std::uint64_t start);
 std::string sampleEndsPastPoints(std::uint64_t record, std::string_view name, std::uint64_t end, std::uint64_t points);
+std::string streamEndsBeforeStart(std::uint64_t record, std::string_view name, std::uint64_t end, std::uint64_t start);
+std::string streamEndsPastBytes(std::uint64_t record, std::string_view name, std::uint64_t end, std::uint64_t bytes);
+// Why a compressed sample's stream cannot be decoded into its sample.
+// "sample "NAME": REASON", or "samples "LEFT" / "RIGHT": REASON" for a pair.
+std::string inSamples(std::span<const std::string> samples, std::string_view reason);
+std::string streamNotMono(unsigned channels);  // "its stream has 2 channels, where a sample has one"
+std::string streamTooLong(std::uint64_t frames, std::uint64_t most);        // "its stream holds N frames, more than ..."
+std::string streamShorterThanLoop(std::uint64_t frames, std::uint64_t loopEnd);
 // The SoundFont reader: what it passes over or finds doubtful in a bank it reads.
 std::string romSampleLeftOut(std::string_view sample);
 std::string lowBytesLeftOut(bool versionTooEarly);
@@ -138,6 +144,8 @@ inline constexpr std::string_view kSoundFontEffectsSends = "its chorus and rever
 inline constexpr std::string_view kSoundFontFixedNotes = "its fixed key or fixed velocity is not carried";
 inline constexpr std::string_view kSoundFontLoopWhileHeld =
     "it loops while the key is held and then plays to the end: its waves loop for as long as they sound";
+// "it is not converted: its sample "NAME" cannot be decoded: REASON"
+std::string presetStreamRefused(std::string_view sample, std::string_view reason);
 std::string soundFontScaleTuning(std::string_view values);  // "its scale tuning of 50 cents per key is not carried"
 std::string soundFontPairsMixed(std::size_t count);
 std::string soundFontHalvesDiffer(std::string_view pairs);  // pairs: "LEFT / RIGHT, ..."

@@ -173,12 +173,12 @@ INSTRUMENT, KEY_RANGE, VEL_RANGE, SAMPLE_ID, SAMPLE_MODES = 41, 43, 44, 53, 54
 START_OFFSET, END_OFFSET, LOOP_START_OFFSET, LOOP_END_OFFSET, COARSE_TUNE, ROOT_KEY = 0, 1, 2, 3, 51, 58
 
 
-def sf_chunk(ident, body):
-    return ident + struct.pack("<I", len(body)) + body + (b"\x00" if len(body) % 2 else b"")
+def sf_chunk(ident, body, pad=True):
+    return ident + struct.pack("<I", len(body)) + body + (b"\x00" if len(body) % 2 and pad else b"")
 
 
-def sf_list(kind, *chunks):
-    return sf_chunk(b"LIST", kind + b"".join(chunks))
+def sf_list(kind, *chunks, pad=True):
+    return sf_chunk(b"LIST", kind + b"".join(chunks), pad)
 
 
 def sf_name(text):
@@ -201,9 +201,10 @@ def sf_level(owners):
     return bags, gens + b"\x00" * 4, mods + b"\x00" * 10, firsts
 
 
-def soundfont(presets, instruments, samples, points=1000, version=(2, 1), low_bytes=None):
+def soundfont(presets, instruments, samples, points=1000, version=(2, 1), low_bytes=None, smpl=None, pad=True):
     """presets: (name, program, bank, zones); instruments: (name, zones); samples: (name, start,
-    end, loop start, loop end, pitch, link, type)."""
+    end, loop start, loop end, pitch, link, type). smpl: its bytes, in place of points zeros; pad:
+    False leaves the pad byte out after odd-sized chunks (smpl and sdta)."""
     pbag, pgen, pmod, pfirst = sf_level([p[3] for p in presets])
     ibag, igen, imod, ifirst = sf_level([i[1] for i in instruments])
     phdr = b"".join(sf_name(p[0]) + struct.pack("<HHHIII", p[1], p[2], pfirst[k], 0, 0, 0) for k, p in enumerate(presets))
@@ -213,7 +214,8 @@ def soundfont(presets, instruments, samples, points=1000, version=(2, 1), low_by
     shdr = b"".join(sf_name(s[0]) + struct.pack("<5IBbHH", s[1], s[2], s[3], s[4], 44100, s[5], 0, s[6], s[7]) for s in samples)
     shdr += sf_name("EOS") + b"\x00" * 26
     info = sf_list(b"INFO", sf_chunk(b"ifil", struct.pack("<HH", *version)), sf_chunk(b"INAM", b"Seed bank\x00"))
-    sdta = sf_list(b"sdta", sf_chunk(b"smpl", b"\x00" * 2 * points), *([sf_chunk(b"sm24", b"\x00" * low_bytes)] if low_bytes else []))
+    smpl = b"\x00" * 2 * points if smpl is None else smpl
+    sdta = sf_list(b"sdta", sf_chunk(b"smpl", smpl, pad), *([sf_chunk(b"sm24", b"\x00" * low_bytes)] if low_bytes else []), pad=pad)
     pdta = sf_list(b"pdta", *(sf_chunk(i, b) for i, b in [(b"phdr", phdr), (b"pbag", pbag), (b"pmod", pmod), (b"pgen", pgen),
                                                           (b"inst", inst), (b"ibag", ibag), (b"imod", imod), (b"igen", igen),
                                                           (b"shdr", shdr)]))
@@ -244,6 +246,14 @@ def soundfont_banks():
                                       [("Rom", 0, 5000000, 10, 20, 60, 0, 0x8001)])
     yield "low-bytes.sf2", one_zone(version=(2, 4), low_bytes=1000)
     yield "version-3.sf2", one_zone(version=(3, 1))
+    # Compressed samples: byte ranges of smpl (no real stream: the fuzzer runs no decoder), one of
+    # them a stereo pair, beside a plain sample; smpl and sdta of odd sizes without their pad bytes.
+    yield "compressed.sf3", soundfont(
+        [("Mixed", 0, 0, [[(INSTRUMENT, 0)]])],
+        [("Mixed", [[(KEY_RANGE, 0 | 59 << 8), (SAMPLE_MODES, 1), (SAMPLE_ID, 0)], [(KEY_RANGE, 0 | 59 << 8), (SAMPLE_ID, 1)],
+                    [(KEY_RANGE, 60 | 127 << 8), (SAMPLE_ID, 2)]])],
+        [("L", 0, 301, 10, 200, 60, 1, 0x14), ("R", 301, 777, 10, 200, 60, 0, 0x12), ("Plain", 400, 500, 410, 490, 72, 0, 1)],
+        version=(3, 1), smpl=b"OggS" + b"\x01" * 1997, pad=False)
     yield "cut.sf2", good[:len(good) - 30]
     pbag = good.index(b"pbag") + 8
     yield "bag-goes-back.sf2", good[:pbag] + struct.pack("<HH", 1, 0) + struct.pack("<HH", 0, 0) + good[pbag + 8:]

@@ -1,13 +1,16 @@
 // The SoundFont reader on arbitrary bytes: it either refuses the bank with a message, or gives
 // presets whose every zone plays a sample it holds, inside that sample and inside the sample
-// points of the file, with a loop that can play. The conversion's plan of a bank read keeps every
-// wave inside smpl, every loop inside its wave, and at most 99 keygroups on keys 24..120 per program.
+// points of the file, with a loop that can play. Compressed samples are placed from made-up looks at
+// their streams (no decoder runs): their streams lie inside smpl, and no zone of a stream that
+// cannot be decoded plays. The conversion's plan of a bank read keeps every wave inside smpl or its
+// stream, every loop inside its wave, and at most 99 keygroups on keys 24..120 per program.
 
 #include <cstddef>
 #include <cstdint>
 #include <set>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzz_check.h"
 #include "soundfont/soundfont.h"
@@ -26,7 +29,14 @@ void checkZone(const SoundFontBank& bank, const SoundFontZone& zone) {
     const SoundFontSample& sample = bank.samples[zone.sample];
     require(!sample.inRom(), "no zone plays a ROM sample");
     require(sample.start <= zone.start && zone.start <= zone.end && zone.end <= sample.end, "a zone plays inside its sample");
-    require(sample.end <= bank.points.length / sf2::kPointSize, "a played sample lies inside smpl");
+    if (sample.stream) {
+        const FileSpan& bytes = sample.stream->bytes;
+        require(bytes.offset >= bank.points.offset && bytes.offset + bytes.length <= bank.points.offset + bank.points.length, "a stream lies inside smpl");
+        require(sample.stream->failure.empty() || zone.end == 0, "no zone of an undecodable stream is placed");
+        if (zone.end == 0) return;
+    } else {
+        require(sample.end <= bank.points.length / sf2::kPointSize, "a played sample lies inside smpl");
+    }
     if (zone.sampleMode != SampleMode::noLoop) {
         require(zone.start <= zone.loopStart && zone.loopStart < zone.loopEnd && zone.loopEnd <= zone.end, "a kept loop can play");
     }
@@ -41,8 +51,14 @@ void checkPlan(const SoundFontBank& bank, const SoundFontBankPlan& plan) {
     for (const PlannedWave& wave : plan.waves) {
         require(names.insert(wave.sampleName).second, "no two waves share a sample name");
         require(wave.frames > 0, "a wave has frames");
-        require(wave.offset >= bank.points.offset && wave.offset + sf2::kPointSize * wave.frames <= pointsEnd, "a wave lies inside smpl");
-        require(!wave.rightOffset || *wave.rightOffset + sf2::kPointSize * wave.frames <= pointsEnd, "a right half lies inside smpl");
+        if (wave.stream) {
+            const SoundFontSample& sample = bank.samples[wave.samples.front()];
+            require(sample.stream && sample.stream->failure.empty() && wave.offset + wave.frames <= sample.end, "a decoded wave lies inside its stream");
+            require(wave.rightStream.has_value() == wave.rightOffset.has_value(), "both halves of a pair are decoded");
+        } else {
+            require(wave.offset >= bank.points.offset && wave.offset + sf2::kPointSize * wave.frames <= pointsEnd, "a wave lies inside smpl");
+            require(!wave.rightOffset || *wave.rightOffset + sf2::kPointSize * wave.frames <= pointsEnd, "a right half lies inside smpl");
+        }
         require(!wave.description.loop || (wave.description.loop->start <= wave.description.loop->end && wave.description.loop->end < wave.frames),
                 "a loop lies inside its wave");
     }
@@ -52,15 +68,28 @@ void checkPlan(const SoundFontBank& bank, const SoundFontBankPlan& plan) {
     }
 }
 
+// What a decoder might find in each stream, made up from the stream's bytes: its length in frames,
+// with a stream of each few that cannot be decoded.
+std::vector<StreamLook> madeUpLooks(const SoundFontBank& bank) {
+    std::vector<StreamLook> looks(bank.samples.size());
+    for (std::size_t i = 0; i < bank.samples.size(); ++i) {
+        const std::optional<SoundFontStream>& stream = bank.samples[i].stream;
+        if (!stream) continue;
+        looks[i] = {"Ogg Vorbis", stream->bytes.length * (i % 3), 22050, static_cast<std::uint16_t>(i % 7 == 6 ? 2 : 1), i % 5 == 4 ? "not a stream" : ""};
+    }
+    return looks;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     MemoryBankSource source(std::span<const std::uint8_t>(data, size));
-    const SoundFontRead read = readSoundFont(source);
+    SoundFontRead read = readSoundFont(source);
     require(read.bank.has_value() != !read.failure.empty(), "a bank is read, or refused with a message");
     if (!read.bank) return 0;
-    const SoundFontBank& bank = *read.bank;
-    require(bank.version.majorNumber == sf2::kReadMajorVersion, "only version 2 banks are read");
+    SoundFontBank& bank = *read.bank;
+    placeStreams(bank, madeUpLooks(bank));
+    require(bank.version.majorNumber >= sf2::kFirstMajorVersion && bank.version.majorNumber <= sf2::kLastMajorVersion, "only versions 2 and 3 are read");
     require(within(bank.points, size), "smpl lies inside the file");
     require(!bank.lowBytes || within(*bank.lowBytes, size), "sm24 lies inside the file");
     for (const SoundFontPreset& preset : bank.presets) {

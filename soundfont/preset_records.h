@@ -59,8 +59,13 @@ struct PresetRecords {
 };
 
 // Every preset with its zones resolved. A zone that plays a ROM sample is left out; what the
-// resolution passed over or found doubtful is added to reports.
+// resolution passed over or found doubtful is added to reports. A zone that plays a compressed
+// sample is placed within it later (placeStreamZones), once its frames are known.
 std::vector<SoundFontPreset> resolvePresets(const PresetRecords& records, const std::vector<SoundFontSample>& samples,
                                             std::vector<SoundFontReport>& reports);
+
+// Places the zones that play the compressed samples whose frames are now known (their end), as
+// resolvePresets places the others; those of a stream that cannot be decoded stay unplaced.
+void placeStreamZones(std::vector<SoundFontPreset>& presets, const std::vector<SoundFontSample>& samples, std::vector<SoundFontReport>& reports);
 
 }  // namespace tembrola::sf2

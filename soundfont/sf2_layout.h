@@ -1,7 +1,8 @@
 #pragma once
-// The layout of a SoundFont 2 bank (".sf2") as far as the program reads it: the RIFF form and its
-// three lists, the nine record chunks of the preset data with their field offsets, the generator
-// numbers and the sample type bits. Numbers are little-endian; offsets count from a record's start.
+// The layout of a SoundFont bank (".sf2", and the compressed ".sf3" of version 3) as far as the
+// program reads it: the RIFF form and its three lists, the nine record chunks of the preset data with
+// their field offsets, the generator numbers and the sample type bits. Numbers are little-endian;
+// offsets count from a record's start.
 
 #include <array>
 #include <cstddef>
@@ -11,7 +12,7 @@
 namespace tembrola::sf2 {
 
 // A RIFF file: "RIFF", the size of what follows, the form type, then chunks of an id, a body size
-// and the body, padded to an even length.
+// and the body, padded to an even length. (Some writers leave the pad byte out, at any level.)
 using ChunkId = std::array<std::uint8_t, 4>;
 inline constexpr ChunkId kRiff{'R', 'I', 'F', 'F'};
 inline constexpr std::uint64_t kRiffSizeOffset = 4;
@@ -34,9 +35,11 @@ inline constexpr std::uint64_t kListTypeSize = 4;  // a LIST's body opens with i
 inline constexpr std::uint64_t kVersionSize = 4;   // ifil: major u16, minor u16
 inline constexpr std::uint64_t kVersionMinorOffset = 2;
 inline constexpr std::uint64_t kMaxInfoText = 256;  // INFO texts, their terminating zero included
-inline constexpr std::uint16_t kReadMajorVersion = 2;
-inline constexpr std::uint16_t kCompressedMajorVersion = 3;
-inline constexpr std::uint16_t kLowBytesMinorVersion = 4;  // sm24 counts from 2.04 on
+// The versions read: 2, and 3, whose samples may be compressed.
+inline constexpr std::uint16_t kFirstMajorVersion = 2;
+inline constexpr std::uint16_t kLastMajorVersion = 3;
+inline constexpr std::uint16_t kLowBytesMajorVersion = 2;  // sm24 counts from 2.04 on
+inline constexpr std::uint16_t kLowBytesMinorVersion = 4;
 inline constexpr std::uint64_t kPointSize = 2;             // smpl: 16-bit signed points
 
 // The record chunks of "pdta", in the order the bank holds them; each ends with a terminal record.
@@ -90,14 +93,17 @@ inline constexpr std::size_t kSampleCorrectionOffset = 41;
 inline constexpr std::size_t kSampleLinkOffset = 42;
 inline constexpr std::size_t kSampleTypeOffset = 44;
 
-// sampleType: one of the first four, possibly with the ROM bit; the compressed bit belongs to
-// version 3 banks.
+// sampleType: one of the first four, possibly with the ROM bit or the compressed bit. A compressed
+// sample is an Ogg Vorbis stream in smpl: its start and end are byte offsets into smpl (the end
+// exclusive), its loop counts frames from the start of the decoded sound, and its rate is the
+// stream's.
 inline constexpr std::uint16_t kMonoSample = 1;
 inline constexpr std::uint16_t kRightSample = 2;
 inline constexpr std::uint16_t kLeftSample = 4;
 inline constexpr std::uint16_t kLinkedSample = 8;
 inline constexpr std::uint16_t kCompressedSample = 0x10;
 inline constexpr std::uint16_t kRomSample = 0x8000;
+inline constexpr std::uint64_t kLargestStream = 0xFFFFFFFF;  // the most frames a sample's 32-bit points count
 
 // The generators, by their numbers in the bank.
 namespace gen {

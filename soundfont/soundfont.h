@@ -15,6 +15,7 @@
 
 #include "instrument/instrument_plan.h"
 #include "soundfont/sf2_layout.h"
+#include "wave/wave_source.h"
 
 namespace tembrola {
 
@@ -51,7 +52,17 @@ struct FileSpan {
 
 enum class SampleChannel : std::uint8_t { mono, right, left, linked, unknown };
 
-// Points count from the start of smpl; each is 2 bytes there (and 1 in sm24).
+// A compressed sample's stream: its bytes in the bank's file, and what the decoder found in it once
+// looked at (placeStreams).
+struct SoundFontStream {
+    FileSpan bytes;
+    std::string format;   // as the decoder names it ("Ogg Vorbis")
+    std::string failure;  // why it cannot be decoded into the sample; empty when it can
+};
+
+// Points count from the start of smpl; each is 2 bytes there (and 1 in sm24). A compressed sample
+// is an Ogg Vorbis stream in smpl instead: its points are the frames of the decoded sound, counted
+// from its start (0), and its end and rate are the stream's, known once it has been looked at.
 struct SoundFontSample {
     std::string name;
     std::uint32_t start = 0;
@@ -63,6 +74,7 @@ struct SoundFontSample {
     std::int8_t pitchCorrection = 0;  // cents
     std::uint16_t link = 0;           // the other sample of a stereo pair, as written: never checked
     std::uint16_t type = 0;           // as written
+    std::optional<SoundFontStream> stream;  // a compressed sample's
 
     SampleChannel channel() const;
     bool inRom() const { return (type & sf2::kRomSample) != 0; }
@@ -73,7 +85,9 @@ enum class SampleMode : std::uint8_t { noLoop, loop, loopThenEnd };
 
 using SoundFontRange = NoteRange;
 
-// One instrument zone under one preset zone: what a note in both ranges plays.
+// One instrument zone under one preset zone: what a note in both ranges plays. A zone of a
+// compressed sample is placed (start, end, its loop) once the sample's frames are known; until then,
+// and for good when its stream cannot be decoded, it plays nothing (start and end 0).
 struct SoundFontZone {
     SoundFontRange keys;
     SoundFontRange velocities;
@@ -154,10 +168,33 @@ struct SoundFontRead {
     std::string failure;
 };
 
-// Refusals are the texts of files/messages.h: kSoundFontNotABank, kSoundFontCompressed,
-// soundFontVersionUnread, kSoundFontUnreadable, and soundFontDamage for a damaged bank.
+// Refusals are the texts of files/messages.h: kSoundFontNotABank, soundFontVersionUnread,
+// kSoundFontUnreadable, and soundFontDamage for a damaged bank.
 SoundFontRead readSoundFont(BankSource& source);
-// The same on a regular file, read a chunk at a time; failure then names it too.
+// The same on a regular file, read a chunk at a time; failure then names it too. Its compressed
+// samples' streams are looked at and placed (lookAtStreams, placeStreams).
 SoundFontRead readSoundFontFile(const std::filesystem::path& path);
+
+// What the decoder found in a compressed sample's stream: its format, frames, rate and channels, or
+// why it cannot be decoded.
+struct StreamLook {
+    std::string format;
+    std::uint64_t frames = 0;
+    std::uint32_t rate = 0;
+    std::uint16_t channels = 1;
+    std::string failure;  // empty when the stream opened
+};
+
+// Gives each compressed sample the frames and rate of its stream (looks: one per sample of the bank;
+// those of the other samples are not read) and places the zones that play it, with the reports a
+// plain sample's zones get. A stream that cannot be decoded, that is not one channel, that is too
+// long for a sample, or that holds fewer frames than the loop a zone plays needs, keeps its failure
+// (stream->failure) and its zones unplaced. Once for a bank.
+void placeStreams(SoundFontBank& bank, std::span<const StreamLook> looks);
+
+// Each compressed sample's stream as the decoder finds it in file, the bank's file (named by path
+// in nothing but what the decoder is told); the other samples get an empty look. Only the streams
+// that a zone plays are opened, and only their headers are read.
+std::vector<StreamLook> lookAtStreams(const SoundFontBank& bank, WaveSource& file, const std::filesystem::path& path);
 
 }  // namespace tembrola

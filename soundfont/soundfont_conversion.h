@@ -30,11 +30,15 @@ struct SoundFontOptions : InstrumentOptions {
 // "?" for one character, letter case aside.
 bool presetMatches(std::string_view pattern, const SoundFontPreset& preset);
 
-// One wave: a range of the bank's points, or the two halves of a stereo pair, frames points each.
+// One wave: a range of the bank's points, or the two halves of a stereo pair, frames points each;
+// or the same decoded from compressed samples' streams (decodedFormat names their format).
 struct PlannedWave : InstrumentWave {
     std::uint64_t offset = 0;  // in the bank's file: the first point of the sample, or of the left half
     std::optional<std::uint64_t> rightOffset;  // the right half of a pair
     std::vector<std::size_t> samples;  // the bank's samples it is made of
+    // Of compressed samples: the streams the halves are decoded from; offset and rightOffset then
+    // count their frames.
+    std::optional<FileSpan> stream, rightStream;
 };
 
 // What the conversion of one bank writes; a program's part is its preset.
@@ -73,13 +77,16 @@ struct SoundFontFormat {
     // Refuses a bank of which no preset matches the pattern.
     static SoundFontBankPlan plan(const std::string& bankPath, const Read& read, const std::string& folder, const Options& options);
 
-    // The bank's file, from which each wave is cut.
+    // The bank's file, from which each wave is cut: its points copied, or decoded from its
+    // streams. write throws FileError: a stream that cannot be decoded to the wave's end names the
+    // bank and the sample, and leaves nothing at the wave's path.
     class WaveSource {
     public:
         explicit WaveSource(const SoundFontBankPlan& plan);
         void write(const PlannedWave& wave);
 
     private:
+        std::filesystem::path path_;
         std::optional<WaveFile> bank_;
     };
 };

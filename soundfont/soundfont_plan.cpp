@@ -83,10 +83,11 @@ struct Candidate {
 
 bool loops(const SoundFontZone& zone) { return zone.sampleMode != SampleMode::noLoop; }
 
-// Two halves can make one wave: the same length, rate, pitch and loop.
+// Two halves can make one wave: the same length, rate, pitch and loop, both copied or both decoded.
 bool halvesMatch(const Candidate& a, const Candidate& b, const std::vector<SoundFontSample>& samples) {
     const SoundFontZone& x = *a.zone;
     const SoundFontZone& y = *b.zone;
+    if (samples[x.sample].stream.has_value() != samples[y.sample].stream.has_value()) return false;
     const bool sameLoop = loops(x) == loops(y) && (!loops(x) || (x.loopStart - x.start == y.loopStart - y.start && x.loopEnd - x.start == y.loopEnd - y.start));
     return x.end - x.start == y.end - y.start && samples[x.sample].sampleRate == samples[y.sample].sampleRate && a.pitch == b.pitch && sameLoop;
 }
@@ -205,11 +206,20 @@ std::vector<LaidSound> soundsOf(const std::vector<Candidate>& candidates, const 
     return sounds;
 }
 
+// Where a wave's half begins: at a point of smpl in the file, or at a frame of its stream.
+std::uint64_t halfOffset(const SoundFontBank& bank, const SoundFontZone& zone) {
+    return bank.samples[zone.sample].stream ? zone.start : bank.points.offset + kPointSize * zone.start;
+}
+
 PlannedWave plannedWave(const Candidate& c, const std::vector<Candidate>& candidates, const SoundFontBank& bank, bool stereo) {
     const SoundFontZone& zone = *c.zone;
     PlannedWave wave;
     wave.frames = zone.end - zone.start;
-    wave.offset = bank.points.offset + kPointSize * zone.start;
+    wave.offset = halfOffset(bank, zone);
+    if (const std::optional<SoundFontStream>& stream = bank.samples[zone.sample].stream) {
+        wave.stream = stream->bytes;
+        wave.decodedFormat = stream->format;
+    }
     wave.samples.push_back(zone.sample);
     wave.description.rate = bank.samples[zone.sample].sampleRate;
     wave.description.unityNote = c.pitch.note;
@@ -217,12 +227,22 @@ PlannedWave plannedWave(const Candidate& c, const std::vector<Candidate>& candid
     if (loops(zone)) wave.description.loop = WaveLoop{zone.loopStart - zone.start, zone.loopEnd - zone.start - 1};
     if (c.partner) {
         const SoundFontZone& right = *candidates[*c.partner].zone;
-        wave.rightOffset = bank.points.offset + kPointSize * right.start;
+        wave.rightOffset = halfOffset(bank, right);
+        if (const std::optional<SoundFontStream>& stream = bank.samples[right.sample].stream) wave.rightStream = stream->bytes;
         wave.samples.push_back(right.sample);
         wave.mixed = !stereo;
         wave.description.channels = stereo ? 2 : 1;
     }
     return wave;
+}
+
+// The first sample of the preset's zones whose stream cannot be decoded.
+const SoundFontSample* undecodableSample(const SoundFontPreset& preset, const SoundFontBank& bank) {
+    for (const SoundFontZone& zone : preset.zones) {
+        const SoundFontSample& sample = bank.samples[zone.sample];
+        if (sample.stream && !sample.stream->failure.empty()) return &sample;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -253,6 +273,10 @@ SoundFontBankPlan planSoundFontBank(const SoundFontBank& bank, const std::string
     LaidPrograms laid;
     for (std::size_t p : converted) {
         const SoundFontPreset& preset = bank.presets[p];
+        if (const SoundFontSample* sample = undecodableSample(preset, bank)) {
+            plan.reports.push_back(soundFontPresetNote(preset.bank, preset.program, preset.name, presetStreamRefused(sample->name, sample->stream->failure)));
+            continue;
+        }
         const std::vector<InstrumentZone> zones = instrumentZones(preset, bank);
         PresetFindings findings;
         std::vector<Candidate> candidates;  // of the layer being laid

@@ -17,6 +17,7 @@
 #include "files/path_text.h"
 #include "soundfont/preset_records.h"
 #include "soundfont/soundfont.h"
+#include "wave/wave_file.h"
 
 namespace tembrola {
 namespace {
@@ -61,16 +62,35 @@ public:
         : source_(source), parent_(std::move(parent)), position_(from), end_(to) {}
 
     std::optional<Chunk> next() {
-        if (position_ >= end_ || end_ - position_ < kChunkHeaderSize) return std::nullopt;
-        std::array<std::uint8_t, kChunkHeaderSize> header{};
-        readBytes(source_, position_, header);
-        const Chunk chunk{{header[0], header[1], header[2], header[3]}, position_, readU32le(header, kChunkSizeOffset)};
-        if (chunk.end() > end_) refuseDamaged(idText(chunk.id), chunk.offset, chunkRunsPast(chunk.size, parent_, end_));
-        position_ = chunk.end() + (chunk.size & 1);
+        const std::optional<Chunk> chunk = headerAt(position_);
+        if (!chunk) return std::nullopt;
+        if (chunk->end() > end_) refuseDamaged(idText(chunk->id), chunk->offset, chunkRunsPast(chunk->size, parent_, end_));
+        position_ = after(*chunk);
         return chunk;
     }
 
 private:
+    std::optional<Chunk> headerAt(std::uint64_t at) {
+        if (at >= end_ || end_ - at < kChunkHeaderSize) return std::nullopt;
+        std::array<std::uint8_t, kChunkHeaderSize> header{};
+        readBytes(source_, at, header);
+        return Chunk{{header[0], header[1], header[2], header[3]}, at, readU32le(header, kChunkSizeOffset)};
+    }
+
+    // A header that can begin a chunk: an id of printable characters and a body inside the parent.
+    bool chunkFitsAt(std::uint64_t at) {
+        const std::optional<Chunk> chunk = headerAt(at);
+        return chunk && std::all_of(chunk->id.begin(), chunk->id.end(), [](std::uint8_t c) { return c >= 0x20 && c < 0x7F; }) && chunk->end() <= end_;
+    }
+
+    // Where the next chunk starts: after the pad byte of an odd-sized body, unless its writer left
+    // the pad out, which shows when a chunk fits right after the body and none after the pad.
+    std::uint64_t after(const Chunk& chunk) {
+        if ((chunk.size & 1) == 0) return chunk.end();
+        if (chunkFitsAt(chunk.end() + 1) || !chunkFitsAt(chunk.end())) return chunk.end() + 1;
+        return chunk.end();
+    }
+
     BankSource& source_;
     std::string parent_;
     std::uint64_t position_;
@@ -81,8 +101,12 @@ struct TopLists {
     std::optional<Chunk> info, samples, presets;
 };
 
-// The RIFF header and the lists of its body; of each kind the first counts.
-TopLists walkRiff(BankSource& source) {
+void readInfo(BankSource& source, const Chunk& info, SoundFontBank& bank);
+
+// The RIFF header and the lists of its body; of each kind the first counts. INFO comes first in a
+// bank, and its version is read as soon as it is met: what follows is read as that version has it,
+// and a version that is not read is refused as such whatever follows.
+TopLists walkRiff(BankSource& source, SoundFontBank& bank) {
     std::array<std::uint8_t, kFirstChunkOffset> start{};
     if (source.length() < start.size() || !source.readAt(0, start)) throw Refusal{std::string(kSoundFontNotABank)};
     const auto has = [&start](std::size_t at, const ChunkId& id) { return std::equal(id.begin(), id.end(), start.begin() + at); };
@@ -98,7 +122,9 @@ TopLists walkRiff(BankSource& source) {
         ChunkId type{};
         readBytes(source, chunk->body(), type);
         std::optional<Chunk>* slot = type == kInfoList ? &lists.info : type == kSampleList ? &lists.samples : type == kPresetList ? &lists.presets : nullptr;
-        if (slot && !*slot) *slot = chunk;
+        if (!slot || *slot) continue;
+        *slot = chunk;
+        if (type == kInfoList) readInfo(source, *chunk, bank);
     }
     for (const auto& [list, type] : {std::pair(&lists.info, kInfoList), std::pair(&lists.samples, kSampleList), std::pair(&lists.presets, kPresetList)}) {
         if (!*list) refuseDamaged("RIFF", 0, chunkMissing(listText(type)));
@@ -110,8 +136,8 @@ ChunkList childrenOf(BankSource& source, const Chunk& list, const ChunkId& type)
     return ChunkList(source, listText(type), list.body() + kListTypeSize, list.end());
 }
 
-// INFO: the version (required) and the bank's name (if any). A version other than 2 is refused
-// here, before anything that depends on it is read.
+// INFO: the version (required) and the bank's name (if any). A version other than 2 and 3 is
+// refused here, before anything that depends on it is read.
 void readInfo(BankSource& source, const Chunk& info, SoundFontBank& bank) {
     std::optional<Chunk> version;
     ChunkList chunks = childrenOf(source, info, kInfoList);
@@ -129,8 +155,7 @@ void readInfo(BankSource& source, const Chunk& info, SoundFontBank& bank) {
     std::array<std::uint8_t, kVersionSize> field{};
     readBytes(source, version->body(), field);
     bank.version = {readU16le(field, 0), readU16le(field, kVersionMinorOffset)};
-    if (bank.version.majorNumber == kCompressedMajorVersion) throw Refusal{std::string(kSoundFontCompressed)};
-    if (bank.version.majorNumber != kReadMajorVersion) {
+    if (bank.version.majorNumber < kFirstMajorVersion || bank.version.majorNumber > kLastMajorVersion) {
         throw Refusal{soundFontVersionUnread(bank.version.majorNumber, bank.version.minorNumber)};
     }
 }
@@ -147,11 +172,11 @@ void findSamplePoints(BankSource& source, const Chunk& list, SoundFontBank& bank
     bank.points = {points->body(), points->size};
     if (!lowBytes) return;
     const std::uint64_t pointCount = points->size / kPointSize;
-    if (bank.version.minorNumber >= kLowBytesMinorVersion && lowBytes->size == pointCount + (pointCount & 1)) {
+    const bool counts = bank.version.majorNumber > kLowBytesMajorVersion || bank.version.minorNumber >= kLowBytesMinorVersion;
+    if (counts && lowBytes->size == pointCount + (pointCount & 1)) {
         bank.lowBytes = FileSpan{lowBytes->body(), lowBytes->size};
     } else {
-        bank.reports.push_back({SoundFontIssue::lowBytesIgnored, std::nullopt, std::nullopt,
-                                lowBytesLeftOut(bank.version.minorNumber < kLowBytesMinorVersion)});
+        bank.reports.push_back({SoundFontIssue::lowBytesIgnored, std::nullopt, std::nullopt, lowBytesLeftOut(!counts)});
     }
 }
 
@@ -242,7 +267,8 @@ void checkIndices(const PresetRecords& records) {
     checkTargets(records, Records::igen, gen::sampleId, Records::shdr, "sample");
 }
 
-// The sample records, each inside smpl unless it lies in a ROM (reported instead).
+// The sample records, each inside smpl unless it lies in a ROM (reported instead): a plain sample's
+// points, a compressed sample's bytes.
 std::vector<SoundFontSample> readSamples(const RecordTable& table, SoundFontBank& bank) {
     const std::uint64_t pointCount = bank.points.length / kPointSize;
     std::vector<SoundFontSample> samples;
@@ -260,12 +286,20 @@ std::vector<SoundFontSample> readSamples(const RecordTable& table, SoundFontBank
         sample.link = table.u16(i, kSampleLinkOffset);
         sample.type = table.u16(i, kSampleTypeOffset);
 
-        if (sample.type & kCompressedSample) throw Refusal{std::string(kSoundFontCompressed)};
         if (sample.inRom()) {
             bank.reports.push_back({SoundFontIssue::romSample, std::nullopt, i, romSampleLeftOut(sample.name)});
             continue;
         }
         const std::string chunk = idText(recordChunk(Records::shdr).id);
+        if (sample.type & kCompressedSample) {
+            if (sample.end < sample.start) refuseDamaged(chunk, table.fileOffset(i, kSampleEndOffset), streamEndsBeforeStart(i, sample.name, sample.end, sample.start));
+            if (sample.end > bank.points.length) {
+                refuseDamaged(chunk, table.fileOffset(i, kSampleEndOffset), streamEndsPastBytes(i, sample.name, sample.end, bank.points.length));
+            }
+            sample.stream = SoundFontStream{{bank.points.offset + sample.start, sample.end - sample.start}, {}, {}};
+            sample.start = sample.end = 0;  // frames now, the end not known yet
+            continue;
+        }
         if (sample.end < sample.start) refuseDamaged(chunk, table.fileOffset(i, kSampleEndOffset), sampleEndsBeforeStart(i, sample.name, sample.end, sample.start));
         if (sample.end > pointCount) refuseDamaged(chunk, table.fileOffset(i, kSampleEndOffset), sampleEndsPastPoints(i, sample.name, sample.end, pointCount));
     }
@@ -295,9 +329,8 @@ private:
 };
 
 SoundFontBank readBank(BankSource& source) {
-    const TopLists lists = walkRiff(source);
     SoundFontBank bank;
-    readInfo(source, *lists.info, bank);
+    const TopLists lists = walkRiff(source, bank);
     findSamplePoints(source, *lists.samples, bank);
     std::vector<std::uint8_t> bytes;
     const PresetRecords records = readPresetData(source, *lists.presets, bytes);
@@ -319,7 +352,7 @@ bool MemoryBankSource::readAt(std::uint64_t offset, std::span<std::uint8_t> into
 }
 
 SampleChannel SoundFontSample::channel() const {
-    switch (type & ~kRomSample) {
+    switch (type & ~(kRomSample | kCompressedSample)) {
         case kMonoSample: return SampleChannel::mono;
         case kRightSample: return SampleChannel::right;
         case kLeftSample: return SampleChannel::left;
@@ -336,6 +369,34 @@ SoundFontRead readSoundFont(BankSource& source) {
     }
 }
 
+void placeStreams(SoundFontBank& bank, std::span<const StreamLook> looks) {
+    // A loop needs its stream to hold the frames up to its end.
+    std::vector<bool> looped(bank.samples.size());
+    for (const SoundFontPreset& preset : bank.presets) {
+        for (const SoundFontZone& zone : preset.zones) looped[zone.sample] = looped[zone.sample] || zone.sampleMode != SampleMode::noLoop;
+    }
+    for (std::size_t i = 0; i < bank.samples.size() && i < looks.size(); ++i) {
+        SoundFontSample& sample = bank.samples[i];
+        if (!sample.stream) continue;
+        const StreamLook& look = looks[i];
+        SoundFontStream& stream = *sample.stream;
+        stream.format = look.format;
+        if (!look.failure.empty()) {
+            stream.failure = look.failure;
+        } else if (look.channels != 1) {
+            stream.failure = streamNotMono(look.channels);
+        } else if (look.frames > kLargestStream) {
+            stream.failure = streamTooLong(look.frames, kLargestStream);
+        } else if (looped[i] && look.frames < sample.loopEnd) {
+            stream.failure = streamShorterThanLoop(look.frames, sample.loopEnd);
+        } else {
+            sample.end = static_cast<std::uint32_t>(look.frames);
+            sample.sampleRate = look.rate;
+        }
+    }
+    placeStreamZones(bank.presets, bank.samples, bank.reports);
+}
+
 SoundFontRead readSoundFontFile(const std::filesystem::path& path) {
     // The input files refuse what is no regular file (a FIFO would hold the stream's open) and
     // say why a file cannot be opened; the stream then reads it the same way on every system.
@@ -345,7 +406,17 @@ SoundFontRead readSoundFontFile(const std::filesystem::path& path) {
     if (!refused.empty() || !stream) return {std::nullopt, failedOn(kCannotRead, fromFsPath(path), refused.empty() ? kSoundFontUnreadable : refused)};
     FileBankSource file(stream);
     SoundFontRead read = readSoundFont(file);
-    if (!read.bank) read.failure = inBank(fromFsPath(path), read.failure);
+    if (!read.bank) {
+        read.failure = inBank(fromFsPath(path), read.failure);
+        return read;
+    }
+    if (std::any_of(read.bank->samples.begin(), read.bank->samples.end(), [](const SoundFontSample& s) { return s.stream.has_value(); })) {
+        // The decoder reads the streams at their offsets, without moving a shared position.
+        std::string whyNot;
+        std::optional<WaveFile> positional = WaveFile::open(path, &whyNot);
+        if (!positional) return {std::nullopt, failedOn(kCannotRead, fromFsPath(path), whyNot)};
+        placeStreams(*read.bank, lookAtStreams(*read.bank, *positional, path));
+    }
     return read;
 }
 

@@ -1,24 +1,89 @@
+// A bank's waves out of its file: the compressed samples' streams looked at (each opened over its
+// bytes of the file, which reads its header and what counting its frames takes, never the sound),
+// and each planned wave copied from the points or decoded from its streams.
+
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "files/file_error.h"
 #include "files/messages.h"
 #include "files/path_text.h"
 #include "soundfont/soundfont_conversion.h"
+#include "wave/sound_file.h"
 #include "wave/wave_writer.h"
 
 namespace tembrola {
+namespace {
 
-SoundFontFormat::WaveSource::WaveSource(const SoundFontBankPlan& plan) : bank_(WaveFile::open(toFsPath(plan.input))) {
-    if (!bank_) throw FileError(toFsPath(plan.input), std::string(kSoundFontUnreadable), kCannotRead);
+SoundFile openStream(WaveSource& bank, const std::filesystem::path& bankPath, const FileSpan& stream) {
+    std::string whyNot;
+    std::optional<SoundFile> sound = SoundFile::open(bank, stream.offset, stream.length, bankPath, whyNot);
+    if (!sound) throw FileError(bankPath, whyNot, kCannotDecode);
+    return std::move(*sound);
+}
+
+void writeDecoded(WaveSource& bank, const std::filesystem::path& bankPath, const PlannedWave& wave) {
+    const std::filesystem::path target = toFsPath(wave.path);
+    SoundFile left = openStream(bank, bankPath, *wave.stream);
+    if (!wave.rightStream) {
+        writeWave(target, wave.description, left.pcm16(wave.offset, wave.frames));
+        return;
+    }
+    SoundFile right = openStream(bank, bankPath, *wave.rightStream);
+    writeWave(target, wave.description,
+              pairSamples(left.pcm16(wave.offset, wave.frames), right.pcm16(*wave.rightOffset, wave.frames), wave.frames,
+                          wave.mixed ? PairLayout::mixed : PairLayout::interleaved));
+}
+
+}  // namespace
+
+std::vector<StreamLook> lookAtStreams(const SoundFontBank& bank, WaveSource& file, const std::filesystem::path& path) {
+    std::vector<bool> played(bank.samples.size());
+    for (const SoundFontPreset& preset : bank.presets) {
+        for (const SoundFontZone& zone : preset.zones) played[zone.sample] = true;
+    }
+    std::vector<StreamLook> looks(bank.samples.size());
+    for (std::size_t i = 0; i < bank.samples.size(); ++i) {
+        const std::optional<SoundFontStream>& stream = bank.samples[i].stream;
+        if (!stream || !played[i]) continue;
+        StreamLook& look = looks[i];
+        std::string whyNot;
+        const std::optional<SoundFile> sound = SoundFile::open(file, stream->bytes.offset, stream->bytes.length, path, whyNot);
+        if (!sound) {
+            look.failure = whyNot;
+            continue;
+        }
+        const SoundFormat& format = sound->format();
+        look.format = format.name;
+        look.frames = format.frames;
+        look.rate = format.rate;
+        look.channels = format.channels;
+    }
+    return looks;
+}
+
+SoundFontFormat::WaveSource::WaveSource(const SoundFontBankPlan& plan) : path_(toFsPath(plan.input)), bank_(WaveFile::open(path_)) {
+    if (!bank_) throw FileError(path_, std::string(kSoundFontUnreadable), kCannotRead);
 }
 
 void SoundFontFormat::WaveSource::write(const PlannedWave& wave) {
     const std::filesystem::path target = toFsPath(wave.path);
-    if (!wave.rightOffset) {
-        writeWave(target, wave.description, *bank_, wave.offset, sf2::kPointSize * wave.frames);
-    } else {
-        writeWave(target, wave.description,
-                  pairSamples(*bank_, wave.offset, *wave.rightOffset, wave.frames, wave.mixed ? PairLayout::mixed : PairLayout::interleaved));
+    if (!wave.stream) {
+        if (!wave.rightOffset) {
+            writeWave(target, wave.description, *bank_, wave.offset, sf2::kPointSize * wave.frames);
+        } else {
+            writeWave(target, wave.description,
+                      pairSamples(*bank_, wave.offset, *wave.rightOffset, wave.frames, wave.mixed ? PairLayout::mixed : PairLayout::interleaved));
+        }
+        return;
+    }
+    try {
+        writeDecoded(*bank_, path_, wave);
+    } catch (const FileError& error) {
+        // The decoder names the bank alone: the message says which of its samples failed.
+        if (error.path() != path_) throw;
+        throw FileError(path_, inSamples(wave.sources, error.reason()), kCannotDecode);
     }
 }
 

@@ -244,11 +244,21 @@ std::vector<SoundFontPreset> resolvePresets(const PresetRecords& records, const 
                 const SoundFontSample& sample = samples[*instrumentZone.target];
                 if (!keys || !velocities || sample.inRom()) continue;
                 SoundFontZone& zone = preset.zones.emplace_back(resolve(presetZone, instrumentZone, *keys, *velocities, sample));
-                placement.place(zone, p);
+                if (!sample.stream) placement.place(zone, p);
             }
         }
     }
     return presets;
+}
+
+void placeStreamZones(std::vector<SoundFontPreset>& presets, const std::vector<SoundFontSample>& samples, std::vector<SoundFontReport>& reports) {
+    Placement placement(samples, reports);
+    for (std::size_t p = 0; p < presets.size(); ++p) {
+        for (SoundFontZone& zone : presets[p].zones) {
+            const SoundFontSample& sample = samples[zone.sample];
+            if (sample.stream && sample.stream->failure.empty() && sample.end > 0) placement.place(zone, p);
+        }
+    }
 }
 
 }  // namespace tembrola::sf2

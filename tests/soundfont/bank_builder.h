@@ -1,5 +1,5 @@
 #pragma once
-// Small SoundFont 2 banks built in the test from tables of presets, instruments and samples. The
+// Small SoundFont banks built in the test from tables of presets, instruments and samples. The
 // builder adds every terminal record and every bag, generator and modulator index; the offset of
 // each chunk's body is kept so that a test can damage one field afterwards and name its byte.
 
@@ -55,6 +55,9 @@ struct TestBank {
     std::uint16_t major = 2, minor = 1;
     std::optional<std::string> name = "Test bank";
     std::uint32_t points = 1000;                  // of smpl, zeros
+    std::vector<std::uint8_t> smpl = {};          // smpl's bytes instead, when there are any (compressed samples' streams)
+    std::string infoText = {};                    // an ICMT chunk of this text, no terminating zero, when not empty
+    bool pad = true;                              // false: odd-sized chunks and lists get no pad byte, as some writers leave them
     std::optional<std::uint32_t> lowBytes = {};   // sm24's size, when it has one
     std::vector<TestPreset> presets;
     std::vector<TestInstrument> instruments;
@@ -132,13 +135,14 @@ inline BuiltBank buildBank(const TestBank& bank) {
         const std::size_t at = open.back();
         open.pop_back();
         built.put32(at, static_cast<std::uint32_t>(out.size() - at - 4));
+        if ((out.size() - at - 4) % 2 && bank.pad) out.push_back(0);
     };
     const auto chunk = [&](const std::string& id, const Bytes& body) {
         out.insert(out.end(), id.begin(), id.end());
         u32(out, static_cast<std::uint32_t>(body.size()));
         built.body[id] = out.size();
         out.insert(out.end(), body.begin(), body.end());
-        if (body.size() % 2) out.push_back(0);
+        if (body.size() % 2 && bank.pad) out.push_back(0);
     };
 
     out.insert(out.end(), {'R', 'I', 'F', 'F', 0, 0, 0, 0, 's', 'f', 'b', 'k'});
@@ -151,9 +155,10 @@ inline BuiltBank buildBank(const TestBank& bank) {
         text.resize(text.size() + 2 - text.size() % 2, 0);  // zero-terminated, even
         chunk("INAM", text);
     }
+    if (!bank.infoText.empty()) chunk("ICMT", Bytes(bank.infoText.begin(), bank.infoText.end()));
     close();
     list("sdta");
-    chunk("smpl", Bytes(2 * std::size_t{bank.points}, 0));
+    chunk("smpl", bank.smpl.empty() ? Bytes(2 * std::size_t{bank.points}, 0) : bank.smpl);
     if (bank.lowBytes) chunk("sm24", Bytes(*bank.lowBytes, 0));
     close();
 

@@ -424,6 +424,163 @@ TEST(SoundFontBanks, TheSamplePointsStayUnread) {
     EXPECT_LT(source.read, presetData + 200);
 }
 
+// ---- compressed samples and odd chunks --------------------------------------------------------
+
+// A version 3 bank of three samples in a smpl of 3001 bytes: two compressed streams of a stereo pair
+// (bytes 0..1200 and 1200..2001, loops in frames) and a plain sample (points 1100..1400, bytes
+// 2200..2800), played by one preset, the left half with offsets.
+TestBank mixedBank() {
+    TestBank bank;
+    bank.major = 3;
+    bank.smpl.assign(3001, 0);
+    bank.presets = {{"Mixed", 0, 0, {playsInstrument(0)}}};
+    bank.instruments = {{"Mixed",
+                         {playsSample(0, {amount(g::startOffset, 10), amount(g::loopEndOffset, -5), amount(g::sampleModes, 1)}),
+                          playsSample(1, {amount(g::sampleModes, 1)}), playsSample(2)}}};
+    bank.samples = {{"Left", 0, 1200, 100, 900, 60, 0, 1, kLeft | kCompressed, 32000},
+                    {"Right", 1200, 2001, 100, 900, 60, 0, 0, kRight | kCompressed, 32000},
+                    {"Plain", 1100, 1400, 1150, 1350, 72}};
+    return bank;
+}
+
+TEST(SoundFontStreams, CompressedSamplesAreByteRangesOfSmplWithTheirLoopsInFrames) {
+    const TestBank bank = mixedBank();
+    const BuiltBank built = buildBank(bank);
+    const SoundFontBank read = readGood(bank);
+    EXPECT_EQ(read.version.majorNumber, 3);
+    ASSERT_EQ(read.samples.size(), 3u);
+    const std::uint64_t smpl = built.body.at("smpl");
+    const FileSpan expectedBytes[] = {{smpl, 1200}, {smpl + 1200, 801}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(read.samples[i].name);
+        ASSERT_TRUE(read.samples[i].stream);
+        EXPECT_EQ(read.samples[i].stream->bytes.offset, expectedBytes[i].offset);
+        EXPECT_EQ(read.samples[i].stream->bytes.length, expectedBytes[i].length);
+        EXPECT_EQ(read.samples[i].start, 0u);
+        EXPECT_EQ(read.samples[i].loopStart, 100u);
+        EXPECT_EQ(read.samples[i].loopEnd, 900u);
+    }
+    EXPECT_EQ(read.samples[0].channel(), SampleChannel::left);
+    EXPECT_EQ(read.samples[1].channel(), SampleChannel::right);
+    EXPECT_FALSE(read.samples[2].stream);
+    // Before their streams are looked at, their zones play nothing; the plain sample's is placed.
+    const std::vector<SoundFontZone>& zones = read.presets.at(0).zones;
+    ASSERT_EQ(zones.size(), 3u);
+    EXPECT_EQ(zones[0].end, 0u);
+    EXPECT_EQ(zones[2].start, 1100u);
+    EXPECT_EQ(zones[2].end, 1400u);
+}
+
+// What the decoder finds in the streams decides each compressed sample's frames, rate and zones.
+struct StreamCase {
+    std::string name;
+    StreamLook left, right;
+    std::string leftFailure, rightFailure;  // expected
+    std::uint32_t leftEnd = 0;              // the left zone's end when it is placed
+};
+std::vector<StreamCase> streamCases() {
+    return {
+        {"BothDecode", {"Ogg Vorbis", 5000, 44100, 1, ""}, {"Ogg Vorbis", 5000, 44100, 1, ""}, "", "", 5000},
+        {"DoesNotOpen", {"", 0, 0, 1, "File contains data in an unknown format."}, {"Ogg Vorbis", 5000, 44100, 1, ""},
+         "File contains data in an unknown format.", "", 0},
+        {"TwoChannels", {"Ogg Vorbis", 5000, 44100, 2, ""}, {"Ogg Vorbis", 5000, 44100, 1, ""}, "its stream has 2 channels, where a sample has one", "", 0},
+        // The loops end at frame 900 (exclusive): 900 frames hold them, 899 do not.
+        {"JustHoldsTheLoop", {"Ogg Vorbis", 900, 44100, 1, ""}, {"Ogg Vorbis", 899, 44100, 1, ""}, "",
+         "its stream holds 899 frames, fewer than its loop needs (it ends at frame 900)", 900},
+        {"TooLong", {"Ogg Vorbis", 0x100000000, 44100, 1, ""}, {"Ogg Vorbis", 5000, 44100, 1, ""},
+         "its stream holds 4294967296 frames, more than the 4294967295 a sample can", "", 0},
+    };
+}
+void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
+class Streams : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(Streams, PlaceTheZonesOnceTheirFramesAreKnown) {
+    SoundFontBank read = readGood(mixedBank());
+    const StreamCase& c = GetParam();
+    const std::vector<StreamLook> looks = {c.left, c.right, StreamLook{}};
+    placeStreams(read, looks);
+    EXPECT_EQ(read.samples[0].stream->failure, c.leftFailure);
+    EXPECT_EQ(read.samples[1].stream->failure, c.rightFailure);
+    const SoundFontZone& left = read.presets[0].zones[0];
+    if (c.leftFailure.empty()) {
+        EXPECT_EQ(read.samples[0].end, c.left.frames);
+        EXPECT_EQ(read.samples[0].sampleRate, 44100u);  // the stream's, not the header's 32000
+        // The offsets count decoded frames: start 10, loop 100..895.
+        EXPECT_EQ(left.start, 10u);
+        EXPECT_EQ(left.end, c.leftEnd);
+        EXPECT_EQ(left.sampleMode, SampleMode::loop);
+        EXPECT_EQ(left.loopStart, 100u);
+        EXPECT_EQ(left.loopEnd, 895u);
+    } else {
+        EXPECT_EQ(left.end, 0u);
+        EXPECT_EQ(read.samples[0].sampleRate, 32000u);
+    }
+    // The plain sample is placed as it was.
+    EXPECT_EQ(read.presets[0].zones[2].start, 1100u);
+    EXPECT_EQ(read.presets[0].zones[2].end, 1400u);
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundFont, Streams, ::testing::ValuesIn(streamCases()), [](const auto& info) { return info.param.name; });
+
+// A stream's zones get the reports a plain sample's get, once placed.
+TEST(SoundFontStreams, PlacedZonesAreReportedAsPlainOnes) {
+    TestBank bank = mixedBank();
+    bank.instruments[0].zones[1] = playsSample(1, {amount(g::sampleModes, 1), amount(g::loopEndOffset, 5000)});
+    SoundFontBank read = readGood(bank);
+    EXPECT_FALSE(reported(read, SoundFontIssue::loopDropped));
+    const std::vector<StreamLook> looks = {{"Ogg Vorbis", 5000, 44100, 1, ""}, {"Ogg Vorbis", 5000, 44100, 1, ""}, {}};
+    placeStreams(read, looks);
+    EXPECT_TRUE(reported(read, SoundFontIssue::loopDropped));
+    EXPECT_EQ(read.presets[0].zones[1].sampleMode, SampleMode::noLoop);
+}
+
+// Writers that leave out the pad byte after an odd-sized chunk: the next chunk is found where it
+// begins, at every level; one that writes the pad is read as always.
+struct OddCase {
+    std::string name;
+    bool pad;
+    std::string infoText;     // INFO's ICMT: odd-sized when its length is odd
+    std::uint32_t smplBytes;  // odd: smpl, and sdta with it, are odd-sized
+};
+const OddCase kOddCases[] = {
+    {"PaddedAsTheFormatHasIt", true, "odd", 3001},
+    {"SmplAndItsListWithoutPad", false, "even", 3001},
+    {"InfoTextWithoutPad", false, "odd", 3000},
+    {"EveryLevelWithoutPad", false, "odd", 3001},
+};
+void PrintTo(const OddCase& c, std::ostream* out) { *out << c.name; }
+class OddChunks : public ::testing::TestWithParam<OddCase> {};
+
+TEST_P(OddChunks, AreReadAsTheirWriterMeant) {
+    TestBank bank = mixedBank();
+    bank.pad = GetParam().pad;
+    bank.infoText = GetParam().infoText;
+    bank.smpl.assign(GetParam().smplBytes, 0);
+    const BuiltBank built = buildBank(bank);
+    const std::uint64_t padded = (GetParam().smplBytes % 2) + (GetParam().infoText.size() % 2);
+    EXPECT_EQ(built.bytes.size() % 2, GetParam().pad ? 0u : padded % 2);
+    const SoundFontRead result = read(built);
+    ASSERT_TRUE(result.bank) << result.failure;
+    EXPECT_EQ(result.bank->name, "Test bank");
+    EXPECT_EQ(result.bank->points.offset, built.body.at("smpl"));
+    EXPECT_EQ(result.bank->points.length, GetParam().smplBytes);
+    ASSERT_EQ(result.bank->samples.size(), 3u);
+    EXPECT_EQ(result.bank->samples[2].name, "Plain");
+    EXPECT_EQ(result.bank->presets.at(0).name, "Mixed");
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundFont, OddChunks, ::testing::ValuesIn(kOddCases), [](const auto& info) { return info.param.name; });
+
+// The version is read before the rest: a bank of a version not read is refused as such even when
+// what follows its INFO list is damaged.
+TEST(SoundFontBanks, TheVersionIsReadBeforeTheRest) {
+    TestBank bank = oneZone({}, {});
+    bank.major = 4;
+    BuiltBank built = buildBank(bank);
+    built.put32(built.body.at("LIST sdta") - 4, 0x7FFFFFF0);  // runs past the file
+    EXPECT_EQ(read(built).failure, "SoundFont version 4.1 cannot be read: only version 2 and 3 banks can");
+}
+
 // ---- refusals -----------------------------------------------------------------------------
 
 struct Damage {
@@ -460,16 +617,8 @@ std::vector<Damage> damages() {
          }},
         {"NoVersion", [](BuiltBank& b) { b.bytes[header(b, "ifil")] = 'X'; },
          [](const BuiltBank& b) { return damaged("LIST INFO", b.body.at("LIST INFO") - 8, "it holds no ifil"); }},
-        {"VersionThree", [](BuiltBank& b) { b.put16(at(b, "ifil"), 3); },
-         [](const BuiltBank&) {
-             return std::string("Compressed SoundFont banks (version 3) cannot be read: convert the bank to an uncompressed version 2 bank first");
-         }},
-        {"CompressedSample", [](BuiltBank& b) { b.put16(at(b, "shdr", 0, 46, 44), kMono | kCompressed); },
-         [](const BuiltBank&) {
-             return std::string("Compressed SoundFont banks (version 3) cannot be read: convert the bank to an uncompressed version 2 bank first");
-         }},
         {"VersionOne", [](BuiltBank& b) { b.put16(at(b, "ifil"), 1); },
-         [](const BuiltBank&) { return std::string("SoundFont version 1.1 cannot be read: only version 2 banks can"); }},
+         [](const BuiltBank&) { return std::string("SoundFont version 1.1 cannot be read: only version 2 and 3 banks can"); }},
         {"NoSamplePoints", [](BuiltBank& b) { b.bytes[header(b, "smpl")] = 'X'; },
          [](const BuiltBank& b) { return damaged("LIST sdta", b.body.at("LIST sdta") - 8, "it holds no smpl"); }},
         {"NoPresetList", [](BuiltBank& b) { b.bytes[b.body.at("LIST pdta")] = 'X'; },
@@ -516,6 +665,23 @@ std::vector<Damage> damages() {
         {"SampleEndPastPoints", [](BuiltBank& b) { b.put32(at(b, "shdr", 0, 46, 24), 1001); },
          [](const BuiltBank& b) {
              return damaged("shdr", at(b, "shdr", 0, 46, 24), "sample 0 (Piano C4) ends at point 1001, past the 1000 points of smpl");
+         }},
+        // A compressed sample's start and end are bytes of smpl (2000 of them).
+        {"StreamEndPastSmpl",
+         [](BuiltBank& b) {
+             b.put16(at(b, "shdr", 0, 46, 44), kMono | kCompressed);
+             b.put32(at(b, "shdr", 0, 46, 24), 2001);
+         },
+         [](const BuiltBank& b) {
+             return damaged("shdr", at(b, "shdr", 0, 46, 24), "sample 0 (Piano C4) is compressed and ends at byte 2001, past the 2000 bytes of smpl");
+         }},
+        {"StreamEndBeforeStart",
+         [](BuiltBank& b) {
+             b.put16(at(b, "shdr", 0, 46, 44), kMono | kCompressed);
+             b.put32(at(b, "shdr", 0, 46, 24), 99);
+         },
+         [](const BuiltBank& b) {
+             return damaged("shdr", at(b, "shdr", 0, 46, 24), "sample 0 (Piano C4) is compressed and ends at byte 99, before its start at 100");
          }},
         {"SampleEndBeforeStart", [](BuiltBank& b) { b.put32(at(b, "shdr", 0, 46, 24), 99); },
          [](const BuiltBank& b) { return damaged("shdr", at(b, "shdr", 0, 46, 24), "sample 0 (Piano C4) ends at point 99, before its start at 100"); }},
