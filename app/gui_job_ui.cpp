@@ -34,6 +34,7 @@ constexpr unsigned long kDoneMilliseconds = 500;
 constexpr unsigned long kPaintSlice = 20;  // milliseconds between the paints of a pause
 constexpr char kDoneCaption[] = "Done";
 constexpr char kReportFileName[] = "Tembrola report.txt";
+constexpr int kProgressWidth = 180;  // dialog units: "Writing wave 341 of 793: " and a sample name
 
 wxString fromUtf8(std::string_view text) { return wxString::FromUTF8(text.data(), text.size()); }
 
@@ -118,9 +119,9 @@ public:
         : wxDialog(parent, wxID_ANY, kAwaveWords.caption, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
           onStop_(std::move(onStop)) {
         auto* column = new wxBoxSizer(wxVERTICAL);
-        listing_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
-        wave_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
-        gauge_ = new wxGauge(this, wxID_ANY, 1, wxDefaultPosition, ConvertDialogToPixels(wxSize(120, 10)));
+        listing_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
+        wave_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
+        gauge_ = new wxGauge(this, wxID_ANY, 1, wxDefaultPosition, ConvertDialogToPixels(wxSize(kProgressWidth, 10)));
         column->Add(listing_, wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP).Expand());
         column->Add(wave_, wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP).Expand());
         column->Add(gauge_, wxSizerFlags().Border().Expand());
@@ -146,7 +147,7 @@ public:
         running_ = true;
         SetTitle(words.caption);
         listing_->SetLabel(wxString::Format(words.file, progress.listing, progress.listingCount));
-        wave_->SetLabel(stepText(words, progress));
+        setStepLabel(words, progress);
         gauge_->SetRange(static_cast<int>(progress.waveCount == 0 ? 1 : progress.waveCount));
         gauge_->SetValue(static_cast<int>(progress.wave));
         // Not activated: the main window keeps its look (and its painted captions) and its keys.
@@ -167,17 +168,22 @@ public:
     }
 
 private:
-    static wxString stepText(const ProgressWords& words, const ConversionProgress& progress) {
+    // The count stays whole; the name is shortened to the line.
+    void setStepLabel(const ProgressWords& words, const ConversionProgress& progress) {
         wxString item = fromUtf8(progress.item);
+        const int width = wave_->GetClientSize().x;
         switch (progress.step) {
         case ConversionStep::copyingWave:
-            return wxString::Format(words.wave, progress.wave, progress.waveCount) + item.Trim();  // a sample name's padding
+            wave_->SetLabelText(fittedLabel(*wave_, wxString::Format(words.wave, progress.wave, progress.waveCount), item.Trim(), width,
+                                            LabelCut::atEnd));  // a sample name's padding
+            return;
         case ConversionStep::writingProgram:
-            return "Writing " + item;
+            wave_->SetLabelText(fittedLabel(*wave_, "Writing ", item, width, LabelCut::inMiddle));  // a path: its file name stays
+            return;
         case ConversionStep::readingListing:
             break;
         }
-        return words.reading;
+        wave_->SetLabelText(words.reading);
     }
 
     std::function<void()> onStop_;
@@ -188,6 +194,24 @@ private:
 };
 
 }  // namespace
+
+wxString fittedLabel(const wxWindow& window, const wxString& kept, const wxString& name, int width, LabelCut cut) {
+    const wxString ellipsis = wxString::FromUTF8("\u2026");
+    const auto fits = [&](const wxString& text) { return window.GetTextExtent(text).x <= width; };
+    if (fits(kept + name)) return kept + name;
+    wxString head = cut == LabelCut::atEnd ? name : name.Left(name.length() / 2);
+    wxString tail = cut == LabelCut::atEnd ? wxString() : name.Mid(name.length() / 2);
+    while (!head.empty() || !tail.empty()) {
+        // From the end of the name, or by turns from both sides of its middle.
+        if (cut == LabelCut::atEnd || head.length() >= tail.length()) {
+            head.RemoveLast();
+        } else {
+            tail.Remove(0, 1);
+        }
+        if (fits(kept + head + ellipsis + tail)) break;
+    }
+    return kept + head + ellipsis + tail;
+}
 
 wxString folderChooserTitle(std::string_view title) {
 #ifdef __WXMSW__
@@ -326,6 +350,7 @@ void GuiJobUi::hideProgress() {
 
 std::optional<ModelSettings> ModelDialogChooser::runModelDialog() {
     dialog_.settings.model = static_cast<std::int32_t>(ModelKind::simple);
+    dialog_.CentreOnParent();
     if (dialog_.ShowModal() != wxID_OK) return std::nullopt;
     return dialog_.settings;
 }

@@ -46,6 +46,11 @@ public:
     virtual std::optional<std::string> chooseSaveFile(wxWindow* parent, std::string_view suggestedName) = 0;
 };
 
+// A progress line: kept whole, then as much of name as fits width on window's font, shortened at
+// its end or in its middle with an ellipsis.
+enum class LabelCut { atEnd, inMiddle };
+wxString fittedLabel(const wxWindow& window, const wxString& kept, const wxString& name, int width, LabelCut cut);
+
 // The folder chooser's title as the system's chooser shows it readably: on Windows the whole text,
 // above the folders; on GTK one line, a window title (its line breaks become " - ").
 wxString folderChooserTitle(std::string_view title);

@@ -11,7 +11,9 @@
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 
+#include "files/messages.h"
 #include "files/path_text.h"
+#include "files/text_encoding.h"
 #include "jobui/job_ui.h"
 #include "programfile/program_file_reader.h"
 
@@ -88,17 +90,29 @@ void drawKeyMap(wxGraphicsContext& gc, const KeyMap& map) {
     for (const KeyMapText& text : map.texts) drawText(gc, text, map.ink);
 }
 
-// The file's name first, where a window manager that cuts a long caption leaves it readable, then
-// its folder.
-wxString keyMapCaption(const std::string& programPath) {
+namespace {
+
+// A name in a caption: a control character (a line break in a folder's name) shows as \xNN, as
+// in the program's messages, never as a box.
+wxString captionText(const std::filesystem::path& part) { return wxString::FromUTF8(escapedText(fromFsPath(part))); }
+
+constexpr int kTitleButtonsWidth = 60;  // dialog units: the title bar's icon and buttons
+
+// The file's name first, then its folder where the caption has room for it in width pixels (less
+// what a title bar takes for its buttons), so that a window manager has nothing to cut.
+wxString keyMapCaption(const wxWindow& window, const std::string& programPath, int width) {
     const std::filesystem::path path = toFsPath(programPath);
-    wxString caption = wxString::FromUTF8(fromFsPath(path.filename())) + " - Key map";
-    if (path.has_parent_path()) caption += " - " + wxString::FromUTF8(fromFsPath(path.parent_path()));
-    return caption;
+    const wxString caption = captionText(path.filename()) + " - Key map";
+    if (!path.has_parent_path()) return caption;
+    const wxString withFolder = caption + " - " + captionText(path.parent_path());
+    const int titleButtons = window.ConvertDialogToPixels(wxSize(kTitleButtonsWidth, 0)).x;
+    return window.GetTextExtent(withFolder).x <= width - titleButtons ? withFolder : caption;
 }
 
+}  // namespace
+
 KeyMapWindow::KeyMapWindow(wxWindow* parent, const std::string& programPath, KeyMap map)
-    : wxDialog(parent, wxID_ANY, keyMapCaption(programPath), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       map_(std::move(map)) {
     canvas_ = new KeyMapCanvas(this, map_);
@@ -109,6 +123,8 @@ KeyMapWindow::KeyMapWindow(wxWindow* parent, const std::string& programPath, Key
     const int display = wxDisplay::GetFromWindow(parent != nullptr ? parent : this);
     const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
     SetClientSize(std::min(static_cast<int>(map_.width), screen.width * 9 / 10), std::min(static_cast<int>(map_.height), screen.height * 9 / 10));
+    SetTitle(keyMapCaption(*this, programPath, GetSize().x));
+    if (parent != nullptr) CentreOnParent();
     // Escape closes it as the close box does: the window has no button that Escape could press.
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         if (event.GetKeyCode() == WXK_ESCAPE) {
@@ -124,7 +140,7 @@ wxWindow* KeyMapWindow::canvas() const { return canvas_; }
 void showKeyMapOf(wxWindow* parent, JobUi& ui, const std::string& programPath) {
     const ProgramFileLoad load = loadProgramFile(toFsPath(programPath));
     if (!load.failure.empty()) {
-        ui.showMessage("Cannot read " + programPath + ": " + load.failure);
+        ui.showMessage(failedOn(kCannotRead, programPath, load.failure));
         return;
     }
     if (!load.read.ok()) {

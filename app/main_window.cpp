@@ -53,13 +53,14 @@ struct ButtonTemplate {
 };
 
 // The template's three buttons, with Awave and then SoundFont added above Quit and the window grown
-// by a row for each. From top to bottom: the order of creation is the order of the Tab key.
+// by a row for each. From top to bottom: the order of creation is the order of the Tab key. Alt and
+// the underlined letter press a button.
 constexpr ButtonTemplate kButtons[] = {
-    {kAutomaKit, "AutomaKit", {10, 10, 70, 15}},
-    {kTopModel, "Top Model", {10, 35, 70, 15}},
-    {kAwave, "Awave", {10, 60, 70, 15}},
-    {kSoundFont, "SoundFont", {10, 85, 70, 15}},
-    {kQuit, "Quit", {10, 110, 70, 15}},
+    {kAutomaKit, "&AutomaKit", {10, 10, 70, 15}},
+    {kTopModel, "&Top Model", {10, 35, 70, 15}},
+    {kAwave, "A&wave", {10, 60, 70, 15}},
+    {kSoundFont, "&SoundFont", {10, 85, 70, 15}},
+    {kQuit, "&Quit", {10, 110, 70, 15}},
 };
 constexpr DialogBox kClient{0, 0, 92, 135};
 
@@ -312,6 +313,7 @@ void MainWindow::showAbout() {
     if (busy()) return;
     const Running running(*this);
     AboutBox about(this);
+    about.CentreOnParent();
     about.ShowModal();
 }
 

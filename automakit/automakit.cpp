@@ -146,7 +146,6 @@ KitEntries findKitEntries(const std::filesystem::path& folder, KitSounds sounds)
     KitEntries entries;
     std::error_code error;
     std::filesystem::directory_iterator it(folder, error);
-    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) return entries;
     for (const std::filesystem::directory_iterator end; !error && it != end; it.increment(error)) {
         std::string name = fromFsPath(it->path().filename());
         if (isWavName(name) || (sounds == KitSounds::convert && isSoundName(name))) {

@@ -51,7 +51,7 @@ struct KitEntries {
 };
 
 // The entries of folder, files and folders alike, whose names pass isWavName (or isSoundName, with
-// KitSounds::convert). Nothing there, or a file, has none and no failure: there is no folder to read.
+// KitSounds::convert). A folder that is not there, or a file in its place, is a failure: it cannot be read.
 KitEntries findKitEntries(const std::filesystem::path& folder, KitSounds sounds = KitSounds::wavFiles);
 
 // Names and place of the kit for a folder text. Trailing separators do not matter ("Drums" and

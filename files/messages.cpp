@@ -202,11 +202,16 @@ std::string decodeKitSoundsQuestion(std::string_view folder, const std::vector<s
     return text + joined({"\nDecode them into 16-bit waves and make the kit in ", shown(convertedFolder),
                           "?\nNo makes the kit of the .wav files as they are and leaves the other sounds out."});
 }
-std::string decodeModelSoundsQuestion(const std::vector<std::string>& sounds) {
+std::string decodeModelSoundsQuestion(const std::vector<std::string>& sounds, const std::vector<std::string>& folders) {
     std::string text = "Some of these sounds are not 16-bit PCM WAV files:";
     for (const std::string& sound : sounds) text += joined({"\n  ", shown(sound)});
-    return text + "\nDecode each into a 16-bit wave in the converted folder of its folder (FOLDER/NAME-converted) and "
-                  "write its program there?\nNo takes the .wav files as they are and skips the other sounds.";
+    if (folders.size() == 1) {
+        text += joined({"\nDecode them into 16-bit waves in ", shown(folders.front()), " and write their programs there?"});
+    } else {
+        text += "\nDecode each into a 16-bit wave, and write its program beside it, in the converted folder of its folder?";
+        for (const std::string& folder : folders) text += joined({"\n  ", shown(folder)});
+    }
+    return text + "\nNo takes the .wav files as they are and skips the other sounds.";
 }
 
 std::string hydrogenKitQuestion(std::string_view folder) {

@@ -238,9 +238,10 @@ std::string soundsLeftOutOfKit(std::string_view folder, const std::vector<std::s
 // A sound of the model batch that is not a .wav file: "Skipped NAME: it is not a .wav file" and the hint.
 std::string soundLeftOut(std::string_view sound, std::string_view hint);
 // The desktop's questions before a kit or a model batch of sounds that are not all 16-bit PCM WAV
-// files: those sounds, one a line, and where their waves would be decoded.
+// files: those sounds, one a line, and where their waves would be decoded (for a model batch, the
+// converted folder of each sound's folder, in their order).
 std::string decodeKitSoundsQuestion(std::string_view folder, const std::vector<std::string>& sounds, std::string_view convertedFolder);
-std::string decodeModelSoundsQuestion(const std::vector<std::string>& sounds);
+std::string decodeModelSoundsQuestion(const std::vector<std::string>& sounds, const std::vector<std::string>& folders);
 // The question of a folder dropped on the desktop program that holds a Hydrogen kit's drumkit.xml.
 std::string hydrogenKitQuestion(std::string_view folder);
 inline constexpr std::string_view kConvertSoundsHint = "Run the command again with --convert-sounds to decode them into 16-bit waves.";

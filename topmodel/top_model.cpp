@@ -1,5 +1,6 @@
 #include "topmodel/top_model.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "files/command_files.h"
@@ -81,13 +82,16 @@ SoundPlan soundPlan(const std::string& soundFile) {
 // The question of ModelSounds::ask, on the sounds that a converted batch would decode or refuse
 // and a batch of .wav files would skip.
 ModelSounds askWhichSounds(JobUi& ui, std::span<const std::string> soundFiles) {
-    std::vector<std::string> toDecode;
+    std::vector<std::string> toDecode, folders;
     for (const std::string& soundFile : soundFiles) {
         const bool otherSound = isSoundName(soundFile) && !hasWavExtension(soundFile);
-        if (otherSound || soundPlan(soundFile).format) toDecode.push_back(soundFile);
+        if (!otherSound && !soundPlan(soundFile).format) continue;
+        toDecode.push_back(soundFile);
+        std::string folder = convertedModelFolder(soundFile);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(std::move(folder));
     }
     if (toDecode.empty()) return ModelSounds::wavFiles;
-    return ui.askYesNo(decodeModelSoundsQuestion(toDecode)) ? ModelSounds::convert : ModelSounds::wavFiles;
+    return ui.askYesNo(decodeModelSoundsQuestion(toDecode, folders)) ? ModelSounds::convert : ModelSounds::wavFiles;
 }
 
 // The wave decoded from soundFile and its program beside it, added to the plan unless one of them

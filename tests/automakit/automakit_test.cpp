@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "files/atomic_file.h"
@@ -226,14 +227,25 @@ TEST_F(RunAutomaKitTest, TrailingSeparatorGivesTheSameKit) {
     EXPECT_EQ(testing::listFolder(folder), (std::vector<std::string>{"Drums.s3p", "kick.wav"}));
 }
 
+// A folder without sounds says so; one that cannot be opened (not there, a file in its place) says
+// why, with the system's reason.
 TEST_F(RunAutomaKitTest, NoSoundsIsReportedAndNothingWritten) {
     const auto empty = makeFolder("Empty", {"notes.txt", "kick.wave"});
     testing::writeText(dir / "plain", "a file, not a folder");
-    for (const std::filesystem::path& folder : {empty, dir / "missing", dir / "plain"}) {
+    const struct {
+        std::filesystem::path folder;
+        std::string message;  // after the folder's name
+    } cases[] = {
+        {empty, ""},
+        {dir / "missing", std::make_error_code(std::errc::no_such_file_or_directory).message()},
+        {dir / "plain", std::make_error_code(std::errc::not_a_directory).message()},
+    };
+    for (const auto& [folder, reason] : cases) {
         ui.messages.clear();
         std::string kitFolder = fromFsPath(folder);
         EXPECT_FALSE(runAutomaKit(ui, kitFolder, false)) << folder;
-        EXPECT_EQ(ui.messages, (std::vector<std::string>{"No *.wav files in current directory!\n" + kitFolder})) << folder;
+        const std::string expected = reason.empty() ? "No *.wav files in current directory!\n" + kitFolder : "Cannot read " + kitFolder + ": " + reason;
+        EXPECT_EQ(ui.messages, std::vector<std::string>{expected}) << folder;
     }
     EXPECT_EQ(testing::listFolder(empty), (std::vector<std::string>{"kick.wave", "notes.txt"}));
 }

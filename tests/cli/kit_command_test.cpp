@@ -117,7 +117,8 @@ TEST_F(KitCommandTest, FolderWithoutSoundsFailsAndLaterFoldersStillRun) {
     const ToolRun run = runKit({empty, fromFsPath(dir / "plain"), drums});
     EXPECT_EQ(run.status, 1);
     // Each message says which folder it is about.
-    EXPECT_EQ(run.err, "No *.wav files in current directory!\n" + empty + "\nNo *.wav files in current directory!\n" + fromFsPath(dir / "plain") + "\n");
+    EXPECT_EQ(run.err, "No *.wav files in current directory!\n" + empty + "\nCannot read " + fromFsPath(dir / "plain") + ": " +
+                           std::make_error_code(std::errc::not_a_directory).message() + "\n");
     EXPECT_EQ(run.out, kitOf("Drums") + "\n");
     EXPECT_EQ(testing::listFolder(dir / "Empty"), (std::vector<std::string>{"notes.txt"}));
 }

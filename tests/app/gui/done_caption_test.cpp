@@ -191,7 +191,7 @@ TEST_P(DoneCaptionOnScreen, TheButtonShowsDoneWhileTheJobPauses) {
     // About 500 ms at a frame each 20 ms, with room for a slow screen.
     EXPECT_GE(doneFrames, 10U) << "of " << frames.size() << " frames";
     EXPECT_LT(differingPixels(frames.back(), fixed), differingPixels(fixed, done) / 2) << "the fixed label came back";
-    EXPECT_EQ(button->GetLabel(), job.label);
+    EXPECT_EQ(button->GetLabelText(), job.label);
 }
 
 const JobCase kJobs[] = {

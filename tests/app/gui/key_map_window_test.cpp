@@ -84,7 +84,10 @@ TEST_F(KeyMapWindowTest, ADroppedProgramShowsItsKeyMapUntilClosed) {
     WhenModal answer([] { return modalWindow<KeyMapWindow>(); }, [&](wxDialog& dialog) {
         ++shown;
         auto& keyMapWindow = dynamic_cast<KeyMapWindow&>(dialog);
-        EXPECT_EQ(keyMapWindow.GetTitle().utf8_string(), "Drums.s3p - Key map - " + fromFsPath(dir.path()));
+        // The file's name first; the folder only where the window is wide enough to show it whole.
+        const std::string title = keyMapWindow.GetTitle().utf8_string();
+        EXPECT_TRUE(title == "Drums.s3p - Key map" || title == "Drums.s3p - Key map - " + fromFsPath(dir.path())) << title;
+        EXPECT_LT(keyMapWindow.GetTextExtent(keyMapWindow.GetTitle()).x, keyMapWindow.GetSize().x);
         // The batch tool's layout, band for band.
         const KeyMap& map = keyMapWindow.keyMap();
         EXPECT_EQ(map.title, "DRUMS - 4 keygroups");
@@ -147,6 +150,27 @@ TEST_F(KeyMapWindowTest, TextsGrowWithTheShapes) {
         EXPECT_LE(inkRows, static_cast<int>(title->size * 1.2 * scale)) << "at scale " << scale;
         keyMapWindow.EndModal(wxID_CANCEL);
     });
+}
+
+// A caption has one line: a line break in a name shows as \x0a, as in the program's messages, and a
+// folder too long for the window's width is left out rather than cut by the window manager.
+TEST_F(KeyMapWindowTest, TheCaptionShowsWhole) {
+    const std::vector<std::uint8_t> image = programImage("DRUMS", {{"KICK", 36, 36}});
+    const fs::path folder = dir / std::string(150, 'F');
+    fs::create_directories(folder);
+    const struct {
+        fs::path file;
+        const char* caption;
+    } cases[] = {
+        {folder / "Drums.s3p", "Drums.s3p - Key map"},
+        {folder / "Line\nBreak.s3p", "Line\\x0aBreak.s3p - Key map"},
+    };
+    for (const auto& [file, caption] : cases) {
+        SCOPED_TRACE(caption);
+        writeBytes(file, image);
+        KeyMapWindow keyMapWindow(window.get(), fromFsPath(file), layOutKeyMap(readProgramFile(image).contents));
+        EXPECT_EQ(keyMapWindow.GetTitle().utf8_string(), caption);
+    }
 }
 
 TEST_F(KeyMapWindowTest, AFileThatIsNoProgramIsReported) {

@@ -130,11 +130,12 @@ protected:
     std::unique_ptr<MainWindow> window;
 };
 
+// Each with a letter of its own that Alt presses it with.
 TEST_F(MainWindowTest, FiveButtonsFromTopToBottom) {
     make();
     EXPECT_EQ(window->GetTitle(), "Tembrola");
     const std::pair<int, const char*> expected[] = {
-        {kAutomaKit, "AutomaKit"}, {kTopModel, "Top Model"}, {kAwave, "Awave"}, {kSoundFont, "SoundFont"}, {kQuit, "Quit"}};
+        {kAutomaKit, "&AutomaKit"}, {kTopModel, "&Top Model"}, {kAwave, "A&wave"}, {kSoundFont, "&SoundFont"}, {kQuit, "&Quit"}};
     int lastTop = -1;
     for (const auto& [id, caption] : expected) {
         SCOPED_TRACE(caption);
@@ -174,7 +175,7 @@ TEST_F(MainWindowTest, AutomaKitAsksAtTheStoredFolderAndBuildsTheKit) {
     EXPECT_EQ(choosers.folderRequests[0].title, "Indicate the Wav Folder\nOnly 61 wav will be treated...");
     EXPECT_EQ(choosers.folderRequests[0].initialFolder, "/stored/place");
     EXPECT_EQ(fs::file_size(dir / "Drums" / "Drums.s3p"), programSize(2));
-    EXPECT_EQ(button(kAutomaKit)->GetLabel(), "AutomaKit");
+    EXPECT_EQ(button(kAutomaKit)->GetLabelText(), "AutomaKit");
     EXPECT_EQ(savedSettings(), settingsBytes(at("Drums"), "kept"));
 }
 
@@ -197,7 +198,7 @@ TEST_F(MainWindowTest, TopModelRunsTheDialogThenTheChooser) {
     EXPECT_TRUE(answer->ran());
     EXPECT_EQ(choosers.fileFilters, std::vector<std::string>{kModelFilters});
     EXPECT_EQ(fs::file_size(dir / "kick_P.s3p"), programSize(1));
-    EXPECT_EQ(button(kTopModel)->GetLabel(), "Top Model");
+    EXPECT_EQ(button(kTopModel)->GetLabelText(), "Top Model");
 }
 
 // A FLAC sound chosen through the chooser's filter of every sound asks whether to decode it, as a
@@ -209,7 +210,11 @@ TEST_F(MainWindowTest, TopModelAsksWhetherToDecodeAChosenFlacSound) {
     choosers.filesAnswer = [&](const std::string&) { return std::vector<std::string>{at("Bass.flac"), at("kick.wav")}; };
     std::vector<std::string> questions, messages;
     wxTEST_DIALOG(pressButton(button(kTopModel)), AcceptPad(), AnswerQuestion(questions, wxID_NO), ExpectMessage(messages));
-    EXPECT_EQ(questions, std::vector<std::string>{decodeModelSoundsQuestion({at("Bass.flac")})});
+    // The real folder the wave would go to, the sounds' folder's name with -converted.
+    const std::string converted = at(dir.path().filename().string() + "-converted");
+    EXPECT_EQ(questions, std::vector<std::string>{"Some of these sounds are not 16-bit PCM WAV files:\n  " + at("Bass.flac") +
+                                                  "\nDecode them into 16-bit waves in " + converted +
+                                                  " and write their programs there?\nNo takes the .wav files as they are and skips the other sounds."});
     EXPECT_EQ(messages, std::vector<std::string>{soundLeftOut(at("Bass.flac"), "")});
     EXPECT_EQ(fs::file_size(dir / "kick_P.s3p"), programSize(1));
 }
@@ -442,7 +447,7 @@ TEST_F(MainWindowTest, AModelBatchWithAFlacSoundAsksWhetherToDecodeIt) {
     ASSERT_TRUE(makeSound(dir / "Bass.flac", 16, 2, bass));
     writeBytes(dir / "kick.wav", smallWave());
     const fs::path converted = dir / (dir.path().filename().string() + "-converted");
-    const std::vector<std::string> question = {decodeModelSoundsQuestion({at("Bass.flac")})};
+    const std::vector<std::string> question = {decodeModelSoundsQuestion({at("Bass.flac")}, {fromFsPath(converted)})};
     make();
     showWindow();
 
@@ -565,7 +570,7 @@ TEST_F(MainWindowTest, AFileThatCannotBeWrittenIsReported) {
     wxTEST_DIALOG(pressButton(button(kAutomaKit)), ExpectMessage(messages));
     ASSERT_EQ(messages.size(), 1U);
     EXPECT_NE(messages[0].find(fromFsPath(dir / "Drums" / "Drums.s3p")), std::string::npos) << messages[0];
-    EXPECT_EQ(button(kAutomaKit)->GetLabel(), "AutomaKit");
+    EXPECT_EQ(button(kAutomaKit)->GetLabelText(), "AutomaKit");
 }
 
 // "Kick.WAV" and "kick.wav" share the sample name KICK: Yes makes the kit from uniquely named
@@ -598,7 +603,7 @@ TEST_F(MainWindowTest, SharedSampleNamesAskAndBothAnswersWork) {
         }
         ASSERT_EQ(questions.size(), 1U);
         EXPECT_NE(questions[0].find("\"KICK\": Kick.WAV, kick.wav"), std::string::npos) << questions[0];
-        EXPECT_EQ(button(kAutomaKit)->GetLabel(), "AutomaKit");
+        EXPECT_EQ(button(kAutomaKit)->GetLabelText(), "AutomaKit");
         window.reset();
     }
 }
@@ -937,7 +942,7 @@ TEST_F(MainWindowTest, TwoSpellingsOfOneDroppedFolderBuildItOnce) {
         EXPECT_EQ(fs::file_size(dir / "Drums" / "Drums.s3p"), programSize(2));
         EXPECT_EQ(fs::file_size(dir / "Perc" / "Perc.s3p"), programSize(1));
         EXPECT_EQ(window->kitFolder, at("Perc"));
-        EXPECT_EQ(button(kAutomaKit)->GetLabel(), "AutomaKit");
+        EXPECT_EQ(button(kAutomaKit)->GetLabelText(), "AutomaKit");
     }
 }
 

@@ -122,7 +122,7 @@ TEST_F(SoundFontWindowTest, TheButtonConvertsTheChosenBankInTheProgressWindow) {
     const EventWatch reader([&] {
         const std::string lines = progressLines();
         if (!lines.empty() && (seen.empty() || seen.back() != lines)) seen.push_back(lines);
-        buttonSaidDone = buttonSaidDone || button(kSoundFont)->GetLabel() == "Done";
+        buttonSaidDone = buttonSaidDone || button(kSoundFont)->GetLabelText() == "Done";
     });
     const std::string message = pressSoundFont();
 
@@ -132,10 +132,15 @@ TEST_F(SoundFontWindowTest, TheButtonConvertsTheChosenBankInTheProgressWindow) {
     expectLeadProgram(dir / "Bank" / kProgram);
     EXPECT_EQ(message, "Done: 1 bank converted.\n\n" + at("Bank.sf2") + ": converted into " + at("Bank") +
                            "\n  Preset 000-000 Lead: its pan is not carried");
-    EXPECT_EQ(seen, (std::vector<std::string>{"Bank 1 of 1 | Reading the bank", "Bank 1 of 1 | Writing wave 1 of 1: TONE",
-                                              "Bank 1 of 1 | Writing " + at(fs::path("Bank") / kProgram), "Bank 1 of 1 | Done"}));
+    // The program's path, shortened in its middle where the line is too short for it: its file name stays.
+    ASSERT_EQ(seen.size(), 4U);
+    EXPECT_TRUE(seen[2] == "Bank 1 of 1 | Writing " + at(fs::path("Bank") / kProgram) ||
+                (seen[2].starts_with("Bank 1 of 1 | Writing /") && seen[2].find("\u2026") != std::string::npos && seen[2].ends_with("000-000 Lead.s3p")))
+        << seen[2];
+    seen.erase(seen.begin() + 2);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Bank 1 of 1 | Reading the bank", "Bank 1 of 1 | Writing wave 1 of 1: TONE", "Bank 1 of 1 | Done"}));
     EXPECT_TRUE(buttonSaidDone) << "the SoundFont button shows \"Done\" when every bank is converted";
-    EXPECT_EQ(button(kSoundFont)->GetLabel(), "SoundFont");
+    EXPECT_EQ(button(kSoundFont)->GetLabelText(), "SoundFont");
     ASSERT_NE(progressWindow(), nullptr);
     EXPECT_FALSE(progressWindow()->IsShown());
     EXPECT_TRUE(choosers.folderRequests.empty());
@@ -202,6 +207,37 @@ TEST_F(SoundFontWindowTest, ABankWhoseFolderCannotBeMadeBesideItGoesWhereTheUser
         expectLeadProgram(dir / "Mine" / kProgram);
         EXPECT_EQ(messages, std::vector<std::string>{"Done: 2 banks converted.\n\n" + banks[0] + ": converted into " +
                                                      at(fs::path("Chosen") / "Bank") + "\n" + banks[1] + ": converted into " + at("Mine")});
+    }
+}
+
+// A progress line too long for its width keeps its count whole and shortens the name: a sample
+// name at its end, a path in its middle, where its file name stays.
+TEST_F(SoundFontWindowTest, ProgressLinesKeepTheirCount) {
+    make();
+    const wxString ellipsis = wxString::FromUTF8("\u2026");
+    const wxString count = "Writing wave 341 of 793: ";
+    const wxString path = "/home/me/sf2/TimGM6mb/000-073 Flute TB.s3p";
+    const auto width = [&](const wxString& text) { return window->GetTextExtent(text).x; };
+    const struct {
+        const char* name;
+        wxString kept, item;
+        int width;
+        LabelCut cut;
+        wxString shown;
+    } cases[] = {
+        {"room for all", count, "BOTTLE BLO 3", width(count + "BOTTLE BLO 3"), LabelCut::atEnd, count + "BOTTLE BLO 3"},
+        {"a name cut at its end", count, "BOTTLE BLO 3", width(count + "BOTTL" + ellipsis), LabelCut::atEnd, count + "BOTTL" + ellipsis},
+        {"a path cut in its middle", "Writing ", path, width("Writing /home/me/" + ellipsis + "Flute TB.s3p"), LabelCut::inMiddle, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString shown = fittedLabel(*window, c.kept, c.item, c.width, c.cut);
+        EXPECT_LE(width(shown), c.width);
+        if (!c.shown.empty()) {
+            EXPECT_EQ(shown, c.shown);
+        } else {
+            EXPECT_TRUE(shown.StartsWith("Writing /home/") && shown.Contains(ellipsis) && shown.EndsWith("TB.s3p")) << shown;
+        }
     }
 }
 

@@ -194,7 +194,7 @@ TEST(StartUpWithoutDisplay, MessagesGoToStderrAndNoKitFails) {
     } kFolders[] = {
         {"Empty", "No *.wav files in current directory!\nEmpty\n"},
         {"Loop", "Cannot read Loop: "},
-        {"/nonexistent", "No *.wav files in current directory!\n"},
+        {"/nonexistent", "Cannot read /nonexistent: "},
     };
     for (const auto& [folder, message] : kFolders) {
         SCOPED_TRACE(folder);
