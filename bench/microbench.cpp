@@ -11,6 +11,7 @@
 #include "automakit/automakit.h"
 #include "awave/awave_text.h"
 #include "programfile/program_file.h"
+#include "programfile/shared_names.h"
 #include "soundfont/soundfont.h"
 #include "tests/soundfont/bank_builder.h"
 #include "wave/unity_note.h"
@@ -205,6 +206,14 @@ void BM_ReadSoundFontInheritedModulators(benchmark::State& state) {
     state.counters["bank bytes"] = static_cast<double>(built.bytes.size());
 }
 BENCHMARK(BM_ReadSoundFontInheritedModulators)->Unit(benchmark::kMillisecond);
+
+// 40,000 waves of one name, as a bank of that many presets of one sample name asks for: numbered
+// in one pass, not each from 2 again.
+void BM_UniqueSampleNamesOfOneName(benchmark::State& state) {
+    const std::vector<std::string> names(40000, "PIANO");
+    for (auto _ : state) benchmark::DoNotOptimize(uniqueSampleNames(names).data());
+}
+BENCHMARK(BM_UniqueSampleNamesOfOneName)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tembrola

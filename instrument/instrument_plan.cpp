@@ -182,12 +182,16 @@ std::vector<std::string> programNames(std::span<const ProgramName> names) {
     return uniqueSampleNames(layered);
 }
 
-std::string programPath(const std::string& folder, std::string_view stem, std::size_t layer, std::size_t layerCount, std::set<std::string>& taken) {
+std::string programPath(const std::string& folder, std::string_view stem, std::size_t layer, std::size_t layerCount, TakenFileNames& taken) {
     const std::string safeStem = fileSafeName(stem);
     const std::string layerPart = layerCount > 1 ? "_" + std::to_string(layer) : "";
     std::string fileName = safeStem + layerPart + std::string(kProgramExtension);
-    for (std::size_t n = 2; !taken.insert(asciiUpper(fileName)).second; ++n) {
-        fileName = safeStem + " " + std::to_string(n) + layerPart + std::string(kProgramExtension);
+    if (!taken.names.insert(asciiUpper(fileName)).second) {
+        // The numbers before the stem's next one are taken, and taken names stay taken.
+        std::size_t& number = taken.nextNumber.try_emplace(asciiUpper(safeStem) + "/" + layerPart, 2).first->second;
+        do {
+            fileName = safeStem + " " + std::to_string(number++) + layerPart + std::string(kProgramExtension);
+        } while (!taken.names.insert(asciiUpper(fileName)).second);
     }
     return fromFsPath(toFsPath(folder) / toFsPath(fileName));
 }
@@ -238,7 +242,7 @@ std::vector<InstrumentProgramPlan> LaidPrograms::programs(const std::string& fol
         layeredNames.push_back({titles.back().name, laid.layer, laid.layerCount});
     }
     const std::vector<std::string> shownNames = programNames(layeredNames);
-    std::set<std::string> fileNames;
+    TakenFileNames fileNames;
     std::vector<InstrumentProgramPlan> programs;
     for (std::size_t i = 0; i < laid_.size(); ++i) {
         const Laid& laid = laid_[i];

@@ -164,10 +164,16 @@ struct ProgramName {
 // The program names as the sampler shows them, upper case, every one distinct.
 std::vector<std::string> programNames(std::span<const ProgramName> names);
 
+// The program files of one conversion so far, letter case aside (as Windows compares names), and
+// for each stem the number it goes on from, so that thousands of programs of one name are numbered
+// in a single pass.
+struct TakenFileNames {
+    std::set<std::string> names;
+    std::map<std::string, std::size_t> nextNumber;
+};
 // The file of a program named stem (made file-safe), inside folder: "_k" after it for layer k of
-// several, " 2", " 3" ... before that while taken (letter case aside, as Windows compares names)
-// holds it; the name is added to taken.
-std::string programPath(const std::string& folder, std::string_view stem, std::size_t layer, std::size_t layerCount, std::set<std::string>& taken);
+// several, " 2", " 3" ... before that while taken holds it; the name is added to taken.
+std::string programPath(const std::string& folder, std::string_view stem, std::size_t layer, std::size_t layerCount, TakenFileNames& taken);
 
 // A keygroup of a program whose waves have names.
 struct NamedKeygroup {

@@ -72,11 +72,16 @@ std::vector<std::string> uniqueSampleNames(std::span<const std::string> sampleNa
         if (withoutPadding(names.back()).empty() || !taken.insert(names.back()).second) names.back().clear();
     }
     // Numbered names come after every kept name is known, so that none of them is taken again.
+    // Each stem goes on from the number after its last one: the numbers before it are taken and
+    // stay taken, so that many sounds of one name cost no more than as many of different names.
+    std::map<std::pair<std::string, std::size_t>, std::size_t> nextNumber;  // by stem and first number
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (!names[i].empty()) continue;
-        const std::string stem = withoutPadding(samplerShownName(sampleNames[i]));
-        std::size_t number = stem.empty() ? 1 : 2;
-        while (!taken.insert(names[i] = numberedName(stem.empty() ? kBlankNameStem : stem, number)).second) ++number;
+        const std::string shownStem = withoutPadding(samplerShownName(sampleNames[i]));
+        const std::string stem = shownStem.empty() ? std::string(kBlankNameStem) : shownStem;
+        std::size_t& number = nextNumber.try_emplace({stem, shownStem.empty() ? 1 : 2}, shownStem.empty() ? 1 : 2).first->second;
+        while (!taken.insert(names[i] = numberedName(stem, number)).second) ++number;
+        ++number;
     }
     return names;
 }

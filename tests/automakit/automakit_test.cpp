@@ -122,6 +122,11 @@ TEST(UniqueNamesTest, NewNamesAreDistinctShownAndGiveThemselvesBack) {
           "AB          ", "AB          ", "AB          "},
          {"AB          ", "AB 2        ", "AB 3        ", "AB 4        ", "AB 5        ", "AB 6        ", "AB 7        ", "AB 8        ",
           "AB 9        ", "AB 10       ", "AB 11       "}},
+        // Each stem's numbering goes on past its last number, around the names kept, and apart
+        // from the numbering of blank names, which begins at 1.
+        {{"KICK        ", "KICK        ", "KICK 3      ", "KICK        ", "KICK        "},
+         {"KICK        ", "KICK 2      ", "KICK 3      ", "KICK 4      ", "KICK 5      "}},
+        {{"SOUND       ", "SOUND       ", "            ", "            "}, {"SOUND       ", "SOUND 2     ", "SOUND 1     ", "SOUND 3     "}},
         // The stem loses the blanks the cut leaves at its end.
         {{"SNARE  ROLLX", "SNARE  ROLLX"}, {"SNARE  ROLLX", "SNARE  ROL 2"}},
         {{"SNARE     BC", "SNARE     BC"}, {"SNARE     BC", "SNARE 2     "}},

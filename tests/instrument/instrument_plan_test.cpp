@@ -170,7 +170,7 @@ TEST(InstrumentNames, OutputFolderNamedAfterTheInstrument) {
 }
 
 TEST(InstrumentNames, ProgramFilesNumberedWhileTaken) {
-    std::set<std::string> taken;
+    TakenFileNames taken;
     const auto file = [&taken](std::string_view stem, std::size_t layer, std::size_t layers) {
         return fromFsPath(toFsPath(programPath("out", stem, layer, layers, taken)).filename());
     };
@@ -179,6 +179,10 @@ TEST(InstrumentNames, ProgramFilesNumberedWhileTaken) {
     EXPECT_EQ(file("PAD: WARM", 0, 1), "PAD_ WARM 3.s3p");  // letter case aside, as Windows compares
     EXPECT_EQ(file("Pad: warm", 1, 2), "Pad_ warm_1.s3p");
     EXPECT_EQ(file("Pad: warm", 1, 2), "Pad_ warm 2_1.s3p");
+    EXPECT_EQ(file("Pad: warm 5", 0, 1), "Pad_ warm 5.s3p");
+    EXPECT_EQ(file("Pad: warm", 0, 1), "Pad_ warm 4.s3p");
+    EXPECT_EQ(file("Pad: warm", 0, 1), "Pad_ warm 6.s3p");  // 5 is another program's
+    EXPECT_EQ(file("Pad: warm", 1, 2), "Pad_ warm 3_1.s3p");  // the layers' numbers go on apart
     EXPECT_EQ(toFsPath(programPath("out", "x", 0, 1, taken)).parent_path(), toFsPath("out"));
 }
 
