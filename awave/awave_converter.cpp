@@ -57,6 +57,24 @@ std::optional<fs::perms> permissionsOf(const WaveFile& wave) {
 #endif
 }
 
+// The user's view through which the listing's reader speaks: its messages name the listing first.
+class ListingUi final : public JobUi {
+public:
+    ListingUi(JobUi& ui, std::string_view listing) : ui_(ui), listing_(listing) {}
+    void showMessage(std::string_view text) override { ui_.showMessage(awaveListingSays(listing_, text)); }
+    bool askYesNo(std::string_view question) override { return ui_.askYesNo(question); }
+    void drainMessages() override { ui_.drainMessages(); }
+    bool cancelRequested() override { return ui_.cancelRequested(); }
+    std::optional<std::string> chooseFolder(std::string_view title, std::string_view initial) override { return ui_.chooseFolder(title, initial); }
+    std::optional<std::vector<std::string>> chooseFiles(std::string_view filter) override { return ui_.chooseFiles(filter); }
+    void showDoneCaption(JobButton button) override { ui_.showDoneCaption(button); }
+    void showProgress(const ConversionProgress& progress) override { ui_.showProgress(progress); }
+
+private:
+    JobUi& ui_;
+    std::string_view listing_;
+};
+
 }  // namespace
 
 // The places of a listing's outputs, made of its folder and its file name. For /snd/piano.txt:
@@ -112,7 +130,7 @@ void AwaveConverter::readsListings(std::span<const std::string> listingPaths) {
 bool AwaveConverter::claimOutput(const std::string& path, const Places& places, AwaveListingPlan& plan) {
     if (const std::optional<std::string> refusal = files_.claimOutput(toFsPath(path), places.listing)) {
         plan.fails = true;
-        plan.failure = failedOn(kCannotWrite, path, *refusal);
+        plan.failure = awaveListingSays(places.listing, failedOn(kCannotWrite, path, *refusal));
         return false;
     }
     if (const std::optional<std::string> refusal = targetRefusal(toFsPath(path), TargetNaming::derived, TargetFolder::madeByTheJob)) {
@@ -122,7 +140,18 @@ bool AwaveConverter::claimOutput(const std::string& path, const Places& places, 
     return true;
 }
 
+// Nothing of a listing is written before every failure its plan can see is ruled out: a plan that
+// fails, or that meets a file or folder it cannot write, writes nothing at all.
 AwaveListingPlan AwaveConverter::planListing(const std::string& listingPath) {
+    AwaveListingPlan plan = planListingFiles(listingPath);
+    if (plan.fails || plan.unwritable) {
+        plan.layers.clear();
+        plan.outputFolder.clear();
+    }
+    return plan;
+}
+
+AwaveListingPlan AwaveConverter::planListingFiles(const std::string& listingPath) {
     AwaveListingPlan plan;
     const auto failed = [&plan](std::string failure) {
         plan.fails = true;
@@ -145,9 +174,10 @@ AwaveListingPlan AwaveConverter::planListing(const std::string& listingPath) {
     }
     ui_.drainMessages();
     std::istringstream text(std::string(listingBytes.bytes.begin(), listingBytes.bytes.end()));  // CR LF is handled by the reader
-    const std::optional<AwaveInstrument> instrument = readAwaveText(text, ui_);
+    ListingUi listingUi(ui_, listingPath);
+    const std::optional<AwaveInstrument> instrument = readAwaveText(text, listingUi);
     if (!instrument) {
-        plan.fails = true;  // its output folder is made all the same
+        plan.fails = true;
         return plan;
     }
     ui_.drainMessages();
@@ -203,7 +233,7 @@ bool AwaveConverter::planLayer(const AwaveInstrument& instrument, std::size_t k,
             std::optional<std::string> refusal = format ? decodeRefusal(*format) : std::nullopt;
             if (!format || refusal) {
                 plan.fails = true;
-                plan.failure = format ? failedOn(kCannotDecode, soundPath, *refusal) : failedOn(kCannotRead, soundPath, whyNot);
+                plan.failure = awaveListingSays(places.listing, format ? failedOn(kCannotDecode, soundPath, *refusal) : failedOn(kCannotRead, soundPath, whyNot));
                 return false;
             }
             std::string copyPath = places.copyPath(sampleName);
@@ -217,7 +247,7 @@ bool AwaveConverter::planLayer(const AwaveInstrument& instrument, std::size_t k,
         const std::optional<UnityNotePlan> walked = wave ? planUnityNote(*wave) : std::nullopt;
         if (!walked || walked->copyTooLarge) {
             plan.fails = true;
-            plan.failure = !wave ? unopenedWave(shownName, whyNot) : walked ? waveTooLargeForCopy(shownName) : corruptWave(shownName);
+            plan.failure = awaveListingSays(places.listing, !wave ? unopenedWave(shownName, whyNot) : walked ? waveTooLargeForCopy(shownName) : corruptWave(shownName));
             return false;
         }
         if (const std::optional<WaveStamp> stamp = wave->stamp()) walks_.insert_or_assign(fromFsPath(*wavePath), std::pair(*stamp, *walked));
@@ -242,7 +272,9 @@ bool AwaveConverter::stopAsked() {
 }
 
 bool AwaveConverter::writeListing(const AwaveListingPlan& plan, ConversionProgress progress) {
-    if (!plan.outputFolder.empty()) makeOutputFolder(toFsPath(plan.outputFolder));
+    if (plan.unwritable) throw *plan.unwritable;
+    if (plan.fails) return true;  // nothing is written; endListing says why
+    makeOutputFolder(toFsPath(plan.outputFolder));
     for (const AwaveLayerPlan& layer : plan.layers) {
         for (std::size_t i = 0; i < layer.copies.size(); ++i) {
             ++progress.wave;
@@ -265,7 +297,6 @@ bool AwaveConverter::writeListing(const AwaveListingPlan& plan, ConversionProgre
         writeProgramFile(toFsPath(layer.program->path), layer.program->image);
         written(layer.program->path);
     }
-    if (plan.unwritable) throw *plan.unwritable;
     return true;
 }
 
@@ -281,12 +312,12 @@ bool AwaveConverter::copyWave(const PlannedCopy& planned, const std::string& wav
     std::string whyNot;
     std::optional<WaveFile> wave = WaveFile::open(toFsPath(planned.source), &whyNot);
     if (!wave) {
-        ui_.showMessage(unopenedWave(shownName, whyNot));
+        ui_.showMessage(awaveListingSays(listing_, unopenedWave(shownName, whyNot)));
         return false;
     }
     const std::optional<UnityNotePlan> plan = walk(planned.source, *wave, wave->stamp());
     if (!plan || plan->copyTooLarge) {
-        ui_.showMessage(plan ? waveTooLargeForCopy(shownName) : corruptWave(shownName));
+        ui_.showMessage(awaveListingSays(listing_, plan ? waveTooLargeForCopy(shownName) : corruptWave(shownName)));
         return false;
     }
     if (copyBuffer_.empty()) copyBuffer_.resize(kWaveCopyBlockSize);
@@ -305,7 +336,7 @@ bool AwaveConverter::copyWave(const PlannedCopy& planned, const std::string& wav
     }
     if (!copied) {
         // The wave changed under the copy; the unfinished copy goes with the writer.
-        ui_.showMessage(corruptWave(shownName));
+        ui_.showMessage(awaveListingSays(listing_, corruptWave(shownName)));
         return false;
     }
     copy.commit();
@@ -320,7 +351,7 @@ bool AwaveConverter::decodeWave(const PlannedDecode& planned) {
         writeDecodedWave(toFsPath(planned.source), toFsPath(planned.path), planned.rootKey);
     } catch (const FileError& error) {
         if (error.path() != toFsPath(planned.source)) throw;
-        ui_.showMessage(error.what());
+        ui_.showMessage(awaveListingSays(listing_, error.what()));
         return false;
     }
     written(planned.path);
@@ -335,6 +366,7 @@ int AwaveConverter::endListing(const AwaveListingPlan& plan) {
 int AwaveConverter::convertAwaveFile(const std::string& listingPath, std::size_t listing, std::size_t listingCount) {
     ConversionProgress progress{listing, listingCount, 0, 0, ConversionStep::readingListing, {}};
     ui_.showProgress(progress);
+    listing_ = listingPath;
     const AwaveListingPlan plan = planListing(listingPath);
     progress.waveCount = plan.waveCount;
     if (stopAsked() || !writeListing(plan, progress)) return 1;

@@ -42,15 +42,15 @@ struct AwaveLayerPlan {
 };
 
 // What the conversion of one listing writes, as far as it can be known without writing.
+// A plan that fails or meets what it cannot write holds no folder and no file.
 struct AwaveListingPlan {
-    std::string outputFolder;  // made first; empty when the listing has none (it fails at once)
+    std::string outputFolder;  // made first
     std::vector<AwaveLayerPlan> layers;
     std::size_t waveCount = 0;  // of the whole listing, for the progress shown
-    bool fails = false;         // the listing fails once the files before its failure are written
-    std::string failure;        // shown at that point; empty when the reader has already said why
+    bool fails = false;         // the listing fails: nothing of it is written
+    std::string failure;        // why; empty when the reader has already said why
     // The first file or folder that a look shows cannot be written (targetRefusal,
-    // outputFolderRefusal): the plan stops before it, and writing throws this once the files
-    // before it are written. With the output folder, outputFolder is empty.
+    // outputFolderRefusal): nothing of the listing is written, and writing throws this.
     std::optional<FileError> unwritable;
 };
 
@@ -66,9 +66,11 @@ public:
     // listing converted before it is read.
     void readsListings(std::span<const std::string> listingPaths);
 
-    // 0: converted; 1: failed, after its message. listing and listingCount only place this listing
-    // in the progress shown. Nothing this command reads or has written is written over: such a
-    // file, or an output folder that an earlier listing has, fails the listing with a message.
+    // 0: converted; 1: failed, after its message (which names the listing). listing and
+    // listingCount only place this listing in the progress shown. Nothing this command reads or
+    // has written is written over: such a file, or an output folder that an earlier listing has,
+    // fails the listing with a message. A failure its plan sees (a listing that does not parse, a
+    // wave that cannot be read, a file that cannot be written) comes before anything is written.
     // Throws FileError when the output folder cannot be made or a copy or a program file cannot be
     // written: that ends the whole command.
     int convertAwaveFile(const std::string& listingPath, std::size_t listing = 1, std::size_t listingCount = 1);
@@ -84,6 +86,7 @@ public:
 private:
     struct Places;
     AwaveListingPlan planListing(const std::string& listingPath);
+    AwaveListingPlan planListingFiles(const std::string& listingPath);  // as far as it gets
     // Whether path may be written (it is then one of the command's outputs): a refusal fails the
     // plan, a target that cannot be written ends it (unwritable).
     bool claimOutput(const std::string& path, const Places& places, AwaveListingPlan& plan);
@@ -107,6 +110,7 @@ private:
     // the file is as it was, so that a long walk (a wave padded with zeros) is not made twice.
     std::map<std::string, std::pair<WaveStamp, UnityNotePlan>> walks_;
     bool stopped_ = false;
+    std::string listing_;  // being converted, for the messages of its waves
 };
 
 // Converts the listings in order without asking for them (the batch tool). Returns how many failed

@@ -76,6 +76,7 @@ std::string corruptWave(std::string_view name) { return joined({"Corrupt wav fil
 std::string waveTooLargeForCopy(std::string_view name) {
     return joined({"Cannot copy ", shown(name), ": with a sampler chunk added it would pass the 4 GiB a wav file can hold"});
 }
+std::string awaveListingSays(std::string_view listing, std::string_view what) { return joined({shown(listing), ": ", what}); }
 std::string listingWithoutStem(std::string_view listing) { return joined({"Cannot convert ", shown(listing), ": its name has no stem"}); }
 std::string listingFolderTaken(std::string_view listing, std::string_view folder, std::string_view reason) {
     return joined({"Cannot convert ", shown(listing), ": its output folder ", shown(folder), " ", reason});

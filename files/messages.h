@@ -72,6 +72,8 @@ std::string unopenedWave(std::string_view name, std::string_view reason);
 std::string corruptWave(std::string_view name);           // "Corrupt wav file: NAME"
 // "Cannot copy NAME: with a sampler chunk added it would pass the 4 GiB a wav file can hold"
 std::string waveTooLargeForCopy(std::string_view name);
+// A failure of a listing that does not name it already (the reader's, a wave's): "LISTING: WHAT".
+std::string awaveListingSays(std::string_view listing, std::string_view what);
 std::string listingWithoutStem(std::string_view listing);  // "Cannot convert L: its name has no stem"
 // "Cannot convert L: its output folder F is already that of EARLIER"
 std::string listingFolderTaken(std::string_view listing, std::string_view folder, std::string_view reason);

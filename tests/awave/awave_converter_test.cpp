@@ -240,7 +240,7 @@ TEST_F(AwaveConversion, AWaveThatGrewPastWhatACopyCanHoldIsRefusedByTheCopy) {
     };
     AwaveConverter converter(growing);
     EXPECT_EQ(converter.convertAwaveFile(writeListing("c.txt", listing("C", layer(0, "C3..C4 A3 'w'\n")))), 1);
-    EXPECT_EQ(growing.messages, (std::vector<std::string>{"Cannot copy w.wav: with a sampler chunk added it would pass the 4 GiB a wav file can hold"}));
+    EXPECT_EQ(growing.messages, (std::vector<std::string>{at("c.txt") + ": Cannot copy w.wav: with a sampler chunk added it would pass the 4 GiB a wav file can hold"}));
     EXPECT_EQ(listFolder(dir / "c"), std::vector<std::string>{});
 }
 
@@ -286,7 +286,7 @@ TEST_F(AwaveConversion, RefusesANameThatMatchesSeveralFiles) {
     writeWave("AMB.wav", plainWave());
     ASSERT_EQ(convert(writeListing("exact.txt", listing("E", layer(0, "C3..C4 C3 'amb'\n")))), 0);  // an exact match wins
     EXPECT_EQ(convert(writeListing("amb.txt", listing("A", layer(0, "C3..C4 C3 'Amb'\n")))), 1);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"Can't find Amb.wav"});
+    EXPECT_EQ(ui.messages, std::vector<std::string>{at("amb.txt") + ": Can't find Amb.wav"});
 }
 #endif
 
@@ -391,7 +391,7 @@ TEST_F(AwaveConversion, TheCommandConvertsWhatTheUserPicks) {
     EXPECT_TRUE(fs::exists(dir / "c" / "c.s3p"));  // failed listings do not stop the next
     ASSERT_EQ(ui.messages.size(), 3U);
     EXPECT_TRUE(ui.messages[0].starts_with("Cannot read " + at("missing.txt") + ": ")) << ui.messages[0];
-    EXPECT_EQ(ui.messages[1], "Can't find gone.wav");
+    EXPECT_EQ(ui.messages[1], at("b.txt") + ": Can't find gone.wav");
     // The summary, instead of "Done".
     EXPECT_EQ(ui.messages[2], "2 of 4 listings converted.\n\nConverted:\n  " + at("a.txt") + "\n  " + at("c.txt") + "\n\nFailed:\n  " +
                                   at("missing.txt") + "\n  " + at("b.txt"));
@@ -416,14 +416,15 @@ TEST_F(AwaveConversion, AListingThatCannotBeReadIsReportedAndLeavesNothing) {
     EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"folder.txt"});
 }
 
-TEST_F(AwaveConversion, AReaderFailureLeavesTheFolder) {
+// The reader's message names the listing first; nothing is made, not even the folder.
+TEST_F(AwaveConversion, AReaderFailureMakesNothing) {
     EXPECT_EQ(convert(writeListing("bad.txt", "instrument 'X'\nLayer: 1\nsize:")), 1);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"Error : Bad awave file format!\nAborting..."});
-    ASSERT_TRUE(fs::is_directory(dir / "bad"));
-    EXPECT_TRUE(listFolder(dir / "bad").empty());
+    EXPECT_EQ(ui.messages, std::vector<std::string>{at("bad.txt") + ": Error : Bad awave file format!\nAborting..."});
+    EXPECT_FALSE(fs::exists(dir / "bad"));
 }
 
-TEST_F(AwaveConversion, AMissingOrCorruptWaveKeepsWhatWasWrittenBefore) {
+// The plan sees the wave's fault before the first copy: nothing of the listing is made.
+TEST_F(AwaveConversion, AMissingOrCorruptWaveMakesNothing) {
     writeWave("good.wav", plainWave());
     writeWave("corrupt.wav", buildWave({formatChunk()}));
     writeWave("empty.wav", {});
@@ -435,8 +436,8 @@ TEST_F(AwaveConversion, AMissingOrCorruptWaveKeepsWhatWasWrittenBefore) {
         const std::string base = "fail-" + c.wave;
         const std::string text = listing("Part", layer(0, "C3..C4 C3 'good'\n") + layer(1, "C3..C4 C3 'good'\nC3..C4 C3 '" + c.wave + "'\nC3..C4 C3 'good'\n"));
         EXPECT_EQ(convert(writeListing(base + ".txt", text)), 1);
-        EXPECT_EQ(ui.messages, std::vector<std::string>{c.message});
-        EXPECT_EQ(listFolder(dir / base), (std::vector<std::string>{"PART0000.wav", "PART0100.wav", base + "_0.s3p"}));
+        EXPECT_EQ(ui.messages, std::vector<std::string>{at(base + ".txt") + ": " + c.message});
+        EXPECT_FALSE(fs::exists(dir / base));
     }
 }
 
@@ -532,12 +533,12 @@ TEST_F(AwaveConversion, NeverWritesOverAFileTheCommandReads) {
 
     const std::vector<std::string> listings{self, first, second};
     EXPECT_EQ(convertAwaveListings(ui, listings), 2U);
-    EXPECT_EQ(ui.messages, (std::vector<std::string>{"Cannot write " + at("self/S0000.wav") + ": it is one of the files this command reads",
-                                                     "Cannot write " + at("p/p.s3p") + ": it is one of the files this command reads"}));
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{self + ": Cannot write " + at("self/S0000.wav") + ": it is one of the files this command reads",
+                                                     first + ": Cannot write " + at("p/p.s3p") + ": it is one of the files this command reads"}));
     EXPECT_EQ(readBytes(dir / "self" / "S0000.wav"), plainWave(60, 8));
     const Bytes kept = readBytes(dir / "p" / "p.s3p");
     EXPECT_EQ(std::string(kept.begin(), kept.end()), secondText);
-    EXPECT_EQ(listFolder(dir / "p"), (std::vector<std::string>{"P0000.wav", "p", "p.s3p"}));
+    EXPECT_EQ(listFolder(dir / "p"), (std::vector<std::string>{"p", "p.s3p"})) << "nothing of the refused listing";
     EXPECT_EQ(listFolder(dir / "p" / "p"), (std::vector<std::string>{"Q0000.wav", "p.s3p"})) << "the listing is read and converted";
 }
 
@@ -558,10 +559,10 @@ TEST_F(AwaveConversion, AFileThatCannotBeWrittenEndsTheWholeCommand) {
     EXPECT_FALSE(fs::exists(dir / "next"));  // the following listing is not converted
     EXPECT_TRUE(ui.messages.empty());
 
-    // A program file that cannot be written: its copies stay.
+    // A program file that cannot be written (a folder stands there): no copy is made before it.
     fs::create_directories(dir / "prog" / "prog.s3p");
     EXPECT_THROW(convert(writeListing("prog.txt", listing("P", layer(0, "C3..C4 C3 'w'\n")))), FileError);
-    EXPECT_EQ(listFolder(dir / "prog"), (std::vector<std::string>{"P0000.wav", "prog.s3p"}));
+    EXPECT_EQ(listFolder(dir / "prog"), (std::vector<std::string>{"prog.s3p"}));
     EXPECT_TRUE(fs::is_directory(dir / "prog" / "prog.s3p"));
 }
 

@@ -58,14 +58,16 @@ TEST_F(AwaveCommandTest, AFailedListingGivesStatusOneAndTheOthersStillRun) {
     const std::string good = writeListing("good.txt", {{"Piano C2"}});
     const ToolRun run = runTool({"awave", at("bad.txt"), at("nowhere.txt"), missingWave, good});
     EXPECT_EQ(run.status, 1);
-    // The messages stand as the application shows them; a listing that cannot be read says why, in
-    // the system's words.
+    // The messages stand as the application shows them, each naming its listing first; a listing
+    // that cannot be read says why, in the system's words. A failing listing writes nothing.
     const std::vector<std::string> lines = linesOf(run.err);
     ASSERT_EQ(lines.size(), 4U) << run.err;
-    EXPECT_EQ(lines[0] + "\n" + lines[1], "Error : Bad awave file format!\nAborting...");
+    EXPECT_EQ(lines[0] + "\n" + lines[1], at("bad.txt") + ": Error : Bad awave file format!\nAborting...");
     EXPECT_TRUE(lines[2].starts_with("Cannot read " + at("nowhere.txt") + ": ")) << lines[2];
-    EXPECT_EQ(lines[3], "Can't find Gone.wav");
-    EXPECT_EQ(linesOf(run.out), (std::vector<std::string>{at("gone/GRAND PI0000.wav"), at("good/GRAND PI0000.wav"), at("good/good.s3p")}));
+    EXPECT_EQ(lines[3], missingWave + ": Can't find Gone.wav");
+    EXPECT_EQ(linesOf(run.out), (std::vector<std::string>{at("good/GRAND PI0000.wav"), at("good/good.s3p")}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "bad"));
 }
 
 // What can stand where a listing's output folder goes, and the system's reason it is no folder.
@@ -118,7 +120,7 @@ TEST_F(AwaveCommandTest, NamesInTheWindowsCodePageFindTheirWavesAndShowAsText) {
     for (const bool dryRun : {true, false}) {
         const ToolRun failed = runTool(dryRun ? std::vector<std::string>{"awave", "--dry-run", missing} : std::vector<std::string>{"awave", missing});
         EXPECT_EQ(failed.status, 1) << dryRun;
-        EXPECT_EQ(failed.err, "Can't find Gon\xC3\xA9.wav\n") << dryRun;
+        EXPECT_EQ(failed.err, missing + ": Can't find Gon\xC3\xA9.wav\n") << dryRun;
     }
 }
 
@@ -134,9 +136,10 @@ TEST_F(AwaveCommandTest, AWaveWhoseCopyWouldPassTheLargestRiffSizeIsRefusedInThe
     for (const bool dryRun : {true, false}) {
         const ToolRun run = runTool(dryRun ? std::vector<std::string>{"awave", "--dry-run", listing} : std::vector<std::string>{"awave", listing});
         EXPECT_EQ(run.status, 1) << dryRun;
-        EXPECT_EQ(run.err, "Cannot copy Huge.wav: with a sampler chunk added it would pass the 4 GiB a wav file can hold\n") << dryRun;
+        EXPECT_EQ(run.err, listing + ": Cannot copy Huge.wav: with a sampler chunk added it would pass the 4 GiB a wav file can hold\n") << dryRun;
+        EXPECT_EQ(run.out, "") << dryRun;
     }
-    EXPECT_EQ(listFolder(dir / "huge"), (std::vector<std::string>{"GRAND PI0000.wav"}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "huge")) << "no copy before the one refused";
 }
 
 #ifdef __linux__
@@ -212,7 +215,7 @@ TEST_F(AwaveCommandTest, AWaveNameThatIsNoFileSaysWhy) {
         for (const bool dryRun : {true, false}) {
             const ToolRun run = runTool(dryRun ? std::vector<std::string>{"awave", "--dry-run", listing} : std::vector<std::string>{"awave", listing});
             EXPECT_EQ(run.status, 1) << c.name << dryRun;
-            EXPECT_EQ(run.err, "Cannot read " + wave + ": " + c.reason + "\n") << c.name << dryRun;
+            EXPECT_EQ(run.err, listing + ": Cannot read " + wave + ": " + c.reason + "\n") << c.name << dryRun;
         }
     }
 }
@@ -271,7 +274,7 @@ TEST_F(AwaveCommandTest, DryRunShowsThePlanWithTheRootKeysAndWritesNothing) {
     const ToolRun real = runTool(arguments);
     EXPECT_EQ(dry.status, 1);
     EXPECT_EQ(dry.status, real.status);
-    EXPECT_EQ(dry.err, "Can't find Gone.wav\nError : Bad awave file format!\nAborting...\n");
+    EXPECT_EQ(dry.err, listings[0] + ": Can't find Gone.wav\n" + at("bad.txt") + ": Error : Bad awave file format!\nAborting...\n");
     EXPECT_EQ(dry.err, real.err);
 
     std::vector<std::string> heads;

@@ -83,7 +83,7 @@ TEST(Cli, MessagesShowNamesWithoutTheirControlCharacters) {
         {{"kit", folder + "/Kit"},
          folder + "/Kit/Kit.s3p:\nSome sounds of this kit share a sample name, and the sampler plays one sound on all their keys:\n"
          "  \"SNARE\": Snare\\x07.wav, Snare\\x1b.wav\nRun the kit command again with --unique-names to make the kit from copies with unique names.\n"},
-        {{"awave", folder + "/piano.txt"}, "Can't find gone\\x1b]0;x\\x07.wav\n"},
+        {{"awave", folder + "/piano.txt"}, folder + "/piano.txt: Can't find gone\\x1b]0;x\\x07.wav\n"},
         {{"inspect", folder + "/gone\n\xE9.s3p"},
          "inspect: cannot read " + folder + "/gone\\x0a\\xe9.s3p: " + std::make_error_code(std::errc::no_such_file_or_directory).message() + "\n"},
     };

@@ -299,10 +299,9 @@ TEST_F(ConvertSoundsTest, AnAwaveSoundThatCannotBeReadFailsItsListingWithTheReas
     const std::string listing = writeListing(dir / "piano.txt", {"Piano C2", "Bell"});
     const ToolRun run = runTool({"awave", listing});
     EXPECT_EQ(run.status, 1);
-    const std::string start = failedOn(kCannotRead, at("Bell.flac"), "");
+    const std::string start = listing + ": " + failedOn(kCannotRead, at("Bell.flac"), "");
     EXPECT_TRUE(run.err.starts_with(start) && run.err.size() > start.size() + 1) << run.err;
-    EXPECT_FALSE(fs::exists(dir / "piano" / "GRAND PI0001.wav"));
-    EXPECT_FALSE(fs::exists(dir / "piano" / "piano.s3p"));
+    EXPECT_FALSE(fs::exists(dir / "piano")) << "not even the copy before it";
 }
 
 }  // namespace

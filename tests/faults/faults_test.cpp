@@ -391,7 +391,7 @@ TEST_P(WaveChangesDuringTheCopy, NeverLeavesAPartCopy) {
         EXPECT_EQ(testing::readBytes(copy), expected);
     } else {
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(result.err, "Corrupt wav file: Piano C3.wav\n");
+        EXPECT_EQ(result.err, (fault / "piano.txt").string() + ": Corrupt wav file: Piano C3.wav\n");
         EXPECT_EQ(result.out, lastOut);
         EXPECT_EQ(testing::listFolder(copyFolder), std::vector<std::string>{}) << "a copy was left";
     }
@@ -409,11 +409,11 @@ struct NotARegularFileCase {
     const char* command;
     const char* input;    // made a FIFO, or a link to /dev/zero
     bool fifo;
-    const char* message;  // PATH stands for the input's path
+    const char* message;  // PATH stands for the input's path, LISTING for piano.txt's
 };
 constexpr NotARegularFileCase kNotARegularFileCases[] = {
-    {"WaveFifo", "awave", "Piano C3.wav", true, "Cannot read Piano C3.wav: Not a regular file"},
-    {"WaveDevice", "awave", "Piano C3.wav", false, "Cannot read Piano C3.wav: Not a regular file"},
+    {"WaveFifo", "awave", "Piano C3.wav", true, "LISTING: Cannot read Piano C3.wav: Not a regular file"},
+    {"WaveDevice", "awave", "Piano C3.wav", false, "LISTING: Cannot read Piano C3.wav: Not a regular file"},
     {"ListingFifo", "awave", "piano.txt", true, "Cannot read PATH: Not a regular file"},
     {"ListingDevice", "awave", "piano.txt", false, "Cannot read PATH: Not a regular file"},
     {"ProgramFifo", "inspect", "Piano.s3p", true, "inspect: cannot read PATH: Not a regular file"},
@@ -446,11 +446,12 @@ TEST_P(NotARegularFile, IsRefusedAtOnce) {
     EXPECT_EQ(result->exitCode, 1);
     std::string message = c.message;
     if (const std::size_t at = message.find("PATH"); at != std::string::npos) message.replace(at, 4, input);
+    if (const std::size_t at = message.find("LISTING"); at != std::string::npos) message.replace(at, 7, (temp / "piano.txt").string());
     EXPECT_EQ(result->err, message + "\n");
     if (std::string(c.command) == "awave") {
-        // The next listing still runs, and the refused one leaves nothing but, for a wave, its empty folder.
+        // The next listing still runs, and the refused one leaves nothing.
         EXPECT_EQ(result->out, (temp / "last" / "LAST0000.wav").string() + "\n" + (temp / "last" / "last.s3p").string() + "\n");
-        EXPECT_TRUE(!fs::exists(temp / "piano") || testing::listFolder(temp / "piano").empty());
+        EXPECT_FALSE(fs::exists(temp / "piano"));
     }
     EXPECT_EQ(testing::hiddenNames(temp.path()), std::vector<std::string>{});
 }
