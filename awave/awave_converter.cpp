@@ -184,7 +184,7 @@ AwaveListingPlan AwaveConverter::planListingFiles(const std::string& listingPath
     if (plan.unwritable) return plan;  // nothing goes where the folder cannot be
     listingWaves_ = findListingWaves(places->listingFolder, *instrument);
     // Every wave the listing reads, before any copy is planned: no copy may replace one of them.
-    for (const auto& [name, wavePath] : listingWaves_) {
+    for (const auto& [name, wavePath] : listingWaves_.paths) {
         if (wavePath) files_.addInput(*wavePath);
     }
     walks_.clear();
@@ -224,7 +224,7 @@ bool AwaveConverter::planLayer(const AwaveInstrument& instrument, std::size_t k,
         // The wave is looked at now, as far as reading tells; a fault here stops the conversion
         // after the files planned before it.
         const std::string shownName = shownWaveName(waveform.waveName);
-        const std::optional<fs::path>& wavePath = listingWaves_.at(waveform.waveName);
+        const std::optional<fs::path>& wavePath = listingWaves_.paths.at(waveform.waveName);
         if (wavePath && asciiUpper(fromFsPath(wavePath->extension())) != asciiUpper(kWaveExtension)) {
             // A sound found instead of the wave: decoded into the copy.
             const std::string soundPath = fromFsPath(*wavePath);
@@ -247,6 +247,10 @@ bool AwaveConverter::planLayer(const AwaveInstrument& instrument, std::size_t k,
         const std::optional<UnityNotePlan> walked = wave ? planUnityNote(*wave) : std::nullopt;
         if (!walked || walked->copyTooLarge) {
             plan.fails = true;
+            if (const auto unread = listingWaves_.unread.find(waveform.waveName); unread != listingWaves_.unread.end()) {
+                plan.failure = awaveListingSays(places.listing, unread->second);  // not "Can't find": the search could not look
+                return false;
+            }
             plan.failure = awaveListingSays(places.listing, !wave ? unopenedWave(shownName, whyNot) : walked ? waveTooLargeForCopy(shownName) : corruptWave(shownName));
             return false;
         }

@@ -4,12 +4,15 @@
 #include <dirent.h>
 #endif
 
+#include <cerrno>
 #include <map>
 #include <memory>
+#include <system_error>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
+#include "files/messages.h"
 #include "files/path_text.h"
 #include "files/text_encoding.h"
 
@@ -33,7 +36,9 @@ fs::path startFolder(const std::string& listingFolder) { return toFsPath(listing
 
 #ifdef _WIN32
 // Windows takes "\" and "/", drive letters and names in any letter case itself.
-std::vector<std::optional<fs::path>> findWaves(const std::string& listingFolder, std::span<const std::string> waveNames, std::string_view extension) {
+std::vector<std::optional<fs::path>> findWaves(const std::string& listingFolder, std::span<const std::string> waveNames, std::string_view extension,
+                                               std::vector<std::string>* unread) {
+    if (unread) unread->assign(waveNames.size(), {});
     std::vector<std::optional<fs::path>> found;
     found.reserve(waveNames.size());
     for (const std::string& waveName : waveNames) {
@@ -104,21 +109,31 @@ using WantedNames = std::unordered_map<std::string, CaseMatch>;  // by the name 
 
 // Lists folder once and counts, for each wanted name, the entries that equal it but for the letter
 // case. Folders of sample libraries can hold a hundred thousand entries: each name is looked at in
-// place, and only a match is made a path.
-void matchLetterCase(const fs::path& folder, WantedNames& wanted) {
+// place, and only a match is made a path. The system's reason when the folder cannot be listed to
+// its end (then nothing counts as matched).
+std::optional<std::string> matchLetterCase(const fs::path& folder, WantedNames& wanted) {
     const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
-    if (!listing) return;
-    while (const dirent* entry = ::readdir(listing.get())) {
+    if (!listing) return std::generic_category().message(errno);
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing.get());
+        if (entry == nullptr) break;
         const auto match = wanted.find(asciiUpper(entry->d_name));
         if (match == wanted.end()) continue;
         ++match->second.count;
         match->second.entry = folder / entry->d_name;
     }
+    if (errno == 0) return std::nullopt;
+    const int error = errno;
+    for (auto& [name, match] : wanted) match = {};
+    return std::generic_category().message(error);
 }
 
 }  // namespace
 
-std::vector<std::optional<fs::path>> findWaves(const std::string& listingFolder, std::span<const std::string> waveNames, std::string_view extension) {
+std::vector<std::optional<fs::path>> findWaves(const std::string& listingFolder, std::span<const std::string> waveNames, std::string_view extension,
+                                               std::vector<std::string>* unread) {
+    if (unread) unread->assign(waveNames.size(), {});
     std::vector<std::optional<fs::path>> found(waveNames.size());
     std::vector<Search> searches;
     for (std::size_t i = 0; i < waveNames.size(); ++i) {
@@ -141,9 +156,13 @@ std::vector<std::optional<fs::path>> findWaves(const std::string& listingFolder,
         }
         std::map<fs::path, WantedNames> wanted;
         for (const Search& search : stuck) wanted[search.at][asciiUpper(search.parts[search.next])];
-        for (auto& [folder, names] : wanted) matchLetterCase(folder, names);
+        std::map<fs::path, std::string> unlisted;
+        for (auto& [folder, names] : wanted) {
+            if (const std::optional<std::string> reason = matchLetterCase(folder, names)) unlisted.emplace(folder, failedOn(kCannotRead, fromFsPath(folder), *reason));
+        }
         searches.clear();
         for (Search& search : stuck) {
+            if (const auto failure = unlisted.find(search.at); failure != unlisted.end() && unread) (*unread)[search.name] = failure->second;
             const CaseMatch& match = wanted[search.at][asciiUpper(search.parts[search.next])];
             if (match.count != 1) continue;  // none, or several that differ only in letter case
             search.at = match.entry;
@@ -164,7 +183,7 @@ namespace {
 // Looks for the names of wanted that are still missing in found, with extension: as written, then,
 // for a name that is not UTF-8, as text of the code page 1252.
 void findMissing(const std::string& listingFolder, const std::vector<std::string>& names, std::vector<std::optional<fs::path>>& found,
-                 std::string_view extension) {
+                 std::string_view extension, std::vector<std::string>& unread) {
     for (const bool asCp1252 : {false, true}) {
         std::vector<std::size_t> missing;
         std::vector<std::string> missingNames;
@@ -174,8 +193,12 @@ void findMissing(const std::string& listingFolder, const std::vector<std::string
             missingNames.push_back(asCp1252 ? utf8FromCp1252(names[i]) : names[i]);
         }
         if (missing.empty()) return;
-        std::vector<std::optional<fs::path>> foundNow = findWaves(listingFolder, missingNames, extension);
-        for (std::size_t k = 0; k < missing.size(); ++k) found[missing[k]] = std::move(foundNow[k]);
+        std::vector<std::string> unreadNow;
+        std::vector<std::optional<fs::path>> foundNow = findWaves(listingFolder, missingNames, extension, &unreadNow);
+        for (std::size_t k = 0; k < missing.size(); ++k) {
+            found[missing[k]] = std::move(foundNow[k]);
+            if (unread[missing[k]].empty()) unread[missing[k]] = std::move(unreadNow[k]);
+        }
     }
 }
 
@@ -187,10 +210,14 @@ ListingWaves findListingWaves(const std::string& listingFolder, const AwaveInstr
         for (const AwaveWaveform& waveform : layer.waveforms) names.push_back(waveform.waveName);
     }
     std::vector<std::optional<fs::path>> found(names.size());
-    findMissing(listingFolder, names, found, kWaveExtension);
-    for (std::string_view extension : kDecodedWaveExtensions) findMissing(listingFolder, names, found, extension);
+    std::vector<std::string> unread(names.size());
+    findMissing(listingFolder, names, found, kWaveExtension, unread);
+    for (std::string_view extension : kDecodedWaveExtensions) findMissing(listingFolder, names, found, extension, unread);
     ListingWaves waves;
-    for (std::size_t i = 0; i < names.size(); ++i) waves.emplace(std::move(names[i]), std::move(found[i]));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!found[i] && !unread[i].empty()) waves.unread.emplace(names[i], std::move(unread[i]));
+        waves.paths.emplace(std::move(names[i]), std::move(found[i]));
+    }
     return waves;
 }
 

@@ -82,10 +82,11 @@ TEST(FindListingWaves, GivesEachNameOfTheListingItsWave) {
     instrument.layers[0].waveforms = {{60, 72, 60, "a"}, {60, 72, 60, "gone"}};
     instrument.layers[1].waveforms = {{60, 72, 60, "a"}};
     const ListingWaves waves = findListingWaves(fromFsPath(dir.path()), instrument);
-    ASSERT_EQ(waves.size(), 2U);
-    ASSERT_TRUE(waves.at("a"));
-    EXPECT_TRUE(fs::equivalent(*waves.at("a"), dir / "a.wav"));
-    EXPECT_FALSE(waves.at("gone"));
+    ASSERT_EQ(waves.paths.size(), 2U);
+    ASSERT_TRUE(waves.paths.at("a"));
+    EXPECT_TRUE(fs::equivalent(*waves.paths.at("a"), dir / "a.wav"));
+    EXPECT_FALSE(waves.paths.at("gone"));
+    EXPECT_TRUE(waves.unread.empty()) << "the folder was listed";
 }
 
 }  // namespace

@@ -330,6 +330,44 @@ TEST_P(UnreadableKitFolder, IsAnErrorThatNamesIt) {
 
 INSTANTIATE_TEST_SUITE_P(Folders, UnreadableKitFolder, ::testing::ValuesIn(kUnreadableFolders), [](const auto& info) { return std::string(info.param.name); });
 
+// The same folders where a listing's wave is looked for in another letter case: the listing fails
+// with the folder's name and the system's reason, not as a wave that is not there, and writes nothing.
+class UnreadableWaveFolder : public ::testing::TestWithParam<UnreadableFolderCase> {};
+
+TEST_P(UnreadableWaveFolder, FailsTheListingNamingTheFolder) {
+    const UnreadableFolderCase& c = GetParam();
+    if (c.asOrdinaryUser) {
+        if (const std::string why = ordinaryUserUnavailable(); !why.empty()) GTEST_SKIP() << why;
+    }
+    testing::TempDir temp;
+    const fs::path scene = temp / "scene", log = temp / "log", sounds = scene / "Sounds";
+    fs::create_directories(log);
+    fs::create_directories(sounds);
+    testing::writeBytes(sounds / "PIANO C3.wav", testing::plainWave());  // the listing writes "Piano C3"
+    for (int i = 0; i < 8; ++i) testing::writeText(sounds / ("s" + std::to_string(i) + ".txt"), "");
+    testing::writeText(sounds / "piano.txt", testing::listingOf("Piano", "Piano C3"));
+    if (c.asOrdinaryUser) {
+        handOver(temp.path());
+        fs::permissions(sounds, fs::perms::owner_write | fs::perms::owner_exec);  // names reach it, a listing does not
+    }
+    std::map<std::string, std::string> environment;
+    if (c.readdirEntries != nullptr) {
+        environment = {{"LD_PRELOAD", kFailingReaddir}, {"TEMBROLA_READDIR_ENTRIES", c.readdirEntries}};
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        environment["ASAN_OPTIONS"] = std::string(sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0";
+    }
+    RunPair pair;
+    {
+        const ToolEnvironment preload(environment);
+        pair = runBoth({"awave", (sounds / "piano.txt").string()}, scene, log, c.asOrdinaryUser);
+    }
+    expectTheSame(pair, 1, (sounds / "piano.txt").string() + ": Cannot read " + sounds.string() + ": " + reason(c.error) + "\n");
+    EXPECT_EQ(pair.real.out, "");
+    EXPECT_EQ(pair.afterReal, pair.before) << "the listing wrote";
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, UnreadableWaveFolder, ::testing::ValuesIn(kUnreadableFolders), [](const auto& info) { return std::string(info.param.name); });
+
 // --- model ----------------------------------------------------------------------------------------
 
 // In the err texts, {scene} stands for the folder of the sounds.
