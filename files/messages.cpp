@@ -118,6 +118,16 @@ std::string soundFontLinksRepaired(std::size_t count) {
 std::string tooManyKeygroups(std::string_view kind, std::string_view name, std::size_t count, std::size_t limit) {
     return joined({kind, " ", shown(name), " is not converted: it needs ", number(count), " keygroups, and a program holds at most ", number(limit)});
 }
+std::string nothingSounds(std::string_view kind, std::string_view name, std::string_view zones, std::optional<unsigned> velocity, unsigned lowest,
+                          unsigned highest) {
+    const std::string at = velocity ? joined({" at velocity ", number(*velocity)}) : std::string(" at any velocity");
+    return joined({kind, " ", shown(name), " is not converted: none of its ", zones, " sounds", at, " on keys ", number(lowest), "..", number(highest)});
+}
+std::string nothingConverted(std::string_view input, std::span<const std::string> reasons) {
+    std::string text = joined({"Cannot convert ", shown(input), ": it would give no program, so nothing is written"});
+    for (const std::string& reason : reasons) text += joined({"\n", reason});
+    return text;
+}
 std::string layersLeftOut(unsigned velocity, std::string_view ranges) {
     return joined({"the velocity layers that do not hold velocity ", number(velocity), " are left out: ", ranges});
 }
@@ -146,9 +156,6 @@ std::string sfzInstrumentNote(std::string_view instrument, std::string_view what
 std::string sfzLoopsClamped(std::size_t count) {
     return joined({number(count), ofCount(count, " loop ends", " loops end"), " past the end of its sound and", ofCount(count, " is", " are"),
                    " held at its last frame"});
-}
-std::string hydrogenNothingSounds(std::string_view kitFile, unsigned velocity) {
-    return joined({"Cannot convert ", shown(kitFile), ": none of its instruments sounds at velocity ", number(velocity), ", so nothing is written"});
 }
 std::string sfzRootsAssumed(std::size_t count, unsigned root) {
     return joined({number(count), ofCount(count, " region takes its root from its sound, which names none: it plays",

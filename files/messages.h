@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -160,6 +161,13 @@ inline constexpr std::string_view kSoundFontLowBytesUnused =
 // the format does ("zone", "region").
 std::string tooManyKeygroups(std::string_view kind, std::string_view name, std::size_t count, std::size_t limit);  // "KIND NAME is not converted: ..."
 inline constexpr std::string_view kNotWholeSemitones = "its tuning is not whole semitones: the waves carry the rest as their pitch fraction";
+// "KIND NAME is not converted: none of its ZONES sounds at velocity V on keys 24..120" (without a
+// velocity: at any velocity)
+std::string nothingSounds(std::string_view kind, std::string_view name, std::string_view zones, std::optional<unsigned> velocity, unsigned lowest,
+                          unsigned highest);
+// An input of which no program would be written: "Cannot convert INPUT: ...", then the reports
+// that say what was left out and why, a line each.
+std::string nothingConverted(std::string_view input, std::span<const std::string> reasons);
 std::string layersLeftOut(unsigned velocity, std::string_view ranges);  // "... velocities 1-63 (--velocity 1) ..."
 std::string zonesOutsideKeys(std::size_t count, std::string_view one, std::string_view many, unsigned lowest, unsigned highest);
 std::string keyRangesCut(std::size_t count, unsigned lowest, unsigned highest);
@@ -168,7 +176,6 @@ std::string zonesWithoutPoints(std::size_t count, std::string_view one, std::str
 
 // The SFZ reader: errors that stop an instrument, each "FILE, line N: WHAT" (sfzAt) with one of these.
 std::string sfzAt(std::string_view file, std::size_t line, std::string_view what);
-std::string hydrogenNothingSounds(std::string_view kitFile, unsigned velocity);  // no instrument of the kit sounds at velocity
 // pitch_keycenter=sample over a sound whose file names no root.
 std::string sfzRootsAssumed(std::size_t count, unsigned root);
 inline constexpr std::string_view kSfzLoopSustain = "loop_sustain plays as an endless loop: its release past the loop is not carried";

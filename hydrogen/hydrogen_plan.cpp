@@ -138,7 +138,7 @@ HydrogenKitPlan planHydrogenKit(const HydrogenKit& kit, const std::string& outpu
         plan.waves.push_back(std::move(wave));
     };
     LaidPrograms laid;
-    laid.lay(0, layerVelocities(zones, choice), kKitKind, kit.name, soundsAt, addWave, plan.reports);
+    laid.lay({0, kKitKind, kit.name, {kHydrogenLayer, kHydrogenLayers}}, zones, choice, soundsAt, addWave, plan.reports);
 
     const auto add = [&plan](std::string_view line) { plan.reports.emplace_back(line); };
     for (std::size_t k = 0; k < kUncarried.size(); ++k) {
@@ -172,12 +172,6 @@ std::string HydrogenFormat::outputFolder(const std::string& kitFolder, const Rea
 HydrogenKitPlan HydrogenFormat::plan(const std::string& kitFolder, const Read& read, const std::string& folder, const Options& options) {
     const HydrogenKit& kit = *read.kit;
     HydrogenKitPlan plan = planHydrogenKit(kit, folder, options);
-    // A kit that would be an empty folder is refused, with the reports that say which velocities sound.
-    if (plan.programs.empty()) {
-        plan.failure = hydrogenNothingSounds(kitFileOf(kitFolder), options.velocity);
-        for (const std::string& line : plan.reports) plan.failure += "\n" + line;
-        return plan;
-    }
     for (HydrogenWave& wave : plan.waves) {
         const HydrogenInstrument& instrument = kit.instruments[wave.instrument];
         const std::string& filename = instrument.layers[wave.layer].filename;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "files/file_error.h"
+#include "files/messages.h"
 #include "files/path_text.h"
 #include "instrument/instrument_outputs.h"
 #include "instrument/instrument_plan.h"
@@ -188,6 +189,8 @@ public:
         Plan plan = Format::plan(input, read, folder, options_);
         plan.input = input;
         plan.outputFolder = folder;
+        // An input of which nothing would be written is refused, with the reports that say why.
+        if (plan.failure.empty() && plan.programs.empty()) plan.failure = nothingConverted(input, plan.reports);
         if (!plan.failure.empty()) return refuse(plan.failure);
         if (const std::optional<std::string> refusal = outputs_.claimAndLook(input, options_.outputFolder, folder, plannedPaths(plan))) {
             return refuse(*refusal);

@@ -214,22 +214,30 @@ PlannedProgram plannedProgram(std::string path, std::string_view name, std::span
     return program;
 }
 
-void LaidPrograms::lay(std::size_t part, std::span<const std::uint8_t> velocities, std::string_view kind, std::string_view name,
+void LaidPrograms::lay(const Part& part, std::span<const InstrumentZone> zones, const LayerChoice& choice,
                        const std::function<std::vector<LaidSound>(std::uint8_t velocity)>& soundsAt,
                        const std::function<void(const LaidSound& sound)>& onNewWave, std::vector<std::string>& reports) {
+    const std::vector<std::uint8_t> velocities = layerVelocities(zones, choice);
+    bool made = false, refused = false;
     for (std::size_t layer = 0; layer < velocities.size(); ++layer) {
         const std::vector<LaidSound> sounds = soundsAt(velocities[layer]);
         LaidProgram program = layKeygroups(sounds, waves_);
         if (program.tooMany) {
-            const std::string shown = velocities.size() > 1 ? std::string(name) + " " + std::to_string(layer) : std::string(name);
-            reports.push_back(tooManyKeygroups(kind, shown, program.keygroupsNeeded, kMaxProgramKeygroups));
+            const std::string shown = velocities.size() > 1 ? std::string(part.name) + " " + std::to_string(layer) : std::string(part.name);
+            reports.push_back(tooManyKeygroups(part.kind, shown, program.keygroupsNeeded, kMaxProgramKeygroups));
+            refused = true;
             continue;
         }
         if (program.keygroups.empty()) continue;
         for (std::size_t tag : program.newWaveTags) {
             onNewWave(*std::find_if(sounds.begin(), sounds.end(), [tag](const LaidSound& sound) { return sound.tag == tag; }));
         }
-        laid_.push_back({part, layer, velocities.size(), std::move(program.keygroups)});
+        laid_.push_back({part.part, layer, velocities.size(), std::move(program.keygroups)});
+        made = true;
+    }
+    if (!made && !refused) {
+        const std::optional<unsigned> velocity = choice.allLayers ? std::nullopt : std::optional<unsigned>(choice.velocity);
+        reports.push_back(nothingSounds(part.kind, part.name, part.words.many, velocity, kLowestProgramKey, kHighestProgramKey));
     }
 }
 

@@ -208,12 +208,19 @@ struct NamedWave {
 // The programs of one plan as they are laid, before their waves have names.
 class LaidPrograms {
 public:
-    // Lays the programs of part, one for each of velocities: the sounds soundsAt gives for it
-    // become its keygroups, and onNewWave is told each sound that needs a wave of its own, in their
-    // order. A program that would need more than kMaxProgramKeygroups is not made and adds a line
-    // to reports (kind, then name with the layer's number after it when there are several); one
-    // with no sound is not made.
-    void lay(std::size_t part, std::span<const std::uint8_t> velocities, std::string_view kind, std::string_view name,
+    // What is laid, as reports name it: the kind ("Preset"), its name and what its zones are called.
+    struct Part {
+        std::size_t part = 0;  // what of the input it is made of (a bank's preset); 0 where there is one
+        std::string_view kind, name;
+        ZoneWords words = kZoneWords;
+    };
+    // Lays the programs of a part from its zones, one for each velocity of layerVelocities: the
+    // sounds soundsAt gives for it become its keygroups, and onNewWave is told each sound that
+    // needs a wave of its own, in their order. A program that would need more than
+    // kMaxProgramKeygroups is not made and adds a line to reports (kind, then name with the
+    // layer's number after it when there are several); one with no sound is not made. A part of
+    // which no program is made and none refused for its size adds a line that names it.
+    void lay(const Part& part, std::span<const InstrumentZone> zones, const LayerChoice& choice,
              const std::function<std::vector<LaidSound>(std::uint8_t velocity)>& soundsAt,
              const std::function<void(const LaidSound& sound)>& onNewWave, std::vector<std::string>& reports);
 

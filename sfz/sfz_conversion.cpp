@@ -145,7 +145,7 @@ SfzPlan planSfzInstrument(const std::string& path, const SfzRead& read, const st
         wave.description.loop = sound.loop;
     };
     LaidPrograms laid;
-    laid.lay(0, layerVelocities(zones, layers), kSfzInstrumentKind, name, soundsAt, addWave, plan.reports);
+    laid.lay({0, kSfzInstrumentKind, name, {kSfzRegionsOne, kSfzRegionsMany}}, zones, layers, soundsAt, addWave, plan.reports);
     const auto add = [&](std::string_view what) { plan.reports.push_back(sfzInstrumentNote(name, what)); };
     findings.kindLines(add);
     findings.countLines(layers, {kSfzRegionsOne, kSfzRegionsMany}, add);

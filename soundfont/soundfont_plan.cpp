@@ -286,7 +286,7 @@ SoundFontBankPlan planSoundFontBank(const SoundFontBank& bank, const std::string
             return soundsOf(candidates, bank, options.stereo, findings);
         };
         const auto addWave = [&](const LaidSound& sound) { plan.waves.push_back(plannedWave(candidates[sound.tag], candidates, bank, options.stereo)); };
-        laid.lay(p, layerVelocities(zones, choice), kPresetKind, preset.name, soundsAt, addWave, plan.reports);
+        laid.lay({p, kPresetKind, preset.name}, zones, choice, soundsAt, addWave, plan.reports);
         findings.lines(preset, choice, plan.reports);
     }
 

@@ -233,8 +233,8 @@ TEST_F(SmallKit, AKitOfWhichNothingSoundsAtTheVelocityWritesNothing) {
         if (dryRun) command.insert(command.begin() + 1, "--dry-run");
         const ToolRun run = runTool(command);
         EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.err.find("Cannot convert " + fromFsPath(kit / "drumkit.xml") + ": none of its instruments sounds at velocity 40"), std::string::npos)
-            << run.err;
+        EXPECT_NE(run.err.find("Cannot convert " + fromFsPath(kit) + ": it would give no program, so nothing is written\n"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("Kit Test Kit is not converted: none of its layers sounds at velocity 40 on keys 24..120"), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("(--velocity 64)"), std::string::npos) << "the report says which velocity sounds: " << run.err;
         EXPECT_FALSE(fs::exists(output));
     }
