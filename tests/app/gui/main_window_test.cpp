@@ -298,7 +298,9 @@ TEST_F(MainWindowTest, QuitOrTheProgressCloseBoxStopsTheConversion) {
         EXPECT_EQ(messages[0], "The conversion was stopped: nothing more was started, and the files written so far stay.\n\nNot converted:\n  " +
                                    at("song.txt") + "\n  " + at("two.txt"));
         EXPECT_FALSE(progressWindow()->IsShown());
-        if (!way.modal) EXPECT_EQ(window->IsShown(), !quit);
+        if (!way.modal) {
+            EXPECT_EQ(window->IsShown(), !quit);
+        }
         window.reset();
     }
 }

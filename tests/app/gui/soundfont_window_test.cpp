@@ -286,7 +286,9 @@ TEST_F(SoundFontWindowTest, QuitOrTheProgressCloseBoxStopsBetweenWaves) {
         EXPECT_EQ(message, "The conversion was stopped: nothing more was started, and the files written so far stay.\n\n" + at("Bank.sf2") +
                                ": stopped; the files written so far are in " + at("Bank") + "\n" + at("Later.sf2") + ": not converted");
         EXPECT_FALSE(progressWindow()->IsShown());
-        if (!way.modal) EXPECT_EQ(window->IsShown(), !quit);
+        if (!way.modal) {
+            EXPECT_EQ(window->IsShown(), !quit);
+        }
         window.reset();
     }
 }
