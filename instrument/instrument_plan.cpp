@@ -179,7 +179,7 @@ std::vector<WaveName> waveNames(std::span<const std::string> names, const std::s
 std::vector<std::string> programNames(std::span<const ProgramName> names) {
     std::vector<std::string> layered;
     for (const ProgramName& name : names) layered.push_back(layerName(name));
-    return uniqueSampleNames(layered);
+    return uniqueSampleNames(layered, LeadingDots::keep);
 }
 
 std::string programPath(const std::string& folder, std::string_view stem, std::size_t layer, std::size_t layerCount, TakenFileNames& taken) {

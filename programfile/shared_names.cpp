@@ -64,11 +64,19 @@ std::string sharedNamesText(std::string_view heading, std::span<const SharedName
 }
 
 
-std::vector<std::string> uniqueSampleNames(std::span<const std::string> sampleNames) {
+std::vector<std::string> uniqueSampleNames(std::span<const std::string> sampleNames, LeadingDots dots) {
+    const auto shownName = [dots](std::string_view name) {
+        std::string shown = samplerShownName(name);
+        if (dots == LeadingDots::drop) {
+            shown.erase(0, shown.find_first_not_of('.'));
+            shown.resize(kSamplerNameLength, ' ');
+        }
+        return shown;
+    };
     std::vector<std::string> names;
     std::set<std::string> taken;
     for (const std::string& name : sampleNames) {
-        names.push_back(samplerShownName(name));
+        names.push_back(shownName(name));
         if (withoutPadding(names.back()).empty() || !taken.insert(names.back()).second) names.back().clear();
     }
     // Numbered names come after every kept name is known, so that none of them is taken again.
@@ -77,7 +85,7 @@ std::vector<std::string> uniqueSampleNames(std::span<const std::string> sampleNa
     std::map<std::pair<std::string, std::size_t>, std::size_t> nextNumber;  // by stem and first number
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (!names[i].empty()) continue;
-        const std::string shownStem = withoutPadding(samplerShownName(sampleNames[i]));
+        const std::string shownStem = withoutPadding(shownName(sampleNames[i]));
         const std::string stem = shownStem.empty() ? std::string(kBlankNameStem) : shownStem;
         std::size_t& number = nextNumber.try_emplace({stem, shownStem.empty() ? 1 : 2}, shownStem.empty() ? 1 : 2).first->second;
         while (!taken.insert(names[i] = numberedName(stem, number)).second) ++number;

@@ -37,7 +37,10 @@ std::string sharedNamesText(std::string_view heading, std::span<const SharedName
 // name keeps it, the others end in a number (" 2", " 3", ...) within the 12 characters, and a
 // name of blanks becomes "SOUND 1", "SOUND 2", ... No two results are equal, and each is made
 // only of characters the sampler shows, so that sampleNameFromPath(copyFileName(name)) gives it back.
-std::vector<std::string> uniqueSampleNames(std::span<const std::string> sampleNames);
+// Names that files take lose their leading dots first (".." would name the hidden "...wav"); other
+// names (a program's) keep them.
+enum class LeadingDots { drop, keep };
+std::vector<std::string> uniqueSampleNames(std::span<const std::string> sampleNames, LeadingDots dots = LeadingDots::drop);
 // The file name of a copy named sampleName: the name without its padding blanks, then ".wav".
 std::string copyFileName(std::string_view sampleName);
 

@@ -127,6 +127,8 @@ TEST(UniqueNamesTest, NewNamesAreDistinctShownAndGiveThemselvesBack) {
         {{"KICK        ", "KICK        ", "KICK 3      ", "KICK        ", "KICK        "},
          {"KICK        ", "KICK 2      ", "KICK 3      ", "KICK 4      ", "KICK 5      "}},
         {{"SOUND       ", "SOUND       ", "            ", "            "}, {"SOUND       ", "SOUND 2     ", "SOUND 1     ", "SOUND 3     "}},
+        // A name a file takes never begins with a dot: ".." would be the hidden "...wav".
+        {{"..          ", ".           ", ".HAT        ", "HAT         "}, {"SOUND 1     ", "SOUND 2     ", "HAT         ", "HAT 2       "}},
         // The stem loses the blanks the cut leaves at its end.
         {{"SNARE  ROLLX", "SNARE  ROLLX"}, {"SNARE  ROLLX", "SNARE  ROL 2"}},
         {{"SNARE     BC", "SNARE     BC"}, {"SNARE     BC", "SNARE 2     "}},

@@ -201,5 +201,16 @@ TEST(InstrumentNames, WavesDistinctAsTheSamplerShowsThem) {
     for (const WaveName& wave : named) EXPECT_EQ(toFsPath(wave.path).filename(), toFsPath(fileSafeName(copyFileName(wave.sampleName))));
 }
 
+// A sample named ".." names no hidden "...wav"; a program of that name keeps it, being no file name.
+TEST(InstrumentNames, NoWaveFileBeginsWithADot) {
+    const std::string names[] = {"..", ".hat"};
+    const std::vector<WaveName> named = waveNames(names, "kit");
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_EQ(named[0].path, fromFsPath(toFsPath("kit") / "SOUND 1.wav"));
+    EXPECT_EQ(named[1].path, fromFsPath(toFsPath("kit") / "HAT.wav"));
+    const ProgramName programs[] = {{"..", 0, 1}};
+    EXPECT_EQ(programNames(programs), std::vector<std::string>{"..          "});
+}
+
 }  // namespace
 }  // namespace tembrola
