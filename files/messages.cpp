@@ -5,8 +5,13 @@
 namespace tembrola {
 namespace {
 
-// A name inside a message: whatever bytes it holds, it shows as text on one line.
-std::string shown(std::string_view name) { return escapedText(name); }
+// A name inside a message: whatever bytes it holds, it shows as text on one line. One that is
+// empty or has a blank at either end is quoted, so that its edges show and the message has no
+// double blank where it stands.
+std::string shown(std::string_view name) {
+    const bool blankEdge = name.empty() || name.front() == ' ' || name.back() == ' ';
+    return blankEdge ? "\"" + escapedText(name) + "\"" : escapedText(name);
+}
 
 std::string joined(std::initializer_list<std::string_view> parts) {
     std::string text;
@@ -291,7 +296,7 @@ std::string streamEndsPastBytes(std::uint64_t record, std::string_view name, std
                    " bytes of smpl"});
 }
 std::string presetStreamRefused(std::string_view sample, std::string_view reason) {
-    return joined({"it is not converted: its sample \"", shown(sample), "\" cannot be decoded: ", reason});
+    return joined({"it is not converted: its sample \"", escapedText(sample), "\" cannot be decoded: ", reason});
 }
 std::string inSamples(std::span<const std::string> samples, std::string_view reason) {
     std::string names;
@@ -349,7 +354,7 @@ std::string hydrogenElementMissing(std::string_view file, std::size_t line, std:
     return joined({shown(file), ", line ", number(line), ": <", parent, "> holds no <", element, ">"});
 }
 std::string hydrogenBadValue(std::string_view file, std::size_t line, std::string_view element, std::string_view text, std::string_view expected) {
-    return joined({shown(file), ", line ", number(line), ": <", element, "> holds \"", shown(text), "\", which is not ", expected});
+    return joined({shown(file), ", line ", number(line), ": <", element, "> holds \"", escapedText(text), "\", which is not ", expected});
 }
 std::string hydrogenSoundOutsideKit(std::string_view file, std::size_t line, std::string_view instrument, std::string_view sound) {
     return joined({shown(file), ", line ", number(line), ": instrument ", shown(instrument), ": its sound ", shown(sound),

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "files/messages.h"
 
@@ -30,6 +31,23 @@ TEST(CountedReports, OneThingTakesTheSingular) {
     for (const Case& c : cases) {
         EXPECT_EQ(c.message(1), c.one);
         EXPECT_EQ(c.message(3), c.three);
+    }
+}
+
+// A name that is empty or has a blank at an edge (a preset without a name, a kit instrument's
+// padded name) is quoted, so that no message has a double blank and its edges show.
+TEST(NamesInMessages, AnEmptyOrBlankEdgedNameIsQuoted) {
+    const std::pair<std::string, const char*> cases[] = {
+        {tooManyKeygroups("Preset", "", 120, 99), "Preset \"\" is not converted: it needs 120 keygroups, and a program holds at most 99"},
+        {tooManyKeygroups("Preset", "Pad ", 120, 99), "Preset \"Pad \" is not converted: it needs 120 keygroups, and a program holds at most 99"},
+        {tooManyKeygroups("Preset", "Pad", 120, 99), "Preset Pad is not converted: it needs 120 keygroups, and a program holds at most 99"},
+        {sfzSoundMissing("", "No such file or directory"), "the sound \"\" cannot be opened: No such file or directory"},
+        {hydrogenLayerNoVelocity(" Kick", "k.wav", "", "2"),
+         "Instrument \" Kick\": the layer of k.wav (velocities \"\" to 2) sounds at no velocity 0..127 and is left out"},
+    };
+    for (const auto& [message, expected] : cases) {
+        EXPECT_EQ(message, expected);
+        EXPECT_EQ(message.find("  "), std::string::npos) << message;
     }
 }
 
