@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/program_listing.h"
 #include "files/atomic_file.h"
 #include "files/distinct_inputs.h"
 #include "files/path_text.h"
@@ -92,7 +93,7 @@ std::vector<std::string> eachInputOnce(JobUi& ui, const std::vector<std::string>
 std::function<void(const std::string& path)> printEachWritten(CommandContext& context, ConsoleUi& ui) {
     return [&context, &ui](const std::string& path) {
         ui.clearProgressLine();
-        context.out << path << '\n';
+        context.out << nameOn(context.out, path) << '\n';
         context.out.flush();
     };
 }

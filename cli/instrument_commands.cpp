@@ -43,7 +43,7 @@ int listPresets(const std::vector<std::string>& banks, CommandContext& context, 
             context.out << jsonLine(document) << '\n';
             continue;
         }
-        context.out << path << '\n';
+        context.out << nameOn(context.out, path) << '\n';
         for (const SoundFontPreset& preset : read.bank->presets) {
             context.out << "  " << numbered(preset.bank, preset.program) << "  " << escapedText(preset.name) << "  (" << preset.zones.size() << (preset.zones.size() == 1 ? " zone)\n" : " zones)\n");
         }

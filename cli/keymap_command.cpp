@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/program_listing.h"
 #include "files/atomic_file.h"
 #include "files/command_files.h"
 #include "files/messages.h"
@@ -57,7 +58,7 @@ void drawKeyMap(const KeymapOptions& options, CommandContext& context) {
     writer.write(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
     writer.commit();
     // The path of a file written; a stream has taken the picture itself, which a path would follow.
-    if (!writer.isStream()) context.out << options.output << '\n';
+    if (!writer.isStream()) context.out << nameOn(context.out, options.output) << '\n';
 }
 
 }  // namespace

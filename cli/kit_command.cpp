@@ -6,6 +6,7 @@
 #include "automakit/automakit.h"
 #include "automakit/kit_batch.h"
 #include "cli/commands.h"
+#include "cli/program_listing.h"
 #include "cli/plan_listing.h"
 #include "files/messages.h"
 #include "jobui/console_ui.h"
@@ -49,7 +50,7 @@ void addKitCommand(CLI::App& app, CommandContext& context) {
             listing.program(plan.program);
         };
         const KitWriter write = [&context](const KitPlan& plan) {
-            writeKitPlan(plan, [&context](const std::string& path) { context.out << path << '\n'; });
+            writeKitPlan(plan, [&context](const std::string& path) { context.out << nameOn(context.out, path) << '\n'; });
         };
         KitBatch kits(ui, SharedNameChoice::offerCopies, kUniqueNamesHint,
                       request->convertSounds ? KitSounds::convert : KitSounds::wavFiles, kConvertSoundsHint);

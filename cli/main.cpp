@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/program_listing.h"
 #include "files/process_signals.h"
 #include "files/text_encoding.h"
 
@@ -183,6 +184,7 @@ int main(int argc, char** argv) {
     StandardStream standardOutput(STDOUT_FILENO);
     TerminalText terminalText(standardOutput);
     std::ostream out(isatty(STDOUT_FILENO) != 0 ? static_cast<std::streambuf*>(&terminalText) : &standardOutput);
+    if (isatty(STDOUT_FILENO) != 0) tembrola::markAsTerminal(out);
     StandardStream standardError(STDERR_FILENO);
     std::ostream err(&standardError);
     err << std::unitbuf;  // messages show as they are given, like std::cerr's

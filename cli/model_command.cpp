@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/program_listing.h"
 #include "cli/plan_listing.h"
 #include "files/atomic_file.h"
 #include "jobui/console_ui.h"
@@ -187,7 +188,7 @@ void addModelCommand(CLI::App& app, CommandContext& context) {
         } else {
             try {
                 // Each path as it is written, so that those written before a failure are printed.
-                writeModelPlan(ui, plan, [&context](const std::string& path) { context.out << path << '\n'; });
+                writeModelPlan(ui, plan, [&context](const std::string& path) { context.out << nameOn(context.out, path) << '\n'; });
             } catch (const FileError& e) {
                 // As in the application, the batch ends at the file that could not be written.
                 ui.showMessage(e.what());

@@ -32,7 +32,7 @@ void PlanListing::copy(const PlannedCopy& copy) {
         out_ << jsonLine(document) << '\n';
         return;
     }
-    out_ << copy.path << '\n' << "  copy of     " << copy.source << '\n';
+    out_ << nameOn(out_, copy.path) << '\n' << "  copy of     " << nameOn(out_, copy.source) << '\n';
     if (copy.rootKey) out_ << "  root key    " << rootText(*copy.rootKey) << '\n';
 }
 
@@ -49,7 +49,7 @@ void PlanListing::decode(const PlannedDecode& decode) {
         out_ << jsonLine(document) << '\n';
         return;
     }
-    out_ << decode.path << '\n' << "  decoded from " << decode.source << " (" << decode.format << ")\n";
+    out_ << nameOn(out_, decode.path) << '\n' << "  decoded from " << nameOn(out_, decode.source) << " (" << decode.format << ")\n";
     if (decode.rootKey) out_ << "  root key    " << rootText(*decode.rootKey) << '\n';
 }
 
@@ -113,7 +113,7 @@ void PlanListing::wave(const ListedWave& wave) {
     }
     std::string names;
     for (const std::string& name : sources) names += (names.empty() ? "" : (wave.mixed ? " + " : " | ")) + name;
-    out_ << wave.path << '\n' << "  samples     " << names << (wave.mixed ? " (mixed)" : "") << '\n';
+    out_ << nameOn(out_, wave.path) << '\n' << "  samples     " << names << (wave.mixed ? " (mixed)" : "") << '\n';
     if (!wave.decodedFormat.empty()) out_ << "  decoded     " << wave.decodedFormat << '\n';
     out_ << "  frames      " << wave.frames << " at " << d.rate << " Hz, " << d.channels << (d.channels == 1 ? " channel" : " channels") << '\n';
     out_ << "  unity note  " << unsigned{d.unityNote} << ", fraction 0x" << std::hex << d.pitchFraction << std::dec << '\n';

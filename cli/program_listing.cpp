@@ -9,6 +9,11 @@
 namespace tembrola {
 namespace {
 
+int terminalFlag() {
+    static const int index = std::ios_base::xalloc();
+    return index;
+}
+
 int keyLowOf(const KeygroupBlock& keygroup) { return parameterAt(keygroup, keygroup_byte::keyLow); }
 int keyHighOf(const KeygroupBlock& keygroup) { return parameterAt(keygroup, keygroup_byte::keyHigh); }
 
@@ -18,8 +23,12 @@ std::string programNameOf(const ProgramFileContents& contents) {
 
 }  // namespace
 
+void markAsTerminal(std::ostream& out) { out.iword(terminalFlag()) = 1; }
+
+std::string nameOn(std::ostream& out, std::string_view name) { return out.iword(terminalFlag()) != 0 ? escapedText(name) : std::string(name); }
+
 void printProgramHead(std::ostream& out, const std::string& file, const ProgramFileContents& contents) {
-    out << file << '\n' << "  program     " << programNameOf(contents) << '\n' << "  keygroups   " << contents.keygroups.size() << '\n';
+    out << nameOn(out, file) << '\n' << "  program     " << programNameOf(contents) << '\n' << "  keygroups   " << contents.keygroups.size() << '\n';
 }
 
 void printListingRow(std::ostream& out, std::span<const ListingColumn> columns, std::span<const std::string> cells) {

@@ -6,11 +6,18 @@
 #include <nlohmann/json.hpp>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "programfile/program_file.h"
 #include "programfile/program_file_reader.h"
 
 namespace tembrola {
+
+// A name printed to out, one to a line: as it is, unless out is marked a terminal, where a line
+// break in it shows as \x0a, as the terminal shows every other control character, so that each
+// name stays on its line there. Pipes and files get the names exactly, for scripts.
+void markAsTerminal(std::ostream& out);
+std::string nameOn(std::ostream& out, std::string_view name);
 
 // The file, then its program's name and keygroup count, each on a line of its own.
 void printProgramHead(std::ostream& out, const std::string& file, const ProgramFileContents& contents);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/program_listing.h"
 #include "files/path_text.h"
 #include "tests/cli/run_tool.h"
 #include "tests/support/temp_dir.h"
@@ -90,6 +91,31 @@ TEST(Cli, MessagesShowNamesWithoutTheirControlCharacters) {
     for (const Case& c : kCases) {
         const testing::ToolRun result = runTool(c.args);
         EXPECT_EQ(result.err, c.err) << c.args.front();
+    }
+}
+#endif
+
+#ifndef _WIN32
+// The paths printed are one to a line: on a terminal a line break in a name shows as \x0a, as its
+// other control characters do there; a pipe or a file gets the name exactly.
+TEST(Cli, OnATerminalAPathWithALineBreakStaysOnItsLine) {
+    testing::TempDir dir;
+    const std::filesystem::path kit = dir / "Dr\nums";
+    std::filesystem::create_directory(kit);
+    testing::writeText(kit / "Kick.wav", "not read");
+    const std::string folder = fromFsPath(dir.path());
+    for (const bool dryRun : {true, false}) {
+        std::vector<std::string> args = {"tembrola-cli", "kit", fromFsPath(kit)};
+        if (dryRun) args.push_back("--dry-run");
+        std::ostringstream terminal, err;
+        markAsTerminal(terminal);
+        ASSERT_EQ(runCli(args, terminal, err), 0) << err.str();
+        EXPECT_TRUE(terminal.str().starts_with(folder + "/Dr\\x0aums/Dr\\x0aums.s3p\n")) << terminal.str();
+        std::filesystem::remove(kit / "Dr\nums.s3p");
+        std::ostringstream pipe;
+        ASSERT_EQ(runCli(args, pipe, err), 0) << err.str();
+        EXPECT_TRUE(pipe.str().starts_with(folder + "/Dr\nums/Dr\nums.s3p\n")) << pipe.str();
+        std::filesystem::remove(kit / "Dr\nums.s3p");
     }
 }
 #endif
