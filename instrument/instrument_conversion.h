@@ -192,6 +192,12 @@ public:
         // An input of which nothing would be written is refused, with the reports that say why.
         if (plan.failure.empty() && plan.programs.empty()) plan.failure = nothingConverted(input, plan.reports);
         if (!plan.failure.empty()) return refuse(plan.failure);
+        // Whatever the wave writer would refuse is refused here, before anything is made.
+        for (const Wave& wave : plan.waves) {
+            if (const std::optional<std::string> fault = waveFault(wave.description, waveSampleBytes(wave.description, wave.frames))) {
+                return refuse(FileError(toFsPath(wave.path), *fault).what());
+            }
+        }
         if (const std::optional<std::string> refusal = outputs_.claimAndLook(input, options_.outputFolder, folder, plannedPaths(plan))) {
             return refuse(*refusal);
         }

@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::string_view kWavExtension = kSoundExtensions[0];
 constexpr std::uint16_t kMostChannels = 2;  // a wave of the program is mono or stereo
-constexpr std::uint64_t kBytesPerSample = 2;
 constexpr std::uint16_t kDecodedBits = 16;
 
 bool endsWith(std::string_view name, std::string_view extension) {
@@ -39,8 +38,9 @@ std::optional<std::string> decodeRefusal(const SoundFormat& format) {
     WaveDescription description;
     description.rate = format.rate;
     description.channels = format.channels;
-    if (!waveRiffSize(description, format.frames * format.channels * kBytesPerSample)) return std::string(kSoundTooLongForWave);
-    return std::nullopt;
+    const std::uint64_t length = waveSampleBytes(description, format.frames);
+    if (!waveRiffSize(description, length)) return std::string(kSoundTooLongForWave);
+    return waveFault(description, length);  // and whatever else the writer would refuse (a rate of 0)
 }
 
 std::optional<SoundSource> lookAtSound(const std::filesystem::path& path, std::string& whyNot, bool& unopened) {

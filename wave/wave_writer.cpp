@@ -67,8 +67,11 @@ std::vector<std::uint8_t> waveHeader(const WaveDescription& description, std::ui
     return header;
 }
 
-// Why the wave cannot be written, or empty when it can.
-std::string fault(const WaveDescription& description, std::uint64_t length) {
+}  // namespace
+
+std::uint64_t waveSampleBytes(const WaveDescription& description, std::uint64_t frames) { return frames * description.channels * kBytesPerSample; }
+
+std::optional<std::string> waveFault(const WaveDescription& description, std::uint64_t length) {
     if (description.channels != 1 && description.channels != 2)
         return "it would have " + std::to_string(description.channels) + " channels (a wave of the program has one or two)";
     const std::uint64_t byteRate = std::uint64_t{description.rate} * description.channels * kBytesPerSample;
@@ -82,14 +85,16 @@ std::string fault(const WaveDescription& description, std::uint64_t length) {
                std::to_string(frames) + " frames";
     if (!waveRiffSize(description, length))
         return "its " + std::to_string(length) + " bytes of samples would make it larger than the 4 GiB a wave can hold";
-    return {};
+    return std::nullopt;
 }
+
+namespace {
 
 // Checks the wave, writes its header, lets samples stream its length bytes of samples into the
 // file, and puts it in place.
 template <typename Samples>
 void writeWaveWith(const std::filesystem::path& target, const WaveDescription& description, std::uint64_t length, const Samples& samples) {
-    if (const std::string reason = fault(description, length); !reason.empty()) throw FileError(target, reason);
+    if (const std::optional<std::string> reason = waveFault(description, length)) throw FileError(target, *reason);
     AtomicFileWriter file(target);
     file.write(waveHeader(description, length, *waveRiffSize(description, length)));
     samples(file);

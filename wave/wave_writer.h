@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "wave/wave_source.h"
@@ -39,6 +40,15 @@ std::vector<std::uint8_t> samplerChunkBytes(std::uint32_t period, std::uint8_t u
 // 32-bit size can say.
 std::optional<std::uint32_t> waveRiffSize(const WaveDescription& description, std::uint64_t length);
 
+// The bytes of samples of frames frames of description.
+std::uint64_t waveSampleBytes(const WaveDescription& description, std::uint64_t frames);
+
+// Why a wave of description with length bytes of samples cannot be written (its channels, rate or
+// note, a loop outside its frames, a size past 4 GiB); nullopt when it can. Every writer below
+// refuses with this before anything is made, and a plan asks it first, so that a dry run and the
+// run it stands for refuse the same waves.
+std::optional<std::string> waveFault(const WaveDescription& description, std::uint64_t length);
+
 // Pieces of the samples, one after the other: fills all of piece with the next bytes; false when
 // they cannot be had.
 using SampleProducer = std::function<bool(std::span<std::uint8_t> piece)>;
@@ -50,8 +60,7 @@ struct SampleStream {
 };
 
 // Each of these writes target (throwing FileError) and refuses, before anything is made, a wave
-// whose description does not hold (channels, rate, note, a loop outside its frames) or whose size
-// would pass 4 GiB. Samples of an odd length get the pad byte RIFF asks for.
+// that waveFault refuses. Samples of an odd length get the pad byte RIFF asks for.
 
 // The samples are length bytes of source from offset, already in the description's layout. They
 // go through the source's direct copy as far as it takes them (the kernel's copy from a file on

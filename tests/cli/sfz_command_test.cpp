@@ -56,5 +56,35 @@ TEST_F(SfzCommandTest, DryRunWritesNothing) {
     EXPECT_EQ(runTool({"sfz", "--json", at("Drum.sfz")}).status, 2);  // --json needs --dry-run
 }
 
+// A sound whose wave the writer would refuse refuses the instrument in the dry run as in the
+// real run, before anything is made: the plan asks the writer's own checks.
+TEST_F(SfzCommandTest, AWaveTheWriterWouldRefuseIsRefusedByThePlan) {
+    constexpr std::uint32_t kHugeData = 0xFFFFFFC0;  // with the header, past what a RIFF size can say
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> wave;
+        std::uint64_t holeAfter;  // the file is made this long, a hole after its header
+        std::string reason;
+    } cases[] = {
+        {"rate 0", buildWave({formatChunk(0), dataChunk(pcmFrames(32))}), 0, "its sample rate of 0 frames per second does not fit a wave"},
+        {"rate 2^32 - 1", buildWave({formatChunk(0xFFFFFFFF), dataChunk(pcmFrames(32))}), 0,
+         "its sample rate of 4294967295 frames per second does not fit a wave"},
+        {"4 GiB of samples", buildWave({formatChunk(), TestChunk{"data", {}, kHugeData}}, 0xFFFFFFFF), kHugeData,
+         "its 4294967232 bytes of samples would make it larger than the 4 GiB a wave can hold"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(dir / "loud.wav", c.wave);
+        if (c.holeAfter != 0) std::filesystem::resize_file(dir / "loud.wav", c.wave.size() + c.holeAfter);
+        for (const bool dryRun : {true, false}) {
+            const ToolRun run = runTool(dryRun ? std::vector<std::string>{"sfz", "--dry-run", at("Drum.sfz")} : std::vector<std::string>{"sfz", at("Drum.sfz")});
+            EXPECT_EQ(run.status, 1) << dryRun;
+            EXPECT_EQ(run.err, "Cannot write " + at("Drum/LOUD.wav") + ": " + c.reason + "\n") << dryRun;
+            EXPECT_EQ(run.out, "") << dryRun;
+            EXPECT_FALSE(std::filesystem::exists(dir / "Drum")) << dryRun;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tembrola
