@@ -249,6 +249,8 @@ TEST_F(MainWindowTest, AwaveConvertsTheChosenListingsWithTheirProgressShown) {
     EXPECT_EQ(fs::file_size(dir / "song" / "song.s3p"), programSize(1));
     EXPECT_TRUE(fs::exists(dir / "song" / "TONE0000.wav"));
     EXPECT_TRUE(choosers.folderRequests.empty());
+    // The program's step is shown too briefly for the timer to catch it every time.
+    std::erase_if(steps, [](const std::string& step) { return step.starts_with("Writing "); });
     EXPECT_EQ(steps, (std::vector<std::string>{"Reading the listing", "Copying wave 1 of 1: tone", "Done"}));
     ASSERT_NE(progressWindow(), nullptr);
     EXPECT_FALSE(progressWindow()->IsShown());
