@@ -227,6 +227,10 @@ std::string decodeModelSoundsQuestion(const std::vector<std::string>& sounds, co
     return text + "\nNo takes the .wav files as they are and skips the other sounds.";
 }
 
+std::string sfzLoopsMoved(std::size_t count) {
+    return joined({number(count), ofCount(count, " loop begins", " loops begin"), " before the region's offset and", ofCount(count, " begins", " begin"),
+                   " at the offset instead"});
+}
 std::string hydrogenKitQuestion(std::string_view folder) {
     return joined({shown(folder), " holds a Hydrogen drum kit (drumkit.xml).\nConvert it as that kit, each instrument on its key, into a "
                    "folder named after the kit beside it?\nNo builds a kit of the folder's .wav files as AutomaKit does."});

@@ -216,7 +216,9 @@ inline constexpr std::string_view kSfzLegatoTrigger = "regions played only on le
 inline constexpr std::string_view kSfzRoundRobin = "regions of a round robin other than its first (seq_position 1) are left out";
 inline constexpr std::string_view kSfzRandomRange = "regions whose random range (lorand..hirand) does not hold 0 are left out";
 inline constexpr std::string_view kSfzKeySwitch = "regions of a key switch other than the default one (sw_default), or of a key held down, are left out";
-inline constexpr std::string_view kSfzChannelGate = "regions that do not play on MIDI channel 1 are left out";
+inline constexpr std::string_view kSfzChannelGateIgnored =
+    "regions are played on every MIDI channel: the program plays on whatever channel the sampler gives it (lochan, hichan ignored)";
+inline constexpr std::string_view kSfzFirstTrigger = "regions played only on the first note of a phrase (trigger=first) play on every note";
 inline constexpr std::string_view kSfzControllerGate =
     "regions whose controller, pitch bend or aftertouch range misses the value it starts at are left out";
 inline constexpr std::string_view kSfzControllerTrigger = "regions played by a controller rather than a key are left out";
@@ -231,6 +233,7 @@ inline constexpr std::string_view kSfzInstrumentKind = "Instrument";
 inline constexpr std::string_view kSfzRegionsOne = "region";
 inline constexpr std::string_view kSfzRegionsMany = "regions";
 std::string sfzLoopsClamped(std::size_t count);  // loops that end past their sound's end, held at its last frame
+std::string sfzLoopsMoved(std::size_t count);    // loops that begin before their region's offset, begun at it
 
 inline constexpr std::string_view kCannotDecode = "Cannot decode";  // an action, as kCannotRead
 inline constexpr std::string_view kNoSoundDecoding =

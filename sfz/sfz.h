@@ -75,7 +75,8 @@ enum class SfzIssue : std::uint8_t {
     roundRobin,           // seq_position other than 1
     randomRange,          // lorand..hirand does not hold 0
     keySwitch,            // a key switch other than the default one, or one held down
-    channelGate,          // not on MIDI channel 1
+    channelGateIgnored,   // lochan..hichan other than 1..16: played on every channel, taken
+    firstTrigger,         // trigger=first: played on every note, taken
     controllerGate,       // a controller, pitch bend or aftertouch range that misses its default value
     controllerTrigger,    // played by a controller, not by a key
 };

@@ -20,7 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::int32_t kCentsPerSemitone = 100;
-constexpr std::uint8_t kDefaultRoot = 60;  // a sound without a sampler chunk, for pitch_keycenter=sample
+constexpr std::uint8_t kDefaultRoot = 60;
+constexpr double kFractionUnit = 4294967296.0;  // 2^32: a sampler chunk's pitch fraction of one semitone  // a sound without a sampler chunk, for pitch_keycenter=sample
 
 // The sound of a region, or the reason it cannot be had ("FILE, line N: ..."). The root and loop of
 // a WAV file's sampler chunk count whether it is copied or decoded.
@@ -42,7 +43,8 @@ std::uint8_t noteIn(std::int32_t key) { return static_cast<std::uint8_t>(std::cl
 struct RegionSound {
     std::uint64_t start = 0, end = 0;
     std::optional<WaveLoop> loop;
-    bool loopClamped = false;
+    bool loopClamped = false;  // its loop ended past the last frame played
+    bool loopMoved = false;    // its loop began before the first frame played
 };
 
 RegionSound regionSound(const SfzRegion& region, const WaveLayout& layout) {
@@ -53,13 +55,15 @@ RegionSound regionSound(const SfzRegion& region, const WaveLayout& layout) {
     if (sound.end <= sound.start) return sound;
     const bool loops = region.loopMode == SfzLoopMode::continuous || region.loopMode == SfzLoopMode::sustain ||
                        (region.loopMode == SfzLoopMode::fromSound && layout.loop);
-    // Loop points the region does not give are the sound's own.
-    if (!loops || (!layout.loop && !(region.loopStart && region.loopEnd))) return sound;
-    const std::uint64_t first = region.loopStart.value_or(layout.loop ? layout.loop->start : 0);
-    const std::uint64_t last = region.loopEnd.value_or(layout.loop ? layout.loop->end : 0);
+    if (!loops) return sound;
+    // Loop points the region does not give are the sound's own; where it has none, the loop runs
+    // from the first frame played to the last, as players loop.
     const std::uint64_t lastPlayed = sound.end - 1;
+    const std::optional<std::uint64_t> first = region.loopStart ? region.loopStart : layout.loop ? std::optional<std::uint64_t>(layout.loop->start) : std::nullopt;
+    const std::uint64_t last = region.loopEnd.value_or(layout.loop ? layout.loop->end : lastPlayed);
     sound.loopClamped = last > lastPlayed;
-    const std::uint64_t loopStart = std::max(first, sound.start);
+    sound.loopMoved = first && *first < sound.start;
+    const std::uint64_t loopStart = std::max(first.value_or(sound.start), sound.start);
     const std::uint64_t loopEnd = std::min(last, lastPlayed);
     if (loopStart <= loopEnd) sound.loop = WaveLoop{static_cast<std::uint32_t>(loopStart - sound.start), static_cast<std::uint32_t>(loopEnd - sound.start)};
     return sound;
@@ -75,6 +79,8 @@ InstrumentZone zoneOf(const SfzRegion& region, const WaveLayout& layout, const R
     const std::int32_t root = region.rootKey ? *region.rootKey : layout.unityNote.value_or(kDefaultRoot) + region.keyShift;
     zone.root = noteIn(root);
     zone.tuning = static_cast<std::int32_t>(std::lround(region.tune)) + kCentsPerSemitone * region.transpose - kCentsPerSemitone * (root - zone.root);
+    // The sound's own root lies its pitch fraction above the note: it plays that much lower at the key.
+    if (!region.rootKey) zone.tuning -= static_cast<std::int32_t>(std::lround(layout.pitchFraction * (kCentsPerSemitone / kFractionUnit)));
     return zone;
 }
 
@@ -98,7 +104,7 @@ SfzPlan planSfzInstrument(const std::string& path, const SfzRead& read, const st
     std::vector<std::size_t> regionSoundIndex;
     std::vector<RegionSound> played;
     std::vector<InstrumentZone> zones;
-    std::size_t loopsClamped = 0, rootsAssumed = 0;
+    std::size_t loopsClamped = 0, loopsMoved = 0, rootsAssumed = 0;
     bool sustainLoops = false;
     for (const SfzRegion& region : read.instrument->regions) {
         auto [at, isNew] = soundIndex.try_emplace(region.sound, sounds.size());
@@ -122,6 +128,7 @@ SfzPlan planSfzInstrument(const std::string& path, const SfzRead& read, const st
         for (const ChosenZone& chosen : zonesAt(zones, velocity, findings)) {
             const RegionSound& sound = played[chosen.zone];
             if (sound.loopClamped && !counted[chosen.zone]) ++loopsClamped;
+            if (sound.loopMoved && !counted[chosen.zone]) ++loopsMoved;
             counted[chosen.zone] = true;
             ZoneSound key{regionSoundIndex[chosen.zone], sound.start, sound.end, std::nullopt, chosen.pitch.note, chosen.pitch.fraction, std::nullopt};
             if (sound.loop) key.loop.emplace(sound.loop->start, sound.loop->end);
@@ -150,6 +157,7 @@ SfzPlan planSfzInstrument(const std::string& path, const SfzRead& read, const st
     findings.kindLines(add);
     findings.countLines(layers, {kSfzRegionsOne, kSfzRegionsMany}, add);
     if (loopsClamped > 0) add(sfzLoopsClamped(loopsClamped));
+    if (loopsMoved > 0) add(sfzLoopsMoved(loopsMoved));
     if (rootsAssumed > 0) add(sfzRootsAssumed(rootsAssumed, kDefaultRoot));
     if (sustainLoops) add(kSfzLoopSustain);
 

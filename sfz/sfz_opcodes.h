@@ -28,6 +28,8 @@ struct OpcodeRule {
 };
 
 inline constexpr double kMaxFrame = 4294967296.0;  // 2^32: a frame of the largest sound
+inline constexpr std::int32_t kFirstChannel = 1;  // the MIDI channels lochan and hichan name
+inline constexpr std::int32_t kLastChannel = 16;
 
 // "key" stands for lokey, hikey and pitch_keycenter together; the v1 spellings of the loop
 // opcodes (loopmode ...) are read as the v2 ones.
@@ -64,8 +66,8 @@ inline constexpr OpcodeRule kOpcodes[] = {
     {"sw_previous", ValueKind::key, 0, 127},
     {"sw_lokey", ValueKind::key, 0, 127},
     {"sw_hikey", ValueKind::key, 0, 127},
-    {"lochan", ValueKind::whole, 1, 16},
-    {"hichan", ValueKind::whole, 1, 16},
+    {"lochan", ValueKind::whole, kFirstChannel, kLastChannel},
+    {"hichan", ValueKind::whole, kFirstChannel, kLastChannel},
     {"lobend", ValueKind::whole, -8192, 8192},
     {"hibend", ValueKind::whole, -8192, 8192},
     {"lochanaft", ValueKind::whole, 0, 127},
@@ -103,7 +105,6 @@ inline constexpr std::size_t kRegionLevel = 4;
 
 // Defaults of what a region sounds with, where no opcode says otherwise.
 inline constexpr std::int32_t kDefaultKeyCenter = 60;
-inline constexpr std::int32_t kPlayedChannel = 1;  // a plain key press comes on channel 1
 inline constexpr std::int32_t kSemitonesPerOctave = 12;
 
 }  // namespace tembrola::sfz

@@ -456,7 +456,6 @@ private:
         if (whole("seq_position", 1) != 1) leaveOut(SfzIssue::roundRobin);
         if (!(number("lorand", 0) <= 0 && number("hirand", 1) > 0)) leaveOut(SfzIssue::randomRange);
         if (!keySwitchOpen(merged)) leaveOut(SfzIssue::keySwitch);
-        if (!(whole("lochan", 1) <= kPlayedChannel && kPlayedChannel <= whole("hichan", 16))) leaveOut(SfzIssue::channelGate);
         if (!controllersOpen(merged)) leaveOut(SfzIssue::controllerGate);
         const auto any = [](std::string_view) { return true; };
         if (merged.anyStartingWith("on_locc", any) || merged.anyStartingWith("on_hicc", any)) leaveOut(SfzIssue::controllerTrigger);
@@ -464,6 +463,11 @@ private:
             report(leftOut->first, leftOut->second, regionPlace_, leftOutText(leftOut->first, leftOut->second));
             return;
         }
+        // A program plays on whatever channel the sampler gives it, and has no phrase to begin.
+        if (whole("lochan", kFirstChannel) != kFirstChannel || whole("hichan", kLastChannel) != kLastChannel) {
+            report(SfzIssue::channelGateIgnored, {}, regionPlace_, kSfzChannelGateIgnored);
+        }
+        if (trigger == Trigger::first) report(SfzIssue::firstTrigger, {}, regionPlace_, kSfzFirstTrigger);
         if (instrument_.regions.size() == kMaxRegions) fail(regionPlace_, sfzTooManyRegions(kMaxRegions));
 
         SfzRegion region;
@@ -528,7 +532,6 @@ private:
             case SfzIssue::roundRobin: return std::string(kSfzRoundRobin);
             case SfzIssue::randomRange: return std::string(kSfzRandomRange);
             case SfzIssue::keySwitch: return std::string(kSfzKeySwitch);
-            case SfzIssue::channelGate: return std::string(kSfzChannelGate);
             case SfzIssue::controllerGate: return std::string(kSfzControllerGate);
             case SfzIssue::controllerTrigger: return std::string(kSfzControllerTrigger);
             default: return {};

@@ -70,6 +70,7 @@ std::optional<SoundSource> lookAtSound(const std::filesystem::path& path, std::s
     sound.layout.dataSize = format->frames * sound.layout.frameSize();
     if (layout) {
         sound.layout.unityNote = layout->unityNote;
+        sound.layout.pitchFraction = layout->pitchFraction;
         sound.layout.loop = layout->loop;
     }
     return sound;

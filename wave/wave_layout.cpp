@@ -43,6 +43,7 @@ std::optional<WaveLayout> readWaveLayout(WaveSource& source) {
             const std::span<const std::uint8_t> body = walk.bytes(bodyOf(*chunk), kSamplerBodySize);
             if (body.empty()) return std::nullopt;
             layout.unityNote = static_cast<std::uint8_t>(std::min(readU32le(body, kSamplerUnityNoteOffset), kHighestUnityNote));
+            layout.pitchFraction = readU32le(body, kSamplerPitchFractionOffset);
             if (readU32le(body, kSamplerLoopCountOffset) > 0 && chunk->size >= kFirstLoopOffset + kLoopRecordSize) {
                 const std::span<const std::uint8_t> loop = walk.bytes(bodyOf(*chunk) + kFirstLoopOffset, kLoopRecordSize);
                 if (loop.empty()) return std::nullopt;

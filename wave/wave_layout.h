@@ -19,6 +19,7 @@ struct WaveLayout {
     std::uint64_t dataOffset = 0;  // the first byte of the samples
     std::uint64_t dataSize = 0;    // as far as the file holds them
     std::optional<std::uint8_t> unityNote;  // of the first sampler chunk
+    std::uint32_t pitchFraction = 0;        // its fraction of a semitone above the unity note, in 2^-32
     std::optional<WaveLoop> loop;           // its first loop record
 
     bool pcm16() const;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,93 @@ TEST(SfzConversion, AnAssumedRootAndASustainLoopAreReported) {
         << ui.messages[0];
     EXPECT_NE(ui.messages[0].find("Pad: loop_sustain plays as an endless loop: its release past the loop is not carried"), std::string::npos)
         << ui.messages[0];
+}
+
+// A region's loop as players read it: the mode, the points the region gives, the sound's own loop
+// (frames 4..40 of 64) and the frames the region plays -> the wave's loop, counted from the wave's
+// first frame, and what the report says of it.
+TEST(SfzConversion, LoopsAsPlayersReadThem) {
+    struct Case {
+        const char* opcodes;  // after sample= and key=60
+        bool soundLoops;
+        std::optional<WaveLoop> loop;
+        const char* report;  // a line of the report; empty: no line about loops
+    };
+    const Case cases[] = {
+        {"loop_mode=loop_continuous", false, WaveLoop{0, 63}, ""},
+        {"loop_mode=loop_continuous loop_start=10", false, WaveLoop{10, 63}, ""},
+        {"loop_mode=loop_continuous loop_end=50", false, WaveLoop{0, 50}, ""},
+        {"loop_mode=loop_sustain end=47", false, WaveLoop{0, 47}, "Pad: loop_sustain plays as an endless loop: its release past the loop is not carried"},
+        {"loop_mode=loop_continuous offset=8", false, WaveLoop{0, 55}, ""},
+        {"loop_mode=loop_continuous", true, WaveLoop{4, 40}, ""},
+        {"loop_mode=loop_continuous loop_end=50", true, WaveLoop{4, 50}, ""},
+        {"", true, WaveLoop{4, 40}, ""},
+        {"", false, std::nullopt, ""},
+        {"loop_mode=no_loop", true, std::nullopt, ""},
+        {"loop_mode=one_shot", true, std::nullopt, ""},
+        {"loop_mode=loop_continuous loop_start=4 loop_end=40 offset=8", false, WaveLoop{0, 32},
+         "Pad: 1 loop begins before the region's offset and begins at the offset instead"},
+        {"offset=8", true, WaveLoop{0, 32}, "Pad: 1 loop begins before the region's offset and begins at the offset instead"},
+        {"end=30", true, WaveLoop{4, 30}, "Pad: 1 loop ends past the end of its sound and is held at its last frame"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.opcodes) + (c.soundLoops ? ", the sound loops" : ""));
+        TempDir dir;
+        std::vector<TestChunk> chunks{formatChunk()};
+        if (c.soundLoops) chunks.push_back(samplerChunk(60, 22675, 1));
+        chunks.push_back(dataChunk(pcmFrames(64)));
+        writeBytes(dir / "pad.wav", buildWave(chunks));
+        writeText(dir / "Pad.sfz", "<region> sample=pad.wav key=60 " + std::string(c.opcodes) + "\n");
+        const SfzPlan plan = planSfzInstrument(fromFsPath(dir / "Pad.sfz"), "out", {});
+        ASSERT_EQ(plan.waves.size(), 1u) << plan.failure;
+        const std::optional<WaveLoop>& loop = plan.waves[0].description.loop;
+        EXPECT_EQ(loop.has_value(), c.loop.has_value());
+        if (loop && c.loop) EXPECT_EQ(std::pair(loop->start, loop->end), std::pair(c.loop->start, c.loop->end));
+        std::vector<std::string> loopLines;
+        for (const std::string& line : plan.reports) {
+            if (line.find("loop") != std::string::npos) loopLines.push_back(line);
+        }
+        EXPECT_EQ(loopLines, std::string(c.report).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.report});
+    }
+}
+
+// pitch_keycenter=sample takes the sound's root with its pitch fraction: a quarter semitone above
+// key 72 stays a quarter semitone above it in the wave.
+TEST(SfzConversion, TheSoundsOwnRootKeepsItsFraction) {
+    TestChunk sampler = samplerChunk(72);
+    sampler.body[16 + 3] = 0x40;  // the pitch fraction, 0x40000000: 25 cents
+    TempDir dir;
+    writeBytes(dir / "tone.wav", buildWave({formatChunk(), sampler, dataChunk(pcmFrames(64))}));
+    writeText(dir / "Tone.sfz", "<region> sample=tone.wav lokey=60 hikey=84 pitch_keycenter=sample\n");
+    const SfzPlan plan = planSfzInstrument(fromFsPath(dir / "Tone.sfz"), "out", {});
+    ASSERT_EQ(plan.waves.size(), 1u) << plan.failure;
+    EXPECT_EQ(plan.waves[0].description.unityNote, 72u);
+    EXPECT_EQ(plan.waves[0].description.pitchFraction, 0x40000000u);
+}
+
+// What a player does with a region the program cannot tell apart is what the program does: a
+// channel gate or trigger=first plays on every note, with one report line for the instrument.
+TEST(SfzConversion, ChannelGatesAndFirstTriggersPlayOnEveryNote) {
+    struct Case {
+        const char* group;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"lochan=10 hichan=10", "line 2: regions are played on every MIDI channel: the program plays on whatever channel the sampler gives it (lochan, hichan ignored)"},
+        {"trigger=first", "line 2: regions played only on the first note of a phrase (trigger=first) play on every note"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        TempDir dir;
+        writeBytes(dir / "kick.wav", plainWave());
+        writeBytes(dir / "snare.wav", plainWave());
+        writeText(dir / "Kit.sfz", "<group> " + std::string(c.group) + "\n<region> sample=kick.wav key=36\n<region> sample=snare.wav key=38\n");
+        const SfzPlan plan = planSfzInstrument(fromFsPath(dir / "Kit.sfz"), "out", {});
+        ASSERT_EQ(plan.programs.size(), 1u) << plan.failure;
+        EXPECT_EQ(plan.programs[0].keygroupWaves.size(), 2u);
+        ASSERT_EQ(plan.reports.size(), 1u);
+        EXPECT_TRUE(plan.reports[0].ends_with(c.report)) << plan.reports[0];
+    }
 }
 
 TEST(SfzConversion, VelocityLayers) {

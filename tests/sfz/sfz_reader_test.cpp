@@ -192,7 +192,10 @@ TEST(SfzLoops, OffsetsEndsAndLoops) {
     }
 }
 
-// A region that sounds only when more than a key press happens: on line 2, before one that sounds.
+// A region that sounds only when more than a key press happens: on line 2, before one that sounds;
+// or one that a program plays on more notes than the region says, and is reported.
+constexpr std::string_view kChannelsIgnored =
+    "regions are played on every MIDI channel: the program plays on whatever channel the sampler gives it (lochan, hichan ignored)";
 struct LeftOutCase {
     std::string_view region;
     SfzIssue issue;
@@ -204,7 +207,7 @@ const LeftOutCase kLeftOut[] = {
     {"sample=r.wav trigger=release", SfzIssue::releaseTrigger, "regions played on the release of a key are left out"},
     {"sample=r.wav trigger=release_key", SfzIssue::releaseTrigger, "regions played on the release of a key are left out"},
     {"sample=r.wav trigger=legato", SfzIssue::legatoTrigger, "regions played only on legato notes are left out"},
-    {"sample=r.wav trigger=first", {}, {}, true},
+    {"sample=r.wav trigger=first", SfzIssue::firstTrigger, "regions played only on the first note of a phrase (trigger=first) play on every note", true},
     {"sample=r.wav trigger=attack", {}, {}, true},
     {"sample=r.wav seq_length=4 seq_position=2", SfzIssue::roundRobin, "regions of a round robin other than its first (seq_position 1) are left out"},
     {"sample=r.wav seq_length=4 seq_position=1", {}, {}, true},
@@ -224,8 +227,9 @@ const LeftOutCase kLeftOut[] = {
     {"sample=r.wav sw_previous=c1", SfzIssue::keySwitch,
      "regions of a key switch other than the default one (sw_default), or of a key held down, are left out"},
     {"sample=r.wav sw_up=c1", {}, {}, true},
-    {"sample=r.wav lochan=2", SfzIssue::channelGate, "regions that do not play on MIDI channel 1 are left out"},
-    {"sample=r.wav lochan=1 hichan=1", {}, {}, true},
+    {"sample=r.wav lochan=10 hichan=10", SfzIssue::channelGateIgnored, kChannelsIgnored, true},
+    {"sample=r.wav lochan=1 hichan=1", SfzIssue::channelGateIgnored, kChannelsIgnored, true},
+    {"sample=r.wav lochan=1 hichan=16", {}, {}, true},
     {"sample=r.wav locc64=64", SfzIssue::controllerGate, "regions whose controller, pitch bend or aftertouch range misses the value it starts at are left out"},
     {"sample=r.wav set_cc64=127 locc64=64", {}, {}, true},
     {"sample=r.wav set_cc1=20 hicc1=10", SfzIssue::controllerGate, "regions whose controller, pitch bend or aftertouch range misses the value it starts at are left out"},
@@ -251,7 +255,7 @@ TEST(SfzLeftOut, RegionsThatAPlainKeyPressDoesNotSound) {
         const std::vector<SfzRegion>& regions = result.instrument->regions;
         ASSERT_EQ(regions.size(), row.sounds ? 3u : 2u) << row.region;
         EXPECT_EQ(regions.back().sample, "last.wav") << row.region;
-        if (row.sounds) {
+        if (row.sounds && row.report.empty()) {
             EXPECT_TRUE(result.instrument->reports.empty()) << row.region << ": " << result.instrument->reports[0].text;
             continue;
         }
