@@ -163,7 +163,9 @@ TEST(SfzConversion, LoopsAsPlayersReadThem) {
         ASSERT_EQ(plan.waves.size(), 1u) << plan.failure;
         const std::optional<WaveLoop>& loop = plan.waves[0].description.loop;
         EXPECT_EQ(loop.has_value(), c.loop.has_value());
-        if (loop && c.loop) EXPECT_EQ(std::pair(loop->start, loop->end), std::pair(c.loop->start, c.loop->end));
+        if (loop && c.loop) {
+            EXPECT_EQ(std::pair(loop->start, loop->end), std::pair(c.loop->start, c.loop->end));
+        }
         std::vector<std::string> loopLines;
         for (const std::string& line : plan.reports) {
             if (line.find("loop") != std::string::npos) loopLines.push_back(line);
