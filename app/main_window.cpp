@@ -78,7 +78,9 @@ DropKind dropKindOf(const std::string& path) {
     if (std::filesystem::is_directory(toFsPath(path), error)) return DropKind::folder;
     if (isSoundName(path)) return DropKind::sound;
     if (hasExtension(path, ".txt")) return DropKind::listing;
-    if (hasExtension(path, ".sf2")) return DropKind::bank;
+    for (std::string_view extension : kSoundFontExtensions) {
+        if (hasExtension(path, extension)) return DropKind::bank;
+    }
     if (hasExtension(path, ".sfz")) return DropKind::instrument;
     if (hasExtension(path, ".s3p")) return DropKind::program;
     return DropKind::unusable;

@@ -303,7 +303,7 @@ inline constexpr std::string_view kHydrogenLayer = "layer";  // what the counted
 inline constexpr std::string_view kHydrogenLayers = "layers";
 
 // The desktop's SoundFont conversion.
-inline constexpr std::string_view kSoundFontFileFilter = "SoundFont Banks (*.sf2)|*.sf2";
+inline constexpr std::string_view kSoundFontFileFilter = "SoundFont Banks (*.sf2;*.sf3)|*.sf2;*.sf3";
 // The first line of a conversion that the user stopped.
 inline constexpr std::string_view kConversionStopped = "The conversion was stopped: nothing more was started, and the files written so far stay.";
 

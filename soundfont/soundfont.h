@@ -1,5 +1,5 @@
 #pragma once
-// The reader of SoundFont 2 banks (".sf2"). It holds the preset data of a bank and only finds
+// The reader of SoundFont banks (".sf2", and the compressed ".sf3"). It holds the preset data of a bank and only finds
 // where the sample points lie, so that a conversion can stream them from the file later; every
 // preset comes out with its zones resolved: the instrument's zones under the preset's, global
 // zones applied, the two levels added where the format adds them.
@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "instrument/instrument_plan.h"
@@ -18,6 +19,9 @@
 #include "wave/wave_source.h"
 
 namespace tembrola {
+
+// The names banks go by: uncompressed (version 2) and compressed (version 3), in any letter case.
+inline constexpr std::string_view kSoundFontExtensions[] = {".sf2", ".sf3"};
 
 // Random access to the bytes of a bank; its length is fixed when it is opened.
 class BankSource {

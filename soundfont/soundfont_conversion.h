@@ -55,9 +55,9 @@ struct SoundFontFormat {
 
     static constexpr InstrumentWords kWords{
         "soundfont",
-        "Convert SoundFont 2 banks: BANK.sf2 becomes the folder BANK holding one program per preset and the waves they play",
+        "Convert SoundFont banks: BANK.sf2 (or the compressed BANK.sf3) becomes the folder BANK holding one program per preset and the waves they play",
         "BANK",
-        "SoundFont 2 banks (.sf2)",
+        "SoundFont banks (.sf2, .sf3)",
         "Make each bank's folder inside FOLDER rather than beside the bank",
         "Convert the zones that hold this velocity (1-127)",
         "Write one program per velocity layer, numbered as the Awave conversion numbers its layers",

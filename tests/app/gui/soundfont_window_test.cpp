@@ -126,7 +126,7 @@ TEST_F(SoundFontWindowTest, TheButtonConvertsTheChosenBankInTheProgressWindow) {
     });
     const std::string message = pressSoundFont();
 
-    EXPECT_EQ(choosers.fileFilters, std::vector<std::string>{"SoundFont Banks (*.sf2)|*.sf2"});
+    EXPECT_EQ(choosers.fileFilters, std::vector<std::string>{"SoundFont Banks (*.sf2;*.sf3)|*.sf2;*.sf3"});
     EXPECT_EQ(listFolder(dir / "Bank"), (std::vector<std::string>{kProgram, "TONE.wav"}));
     EXPECT_EQ(fs::file_size(dir / "Bank" / "TONE.wav"), leadWaveSize());
     expectLeadProgram(dir / "Bank" / kProgram);
@@ -148,22 +148,24 @@ TEST_F(SoundFontWindowTest, TheButtonConvertsTheChosenBankInTheProgressWindow) {
 }
 
 // Banks dropped with a kit's folder: the kit is built and each bank converted, whatever the letter
-// case of ".sf2", with one message for the banks.
+// case of ".sf2" or ".sf3", with one message for the banks.
 TEST_F(SoundFontWindowTest, DroppedBanksAreConvertedBesideTheOtherJobs) {
     fs::create_directories(dir / "Drums");
     writeText(dir / "Drums" / "kick.wav", "");
     writeBytes(dir / "Bank.sf2", leadBank(kOneTone));
     writeBytes(dir / "LOUD.SF2", leadBank(kOneTone));
+    writeBytes(dir / "Small.Sf3", leadBank(kOneTone));
     make();
     std::vector<std::string> messages;
-    wxTEST_DIALOG(dropFiles(*window, {at("Bank.sf2"), at("Drums"), at("LOUD.SF2")}), ExpectMessage(messages));
+    wxTEST_DIALOG(dropFiles(*window, {at("Bank.sf2"), at("Drums"), at("LOUD.SF2"), at("Small.Sf3")}), ExpectMessage(messages));
     EXPECT_EQ(fs::file_size(dir / "Drums" / "Drums.s3p"), leadProgramSize(1));
-    for (const char* folder : {"Bank", "LOUD"}) {
+    for (const char* folder : {"Bank", "LOUD", "Small"}) {
         EXPECT_EQ(listFolder(dir / folder), (std::vector<std::string>{kProgram, "TONE.wav"})) << folder;
         expectLeadProgram(dir / folder / kProgram);
     }
-    EXPECT_EQ(messages, std::vector<std::string>{"Done: 2 banks converted.\n\n" + at("Bank.sf2") + ": converted into " + at("Bank") + "\n" +
-                                                 at("LOUD.SF2") + ": converted into " + at("LOUD")});
+    EXPECT_EQ(messages, std::vector<std::string>{"Done: 3 banks converted.\n\n" + at("Bank.sf2") + ": converted into " + at("Bank") + "\n" +
+                                                 at("LOUD.SF2") + ": converted into " + at("LOUD") + "\n" + at("Small.Sf3") +
+                                                 ": converted into " + at("Small")});
     EXPECT_TRUE(choosers.fileFilters.empty());
 }
 

@@ -1,0 +1,219 @@
+// Debian's banks (fluid-soundfont-gs, timgm6mb-soundfont) compressed by Debian's sf3convert at run
+// time (-z, and -S 1 so that the Ogg streams come out the same every time), then converted whole
+// beside their uncompressed originals. Every program and every wave's pitch, loop, rate and length
+// must be those of the original's conversion, and every wave's audio that of oggdec's decoding of
+// its stream, within one step: the streams are cut out of the compressed bank by this test's own
+// scan of its chunks.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "files/path_text.h"
+#include "soundfont/soundfont_conversion.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/sound_tools.h"
+#include "tests/support/temp_dir.h"
+
+namespace tembrola {
+namespace {
+
+using namespace testing;
+
+const std::filesystem::path kBanks = "/usr/share/sounds/sf2";
+
+std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | std::uint32_t(b.at(at + 3)) << 24;
+}
+std::int32_t le16s(const std::vector<std::uint8_t>& b, std::size_t at) { return static_cast<std::int16_t>(b.at(at) | b.at(at + 1) << 8); }
+
+// A bank as an independent reader sees it: where smpl's body starts, and each sample's start and
+// end (shdr: 46-byte records, start at 20, end at 24, type at 44; the terminal one left out). sf3convert
+// writes every chunk padded, so the plain walk holds.
+struct ScannedBank {
+    std::vector<std::uint8_t> bytes;
+    std::size_t smpl = 0;
+    struct Sample {
+        std::uint32_t start, end, type;
+    };
+    std::vector<Sample> samples;
+};
+ScannedBank scan(const std::filesystem::path& path) {
+    ScannedBank bank{readBytes(path), 0, {}};
+    const std::vector<std::uint8_t>& b = bank.bytes;
+    for (std::size_t at = 12; at + 12 <= b.size(); at += 8 + le32(b, at + 4) + (le32(b, at + 4) & 1)) {
+        const std::string type(b.begin() + at + 8, b.begin() + at + 12);
+        const std::size_t end = at + 8 + le32(b, at + 4);
+        for (std::size_t sub = at + 12; sub + 8 <= end; sub += 8 + le32(b, sub + 4) + (le32(b, sub + 4) & 1)) {
+            const std::string id(b.begin() + sub, b.begin() + sub + 4);
+            if (type == "sdta" && id == "smpl") bank.smpl = sub + 8;
+            if (type == "pdta" && id == "shdr") {
+                for (std::size_t r = sub + 8; r + 2 * 46 <= sub + 8 + le32(b, sub + 4); r += 46) {
+                    bank.samples.push_back({le32(b, r + 20), le32(b, r + 24), static_cast<std::uint32_t>(b.at(r + 44) | b.at(r + 45) << 8)});
+                }
+            }
+        }
+    }
+    return bank;
+}
+
+std::map<std::string, std::vector<std::uint8_t>> chunksOf(const std::vector<std::uint8_t>& file) {
+    std::map<std::string, std::vector<std::uint8_t>> chunks;
+    for (std::size_t at = 12; at + 8 <= file.size(); at += 8 + le32(file, at + 4) + (le32(file, at + 4) & 1)) {
+        chunks[std::string(file.begin() + at, file.begin() + at + 4)] = {file.begin() + at + 8, file.begin() + at + 8 + le32(file, at + 4)};
+    }
+    return chunks;
+}
+
+struct Converted {
+    SoundFontBankPlan plan;
+    std::vector<std::string> messages;
+};
+std::optional<Converted> convert(const std::filesystem::path& bank, const std::filesystem::path& into) {
+    SoundFontOptions options;
+    options.outputFolder = fromFsPath(into);
+    const std::vector<std::string> banks{fromFsPath(bank)};
+    std::vector<SoundFontBankPlan> plans;
+    RecordingUi planUi;
+    if (planInstruments<SoundFontFormat>(planUi, banks, options, [&plans](const SoundFontBankPlan& plan) { plans.push_back(plan); }) != 0) return std::nullopt;
+    RecordingUi ui;
+    if (convertInstruments<SoundFontFormat>(ui, banks, options) != 0 || plans.size() != 1) return std::nullopt;
+    return Converted{plans[0], ui.messages};
+}
+
+// The lines of the messages, each "points A..B" in them as "points _".
+std::vector<std::string> reportLines(const std::vector<std::string>& messages) {
+    std::vector<std::string> lines;
+    for (const std::string& message : messages) {
+        for (std::size_t from = 0; from <= message.size();) {
+            const std::size_t end = std::min(message.find('\n', from), message.size());
+            std::string line = message.substr(from, end - from);
+            for (std::size_t at = line.find("points "); at != std::string::npos; at = line.find("points ", at + 1)) {
+                std::size_t stop = at + 7;
+                while (stop < line.size() && (std::isdigit(static_cast<unsigned char>(line[stop])) || line[stop] == '.')) ++stop;
+                if (stop > at + 7) line.replace(at + 7, stop - at - 7, "_");
+            }
+            lines.push_back(line);
+            from = end + 1;
+        }
+    }
+    return lines;
+}
+
+struct DebianBank {
+    std::string file;
+};
+void PrintTo(const DebianBank& bank, std::ostream* out) { *out << bank.file; }
+
+class DebianCompressedBank : public ::testing::TestWithParam<DebianBank> {};
+
+TEST_P(DebianCompressedBank, ConvertsAsItsOriginalDoesWithWavesAsOggdecDecodesThem) {
+    const std::filesystem::path original = kBanks / GetParam().file;
+    if (!std::filesystem::is_regular_file(original)) GTEST_SKIP() << original << " is missing: scripts/setup.sh installs it";
+    if (const std::string missing = missingTool({"sf3convert", "oggdec"}); !missing.empty()) GTEST_SKIP() << missing;
+    TempDir dir;
+    const std::filesystem::path compressed = dir / (original.stem().string() + ".sf3");
+    ASSERT_TRUE(runShell("cd " + quoted(dir.path()) + " && sf3convert -z -S 1 " + quoted(original) + " " + quoted(compressed)));
+
+    const std::optional<Converted> plain = convert(original, dir / "sf2");
+    const std::optional<Converted> decoded = convert(compressed, dir / "sf3");
+    ASSERT_TRUE(plain && decoded);
+    // The same reports, line by line, but for where a sample's report places its points ("points
+    // A..B"): frames of the stream, counted from 0, where the original counts points of smpl.
+    EXPECT_EQ(reportLines(decoded->messages), reportLines(plain->messages));
+
+    // The same programs, byte for byte: keys, sample names and pitch come out alike.
+    ASSERT_EQ(decoded->plan.programs.size(), plain->plan.programs.size());
+    for (std::size_t p = 0; p < plain->plan.programs.size(); ++p) {
+        const std::filesystem::path name = toFsPath(plain->plan.programs[p].program.path).filename();
+        SCOPED_TRACE(name);
+        EXPECT_EQ(toFsPath(decoded->plan.programs[p].program.path).filename(), name);
+        EXPECT_EQ(readBytes(toFsPath(decoded->plan.programs[p].program.path)), readBytes(toFsPath(plain->plan.programs[p].program.path)));
+    }
+
+    // Every stream cut out into a file of its own and decoded by oggdec, all in one run.
+    const ScannedBank bank = scan(compressed);
+    const ScannedBank originalBank = scan(original);
+    ASSERT_GT(bank.smpl, 0u);
+    ASSERT_EQ(bank.samples.size(), originalBank.samples.size());
+    std::filesystem::create_directory(dir / "streams");
+    std::string files;
+    for (std::size_t s = 0; s < bank.samples.size(); ++s) {
+        const ScannedBank::Sample& sample = bank.samples[s];
+        ASSERT_TRUE(sample.type & 0x10) << "sample " << s << " is not compressed";
+        const auto first = bank.bytes.begin() + static_cast<std::ptrdiff_t>(bank.smpl + sample.start);
+        const std::filesystem::path stream = dir / "streams" / (std::to_string(s) + ".ogg");
+        writeBytes(stream, std::vector<std::uint8_t>(first, first + (sample.end - sample.start)));
+        files += " " + quoted(stream);
+    }
+    ASSERT_TRUE(runShell("oggdec -Q -b 16" + files));
+    std::map<std::size_t, std::vector<std::int32_t>> references;
+    const auto reference = [&](std::size_t sample) -> const std::vector<std::int32_t>& {
+        if (!references.contains(sample)) {
+            const std::optional<WaveData> wave = readWaveData(dir / "streams" / (std::to_string(sample) + ".wav"));
+            references[sample] = wave ? wave->samples : std::vector<std::int32_t>{};
+        }
+        return references[sample];
+    };
+
+    ASSERT_EQ(decoded->plan.waves.size(), plain->plan.waves.size());
+    std::size_t mixedPairs = 0;
+    for (std::size_t w = 0; w < plain->plan.waves.size(); ++w) {
+        const PlannedWave& was = plain->plan.waves[w];
+        const PlannedWave& wave = decoded->plan.waves[w];
+        SCOPED_TRACE(wave.path);
+        EXPECT_EQ(toFsPath(wave.path).filename(), toFsPath(was.path).filename());
+        EXPECT_EQ(wave.samples, was.samples);
+        EXPECT_EQ(wave.decodedFormat, "Ogg Vorbis");
+        const auto chunks = chunksOf(readBytes(toFsPath(wave.path)));
+        const auto wasChunks = chunksOf(readBytes(toFsPath(was.path)));
+        // Rate, channels, unity note, pitch fraction and loop: the original's.
+        EXPECT_EQ(chunks.at("fmt "), wasChunks.at("fmt "));
+        EXPECT_EQ(chunks.at("smpl"), wasChunks.at("smpl"));
+        const std::vector<std::uint8_t>& data = chunks.at("data");
+        ASSERT_EQ(data.size(), wasChunks.at("data").size());
+
+        // Each half starts as many frames into its stream as the original's starts into its sample.
+        std::vector<std::uint64_t> firsts{wave.offset};
+        std::vector<std::uint64_t> wasFirsts{was.offset};
+        if (wave.rightOffset) firsts.push_back(*wave.rightOffset), wasFirsts.push_back(*was.rightOffset);
+        ASSERT_EQ(firsts.size(), wave.samples.size());
+        for (std::size_t h = 0; h < firsts.size(); ++h) {
+            EXPECT_EQ(firsts[h], (wasFirsts[h] - originalBank.smpl) / 2 - originalBank.samples[wave.samples[h]].start);
+        }
+        const std::vector<std::int32_t>& left = reference(wave.samples[0]);
+        const std::vector<std::int32_t>& right = reference(wave.samples.back());
+        ASSERT_GE(left.size(), firsts[0] + wave.frames);
+        ASSERT_GE(right.size(), firsts.back() + wave.frames);
+        const bool interleaved = wave.rightOffset && !wave.mixed;
+        mixedPairs += wave.mixed ? 1 : 0;
+        std::size_t off = 0;
+        for (std::size_t f = 0; f < wave.frames; ++f) {
+            const std::int32_t l = left[firsts[0] + f], r = right[firsts.back() + f];
+            if (interleaved) {
+                off += std::abs(le16s(data, 4 * f) - l) > 1 || std::abs(le16s(data, 4 * f + 2) - r) > 1;
+            } else {
+                off += std::abs(le16s(data, 2 * f) - (wave.mixed ? (l + r) >> 1 : l)) > 1;
+            }
+        }
+        EXPECT_EQ(off, 0u) << "frames more than one step from oggdec's";
+    }
+    if (GetParam().file == "FluidR3_GS.sf2") {
+        EXPECT_GT(mixedPairs, 0u);  // its stereo pairs are mixed
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, DebianCompressedBank, ::testing::Values(DebianBank{"FluidR3_GS.sf2"}, DebianBank{"TimGM6mb.sf2"}),
+                         [](const auto& info) { return info.param.file.substr(0, info.param.file.find('.')); });
+
+}  // namespace
+}  // namespace tembrola
