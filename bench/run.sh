@@ -31,7 +31,8 @@ soundfont_bank=${BENCH_SOUNDFONT_BANK:-/usr/share/sounds/sf2/FluidR3_GM.sf2}  # 
 sound_seconds=${BENCH_SOUND_SECONDS:-$([ "${BENCH_QUICK:-0}" = 1 ] && echo 1 || echo 10)}  # of each sound of the sound kits
 sound_files=${BENCH_SOUND_FILES:-60}              # sounds of each sound kit (a kit holds 61 at most)
 parent=${BENCH_DIR:-/var/tmp}                      # where the temporary folder goes
-rows=" ${BENCH_ROWS:-awave cases zeros xfs model kit soundfont flac wavs start} "  # which rows to measure
+sf3_small_bank=${BENCH_SF3_SMALL_BANK:-/usr/share/sounds/sf2/TimGM6mb.sf2}  # a small bank, compressed for the memory row
+rows=" ${BENCH_ROWS:-awave cases zeros xfs model kit soundfont sf3 flac wavs start} "  # which rows to measure
 
 die() { echo "bench: $*" >&2; exit 1; }
 
@@ -47,12 +48,13 @@ build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEMBROLA_BUILD_GUI=OFF -DTEMBROLA_BUILD_TESTS=OFF >/dev/null
 grep -q '^benchmark_DIR:PATH=.*NOTFOUND' "$build/CMakeCache.txt" &&
   die "Google Benchmark is missing: install libbenchmark-dev (bash scripts/setup.sh does)"
-cmake --build "$build" --target tembrola-cli tembrola_microbench bench_floor_writer bench_floor_copy bench_no_fsync >/dev/null
+cmake --build "$build" --target tembrola-cli tembrola_microbench bench_floor_writer bench_floor_copy bench_floor_decode bench_no_fsync >/dev/null
 cli=$root/$build/cli/tembrola-cli
 floor_writer=$root/$build/bench/bench_floor_writer
 floor_copy=$root/$build/bench/bench_floor_copy
+floor_decode=$root/$build/bench/bench_floor_decode
 no_fsync=$root/$build/bench/libbench_no_fsync.so
-[ -x "$cli" ] && [ -x "$floor_writer" ] && [ -x "$floor_copy" ] && [ -f "$no_fsync" ] || die "the build did not make the benchmark programs"
+[ -x "$cli" ] && [ -x "$floor_writer" ] && [ -x "$floor_copy" ] && [ -x "$floor_decode" ] && [ -f "$no_fsync" ] || die "the build did not make the benchmark programs"
 
 work=$(mktemp -d "$parent/tembrola-bench.XXXXXX")
 xfs_mount=""
@@ -301,6 +303,39 @@ soundfont_rss=$(peak_rss "$cli" soundfont "$soundfont_bank" -o "$sf/out")
 rm -rf "$sf"
 fi
 
+# ---- compressed SoundFont conversion -------------------------------------------------------
+# The General MIDI bank compressed by Debian's sf3convert (-S 1: the same streams every run), and a
+# small bank compressed the same way, for the memory whatever the bank's size.
+
+sf3_skip=""
+if wanted sf3 && { [ ! -f "$soundfont_bank" ] || [ ! -f "$sf3_small_bank" ]; }; then
+  sf3_skip="not run: no bank at $soundfont_bank or $sf3_small_bank (Debian's fluid-soundfont-gm, timgm6mb-soundfont)"
+elif wanted sf3 && ! command -v sf3convert >/dev/null; then
+  sf3_skip="not run: sf3convert is missing (scripts/setup.sh installs it)"
+elif wanted sf3; then
+sf3=$work/sf3
+mkdir -p "$sf3"
+echo "Compressing $(basename "$soundfont_bank") and $(basename "$sf3_small_bank") with sf3convert..." >&2
+(cd "$sf3" && sf3convert -z -S 1 "$soundfont_bank" big.sf3 && sf3convert -z -S 1 "$sf3_small_bank" small.sf3) >/dev/null 2>&1 ||
+  die "sf3convert failed"
+sf3_prepare() { rm -rf "$sf3/out"; settle; }
+sf3_floor() { "$floor_decode" "$sf3/big.sf3"; }
+sf3_job() { "$cli" soundfont "$sf3/big.sf3" -o "$sf3/out"; }
+echo "Measuring the compressed SoundFont conversion..." >&2
+"$cli" soundfont "$sf3/big.sf3" -o "$sf3/out" >/dev/null 2>&1 || die "the compressed SoundFont conversion failed"
+sf3_bank_bytes=$(stat -c %s "$sf3/big.sf3")
+sf3_written_bytes=$(du -sb --apparent-size "$sf3/out" | cut -f1)
+sf3_files=$(find "$sf3/out" -type f | wc -l)
+sf3_small_bytes=$(stat -c %s "$sf3/small.sf3")
+sf3_prepare
+measure sf3 sf3_prepare sf3_floor sf3_job
+sf3_prepare
+sf3_rss=$(peak_rss "$cli" soundfont "$sf3/big.sf3" -o "$sf3/out")
+sf3_prepare
+sf3_small_rss=$(peak_rss "$cli" soundfont "$sf3/small.sf3" -o "$sf3/out")
+rm -rf "$sf3"
+fi
+
 # ---- kits of sounds to decode (--convert-sounds) -------------------------------------------
 # FLAC sounds of 24-bit stereo noise, decoded into 16-bit waves, against libsndfile's own
 # sndfile-convert making the same waves one by one; and 16-bit waves copied into the converted
@@ -452,6 +487,16 @@ elif wanted soundfont; then
     "\`cp\` of the bank" "$(mib "$soundfont_rss")"
   row "SoundFont conversion memory" "the same" "-" "<= 32 MiB" "-" "-" "-" "$(mib "$soundfont_rss")" \
     "$(verdict "$(awk -v k="$soundfont_rss" 'BEGIN { print k / 1024 }')" 32)"
+fi
+if [ -n "$sf3_skip" ]; then
+  row "Compressed SoundFont conversion" "\`$(basename "$soundfont_bank" .sf2).sf3\`" "one-thread decode of its streams" "-" "-" "-" "-" "-" "$sf3_skip"
+elif wanted sf3; then
+  timed_row sf3 1.3 "Compressed SoundFont conversion" \
+    "\`$(basename "$soundfont_bank" .sf2).sf3\` (sf3convert -z -S 1), $(gib "$sf3_bank_bytes"); writes $sf3_files files, $(gib "$sf3_written_bytes")" \
+    "bench_floor_decode: libsndfile's decode of every stream to 16 bits on one thread" "$(mib "$sf3_rss")"
+  sf3_peak=$(awk -v a="$sf3_rss" -v b="$sf3_small_rss" 'BEGIN { print (a > b ? a : b) / 1024 }')
+  row "Compressed SoundFont conversion memory" "the same; \`$(basename "$sf3_small_bank" .sf2).sf3\`, $(gib "$sf3_small_bytes")" "-" "<= 32 MiB" "-" "-" "-" \
+    "$(mib "$sf3_rss"); $(mib "$sf3_small_rss")" "$(verdict "$sf3_peak" 32)"
 fi
 if wanted flac; then
   timed_row flac 1.3 "Kit of FLAC sounds" "$sound_files FLAC sounds, ${sound_seconds} s of 24-bit stereo each" \

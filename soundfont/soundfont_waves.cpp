@@ -8,6 +8,7 @@
 
 #include "files/file_error.h"
 #include "files/messages.h"
+#include "files/parallel_writes.h"
 #include "files/path_text.h"
 #include "soundfont/soundfont_conversion.h"
 #include "wave/sound_file.h"
@@ -43,23 +44,26 @@ std::vector<StreamLook> lookAtStreams(const SoundFontBank& bank, WaveSource& fil
     for (const SoundFontPreset& preset : bank.presets) {
         for (const SoundFontZone& zone : preset.zones) played[zone.sample] = true;
     }
-    std::vector<StreamLook> looks(bank.samples.size());
+    std::vector<std::size_t> looked;
     for (std::size_t i = 0; i < bank.samples.size(); ++i) {
-        const std::optional<SoundFontStream>& stream = bank.samples[i].stream;
-        if (!stream || !played[i]) continue;
-        StreamLook& look = looks[i];
+        if (bank.samples[i].stream && played[i]) looked.push_back(i);
+    }
+    std::vector<StreamLook> looks(bank.samples.size());
+    const auto look = [&](std::size_t k) {
+        const std::size_t i = looked[k];
+        const FileSpan& bytes = bank.samples[i].stream->bytes;
         std::string whyNot;
-        const std::optional<SoundFile> sound = SoundFile::open(file, stream->bytes.offset, stream->bytes.length, path, whyNot);
+        const std::optional<SoundFile> sound = SoundFile::open(file, bytes.offset, bytes.length, path, whyNot);
         if (!sound) {
-            look.failure = whyNot;
-            continue;
+            looks[i].failure = whyNot;
+            return;
         }
         const SoundFormat& format = sound->format();
-        look.format = format.name;
-        look.frames = format.frames;
-        look.rate = format.rate;
-        look.channels = format.channels;
-    }
+        looks[i] = {format.name, format.frames, format.rate, format.channels, {}};
+    };
+    // Opening a stream sets up its decoder, which takes most of the look: several open at once, as
+    // the waves are written, each reading the file at its own offsets.
+    writeInParallel(looked.size(), {[](std::size_t) { return true; }, look, [](std::size_t) {}});
     return looks;
 }
 

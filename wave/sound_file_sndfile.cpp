@@ -83,6 +83,7 @@ std::int16_t fromFloat(float sample) {
 
 constexpr std::size_t kBytesPerSample = 2;
 constexpr std::size_t kSkipPiece = 64 * 1024;  // decoded bytes before a wave's first frame, thrown away a piece at a time
+constexpr std::size_t kDecodedSamplesAtOnce = 16 * 1024;  // of the decoder, before they are made 16-bit
 
 // A stream inside a larger source, as libsndfile's virtual I/O sees a file: its own position, and
 // positional reads of the source, so that nothing is shared with other readers of it.
@@ -174,24 +175,31 @@ struct SoundFile::State {
     bool produce(std::span<std::uint8_t> piece) {
         const std::size_t samples = piece.size() / kBytesPerSample;
         if (samples * kBytesPerSample != piece.size() || samples % format.channels != 0) return false;
-        const auto frames = static_cast<sf_count_t>(samples / format.channels);
-        sf_count_t read = 0;
-        if (floating) {
-            floats.resize(samples);
-            read = sf_readf_float(handle, floats.data(), frames);
-        } else {
-            integers.resize(samples);
-            read = sf_readf_int(handle, integers.data(), frames);
-        }
-        if (read != frames) {
-            const int error = sf_error(handle);
-            throw FileError(path, error != SF_ERR_NO_ERROR ? std::string(sf_error_number(error)) : soundEndsEarly(format.frames), kCannotDecode);
-        }
-        for (std::size_t i = 0; i < samples; ++i) {
-            const std::int16_t value = floating ? fromFloat(floats[i]) : fromInteger(integers[i]);
-            const std::array<std::uint8_t, 2> bytes = u16le(static_cast<std::uint16_t>(value));
-            piece[2 * i] = bytes[0];
-            piece[2 * i + 1] = bytes[1];
+        // A block of frames at a time, so that the decoder's samples take little room however
+        // large the piece (several sounds may be decoded at once).
+        const std::size_t blockFrames = std::max<std::size_t>(1, kDecodedSamplesAtOnce / format.channels);
+        for (std::size_t done = 0; done < samples;) {
+            const std::size_t count = std::min(samples - done, blockFrames * format.channels);
+            const auto frames = static_cast<sf_count_t>(count / format.channels);
+            sf_count_t read = 0;
+            if (floating) {
+                floats.resize(count);
+                read = sf_readf_float(handle, floats.data(), frames);
+            } else {
+                integers.resize(count);
+                read = sf_readf_int(handle, integers.data(), frames);
+            }
+            if (read != frames) {
+                const int error = sf_error(handle);
+                throw FileError(path, error != SF_ERR_NO_ERROR ? std::string(sf_error_number(error)) : soundEndsEarly(format.frames), kCannotDecode);
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::int16_t value = floating ? fromFloat(floats[i]) : fromInteger(integers[i]);
+                const std::array<std::uint8_t, 2> bytes = u16le(static_cast<std::uint16_t>(value));
+                piece[2 * (done + i)] = bytes[0];
+                piece[2 * (done + i) + 1] = bytes[1];
+            }
+            done += count;
         }
         return true;
     }
