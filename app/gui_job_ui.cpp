@@ -1,5 +1,6 @@
 #include "app/gui_job_ui.h"
 
+#include <cctype>
 #include <functional>
 #include <string>
 #include <utility>
@@ -83,32 +84,17 @@ wxString chooserWildcard(std::string_view filter) {
 #endif
 }
 
-// What the progress window says of each conversion: its caption, the file converted (k of n), and
-// the step that reads the file.
-struct ProgressWords {
-    const char* caption;
-    const char* file;  // a format of k and n
-    const char* reading;
-    const char* wave;  // a format of i and m, followed by the wave's name
-};
-constexpr ProgressWords kAwaveWords{"Awave conversion", "Listing %zu of %zu", "Reading the listing", "Copying wave %zu of %zu: "};
-constexpr ProgressWords kSoundFontWords{"SoundFont conversion", "Bank %zu of %zu", "Reading the bank", "Writing wave %zu of %zu: "};
-constexpr ProgressWords kHydrogenWords{"Hydrogen kit conversion", "Kit %zu of %zu", "Reading the kit", "Writing wave %zu of %zu: "};
-constexpr ProgressWords kSfzWords{"SFZ conversion", "Instrument %zu of %zu", "Reading the instrument", "Writing wave %zu of %zu: "};
+}  // namespace
 
-const ProgressWords& wordsOf(ConversionKind kind) {
-    switch (kind) {
-    case ConversionKind::soundFont:
-        return kSoundFontWords;
-    case ConversionKind::hydrogen:
-        return kHydrogenWords;
-    case ConversionKind::sfz:
-        return kSfzWords;
-    case ConversionKind::awave:
-        break;
-    }
-    return kAwaveWords;
+ProgressWords awaveProgressWords() { return {"Awave conversion", "Listing", "Reading the listing", "Copying wave"}; }
+
+ProgressWords instrumentProgressWords(const InstrumentWords& words) {
+    std::string file(words.one);
+    if (!file.empty()) file[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(file[0])));
+    return {std::string(words.caption), file, "Reading the " + std::string(words.one), "Writing wave"};
 }
+
+namespace {
 
 // A plain window beside the main window, neither modal nor disabling anything, so a click on
 // Quit still reaches the main window while the conversion drains its events. Its close box asks
@@ -116,7 +102,7 @@ const ProgressWords& wordsOf(ConversionKind kind) {
 class ProgressWindow : public wxDialog {
 public:
     ProgressWindow(wxWindow* parent, std::function<void()> onStop)
-        : wxDialog(parent, wxID_ANY, kAwaveWords.caption, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+        : wxDialog(parent, wxID_ANY, fromUtf8(awaveProgressWords().caption), wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
           onStop_(std::move(onStop)) {
         auto* column = new wxBoxSizer(wxVERTICAL);
         listing_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
@@ -145,8 +131,8 @@ public:
 
     void show(const ProgressWords& words, const ConversionProgress& progress) {
         running_ = true;
-        SetTitle(words.caption);
-        listing_->SetLabel(wxString::Format(words.file, progress.listing, progress.listingCount));
+        SetTitle(fromUtf8(words.caption));
+        listing_->SetLabel(fromUtf8(words.file) + wxString::Format(" %zu of %zu", progress.listing, progress.listingCount));
         setStepLabel(words, progress);
         gauge_->SetRange(static_cast<int>(progress.waveCount == 0 ? 1 : progress.waveCount));
         gauge_->SetValue(static_cast<int>(progress.wave));
@@ -174,8 +160,8 @@ private:
         const int width = wave_->GetClientSize().x;
         switch (progress.step) {
         case ConversionStep::copyingWave:
-            wave_->SetLabelText(fittedLabel(*wave_, wxString::Format(words.wave, progress.wave, progress.waveCount), item.Trim(), width,
-                                            LabelCut::atEnd));  // a sample name's padding
+            wave_->SetLabelText(fittedLabel(*wave_, fromUtf8(words.wave) + wxString::Format(" %zu of %zu: ", progress.wave, progress.waveCount),
+                                            item.Trim(), width, LabelCut::atEnd));  // a sample name's padding
             return;
         case ConversionStep::writingProgram:
             wave_->SetLabelText(fittedLabel(*wave_, "Writing ", item, width, LabelCut::inMiddle));  // a path: its file name stays
@@ -183,7 +169,7 @@ private:
         case ConversionStep::readingListing:
             break;
         }
-        wave_->SetLabelText(words.reading);
+        wave_->SetLabelText(fromUtf8(words.reading));
     }
 
     std::function<void()> onStop_;
@@ -333,7 +319,7 @@ void GuiJobUi::showDoneCaption(JobButton button) {
 void GuiJobUi::showProgress(const ConversionProgress& progress) {
     if (windows_.owner == nullptr) return;
     if (progress_ == nullptr) progress_ = new ProgressWindow(windows_.owner, [this] { requestCancel(); });
-    static_cast<ProgressWindow*>(progress_)->show(wordsOf(progressKind_), progress);
+    static_cast<ProgressWindow*>(progress_)->show(progressWords_, progress);
 }
 
 void GuiJobUi::showReport(const ConversionReport& report) {

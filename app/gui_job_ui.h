@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "instrument/instrument_conversion.h"
 #include "jobui/job_ui.h"
 #include "topmodel/top_model.h"
 
@@ -65,8 +66,17 @@ public:
     std::optional<std::string> chooseSaveFile(wxWindow* parent, std::string_view suggestedName) override;
 };
 
-// The conversion that the progress window shows: its caption and the words of its lines.
-enum class ConversionKind { awave, soundFont, hydrogen, sfz };
+// What the progress window says of a conversion: its caption, the noun of the file converted
+// (before "k of n"), the step that reads a file, and the words before "i of m: " and a wave's name.
+struct ProgressWords {
+    std::string caption;
+    std::string file;
+    std::string reading;
+    std::string wave;
+};
+ProgressWords awaveProgressWords();
+// An instrument format's, from its words.
+ProgressWords instrumentProgressWords(const InstrumentWords& words);
 
 class GuiJobUi final : public JobUi {
 public:
@@ -84,7 +94,7 @@ public:
     void showReport(const ConversionReport& report) override;
 
     // Called before a conversion starts, and when it has ended.
-    void startProgress(ConversionKind kind) { progressKind_ = kind; }
+    void startProgress(ProgressWords words) { progressWords_ = std::move(words); }
     void hideProgress();
     // Quit, or the progress window's close box, while a job runs; cleared as the next job starts.
     void requestCancel() { cancelRequested_ = true; }
@@ -96,7 +106,7 @@ private:
     JobWindows windows_;
     Choosers& choosers_;
     wxDialog* progress_ = nullptr;  // a child of the owner, made on first use
-    ConversionKind progressKind_ = ConversionKind::awave;
+    ProgressWords progressWords_ = awaveProgressWords();
     bool cancelRequested_ = false;
 };
 

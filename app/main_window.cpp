@@ -16,6 +16,7 @@
 
 #include "app/about_box.h"
 #include "app/dialog_units.h"
+#include "app/instrument_drop.h"
 #include "app/instrument_job.h"
 #include "app/key_map_window.h"
 #include "app/settings_file.h"
@@ -26,9 +27,7 @@
 #include "files/distinct_inputs.h"
 #include "files/messages.h"
 #include "files/path_text.h"
-#include "hydrogen/hydrogen_conversion.h"
-#include "sfz/sfz_conversion.h"
-#include "soundfont/soundfont_conversion.h"
+#include "formats/instrument_formats.h"
 #include "topmodel/top_model.h"
 #include "wave/sound_file.h"
 
@@ -64,13 +63,7 @@ constexpr ButtonTemplate kButtons[] = {
 };
 constexpr DialogBox kClient{0, 0, 92, 135};
 
-bool hasExtension(std::string_view path, std::string_view extension) {
-    const std::size_t separator = lastSeparator(path);
-    const std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
-    return name.size() > extension.size() && asciiUpper(name.substr(name.size() - extension.size())) == asciiUpper(extension);
-}
-
-enum class DropKind { folder, sound, listing, bank, instrument, program, unusable };
+enum class DropKind { folder, sound, listing, instrument, program, unusable };
 
 // What a dropped path is to the window. The letter case of an extension does not matter.
 DropKind dropKindOf(const std::string& path) {
@@ -78,19 +71,23 @@ DropKind dropKindOf(const std::string& path) {
     if (std::filesystem::is_directory(toFsPath(path), error)) return DropKind::folder;
     if (isSoundName(path)) return DropKind::sound;
     if (hasExtension(path, ".txt")) return DropKind::listing;
-    for (std::string_view extension : kSoundFontExtensions) {
-        if (hasExtension(path, extension)) return DropKind::bank;
-    }
-    if (hasExtension(path, ".sfz")) return DropKind::instrument;
     if (hasExtension(path, ".s3p")) return DropKind::program;
-    return DropKind::unusable;
+    bool instrument = false;
+    InstrumentFormats::forEach([&]<typename Format>() {
+        if constexpr (requires { Format::kExtensions; }) {
+            for (std::string_view extension : Format::kExtensions) instrument = instrument || hasExtension(path, extension);
+        }
+    });
+    return instrument ? DropKind::instrument : DropKind::unusable;
 }
 
-// A folder that holds a Hydrogen kit's file: read as that kit, or as a folder of sounds, as the
-// user says.
-bool holdsHydrogenKit(const std::string& folder) {
-    std::error_code error;
-    return std::filesystem::exists(toFsPath(folder) / kHydrogenKitFile, error);
+// Where "Done" shows once every input of a format is converted: on the SoundFont button for banks,
+// on AutomaKit's for kits.
+template <typename Format>
+std::optional<JobButton> doneButtonOf() {
+    if constexpr (std::is_same_v<Format, SoundFontFormat>) return JobButton::soundFont;
+    if constexpr (std::is_same_v<Format, HydrogenFormat>) return JobButton::automaKit;
+    return std::nullopt;
 }
 
 class FileDrop : public wxFileDropTarget {
@@ -217,8 +214,8 @@ void MainWindow::dispatch(Job job) {
 }
 
 template <class Job>
-void MainWindow::convert(ConversionKind kind, Job job) {
-    ui_->startProgress(kind);
+void MainWindow::convert(ProgressWords words, Job job) {
+    ui_->startProgress(std::move(words));
     dispatch(job);
     ui_->hideProgress();
 }
@@ -226,15 +223,15 @@ void MainWindow::convert(ConversionKind kind, Job job) {
 void MainWindow::OnAwave(wxCommandEvent&) {
     if (busy()) return;
     const Running running(*this);
-    convert(ConversionKind::awave, [this] { runAwaveConversion(*ui_); });
+    convert(awaveProgressWords(), [this] { runAwaveConversion(*ui_); });
 }
 
 void MainWindow::OnSoundFont(wxCommandEvent&) {
     if (busy()) return;
     const Running running(*this);
-    convert(ConversionKind::soundFont, [this] {
+    convert(instrumentProgressWords(SoundFontFormat::kWords), [this] {
         const std::optional<std::vector<std::string>> banks = ui_->chooseFiles(kSoundFontFileFilter);
-        if (banks) runInstrumentJob<SoundFontFormat>(*ui_, *banks, wxGetHomeDir().utf8_string(), JobButton::soundFont);
+        if (banks) runInstrumentJob<SoundFontFormat>(*ui_, *banks, wxGetHomeDir().utf8_string(), doneButtonOf<SoundFontFormat>());
     });
 }
 
@@ -264,17 +261,16 @@ void MainWindow::OnQuit(wxCommandEvent& event) {
 void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
     const Running running(*this);
     KitBatch kits(*ui_, SharedNameChoice::offerCopies, {}, KitSounds::ask);
-    std::vector<std::string> hydrogenKits, sounds, listings, banks, instruments, programs, unusable;
+    InstrumentDrop<InstrumentFormats> instruments;
+    std::vector<std::string> sounds, listings, programs, unusable;
+    const auto ask = [this](std::string_view question) { return ui_->askYesNo(question); };
     // A file or folder dropped under two names is meant once, as the batch tool takes it.
     const DistinctInputs distinct = distinctInputs(paths);
     for (const std::string& note : distinct.notes) ui_->showMessage(note);
     for (const std::string& path : distinct.inputs) {
         switch (dropKindOf(path)) {
         case DropKind::folder:
-            if (holdsHydrogenKit(path) && ui_->askYesNo(hydrogenKitQuestion(path))) {
-                hydrogenKits.push_back(path);
-                break;
-            }
+            if (instruments.take(path, true, ask)) break;
             kitFolder = path;
             if (kits.run(path)) ui_->showDoneCaption(JobButton::automaKit);
             break;
@@ -284,11 +280,8 @@ void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
         case DropKind::listing:
             listings.push_back(path);
             break;
-        case DropKind::bank:
-            banks.push_back(path);
-            break;
         case DropKind::instrument:
-            instruments.push_back(path);
+            instruments.take(path, false, ask);
             break;
         case DropKind::program:
             programs.push_back(path);
@@ -298,16 +291,12 @@ void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
             break;
         }
     }
-    if (!hydrogenKits.empty()) {
-        convert(ConversionKind::hydrogen, [&] { runInstrumentJob<HydrogenFormat>(*ui_, hydrogenKits, wxGetHomeDir().utf8_string(), JobButton::automaKit); });
-    }
     if (!unusable.empty()) ui_->showMessage(unusableDropText(unusable));
     if (!sounds.empty()) dispatch([&] { runTopModelOnFiles(*ui_, models_, sounds); });
-    if (!listings.empty()) convert(ConversionKind::awave, [&] { runAwaveListings(*ui_, listings); });
-    if (!banks.empty()) {
-        convert(ConversionKind::soundFont, [&] { runInstrumentJob<SoundFontFormat>(*ui_, banks, wxGetHomeDir().utf8_string(), JobButton::soundFont); });
-    }
-    if (!instruments.empty()) convert(ConversionKind::sfz, [&] { runInstrumentJob<SfzFormat>(*ui_, instruments, wxGetHomeDir().utf8_string()); });
+    if (!listings.empty()) convert(awaveProgressWords(), [&] { runAwaveListings(*ui_, listings); });
+    instruments.run([&]<typename Format>(const std::vector<std::string>& inputs) {
+        convert(instrumentProgressWords(Format::kWords), [&] { runInstrumentJob<Format>(*ui_, inputs, wxGetHomeDir().utf8_string(), doneButtonOf<Format>()); });
+    });
     for (const std::string& program : programs) showKeyMapOf(this, *ui_, program);
 }
 

@@ -35,9 +35,10 @@ public:
     bool create();
 
     // Runs the jobs of a drop onto the window: the folders as one kit batch, each remembered as
-    // the kit folder in its turn, the ".wav" files as one Top Model run, the ".txt" files as one
-    // Awave conversion, the ".sf2" banks as one SoundFont conversion, then each ".s3p" program's
-    // key map in a window of its own.
+    // the kit folder in its turn (unless one holds an instrument format's file and the user says
+    // it is read so), the ".wav" files as one Top Model run, the ".txt" files as one Awave
+    // conversion, the files (and folders) of each instrument format as one conversion, then each
+    // ".s3p" program's key map in a window of its own.
     void runDroppedFiles(const std::vector<std::string>& paths);
 
     // While a job runs (its dialogs, choosers and messages included), a drop is waiting to run or
@@ -84,7 +85,7 @@ private:
     void dispatch(Job job);
     // The job in the progress window, which is hidden once it has ended.
     template <class Job>
-    void convert(ConversionKind kind, Job job);
+    void convert(ProgressWords words, Job job);
     void showAbout();
     void close();
 

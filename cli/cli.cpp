@@ -49,9 +49,7 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
     addAwaveCommand(app, context);
     addInspectCommand(app, context);
     addKeymapCommand(app, context);
-    addSoundFontCommand(app, context);
-    addHydrogenCommand(app, context);
-    addSfzCommand(app, context);
+    addInstrumentFormatCommands(app, context);
 
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());

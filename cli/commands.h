@@ -32,8 +32,7 @@ void addKitCommand(CLI::App& app, CommandContext& context);
 void addModelCommand(CLI::App& app, CommandContext& context);
 void addAwaveCommand(CLI::App& app, CommandContext& context);
 void addKeymapCommand(CLI::App& app, CommandContext& context);
-void addSoundFontCommand(CLI::App& app, CommandContext& context);
-void addHydrogenCommand(CLI::App& app, CommandContext& context);
-void addSfzCommand(CLI::App& app, CommandContext& context);
+// A command for each instrument format (formats/instrument_formats.h).
+void addInstrumentFormatCommands(CLI::App& app, CommandContext& context);
 
 }  // namespace tembrola

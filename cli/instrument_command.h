@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@ struct InputListing {
     std::string_view help;
     std::function<int(const std::vector<std::string>& inputs, CommandContext& context, bool json)> run;
 };
+// The listings of the commands that have one, by command.
+using InputListings = std::map<std::string_view, InputListing>;
 
 // The files of a plan, in the order they would be written, then its reports.
 template <typename Wave>
@@ -85,6 +88,15 @@ void addInstrumentCommand(CLI::App& app, CommandContext& context, std::optional<
             refused = convertInstruments<Format>(ui, inputs, request->options, printEachWritten(context, ui));
         }
         context.exitCode = refused == 0 ? 0 : 1;
+    });
+}
+
+// A command for each format of the list, in its order.
+template <typename Formats>
+void addInstrumentCommands(CLI::App& app, CommandContext& context, const InputListings& listings = {}) {
+    Formats::forEach([&]<typename Format>() {
+        const auto listing = listings.find(Format::kWords.command);
+        addInstrumentCommand<Format>(app, context, listing == listings.end() ? std::nullopt : std::optional<InputListing>(listing->second));
     });
 }
 

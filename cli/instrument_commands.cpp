@@ -7,9 +7,7 @@
 #include "cli/program_listing.h"
 #include "files/path_text.h"
 #include "files/text_encoding.h"
-#include "hydrogen/hydrogen_conversion.h"
-#include "sfz/sfz_conversion.h"
-#include "soundfont/soundfont_conversion.h"
+#include "formats/instrument_formats.h"
 
 namespace tembrola {
 namespace {
@@ -53,12 +51,9 @@ int listPresets(const std::vector<std::string>& banks, CommandContext& context, 
 
 }  // namespace
 
-void addSoundFontCommand(CLI::App& app, CommandContext& context) {
-    addInstrumentCommand<SoundFontFormat>(app, context, InputListing{"Print each bank's presets with their numbers and zone counts", listPresets});
+void addInstrumentFormatCommands(CLI::App& app, CommandContext& context) {
+    const InputListings listings{{SoundFontFormat::kWords.command, {"Print each bank's presets with their numbers and zone counts", listPresets}}};
+    addInstrumentCommands<InstrumentFormats>(app, context, listings);
 }
-
-void addHydrogenCommand(CLI::App& app, CommandContext& context) { addInstrumentCommand<HydrogenFormat>(app, context); }
-
-void addSfzCommand(CLI::App& app, CommandContext& context) { addInstrumentCommand<SfzFormat>(app, context); }
 
 }  // namespace tembrola

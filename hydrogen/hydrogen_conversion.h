@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "files/messages.h"
 #include "hydrogen/hydrogen_kit.h"
 #include "instrument/instrument_conversion.h"
 #include "instrument/instrument_plan.h"
@@ -55,7 +56,10 @@ struct HydrogenFormat {
         "Write one program per velocity slice of the kit, numbered as the Awave conversion numbers its layers",
         "kit",
         "kits",
+        "Hydrogen kit conversion",
     };
+    static constexpr std::string_view kFolderFile = kHydrogenKitFile;
+    static std::string folderQuestion(const std::string& kitFolder) { return hydrogenKitQuestion(kitFolder); }
 
     static Read read(const std::string& kitFolder);
     // The kit's drumkit.xml and every sound it names.

@@ -39,6 +39,7 @@ struct InstrumentWords {
     std::string_view velocityHelp;   // --velocity
     std::string_view allLayersHelp;  // --all-layers
     std::string_view one, many;      // an input and several, as the desktop's messages count them
+    std::string_view caption;        // the desktop's progress window's
 };
 
 // An option of a format's own, set by a flag (--stereo) or by a text (--preset PATTERN).
@@ -113,6 +114,8 @@ void nameInstrumentFiles(InstrumentPlan<Wave>& plan, const LaidPrograms& laid, s
 //   Read         what reading an input gives; its failure is empty when the input was read
 //   Wave         a planned wave: an InstrumentWave with what WaveSource needs
 //   kWords       its InstrumentWords; kFlags and kTexts, where it has them, its own options
+//   kExtensions  the endings of its files (".sf2"), for a format of files; for one of folders,
+//   kFolderFile  the file such a folder holds, and folderQuestion(folder), whether to read it so
 //   static Read read(const std::string& input);
 //   static std::vector<std::filesystem::path> namedInputs(const std::string& input, const Read& read);
 //       the files beside input that the command reads (a kit's file, the sounds it names)

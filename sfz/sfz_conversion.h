@@ -51,7 +51,9 @@ struct SfzFormat {
         "Write one program per velocity layer, numbered as the Awave conversion numbers its layers",
         "instrument",
         "instruments",
+        "SFZ conversion",
     };
+    static constexpr std::string_view kExtensions[] = {".sfz"};
 
     static Read read(const std::string& path) { return readSfzFile(toFsPath(path)); }
     // Every sound the instrument names.

@@ -63,7 +63,9 @@ struct SoundFontFormat {
         "Write one program per velocity layer, numbered as the Awave conversion numbers its layers",
         "bank",
         "banks",
+        "SoundFont conversion",
     };
+    static constexpr const auto& kExtensions = kSoundFontExtensions;
     static constexpr FormatFlag<Options> kFlags[] = {
         {"--stereo", "Write stereo pairs as two-channel waves rather than mixing them to one", &Options::stereo},
     };
