@@ -1,0 +1,52 @@
+#pragma once
+// A format of one line, for the tests: "SOUND LOW HIGH ROOT" in NAME.tone lays the sound SOUND
+// (beside the file) on the keys LOW to HIGH, played unshifted at ROOT. It shows what a format
+// brings to the instrument conversion, and nothing more: its reader, its one zone and the source
+// of its wave.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "instrument/instrument_conversion.h"
+#include "instrument/instrument_plan.h"
+#include "wave/sound_file.h"
+
+namespace tembrola::testing {
+
+struct ToneRead {
+    std::filesystem::path sound;
+    std::uint8_t low = 0, high = 0, root = 0;
+    std::string failure;
+};
+
+struct ToneWave : InstrumentWave {
+    SoundSource source;
+};
+
+struct ToneFormat {
+    using Options = InstrumentOptions;
+    using Read = ToneRead;
+    using Wave = ToneWave;
+
+    static constexpr InstrumentWords kWords{
+        "tone", "Convert tone files: NAME.tone becomes the folder NAME holding its program and its wave", "FILE", "Tone files (.tone)",
+        "Make each file's folder inside FOLDER rather than beside it", "Convert the zone if it holds this velocity (1-127)",
+        "Write one program per velocity layer", "tone file", "tone files", "Tone conversion",
+    };
+    static constexpr std::string_view kExtensions[] = {".tone"};
+
+    static Read read(const std::string& path);
+    static std::vector<std::filesystem::path> namedInputs(const std::string&, const Read& read) { return {read.sound}; }
+    static std::string outputFolder(const std::string& path, const Read&, const std::string& outer) { return instrumentOutputFolder(path, outer); }
+    static InstrumentPlan<ToneWave> plan(const std::string& path, const Read& read, const std::string& folder, const Options& options);
+
+    struct WaveSource {
+        explicit WaveSource(const InstrumentPlan<ToneWave>&) {}
+        void write(const ToneWave& wave);
+    };
+};
+
+}  // namespace tembrola::testing
