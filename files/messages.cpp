@@ -372,12 +372,10 @@ std::string hydrogenLayerNoVelocity(std::string_view instrument, std::string_vie
                    ") sounds at no velocity 0..127 and is left out"});
 }
 
-std::string hydrogenSoundMissing(std::string_view kit, std::string_view instrument, std::string_view sound) {
-    return joined({"Cannot convert ", shown(kit), ": instrument ", shown(instrument), ": its sound ", shown(sound), " is missing"});
+std::string hydrogenLayersLeftOut(std::string_view why, std::string_view layers) {
+    return joined({why, ", and the layers that play them are left out: ", layers});
 }
-std::string hydrogenSoundUndecodable(std::string_view kit, std::string_view instrument, std::string_view sound, std::string_view reason) {
-    return joined({"Cannot convert ", shown(kit), ": instrument ", shown(instrument), ": its sound ", shown(sound), " cannot be decoded: ", reason});
-}
+std::string hydrogenMutedLeftOut(std::string_view instruments) { return joined({"Muted instruments sound nothing and are left out: ", instruments}); }
 std::string hydrogenNotCarried(std::string_view what, std::string_view instruments) {
     return joined({"The instruments' ", what, " not carried: ", instruments});
 }

@@ -281,10 +281,12 @@ std::string hydrogenPastLastKey(unsigned lastKey, std::string_view instruments);
 std::string hydrogenLayerNoVelocity(std::string_view instrument, std::string_view sound, std::string_view min, std::string_view max);
 // The Hydrogen kit conversion: a kit refused for a sound, and what its program cannot carry, one
 // line per kind naming the instruments.
-// "Cannot convert KIT: instrument NAME: its sound SOUND is missing"
-std::string hydrogenSoundMissing(std::string_view kit, std::string_view instrument, std::string_view sound);
-// "Cannot convert KIT: instrument NAME: its sound SOUND cannot be decoded: REASON"
-std::string hydrogenSoundUndecodable(std::string_view kit, std::string_view instrument, std::string_view sound, std::string_view reason);
+// The layers whose sound cannot be taken, left out: "WHY, and the layers that play them are left
+// out: NAME (SOUND), ..." with WHY one of the two texts below.
+std::string hydrogenLayersLeftOut(std::string_view why, std::string_view layers);
+inline constexpr std::string_view kHydrogenSoundsMissing = "Sounds of the kit are missing";
+inline constexpr std::string_view kHydrogenSoundsUndecodable = "Sounds of the kit cannot be decoded";
+std::string hydrogenMutedLeftOut(std::string_view instruments);  // "Muted instruments sound nothing and are left out: NAME, ..."
 // "The instruments' WHAT not carried: NAME, NAME ..." with what one of the texts below.
 std::string hydrogenNotCarried(std::string_view what, std::string_view instruments);
 inline constexpr std::string_view kHydrogenVolume = "volume is";
@@ -295,7 +297,6 @@ inline constexpr std::string_view kHydrogenExcludes = "exclusions of other instr
 inline constexpr std::string_view kHydrogenFilters = "filters are";
 inline constexpr std::string_view kHydrogenEnvelopes = "envelopes are";
 inline constexpr std::string_view kHydrogenRandomPitch = "random pitch is";
-inline constexpr std::string_view kHydrogenMuted = "mute switches are";
 inline constexpr std::string_view kHydrogenStopNotes = "stops at note-off are";
 inline constexpr std::string_view kHydrogenEffects = "effect sends are";
 inline constexpr std::string_view kHydrogenComponents = "components sounding together (each its own keygroup on the key) are";

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,9 +38,19 @@ using HydrogenKitPlan = InstrumentPlan<HydrogenWave>;
 // inside outputFolder; "_programs" follows the name where it would be the kit's folder itself.
 std::string hydrogenOutputFolder(const HydrogenKit& kit, const std::string& outputFolder);
 
-// The plan of a kit that has been read; paths lie in outputFolder. Touches no file: the waves'
-// formats are left for the conversion, which looks at the sounds.
-HydrogenKitPlan planHydrogenKit(const HydrogenKit& kit, const std::string& outputFolder, const HydrogenOptions& options);
+// What the look at a kit's sounds found: each sound that can be taken, and why each other cannot.
+struct HydrogenSounds {
+    std::map<std::filesystem::path, SoundSource> taken;
+    std::set<std::filesystem::path> missing;
+    std::map<std::filesystem::path, std::string> undecodable;  // with the decoder's reason
+};
+// Every sound the kit's layers name, looked at once each.
+HydrogenSounds lookAtKitSounds(const HydrogenKit& kit);
+
+// The plan of a kit that has been read, with what the look at its sounds found; paths lie in
+// outputFolder. A layer whose sound cannot be taken is left out, as is a muted instrument, each
+// reported; the waves take their format from sounds.
+HydrogenKitPlan planHydrogenKit(const HydrogenKit& kit, const HydrogenSounds& sounds, const std::string& outputFolder, const HydrogenOptions& options);
 
 // Hydrogen kits (folders) as the instrument conversion takes them.
 struct HydrogenFormat {
@@ -66,8 +78,8 @@ struct HydrogenFormat {
     static std::vector<std::filesystem::path> namedInputs(const std::string& kitFolder, const Read& read);
     // A kit that cannot be read has no name: its own folder, which it is refused before.
     static std::string outputFolder(const std::string& kitFolder, const Read& read, const std::string& outer);
-    // Every sound is looked at: one that is missing or cannot be decoded refuses the whole kit, as
-    // does a kit of which nothing sounds at the velocity.
+    // Every sound is looked at: the layers of one that is missing or cannot be decoded are left
+    // out, and the rest converted.
     static HydrogenKitPlan plan(const std::string& kitFolder, const Read& read, const std::string& folder, const Options& options);
 
     // The kit's sounds, each copied or decoded whole.

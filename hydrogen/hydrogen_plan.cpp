@@ -30,7 +30,8 @@ struct UncarriedSetting {
     HydrogenSetting setting;
     std::string_view what;
 };
-constexpr std::array<UncarriedSetting, kHydrogenSettingCount> kUncarried{{
+// Every setting but muted, which leaves the instrument out.
+constexpr std::array<UncarriedSetting, kHydrogenSettingCount - 1> kUncarried{{
     {HydrogenSetting::volume, kHydrogenVolume},
     {HydrogenSetting::pan, kHydrogenPan},
     {HydrogenSetting::gain, kHydrogenGain},
@@ -39,7 +40,6 @@ constexpr std::array<UncarriedSetting, kHydrogenSettingCount> kUncarried{{
     {HydrogenSetting::filter, kHydrogenFilters},
     {HydrogenSetting::envelope, kHydrogenEnvelopes},
     {HydrogenSetting::randomPitch, kHydrogenRandomPitch},
-    {HydrogenSetting::muted, kHydrogenMuted},
     {HydrogenSetting::stopNote, kHydrogenStopNotes},
     {HydrogenSetting::effects, kHydrogenEffects},
     {HydrogenSetting::components, kHydrogenComponents},
@@ -87,7 +87,24 @@ std::string hydrogenOutputFolder(const HydrogenKit& kit, const std::string& outp
     return fromFsPath(base / toFsPath(name));
 }
 
-HydrogenKitPlan planHydrogenKit(const HydrogenKit& kit, const std::string& outputFolder, const HydrogenOptions& options) {
+HydrogenSounds lookAtKitSounds(const HydrogenKit& kit) {
+    HydrogenSounds sounds;
+    for (const HydrogenInstrument& instrument : kit.instruments) {
+        for (const HydrogenLayer& layer : instrument.layers) {
+            if (sounds.taken.contains(layer.sound) || sounds.missing.contains(layer.sound) || sounds.undecodable.contains(layer.sound)) continue;
+            std::string whyNot;
+            bool unopened = false;
+            std::optional<SoundSource> sound = lookAtSound(layer.sound, whyNot, unopened);
+            std::error_code error;
+            if (sound) sounds.taken.emplace(layer.sound, std::move(*sound));
+            else if (unopened && !fs::exists(layer.sound, error)) sounds.missing.insert(layer.sound);
+            else sounds.undecodable.emplace(layer.sound, whyNot);
+        }
+    }
+    return sounds;
+}
+
+HydrogenKitPlan planHydrogenKit(const HydrogenKit& kit, const HydrogenSounds& sounds, const std::string& outputFolder, const HydrogenOptions& options) {
     HydrogenKitPlan plan;
     plan.input = fromFsPath(kit.folder);
     plan.outputFolder = outputFolder;
@@ -96,23 +113,42 @@ HydrogenKitPlan planHydrogenKit(const HydrogenKit& kit, const std::string& outpu
     std::vector<InstrumentZone> zones;
     std::vector<ZoneOrigin> origins;
     std::vector<std::string> notCarried(kUncarried.size());
+    std::string muted, missing, undecodable;
+    const auto list = [](std::string& names, const std::string& name) { names += (names.empty() ? "" : ", ") + name; };
     for (std::size_t i = 0; i < kit.instruments.size(); ++i) {
         const HydrogenInstrument& instrument = kit.instruments[i];
         if (!instrument.key || instrument.layers.empty()) continue;
+        // A muted instrument sounds nothing in the kit: it gets no keygroup and no wave.
+        if (instrument.sets(HydrogenSetting::muted)) {
+            list(muted, escapedText(instrument.name));
+            continue;
+        }
         for (std::size_t l = 0; l < instrument.layers.size(); ++l) {
-            zones.push_back(zoneOf(*instrument.key, instrument.layers[l]));
+            const HydrogenLayer& layer = instrument.layers[l];
+            if (sounds.missing.contains(layer.sound)) {
+                list(missing, escapedText(instrument.name) + " (" + escapedText(layer.filename) + ")");
+                continue;
+            }
+            if (const auto why = sounds.undecodable.find(layer.sound); why != sounds.undecodable.end()) {
+                list(undecodable, escapedText(instrument.name) + " (" + escapedText(layer.filename) + ": " + why->second + ")");
+                continue;
+            }
+            zones.push_back(zoneOf(*instrument.key, layer));
             origins.push_back({i, l});
         }
         for (std::size_t k = 0; k < kUncarried.size(); ++k) {
-            if (instrument.sets(kUncarried[k].setting)) notCarried[k] += (notCarried[k].empty() ? "" : ", ") + escapedText(instrument.name);
+            if (instrument.sets(kUncarried[k].setting)) list(notCarried[k], escapedText(instrument.name));
         }
     }
+    if (!missing.empty()) plan.reports.push_back(hydrogenLayersLeftOut(kHydrogenSoundsMissing, missing));
+    if (!undecodable.empty()) plan.reports.push_back(hydrogenLayersLeftOut(kHydrogenSoundsUndecodable, undecodable));
+    if (!muted.empty()) plan.reports.push_back(hydrogenMutedLeftOut(muted));
 
     const LayerChoice choice = options.layers();
     ZoneFindings findings;
     // The sounds of the kit, each one recording of the zones.
-    std::map<fs::path, std::size_t> sounds;
-    const auto soundIndex = [&sounds](const fs::path& sound) { return sounds.emplace(sound, sounds.size()).first->second; };
+    std::map<fs::path, std::size_t> recordings;
+    const auto soundIndex = [&recordings](const fs::path& sound) { return recordings.emplace(sound, recordings.size()).first->second; };
     std::vector<ChosenZone> chosen;  // of the slice being laid
     const auto soundsAt = [&](std::uint8_t velocity) {
         chosen = layersAt(kit, zones, origins, velocity, findings);
@@ -131,10 +167,14 @@ HydrogenKitPlan planHydrogenKit(const HydrogenKit& kit, const std::string& outpu
         HydrogenWave wave;
         wave.instrument = origin.instrument;
         wave.layer = origin.layer;
-        wave.source.path = kit.instruments[origin.instrument].layers[origin.layer].sound;
+        wave.source = sounds.taken.at(kit.instruments[origin.instrument].layers[origin.layer].sound);
         wave.sources.push_back(fromFsPath(wave.source.path));
         wave.description.unityNote = zone.pitch.note;
         wave.description.pitchFraction = zone.pitch.fraction;
+        wave.description.rate = wave.source.layout.rate;
+        wave.description.channels = wave.source.layout.channels;
+        wave.frames = wave.source.layout.frames();
+        wave.decodedFormat = wave.source.decodedFormat;
         plan.waves.push_back(std::move(wave));
     };
     LaidPrograms laid;
@@ -169,31 +209,10 @@ std::string HydrogenFormat::outputFolder(const std::string& kitFolder, const Rea
     return read.kit ? hydrogenOutputFolder(*read.kit, outer) : kitFolder;
 }
 
-HydrogenKitPlan HydrogenFormat::plan(const std::string& kitFolder, const Read& read, const std::string& folder, const Options& options) {
+HydrogenKitPlan HydrogenFormat::plan(const std::string&, const Read& read, const std::string& folder, const Options& options) {
     const HydrogenKit& kit = *read.kit;
-    HydrogenKitPlan plan = planHydrogenKit(kit, folder, options);
-    for (HydrogenWave& wave : plan.waves) {
-        const HydrogenInstrument& instrument = kit.instruments[wave.instrument];
-        const std::string& filename = instrument.layers[wave.layer].filename;
-        std::string whyNot;
-        bool unopened = false;
-        std::optional<SoundSource> sound = lookAtSound(wave.source.path, whyNot, unopened);
-        std::error_code error;
-        if (!sound && unopened && !fs::exists(wave.source.path, error)) {
-            plan.failure = hydrogenSoundMissing(kitFileOf(kitFolder), instrument.name, filename);
-            return plan;
-        }
-        if (!sound) {
-            plan.failure = hydrogenSoundUndecodable(kitFileOf(kitFolder), instrument.name, filename, whyNot);
-            return plan;
-        }
-        wave.source = std::move(*sound);
-        wave.description.rate = wave.source.layout.rate;
-        wave.description.channels = wave.source.layout.channels;
-        wave.frames = wave.source.layout.frames();
-        wave.decodedFormat = wave.source.decodedFormat;
-    }
-    return plan;
+    const HydrogenSounds sounds = lookAtKitSounds(kit);
+    return planHydrogenKit(kit, sounds, folder, options);
 }
 
 void HydrogenFormat::WaveSource::write(const HydrogenWave& wave) {

@@ -205,21 +205,41 @@ TEST_F(SmallKit, ReportsWhatTheProgramCannotCarryOneLinePerKind) {
     }
 }
 
-TEST_F(SmallKit, RefusesAKitWhoseSoundIsMissingOrUndecodableAndWritesNothing) {
+// A kit is converted with what it has: an instrument whose sound cannot be taken, or that is
+// muted, gets no keygroup and no wave, and the report says so; a kit of which nothing is left is
+// refused, and nothing is written.
+TEST_F(SmallKit, LeavesOutWhatCannotSoundAndConvertsTheRest) {
     writeText(kit / "broken.flac", "not a sound");
     struct Case {
         const char* what;
-        const char* sound;
-        const char* expected;
+        const char* snare;     // the snare's instrument body
+        const char* expected;  // a line of the report
     };
-    for (const Case& c : {Case{"missing", "gone.wav", "instrument Snare: its sound gone.wav is missing"},
-                          Case{"undecodable", "broken.flac", "instrument Snare: its sound broken.flac cannot be decoded: "}}) {
+    const std::string missing = layer("gone.wav", 0, 1), broken = layer("broken.flac", 0, 1), muted = "<isMuted>true</isMuted>" + layer("soft.wav", 0, 1);
+    const Case cases[] = {
+        {"missing", missing.c_str(), "Sounds of the kit are missing, and the layers that play them are left out: Snare (gone.wav)"},
+        {"undecodable", broken.c_str(), "Sounds of the kit cannot be decoded, and the layers that play them are left out: Snare (broken.flac: "},
+        {"muted", muted.c_str(), "Muted instruments sound nothing and are left out: Snare"},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        writeText(kit / "drumkit.xml", kitXml("Test Kit", instrument(0, "Kick", layer("kick.wav", 0, 1)) + instrument(1, "Snare", layer(c.sound, 0, 1))));
+        fs::remove_all(output);
+        writeText(kit / "drumkit.xml", kitXml("Test Kit", instrument(0, "Kick", layer("kick.wav", 0, 1)) + instrument(1, "Snare", c.snare)));
         const ToolRun run = runTool({"hydrogen", fromFsPath(kit)});
-        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find(fromFsPath(kit / "drumkit.xml")), std::string::npos) << run.err;
+        EXPECT_EQ(listFolder(output), (std::vector<std::string>{"KICK.wav", "Test Kit.s3p"}));
+        const std::vector<Keygroup> keygroups = keygroupsOf(output / "Test Kit.s3p");
+        ASSERT_EQ(keygroups.size(), 1u);
+        EXPECT_EQ(keygroups[0].low, 36);
+
+        // Without the kick nothing is left.
+        writeText(kit / "drumkit.xml", kitXml("Test Kit", instrument(0, "Snare", c.snare)));
+        fs::remove_all(output);
+        const ToolRun alone = runTool({"hydrogen", fromFsPath(kit)});
+        EXPECT_EQ(alone.status, 1);
+        EXPECT_NE(alone.err.find("Cannot convert " + fromFsPath(kit) + ": it would give no program"), std::string::npos) << alone.err;
+        EXPECT_NE(alone.err.find(c.expected), std::string::npos) << alone.err;
         EXPECT_FALSE(fs::exists(output));
     }
 }

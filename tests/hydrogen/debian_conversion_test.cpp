@@ -1,5 +1,5 @@
 // Debian's kits (hydrogen-drumkits, as scripts/setup.sh installs it) become kit programs: one of
-// FLAC velocity layers, one of AIFF sounds, one of more than 61 instruments. Every instrument's
+// FLAC velocity layers, one of AIFF sounds, one of more than 61 instruments, one that lacks a sound. Every instrument's
 // wave sits on its key, and its samples are those of its sound as flac -d or sox decode it.
 
 #include <gtest/gtest.h>
@@ -46,6 +46,7 @@ struct DebianKit {
     std::string folder;
     std::string tool;  // the decoder its sounds need
     std::size_t instrumentsAbove = 0;
+    std::string missing = {};  // the report's line of the sounds the package lacks
 };
 void PrintTo(const DebianKit& kit, std::ostream* out) { *out << kit.folder; }
 
@@ -62,6 +63,9 @@ TEST_P(DebianKitPrograms, PlayEachInstrumentsSoundOnItsKey) {
     TempDir temp;
     const ToolRun run = runTool({"hydrogen", "-o", fromFsPath(temp.path()), fromFsPath(kitFolder)});
     ASSERT_EQ(run.status, 0) << run.err;
+    if (!GetParam().missing.empty()) {
+        EXPECT_NE(run.err.find(GetParam().missing + "\n"), std::string::npos) << run.err;
+    }
     std::vector<fs::path> folders;
     for (const fs::directory_entry& entry : fs::directory_iterator(temp.path())) folders.push_back(entry.path());
     ASSERT_EQ(folders.size(), 1u);
@@ -84,13 +88,16 @@ TEST_P(DebianKitPrograms, PlayEachInstrumentsSoundOnItsKey) {
         wavesOnKey[key].push_back(wave->second);
     }
 
-    // Of each instrument component, the first layer that holds the velocity sounds.
+    // Of each instrument component, the first layer that holds the velocity and has its sound
+    // sounds; a muted instrument sounds nothing.
     std::size_t sounding = 0;
     for (const HydrogenInstrument& instrument : kit.instruments) {
         SCOPED_TRACE(instrument.name);
         std::set<std::size_t> components;
         std::vector<const HydrogenLayer*> layers;
+        if (instrument.sets(HydrogenSetting::muted)) continue;
         for (const HydrogenLayer& layer : instrument.layers) {
+            if (!fs::exists(layer.sound)) continue;
             if (layer.velocities.low <= kVelocity && kVelocity <= layer.velocities.high && components.insert(layer.component).second) layers.push_back(&layer);
         }
         if (layers.empty()) continue;
@@ -119,7 +126,9 @@ TEST_P(DebianKitPrograms, PlayEachInstrumentsSoundOnItsKey) {
 
 INSTANTIATE_TEST_SUITE_P(Package, DebianKitPrograms,
                          ::testing::Values(DebianKit{"Millo_MultiLayered3", "flac"}, DebianKit{"BJA_Pacific", "sox"},
-                                           DebianKit{"rumpf_kit_z01_h2", "flac", 61}),
+                                           DebianKit{"rumpf_kit_z01_h2", "flac", 61},
+                                           DebianKit{"Millo_MultiLayered2", "flac", 0,
+                                                     "Sounds of the kit are missing, and the layers that play them are left out: Cowbell (misc_Cowbell.flac)"}),
                          [](const auto& info) {
                              std::string name = info.param.folder;
                              for (char& c : name) {
