@@ -40,7 +40,7 @@ void listPlan(PlanListing& listing, const InstrumentPlan<Wave>& plan) {
 
 template <typename Format>
 void addInstrumentCommand(CLI::App& app, CommandContext& context, std::optional<InputListing> inputListing = std::nullopt) {
-    constexpr const InstrumentWords& words = Format::kWords;
+    const InstrumentWords& words = Format::kWords;
     CLI::App* command = app.add_subcommand(std::string(words.command), std::string(words.description));
     struct Request {
         std::vector<std::string> inputs;

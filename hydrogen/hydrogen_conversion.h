@@ -53,23 +53,8 @@ HydrogenSounds lookAtKitSounds(const HydrogenKit& kit);
 HydrogenKitPlan planHydrogenKit(const HydrogenKit& kit, const HydrogenSounds& sounds, const std::string& outputFolder, const HydrogenOptions& options);
 
 // Hydrogen kits (folders) as the instrument conversion takes them.
-struct HydrogenFormat {
-    using Options = HydrogenOptions;
-    using Read = HydrogenKitRead;
-    using Wave = HydrogenWave;
-
-    static constexpr InstrumentWords kWords{
-        "hydrogen",
-        "Convert Hydrogen drum kits: the kit in KIT_FOLDER becomes a folder named after it holding a kit program and its waves",
-        "KIT_FOLDER",
-        "Folders that hold a drumkit.xml",
-        "Make each kit's folder inside FOLDER rather than beside the kit",
-        "Convert the layers that sound at this velocity (1-127)",
-        "Write one program per velocity slice of the kit, numbered as the Awave conversion numbers its layers",
-        "kit",
-        "kits",
-        "Hydrogen kit conversion",
-    };
+struct HydrogenFormat : InstrumentFormatTypes<HydrogenOptions, HydrogenKitRead, HydrogenWave> {
+    static const InstrumentWords kWords;
     static constexpr std::string_view kFolderFile = kHydrogenKitFile;
     static std::string folderQuestion(const std::string& kitFolder) { return hydrogenKitQuestion(kitFolder); }
 

@@ -14,6 +14,16 @@
 #include "wave/wave_writer.h"
 
 namespace tembrola {
+
+// The words of its command and its desktop job.
+const InstrumentWords HydrogenFormat::kWords{
+    "hydrogen", "KIT_FOLDER", "kit", "kits", "Hydrogen kit conversion",
+    "Convert Hydrogen drum kits: the kit in KIT_FOLDER becomes a folder named after it holding a kit program and its waves",
+    "Folders that hold a drumkit.xml", "Make each kit's folder inside FOLDER rather than beside the kit",
+    "Convert the layers that sound at this velocity (1-127)",
+    "Write one program per velocity slice of the kit, numbered as the Awave conversion numbers its layers",
+};
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -32,14 +32,14 @@ namespace tembrola {
 // its inputs.
 struct InstrumentWords {
     std::string_view command;        // the batch tool's subcommand
-    std::string_view description;    // its line in the tool's help
     std::string_view inputName;      // the inputs in the usage line (BANK)
+    std::string_view one, many;      // an input and several, as the desktop's messages count them
+    std::string_view caption;        // the desktop's progress window's
+    std::string_view description;    // the command's line in the tool's help
     std::string_view inputHelp;
     std::string_view outputHelp;     // -o
     std::string_view velocityHelp;   // --velocity
     std::string_view allLayersHelp;  // --all-layers
-    std::string_view one, many;      // an input and several, as the desktop's messages count them
-    std::string_view caption;        // the desktop's progress window's
 };
 
 // An option of a format's own, set by a flag (--stereo) or by a text (--preset PATTERN).
@@ -109,11 +109,20 @@ void nameInstrumentFiles(InstrumentPlan<Wave>& plan, const LaidPrograms& laid, s
     plan.programs = laid.programs(plan.outputFolder, waves, titleOf);
 }
 
-// A format, as the conversion uses it (a struct of types and static functions):
+// The types a format names for the conversion.
+template <typename OptionsType, typename ReadType, typename WaveType>
+struct InstrumentFormatTypes {
+    using Options = OptionsType;
+    using Read = ReadType;
+    using Wave = WaveType;
+};
+
+// A format, as the conversion uses it (a struct of types and static functions; its types from
+// InstrumentFormatTypes):
 //   Options      its options, an InstrumentOptions with its own after
 //   Read         what reading an input gives; its failure is empty when the input was read
 //   Wave         a planned wave: an InstrumentWave with what WaveSource needs
-//   kWords       its InstrumentWords; kFlags and kTexts, where it has them, its own options
+//   kWords       its InstrumentWords (a static const); kFlags and kTexts, where it has them, its own options
 //   kExtensions  the endings of its files (".sf2"), for a format of files; for one of folders,
 //   kFolderFile  the file such a folder holds, and folderQuestion(folder), whether to read it so
 //   static Read read(const std::string& input);

@@ -15,6 +15,15 @@
 #include "wave/wave_writer.h"
 
 namespace tembrola {
+
+// The words of its command and its desktop job.
+const InstrumentWords SfzFormat::kWords{
+    "sfz", "FILE", "instrument", "instruments", "SFZ conversion",
+    "Convert SFZ instruments: NAME.sfz becomes the folder NAME holding its program and the waves its regions play",
+    "SFZ instruments (.sfz)", "Make each instrument's folder inside FOLDER rather than beside it", "Convert the regions that hold this velocity (1-127)",
+    "Write one program per velocity layer, numbered as the Awave conversion numbers its layers",
+};
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -36,23 +36,8 @@ SfzPlan planSfzInstrument(const std::string& path, const SfzRead& read, const st
 SfzPlan planSfzInstrument(const std::string& path, const std::string& outputFolder, const LayerChoice& layers);
 
 // SFZ instruments as the instrument conversion takes them.
-struct SfzFormat {
-    using Options = SfzOptions;
-    using Read = SfzRead;
-    using Wave = SfzWave;
-
-    static constexpr InstrumentWords kWords{
-        "sfz",
-        "Convert SFZ instruments: NAME.sfz becomes the folder NAME holding its program and the waves its regions play",
-        "FILE",
-        "SFZ instruments (.sfz)",
-        "Make each instrument's folder inside FOLDER rather than beside it",
-        "Convert the regions that hold this velocity (1-127)",
-        "Write one program per velocity layer, numbered as the Awave conversion numbers its layers",
-        "instrument",
-        "instruments",
-        "SFZ conversion",
-    };
+struct SfzFormat : InstrumentFormatTypes<SfzOptions, SfzRead, SfzWave> {
+    static const InstrumentWords kWords;
     static constexpr std::string_view kExtensions[] = {".sfz"};
 
     static Read read(const std::string& path) { return readSfzFile(toFsPath(path)); }

@@ -48,23 +48,8 @@ using SoundFontBankPlan = InstrumentPlan<PlannedWave>;
 SoundFontBankPlan planSoundFontBank(const SoundFontBank& bank, const std::string& outputFolder, const SoundFontOptions& options);
 
 // SoundFont banks as the instrument conversion takes them.
-struct SoundFontFormat {
-    using Options = SoundFontOptions;
-    using Read = SoundFontRead;
-    using Wave = PlannedWave;
-
-    static constexpr InstrumentWords kWords{
-        "soundfont",
-        "Convert SoundFont banks: BANK.sf2 (or the compressed BANK.sf3) becomes the folder BANK holding one program per preset and the waves they play",
-        "BANK",
-        "SoundFont banks (.sf2, .sf3)",
-        "Make each bank's folder inside FOLDER rather than beside the bank",
-        "Convert the zones that hold this velocity (1-127)",
-        "Write one program per velocity layer, numbered as the Awave conversion numbers its layers",
-        "bank",
-        "banks",
-        "SoundFont conversion",
-    };
+struct SoundFontFormat : InstrumentFormatTypes<SoundFontOptions, SoundFontRead, PlannedWave> {
+    static const InstrumentWords kWords;
     static constexpr const auto& kExtensions = kSoundFontExtensions;
     static constexpr FormatFlag<Options> kFlags[] = {
         {"--stereo", "Write stereo pairs as two-channel waves rather than mixing them to one", &Options::stereo},

@@ -12,6 +12,15 @@
 #include "files/text_encoding.h"
 
 namespace tembrola {
+
+// The words of its command and its desktop job.
+const InstrumentWords SoundFontFormat::kWords{
+    "soundfont", "BANK", "bank", "banks", "SoundFont conversion",
+    "Convert SoundFont banks: BANK.sf2 (or the compressed BANK.sf3) becomes the folder BANK holding one program per preset and the waves they play",
+    "SoundFont banks (.sf2, .sf3)", "Make each bank's folder inside FOLDER rather than beside the bank",
+    "Convert the zones that hold this velocity (1-127)", "Write one program per velocity layer, numbered as the Awave conversion numbers its layers",
+};
+
 namespace {
 
 using namespace sf2;

@@ -8,6 +8,14 @@
 
 namespace tembrola::testing {
 
+// The words of its command and its desktop job.
+const InstrumentWords ToneFormat::kWords{
+    "tone", "FILE", "tone file", "tone files", "Tone conversion",
+    "Convert tone files: NAME.tone becomes the folder NAME holding its program and its wave", "Tone files (.tone)",
+    "Make each file's folder inside FOLDER rather than beside it", "Convert the zone if it holds this velocity (1-127)",
+    "Write one program per velocity layer",
+};
+
 ToneRead ToneFormat::read(const std::string& path) {
     ToneRead read;
     std::ifstream file(toFsPath(path));

@@ -26,16 +26,8 @@ struct ToneWave : InstrumentWave {
     SoundSource source;
 };
 
-struct ToneFormat {
-    using Options = InstrumentOptions;
-    using Read = ToneRead;
-    using Wave = ToneWave;
-
-    static constexpr InstrumentWords kWords{
-        "tone", "Convert tone files: NAME.tone becomes the folder NAME holding its program and its wave", "FILE", "Tone files (.tone)",
-        "Make each file's folder inside FOLDER rather than beside it", "Convert the zone if it holds this velocity (1-127)",
-        "Write one program per velocity layer", "tone file", "tone files", "Tone conversion",
-    };
+struct ToneFormat : InstrumentFormatTypes<InstrumentOptions, ToneRead, ToneWave> {
+    static const InstrumentWords kWords;
     static constexpr std::string_view kExtensions[] = {".tone"};
 
     static Read read(const std::string& path);
