@@ -50,6 +50,9 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
     addInspectCommand(app, context);
     addKeymapCommand(app, context);
     addInstrumentFormatCommands(app, context);
+#ifdef TEMBROLA_HAVE_PREVIEW
+    addRenderCommand(app, context);
+#endif
 
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());

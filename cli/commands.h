@@ -34,5 +34,6 @@ void addAwaveCommand(CLI::App& app, CommandContext& context);
 void addKeymapCommand(CLI::App& app, CommandContext& context);
 // A command for each instrument format (formats/instrument_formats.h).
 void addInstrumentFormatCommands(CLI::App& app, CommandContext& context);
+void addRenderCommand(CLI::App& app, CommandContext& context);  // where the build has the preview
 
 }  // namespace tembrola

@@ -53,7 +53,11 @@ TEST(Cli, UsageErrorsExitTwoWithAOneLineHint) {
 }
 
 TEST(Cli, AWordThatIsNoSubcommandIsNamedWithTheSubcommands) {
+#ifdef TEMBROLA_HAVE_PREVIEW
+    const std::string kList = "the subcommands are kit, model, awave, inspect, keymap, soundfont, hydrogen, sfz, render (see tembrola-cli --help)\n";
+#else
     const std::string kList = "the subcommands are kit, model, awave, inspect, keymap, soundfont, hydrogen, sfz (see tembrola-cli --help)\n";
+#endif
     const std::vector<std::pair<std::vector<std::string>, std::string>> kCases = {
         {{"frob"}, "tembrola-cli: \"frob\" is not a subcommand; " + kList},
         {{"kits", "Drums"}, "tembrola-cli: \"kits\" is not a subcommand; " + kList},

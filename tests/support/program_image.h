@@ -17,7 +17,7 @@ struct KeygroupEntry {
 };
 
 // A program named name with one default keygroup per entry, keys and zone 1 sample as given.
-inline ProgramFileContents programContents(const char* name, std::initializer_list<KeygroupEntry> entries) {
+inline ProgramFileContents programContents(const char* name, const std::vector<KeygroupEntry>& entries) {
     ProgramFileContents contents;
     applyProgramDefaults(contents.program);
     encodeSamplerName(name, nameSlots(contents.program, program_byte::programName));
