@@ -103,7 +103,7 @@ TEST(ToneFormat, ADropAndTheDesktopJobTakeItsFiles) {
 TEST(ToneFormat, TheFuzzTargetReadsAndPlansIt) {
     TempDir dir;
     // The first byte picks the format; the target's properties abort on a broken one.
-    for (const std::string input : {std::string("\0kick.wav 36 48 60", 18), std::string("\0x", 2), std::string("\0", 1)}) {
+    for (const std::string& input : {std::string("\0kick.wav 36 48 60", 18), std::string("\0x", 2), std::string("\0", 1)}) {
         const std::vector<std::uint8_t> bytes(input.begin(), input.end());
         fuzz::fuzzInstrumentFormats<ToneFormats>(bytes, dir / "fuzz");
     }
