@@ -1,4 +1,5 @@
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,13 @@ int listPresets(const std::vector<std::string>& banks, CommandContext& context, 
             status = 1;
             continue;
         }
+        std::set<std::size_t> every;
+        for (std::size_t p = 0; p < read.bank->presets.size(); ++p) every.insert(p);
+        const std::vector<std::size_t> order = inPresetOrder(read.bank->presets, every);
         if (json) {
             nlohmann::json presets = nlohmann::json::array();
-            for (const SoundFontPreset& preset : read.bank->presets) {
+            for (std::size_t p : order) {
+                const SoundFontPreset& preset = read.bank->presets[p];
                 presets.push_back({{"bank", preset.bank}, {"program", preset.program}, {"name", escapedText(preset.name)}, {"zones", preset.zones.size()}});
             }
             nlohmann::json document = nlohmann::json::object();
@@ -42,7 +47,8 @@ int listPresets(const std::vector<std::string>& banks, CommandContext& context, 
             continue;
         }
         context.out << nameOn(context.out, path) << '\n';
-        for (const SoundFontPreset& preset : read.bank->presets) {
+        for (std::size_t p : order) {
+            const SoundFontPreset& preset = read.bank->presets[p];
             context.out << "  " << numbered(preset.bank, preset.program) << "  " << escapedText(preset.name) << "  (" << preset.zones.size() << (preset.zones.size() == 1 ? " zone)\n" : " zones)\n");
         }
     }

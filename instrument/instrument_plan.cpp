@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "files/messages.h"
+#include "instrument/fitted_names.h"
 #include "files/path_text.h"
 #include "files/text_encoding.h"
 #include "programfile/program_file.h"
@@ -39,9 +40,9 @@ bool reservedDeviceName(std::string_view base) {
 bool holds(NoteRange range, unsigned value) { return value >= range.low && value <= range.high; }
 
 std::string layerName(const ProgramName& program) {
-    const std::string name = asciiUpper(program.name);
-    if (program.layerCount < 2) return name;
-    std::string shown = samplerShownName(name);
+    if (program.layerCount < 2) return program.name;
+    const std::string one[] = {program.name};
+    std::string shown = fittedNames(one, LeadingDots::keep).front();
     const std::string digits = program.layerCount <= kOneDigitLayers ? std::to_string(program.layer)
                                                                      : std::string(program.layer < 10 ? "0" : "") + std::to_string(program.layer);
     shown.replace(shown.size() - digits.size(), digits.size(), digits);
@@ -166,10 +167,8 @@ LaidProgram layKeygroups(std::span<const LaidSound> sounds, SoundWaves& waves) {
 }
 
 std::vector<WaveName> waveNames(std::span<const std::string> names, const std::string& folder) {
-    std::vector<std::string> upper;
-    for (const std::string& name : names) upper.push_back(asciiUpper(name));
     std::vector<WaveName> named;
-    for (std::string& sampleName : uniqueSampleNames(upper)) {
+    for (std::string& sampleName : fittedNames(names)) {
         std::string path = fromFsPath(toFsPath(folder) / toFsPath(fileSafeName(copyFileName(sampleName))));
         named.push_back({std::move(sampleName), std::move(path)});
     }
@@ -179,7 +178,7 @@ std::vector<WaveName> waveNames(std::span<const std::string> names, const std::s
 std::vector<std::string> programNames(std::span<const ProgramName> names) {
     std::vector<std::string> layered;
     for (const ProgramName& name : names) layered.push_back(layerName(name));
-    return uniqueSampleNames(layered, LeadingDots::keep);
+    return fittedNames(layered, LeadingDots::keep);
 }
 
 std::string programPath(const std::string& folder, std::string_view stem, std::size_t layer, std::size_t layerCount, TakenFileNames& taken) {

@@ -11,7 +11,7 @@ packages=(
   librsvg2-bin libxml2-utils w3c-sgml-lib
   dpkg-dev file man-db lintian
   libsndfile1-dev sndfile-programs libinstpatch-dev flac sox vorbis-tools
-  fluid-soundfont-gs timgm6mb-soundfont sf3convert fluidsynth python3-numpy
+  fluid-soundfont-gm fluid-soundfont-gs timgm6mb-soundfont sf3convert fluidsynth python3-numpy
   libsamplerate0-dev portaudio19-dev
   libpugixml-dev hydrogen-drumkits
   xvfb xauth xdotool strace openbox

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +30,10 @@ struct SoundFontOptions : InstrumentOptions {
 // A preset pattern is "BANK:PROGRAM" (numbers), or a name pattern where "*" stands for any text and
 // "?" for one character, letter case aside.
 bool presetMatches(std::string_view pattern, const SoundFontPreset& preset);
+
+// The presets chosen (indexes into presets) by their bank and program numbers, as a musician finds
+// them: the order of the programs a bank gives and of --list.
+std::vector<std::size_t> inPresetOrder(std::span<const SoundFontPreset> presets, const std::set<std::size_t>& chosen);
 
 // One wave: a range of the bank's points, or the two halves of a stereo pair, frames points each;
 // or the same decoded from compressed samples' streams (decodedFormat names their format).

@@ -256,6 +256,14 @@ const SoundFontSample* undecodableSample(const SoundFontPreset& preset, const So
 
 }  // namespace
 
+std::vector<std::size_t> inPresetOrder(std::span<const SoundFontPreset> presets, const std::set<std::size_t>& chosen) {
+    std::vector<std::size_t> order(chosen.begin(), chosen.end());
+    std::stable_sort(order.begin(), order.end(), [&presets](std::size_t a, std::size_t b) {
+        return std::pair(presets[a].bank, presets[a].program) < std::pair(presets[b].bank, presets[b].program);
+    });
+    return order;
+}
+
 bool presetMatches(std::string_view pattern, const SoundFontPreset& preset) {
     if (pattern.empty()) return true;
     if (const std::size_t colon = pattern.find(':'); colon != std::string_view::npos) {
@@ -280,7 +288,7 @@ SoundFontBankPlan planSoundFontBank(const SoundFontBank& bank, const std::string
 
     const LayerChoice choice = options.layers();
     LaidPrograms laid;
-    for (std::size_t p : converted) {
+    for (std::size_t p : inPresetOrder(bank.presets, converted)) {
         const SoundFontPreset& preset = bank.presets[p];
         if (const SoundFontSample* sample = undecodableSample(preset, bank)) {
             plan.reports.push_back(soundFontPresetNote(preset.bank, preset.program, preset.name, presetStreamRefused(sample->name, sample->stream->failure)));

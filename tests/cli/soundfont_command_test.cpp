@@ -17,12 +17,13 @@ namespace {
 using namespace testing;
 class SoundFontCommandTest : public ::testing::Test {
 protected:
-    // Two presets over one sample, the second with a velocity layer below 100 only.
+    // Two presets over one sample, stored out of their numbers' order; Soft Lead (6) has a velocity
+    // layer below 100 only.
     void SetUp() override {
         TestBank bank;
         bank.samples = {{"Tone", 100, 300, 0, 0}};
         bank.instruments = {{"Tone", {{{{53, 0}}}}}, {"Soft", {{{range(44, 0, 63), {53, 0}}}}}};
-        bank.presets = {{"Lead", 5, 0, {{{{41, 0}}}}}, {"Soft Lead", 6, 0, {{{{41, 1}}}}}};
+        bank.presets = {{"Soft Lead", 6, 0, {{{{41, 1}}}}}, {"Lead", 5, 0, {{{{41, 0}}}}}};  // --list gives them by their numbers
         writeBytes(dir / "Bank.sf2", buildBank(bank).bytes);
     }
     std::string at(const std::filesystem::path& name) const { return fromFsPath((dir / name).make_preferred()); }

@@ -191,6 +191,36 @@ TEST(InstrumentNames, LayersNumberTheLastCharacters) {
     EXPECT_EQ(programNames(names), (std::vector<std::string>{"STRINGS     ", "GRAND PIANO3", "GRAND PIAN07", "GRAND PIAN11"}));
 }
 
+// Names a musician finds: what the sampler shows of each source name, alone and among others.
+TEST(InstrumentNames, KeepTheirNoteOrNumberWhole) {
+    struct Case {
+        std::vector<std::string> names;
+        std::vector<std::string> shown;  // without the blanks after them
+    };
+    const Case cases[] = {
+        {{"CelloAttack-F#1"}, {"CELLOATT F#1"}},
+        {{"GrandPianoC#4"}, {"GRANDPIA C#4"}},
+        {{"Strings Ensemble Bb2"}, {"STRINGS BB2"}},
+        {{"Violin sustain A-1"}, {"VIOLIN S A-1"}},
+        {{"Synth Brass 1", "Synth Brass 2"}, {"SYNTH BRAS 1", "SYNTH BRAS 2"}},
+        {{"Long Pad Warm3"}, {"LONG PAD WAR"}},        // a digit after a letter is no number of its own
+        {{"Deep Synth Bass"}, {"DEEP SYNTH B"}},       // no note: the name is cut
+        {{"  Kick  "}, {"KICK"}},
+        {{"Strum Down/Up", "Strum Up\\Down"}, {"STRUM DOWN-U", "STRUM UP-DOW"}},
+        {{"Hat (open)"}, {"HAT  OPEN"}},
+        {{"CelloAttack-F#1", "CelloAttack F#1"}, {"CELLOATT F#1", "CELLOA 2 F#1"}},
+        {{"kick", "Kick"}, {"KICK", "KICK 2"}},
+        {{"Snare", "Snare", "Snare", "Snare", "Snare", "Snare", "Snare", "Snare", "Snare", "Snare", "Snare"},
+         {"SNARE", "SNARE 02", "SNARE 03", "SNARE 04", "SNARE 05", "SNARE 06", "SNARE 07", "SNARE 08", "SNARE 09", "SNARE 10", "SNARE 11"}},
+        {{"", " "}, {"SOUND 1", "SOUND 2"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> shown;
+        for (const WaveName& wave : waveNames(c.names, "kit")) shown.push_back(wave.sampleName.substr(0, wave.sampleName.find_last_not_of(' ') + 1));
+        EXPECT_EQ(shown, c.shown) << c.names.front();
+    }
+}
+
 TEST(InstrumentNames, WavesDistinctAsTheSamplerShowsThem) {
     const std::string names[] = {"kick", "Kick", "snare?"};
     const std::vector<WaveName> named = waveNames(names, "kit");

@@ -216,6 +216,23 @@ TEST(SoundFontPlan, AllLayers) {
     EXPECT_EQ(toFsPath(single.programs[0].program.path).filename(), "000-001 Piano.s3p");
 }
 
+// Presets stored out of their numbers' order become programs in that order, so that of two that
+// the sampler would show alike the lower number keeps the plain name.
+TEST(SoundFontPlan, ProgramsInPresetOrder) {
+    TestBank bank = bankOf({{{amount(gen::sampleId, 0)}}}, {sample("Tone", 100, 300)});
+    bank.presets = {{"Synth Pad", 9, 0, {{{amount(gen::instrument, 0)}}}}, {"Synth Pad", 3, 0, {{{amount(gen::instrument, 0)}}}},
+                    {"Synth Pad", 4, 1, {{{amount(gen::instrument, 0)}}}}};
+    const SoundFontBankPlan plan = planOf(bank);
+    ASSERT_EQ(plan.programs.size(), 3u);
+    std::vector<std::string> files, names;
+    for (const InstrumentProgramPlan& program : plan.programs) {
+        files.push_back(fromFsPath(toFsPath(program.program.path).filename()));
+        names.push_back(programNameOf(program.program));
+    }
+    EXPECT_EQ(files, (std::vector<std::string>{"000-003 Synth Pad.s3p", "000-009 Synth Pad.s3p", "001-004 Synth Pad.s3p"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"SYNTH PAD   ", "SYNTH PAD 2 ", "SYNTH PAD 3 "}));
+}
+
 TEST(SoundFontPlan, AtMost99Keygroups) {
     TestBank bank;
     bank.points = 30000;

@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cctype>
 #include <map>
+#include <ostream>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +29,8 @@ namespace {
 using namespace testing;
 
 const std::filesystem::path kBanks = "/usr/share/sounds/sf2";
+// A note at a name's end: a letter A-G, an accidental, an octave of one digit with its sign.
+const std::regex kNoteAtEnd("(^|[^A-Za-z])([A-Ga-g][#b]?-?[0-9])$|[a-z]([A-G][#b]?-?[0-9])$");
 
 std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | std::uint32_t(b.at(at + 3)) << 24;
@@ -151,6 +156,41 @@ TEST_P(DebianConversion, WholeBank) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, DebianConversion, ::testing::Values(DebianBank{"FluidR3_GS.sf2", 33}, DebianBank{"TimGM6mb.sf2", 136}),
+                         [](const auto& info) { return info.param.file.substr(0, info.param.file.find('.')); });
+
+struct NamedBank {
+    std::string file, package;
+};
+void PrintTo(const NamedBank& bank, std::ostream* out) { *out << bank.file; }
+class DebianBankNames : public ::testing::TestWithParam<NamedBank> {};
+
+// No wave of a bank loses the note its sample's name ends in: the wave's sample name ends in it
+// too, upper case, however the stem is cut or numbered. Planned only, every preset at every layer.
+TEST_P(DebianBankNames, KeepTheNotesOfTheirSamples) {
+    const std::filesystem::path path = kBanks / GetParam().file;
+    if (!std::filesystem::is_regular_file(path)) GTEST_SKIP() << path << " is missing: the package " << GetParam().package << " holds it";
+    const SoundFontRead read = readSoundFontFile(path);
+    ASSERT_TRUE(read.bank) << read.failure;
+    SoundFontOptions options;
+    options.allLayers = true;
+    const SoundFontBankPlan plan = planSoundFontBank(*read.bank, "out", options);
+    std::size_t noted = 0;
+    for (const PlannedWave& wave : plan.waves) {
+        std::smatch note;
+        const std::string& source = wave.sources.front();
+        if (!std::regex_search(source, note, kNoteAtEnd)) continue;
+        ++noted;
+        std::string expected = note[2].matched ? note[2].str() : note[3].str();
+        for (char& c : expected) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string name = wave.sampleName.substr(0, wave.sampleName.find_last_not_of(' ') + 1);
+        EXPECT_TRUE(name.ends_with(expected)) << source << " -> " << wave.sampleName;
+    }
+    EXPECT_GT(noted, 0u) << "the bank's samples name their notes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, DebianBankNames,
+                         // FluidR3_GS's samples name no notes.
+                         ::testing::Values(NamedBank{"FluidR3_GM.sf2", "fluid-soundfont-gm"}, NamedBank{"TimGM6mb.sf2", "timgm6mb-soundfont"}),
                          [](const auto& info) { return info.param.file.substr(0, info.param.file.find('.')); });
 
 }  // namespace
