@@ -168,14 +168,16 @@ inline bool makeSound(const std::filesystem::path& path, std::uint16_t bits, std
 // here), made 16 bits by nearest16: what the program's decoding must give.
 inline std::optional<std::vector<std::int32_t>> toolDecoding(const std::filesystem::path& sound) {
     const std::string extension = lowerExtension(sound);
-    const std::filesystem::path decoded = sound.string() + ".decoded.wav";
+    // Decoded in a folder of its own: the sound may lie in a system folder, or be decoded by
+    // another test at the same time.
+    const TempDir scratch;
+    const std::filesystem::path decoded = scratch / "decoded.wav";
     bool ran = true;
     if (extension == ".flac") ran = runShell("flac -s -d -f -o " + quoted(decoded) + " " + quoted(sound));
     if (extension == ".aif" || extension == ".aiff") ran = runShell("sox " + quoted(sound) + " " + quoted(decoded));
     if (extension == ".ogg") ran = runShell("oggdec -Q -b 16 -o " + quoted(decoded) + " " + quoted(sound));
     if (!ran) return std::nullopt;
     const std::optional<WaveData> wave = readWaveData(extension == ".wav" ? sound : decoded);
-    if (extension != ".wav") std::filesystem::remove(decoded);
     if (!wave) return std::nullopt;
     std::vector<std::int32_t> samples;
     for (std::int32_t sample : wave->samples) samples.push_back(nearest16(sample, wave->bits));
