@@ -196,9 +196,9 @@ struct StreamLook {
 // (stream->failure) and its zones unplaced. Once for a bank.
 void placeStreams(SoundFontBank& bank, std::span<const StreamLook> looks);
 
-// Each compressed sample's stream as the decoder finds it in file, the bank's file (named by path
-// in nothing but what the decoder is told); the other samples get an empty look. Only the streams
-// that a zone plays are opened, and only their headers are read.
+// Each compressed sample's stream as the decoder finds it in file, the bank's file (path names it
+// in the decoder's failures); the other samples get an empty look. Only the streams that a zone
+// plays are opened, a few at once, and only what counting their frames takes is read.
 std::vector<StreamLook> lookAtStreams(const SoundFontBank& bank, WaveSource& file, const std::filesystem::path& path);
 
 }  // namespace tembrola

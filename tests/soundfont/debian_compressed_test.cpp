@@ -3,7 +3,7 @@
 // beside their uncompressed originals. Every program and every wave's pitch, loop, rate and length
 // must be those of the original's conversion, and every wave's audio that of oggdec's decoding of
 // its stream, within one step: the streams are cut out of the compressed bank by this test's own
-// scan of its chunks.
+// scan of its chunks (bank_scan.h).
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 
 #include "files/path_text.h"
 #include "soundfont/soundfont_conversion.h"
+#include "tests/soundfont/bank_scan.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/sound_tools.h"
 #include "tests/support/temp_dir.h"
@@ -30,49 +31,6 @@ namespace {
 using namespace testing;
 
 const std::filesystem::path kBanks = "/usr/share/sounds/sf2";
-
-std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | std::uint32_t(b.at(at + 3)) << 24;
-}
-std::int32_t le16s(const std::vector<std::uint8_t>& b, std::size_t at) { return static_cast<std::int16_t>(b.at(at) | b.at(at + 1) << 8); }
-
-// A bank as an independent reader sees it: where smpl's body starts, and each sample's start and
-// end (shdr: 46-byte records, start at 20, end at 24, type at 44; the terminal one left out). sf3convert
-// writes every chunk padded, so the plain walk holds.
-struct ScannedBank {
-    std::vector<std::uint8_t> bytes;
-    std::size_t smpl = 0;
-    struct Sample {
-        std::uint32_t start, end, type;
-    };
-    std::vector<Sample> samples;
-};
-ScannedBank scan(const std::filesystem::path& path) {
-    ScannedBank bank{readBytes(path), 0, {}};
-    const std::vector<std::uint8_t>& b = bank.bytes;
-    for (std::size_t at = 12; at + 12 <= b.size(); at += 8 + le32(b, at + 4) + (le32(b, at + 4) & 1)) {
-        const std::string type(b.begin() + at + 8, b.begin() + at + 12);
-        const std::size_t end = at + 8 + le32(b, at + 4);
-        for (std::size_t sub = at + 12; sub + 8 <= end; sub += 8 + le32(b, sub + 4) + (le32(b, sub + 4) & 1)) {
-            const std::string id(b.begin() + sub, b.begin() + sub + 4);
-            if (type == "sdta" && id == "smpl") bank.smpl = sub + 8;
-            if (type == "pdta" && id == "shdr") {
-                for (std::size_t r = sub + 8; r + 2 * 46 <= sub + 8 + le32(b, sub + 4); r += 46) {
-                    bank.samples.push_back({le32(b, r + 20), le32(b, r + 24), static_cast<std::uint32_t>(b.at(r + 44) | b.at(r + 45) << 8)});
-                }
-            }
-        }
-    }
-    return bank;
-}
-
-std::map<std::string, std::vector<std::uint8_t>> chunksOf(const std::vector<std::uint8_t>& file) {
-    std::map<std::string, std::vector<std::uint8_t>> chunks;
-    for (std::size_t at = 12; at + 8 <= file.size(); at += 8 + le32(file, at + 4) + (le32(file, at + 4) & 1)) {
-        chunks[std::string(file.begin() + at, file.begin() + at + 4)] = {file.begin() + at + 8, file.begin() + at + 8 + le32(file, at + 4)};
-    }
-    return chunks;
-}
 
 struct Converted {
     SoundFontBankPlan plan;
@@ -141,8 +99,8 @@ TEST_P(DebianCompressedBank, ConvertsAsItsOriginalDoesWithWavesAsOggdecDecodesTh
     }
 
     // Every stream cut out into a file of its own and decoded by oggdec, all in one run.
-    const ScannedBank bank = scan(compressed);
-    const ScannedBank originalBank = scan(original);
+    const ScannedBank bank = scanBank(compressed);
+    const ScannedBank originalBank = scanBank(original);
     ASSERT_GT(bank.smpl, 0u);
     ASSERT_EQ(bank.samples.size(), originalBank.samples.size());
     std::filesystem::create_directory(dir / "streams");

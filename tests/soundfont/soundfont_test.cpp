@@ -443,32 +443,37 @@ TestBank mixedBank() {
     return bank;
 }
 
+// A compressed sample is one in a version 2 bank too.
 TEST(SoundFontStreams, CompressedSamplesAreByteRangesOfSmplWithTheirLoopsInFrames) {
-    const TestBank bank = mixedBank();
-    const BuiltBank built = buildBank(bank);
-    const SoundFontBank read = readGood(bank);
-    EXPECT_EQ(read.version.majorNumber, 3);
-    ASSERT_EQ(read.samples.size(), 3u);
-    const std::uint64_t smpl = built.body.at("smpl");
-    const FileSpan expectedBytes[] = {{smpl, 1200}, {smpl + 1200, 801}};
-    for (std::size_t i = 0; i < 2; ++i) {
-        SCOPED_TRACE(read.samples[i].name);
-        ASSERT_TRUE(read.samples[i].stream);
-        EXPECT_EQ(read.samples[i].stream->bytes.offset, expectedBytes[i].offset);
-        EXPECT_EQ(read.samples[i].stream->bytes.length, expectedBytes[i].length);
-        EXPECT_EQ(read.samples[i].start, 0u);
-        EXPECT_EQ(read.samples[i].loopStart, 100u);
-        EXPECT_EQ(read.samples[i].loopEnd, 900u);
+    for (const std::uint16_t major : {3, 2}) {
+        SCOPED_TRACE("version " + std::to_string(major));
+        TestBank bank = mixedBank();
+        bank.major = major;
+        const BuiltBank built = buildBank(bank);
+        const SoundFontBank read = readGood(bank);
+        EXPECT_EQ(read.version.majorNumber, major);
+        ASSERT_EQ(read.samples.size(), 3u);
+        const std::uint64_t smpl = built.body.at("smpl");
+        const FileSpan expectedBytes[] = {{smpl, 1200}, {smpl + 1200, 801}};
+        for (std::size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(read.samples[i].name);
+            ASSERT_TRUE(read.samples[i].stream);
+            EXPECT_EQ(read.samples[i].stream->bytes.offset, expectedBytes[i].offset);
+            EXPECT_EQ(read.samples[i].stream->bytes.length, expectedBytes[i].length);
+            EXPECT_EQ(read.samples[i].start, 0u);
+            EXPECT_EQ(read.samples[i].loopStart, 100u);
+            EXPECT_EQ(read.samples[i].loopEnd, 900u);
+        }
+        EXPECT_EQ(read.samples[0].channel(), SampleChannel::left);
+        EXPECT_EQ(read.samples[1].channel(), SampleChannel::right);
+        EXPECT_FALSE(read.samples[2].stream);
+        // Before their streams are looked at, their zones play nothing; the plain sample's is placed.
+        const std::vector<SoundFontZone>& zones = read.presets.at(0).zones;
+        ASSERT_EQ(zones.size(), 3u);
+        EXPECT_EQ(zones[0].end, 0u);
+        EXPECT_EQ(zones[2].start, 1100u);
+        EXPECT_EQ(zones[2].end, 1400u);
     }
-    EXPECT_EQ(read.samples[0].channel(), SampleChannel::left);
-    EXPECT_EQ(read.samples[1].channel(), SampleChannel::right);
-    EXPECT_FALSE(read.samples[2].stream);
-    // Before their streams are looked at, their zones play nothing; the plain sample's is placed.
-    const std::vector<SoundFontZone>& zones = read.presets.at(0).zones;
-    ASSERT_EQ(zones.size(), 3u);
-    EXPECT_EQ(zones[0].end, 0u);
-    EXPECT_EQ(zones[2].start, 1100u);
-    EXPECT_EQ(zones[2].end, 1400u);
 }
 
 // What the decoder finds in the streams decides each compressed sample's frames, rate and zones.
