@@ -263,9 +263,13 @@ TEST_F(MainWindowTest, AwaveConvertsTheChosenListingsWithTheirProgressShown) {
 // window runs modally, as the program runs it (its grab must not hold the close box back).
 TEST_F(MainWindowTest, QuitOrTheProgressCloseBoxStopsTheConversion) {
     writeBytes(dir / "tone.wav", smallWave());
-    const std::string threeWaves = "instrument 'Tone'\nLayer: 0\nkeyrange root waveform\nC3..C3 C3 'tone'\nD3..D3 D3 'tone'\nE3..E3 E3 'tone'\n"
-                                   "Total\nTotal size: 3 bytes\n";
-    writeText(dir / "song.txt", threeWaves);
+    // Enough waves that the stop, which reaches the conversion through the display server, comes
+    // before the last of them however slowly the machine runs.
+    constexpr int kWaves = 40;
+    std::string manyWaves = "instrument 'Tone'\nLayer: 0\nkeyrange root waveform\n";
+    for (int i = 0; i < kWaves; ++i) manyWaves += "C3..C3 C3 'tone'\n";
+    manyWaves += "Total\nTotal size: 3 bytes\n";
+    writeText(dir / "song.txt", manyWaves);
     writeText(dir / "two.txt", kListing);
     for (const StopWay& way : kStopWays) {
         SCOPED_TRACE(way.name);
@@ -293,7 +297,7 @@ TEST_F(MainWindowTest, QuitOrTheProgressCloseBoxStopsTheConversion) {
         settle();
         EXPECT_TRUE(acted);
         EXPECT_TRUE(fs::exists(dir / "song" / "TONE0000.wav"));
-        EXPECT_FALSE(fs::exists(dir / "song" / "TONE0002.wav"));
+        EXPECT_FALSE(fs::exists(dir / "song" / ("TONE00" + std::to_string(kWaves - 1) + ".wav")));
         EXPECT_FALSE(fs::exists(dir / "song" / "song.s3p"));
         EXPECT_FALSE(fs::exists(dir / "two"));
         ASSERT_EQ(messages.size(), 1U);
