@@ -19,6 +19,14 @@ target_compile_options(tembrola_gui PUBLIC ${tembrola_wx_flags})
 # library's: the test programs stay console programs.
 list(REMOVE_ITEM wxWidgets_LIBRARIES -mwindows -Wl,--subsystem,windows)
 target_link_libraries(tembrola_gui PUBLIC tembrola_core tembrola_settings tembrola_command_line tembrola_desktop_jobs ${wxWidgets_LIBRARIES})
+# The key-map window's keys sound where the build has the preview and PortAudio.
+if(TARGET tembrola_render)
+  target_compile_definitions(tembrola_gui PUBLIC TEMBROLA_HAVE_PREVIEW)
+  if(TARGET tembrola_portaudio_output)
+    target_link_libraries(tembrola_gui PUBLIC tembrola_portaudio_output)
+    target_compile_definitions(tembrola_gui PUBLIC TEMBROLA_HAVE_SOUND)
+  endif()
+endif()
 if(NOT WIN32)
   # The display is synced before a pause; the progress window gets a GTK window group of its own.
   find_package(PkgConfig REQUIRED)

@@ -5,17 +5,27 @@
 #include <memory>
 #include <numbers>
 
+#include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/graphics.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 
 #include "files/messages.h"
 #include "files/path_text.h"
 #include "files/text_encoding.h"
 #include "jobui/job_ui.h"
+#include "programfile/note_name.h"
 #include "programfile/program_file_reader.h"
+#ifdef TEMBROLA_HAVE_PREVIEW
+#include "render/preview.h"
+#include "render/sound_output.h"
+#endif
+#ifdef TEMBROLA_HAVE_SOUND
+#include "render/portaudio_output.h"
+#endif
 
 namespace tembrola {
 namespace {
@@ -112,17 +122,48 @@ wxString keyMapCaption(const wxWindow& window, const std::string& programPath, i
 }  // namespace
 
 KeyMapWindow::KeyMapWindow(wxWindow* parent, const std::string& programPath, KeyMap map)
+    : KeyMapWindow(parent, programPath, std::move(map), {}, nullptr) {}
+
+KeyMapWindow::KeyMapWindow(wxWindow* parent, const std::string& programPath, const ProgramFileContents& program, SoundOutput* output)
+    : KeyMapWindow(parent, programPath, layOutKeyMap(program), program, output) {}
+
+KeyMapWindow::KeyMapWindow(wxWindow* parent, const std::string& programPath, KeyMap map, const ProgramFileContents& program, SoundOutput* output)
     : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      map_(std::move(map)) {
+      map_(std::move(map)),
+      program_(program),
+      programPath_(programPath) {
     canvas_ = new KeyMapCanvas(this, map_);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(canvas_, 1, wxEXPAND);
+#ifdef TEMBROLA_HAVE_PREVIEW
+    if (output != nullptr) {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        preview_ = new wxButton(this, wxID_ANY, "&Preview");
+        status_ = new wxStaticText(this, wxID_ANY, "Click a key to hear it");
+        row->Add(preview_, 0, wxALL, 6);
+        row->Add(status_, 1, wxALIGN_CENTER_VERTICAL | wxALL, 6);
+        sizer->Add(row, 0, wxEXPAND);
+        player_ = std::make_unique<SoundPlayer>(*output, [this](const std::string& failure) {
+            CallAfter([this, failure] { soundFinished(failure, status_->GetLabel()); });
+        });
+        preview_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { playKey(std::nullopt); });
+        canvas_->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
+            int x = 0, y = 0;
+            static_cast<wxScrolledCanvas*>(canvas_)->CalcUnscrolledPosition(event.GetX(), event.GetY(), &x, &y);
+            if (const std::optional<int> key = keyAt(map_, x, y)) playKey(*key);
+            event.Skip();
+        });
+    }
+#else
+    (void)output;
+#endif
     SetSizer(sizer);
     // The whole picture where the screen has room for it; scroll bars where it has not.
     const int display = wxDisplay::GetFromWindow(parent != nullptr ? parent : this);
     const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
-    SetClientSize(std::min(static_cast<int>(map_.width), screen.width * 9 / 10), std::min(static_cast<int>(map_.height), screen.height * 9 / 10));
+    const int below = preview_ != nullptr ? preview_->GetBestSize().y + 12 : 0;
+    SetClientSize(std::min(static_cast<int>(map_.width), screen.width * 9 / 10), std::min(static_cast<int>(map_.height) + below, screen.height * 9 / 10));
     SetTitle(keyMapCaption(*this, programPath, GetSize().x));
     if (parent != nullptr) CentreOnParent();
     // Escape closes it as the close box does: the window has no button that Escape could press.
@@ -135,7 +176,44 @@ KeyMapWindow::KeyMapWindow(wxWindow* parent, const std::string& programPath, Key
     });
 }
 
+KeyMapWindow::~KeyMapWindow() = default;
+
+wxString KeyMapWindow::soundStatus() const { return status_ != nullptr ? status_->GetLabel() : wxString(); }
+
+void KeyMapWindow::playKey(std::optional<int> key) {
+#ifdef TEMBROLA_HAVE_PREVIEW
+    if (!player_) return;
+    const wxString what = key ? wxString::Format("key %d (%s)", *key, wxString::FromUTF8(keyText(*key))) : wxString("the preview");
+    status_->SetLabel("Playing " + what);
+    const std::filesystem::path folder = toFsPath(programPath_).parent_path();
+    const std::optional<std::vector<int>> keys = key ? std::optional<std::vector<int>>(std::vector<int>{*key}) : std::nullopt;
+    player_->play([program = program_, folder = folder.empty() ? std::filesystem::path(".") : folder, keys] {
+        return renderPreview(planPreview(program, folder, keys));
+    });
+#else
+    (void)key;
+#endif
+}
+
+void KeyMapWindow::soundFinished(const std::string& failure, const wxString& what) {
+    if (status_ == nullptr) return;
+    if (!failure.empty()) {
+        status_->SetLabel(wxString::FromUTF8(failure));
+    } else if (what.StartsWith("Playing ")) {
+        status_->SetLabel("Played " + what.Mid(8));
+    }
+}
+
 wxWindow* KeyMapWindow::canvas() const { return canvas_; }
+
+SoundOutput* desktopSoundOutput() {
+#ifdef TEMBROLA_HAVE_SOUND
+    static PortAudioOutput output;  // PortAudio starts only when something plays
+    return &output;
+#else
+    return nullptr;
+#endif
+}
 
 void showKeyMapOf(wxWindow* parent, JobUi& ui, const std::string& programPath) {
     const ProgramFileLoad load = loadProgramFile(toFsPath(programPath));
@@ -147,7 +225,7 @@ void showKeyMapOf(wxWindow* parent, JobUi& ui, const std::string& programPath) {
         ui.showMessage(programPath + " is not a program file: " + load.read.error->message());
         return;
     }
-    KeyMapWindow window(parent, programPath, layOutKeyMap(load.read.contents));
+    KeyMapWindow window(parent, programPath, load.read.contents, desktopSoundOutput());
     window.ShowModal();
 }
 

@@ -205,4 +205,13 @@ KeyMap layOutKeyMap(const ProgramFileContents& program) {
     return map;
 }
 
+std::optional<int> keyAt(const KeyMap& map, double x, double y) {
+    // The black keys come last, drawn over the white ones: the last key under the point is the one seen.
+    for (auto key = map.keys.rbegin(); key != map.keys.rend(); ++key) {
+        const KeyMapRect& r = key->rect;
+        if (x >= r.x && x < r.right() && y >= r.y && y < r.bottom()) return key->key;
+    }
+    return std::nullopt;
+}
+
 }  // namespace tembrola

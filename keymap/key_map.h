@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,5 +77,8 @@ struct KeyMap {
 
 // A program without keygroups gets the octave from C3 and no band.
 KeyMap layOutKeyMap(const ProgramFileContents& program);
+
+// The key drawn at the point (a black key where it lies over a white one); nullopt off the keyboard.
+std::optional<int> keyAt(const KeyMap& map, double x, double y);
 
 }  // namespace tembrola

@@ -50,6 +50,23 @@ if(WIN32)
   return()
 endif()
 
+# The key map's keys and Preview: with test sinks, and through PortAudio over ALSA's null device
+# (a HOME whose .asoundrc makes it the default) or, on a machine without a sound card, with no
+# device at all (the display runner's own empty HOME).
+if(TARGET tembrola_portaudio_output)
+  set(null_sound_home ${CMAKE_CURRENT_BINARY_DIR}/null-sound-home)
+  file(WRITE ${null_sound_home}/.asoundrc "pcm.!default { type null }\n")
+  foreach(variant IN ITEMS WITH_FAKE_SINKS ON_NULL_DEVICE WITHOUT_DEVICE)
+    string(TOLOWER ${variant} name)
+    add_executable(preview_${name}_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/preview_window_test.cpp)
+    target_link_libraries(preview_${name}_gui_tests PRIVATE tembrola_gui_test_main)
+    target_compile_definitions(preview_${name}_gui_tests PRIVATE TEMBROLA_SOUND_${variant})
+  endforeach()
+  tembrola_gui_tests_of(preview_with_fake_sinks_gui_tests)
+  tembrola_gui_tests_of(preview_on_null_device_gui_tests ${tembrola_display_runner} env HOME=${null_sound_home})
+  tembrola_gui_tests_of(preview_without_device_gui_tests)
+endif()
+
 # The key map window's picture, read from the X display, at the screen's usual scale and at twice
 # that, as on a HiDPI screen.
 tembrola_gui_test(key_map_window_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/key_map_window_test.cpp)

@@ -211,5 +211,18 @@ TEST(KeyMap, NoBandHidesAnotherInAnyProgram) {
     }
 }
 
+// A click finds the key drawn under it: the black key where one lies over a white key, the white
+// key below the black ones, nothing beside the keyboard.
+TEST(KeyMap, APointFindsTheKeyDrawnThere) {
+    const KeyMap map = layOutKeyMap(programContents("KEYS", {{"A", 60, 71}}));
+    const auto keyRect = [&map](int key) { return std::find_if(map.keys.begin(), map.keys.end(), [key](const KeyMapKey& k) { return k.key == key; })->rect; };
+    const KeyMapRect cSharp = keyRect(61), c = keyRect(60);
+    EXPECT_EQ(keyAt(map, cSharp.x + cSharp.width / 2, cSharp.y + 1), 61);
+    EXPECT_EQ(keyAt(map, c.x + 1, c.y + 1), 60);                          // the white key left of the black one
+    EXPECT_EQ(keyAt(map, cSharp.x + 1, cSharp.bottom() + 1), 60);  // below the black key: C's front
+    EXPECT_EQ(keyAt(map, c.x - 1, c.y + 1), std::nullopt);
+    EXPECT_EQ(keyAt(map, c.x + 1, c.bottom() + 1), std::nullopt);
+}
+
 }  // namespace
 }  // namespace tembrola

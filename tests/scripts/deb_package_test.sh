@@ -21,7 +21,7 @@ deb="$scratch/out/tembrola_${version}_$(dpkg --print-architecture).deb"
 [ "$(dpkg-deb -f "$deb" Package)" = tembrola ] || fail "package name $(dpkg-deb -f "$deb" Package)"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6 libwxgtk3.2-1 libsamplerate0; do  # read from the programs by dpkg-shlibdeps
+for library in libc6 libstdc++6 libwxgtk3.2-1 libsamplerate0 libportaudio2; do  # read from the programs by dpkg-shlibdeps
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
