@@ -151,6 +151,14 @@ def entries(folder, count, wavs):
         (folder / ("Sound %06d%s" % (i, suffix))).touch()
 
 
+def drums(folder, count, total):
+    """count waves of about total bytes each, their unity note 60 in a sampler chunk: a kit."""
+    folder = Path(folder)
+    folder.mkdir(parents=True, exist_ok=True)
+    for i in range(count):
+        write_wave(folder / ("Drum %02d.wav" % i), total, "before")
+
+
 if __name__ == "__main__":
     kind = sys.argv[1]
     if kind == "listing":
@@ -161,5 +169,7 @@ if __name__ == "__main__":
         cases(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     elif kind == "zeros":
         zeros(sys.argv[2], int(sys.argv[3]))
+    elif kind == "drums":
+        drums(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     else:
         sys.exit(__doc__)

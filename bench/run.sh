@@ -32,7 +32,7 @@ sound_seconds=${BENCH_SOUND_SECONDS:-$([ "${BENCH_QUICK:-0}" = 1 ] && echo 1 || 
 sound_files=${BENCH_SOUND_FILES:-60}              # sounds of each sound kit (a kit holds 61 at most)
 parent=${BENCH_DIR:-/var/tmp}                      # where the temporary folder goes
 sf3_small_bank=${BENCH_SF3_SMALL_BANK:-/usr/share/sounds/sf2/TimGM6mb.sf2}  # a small bank, compressed for the memory row
-rows=" ${BENCH_ROWS:-awave cases zeros xfs model kit soundfont sf3 flac wavs start} "  # which rows to measure
+rows=" ${BENCH_ROWS:-awave cases zeros xfs model kit soundfont sf3 flac wavs render start} "  # which rows to measure
 
 die() { echo "bench: $*" >&2; exit 1; }
 
@@ -48,11 +48,12 @@ build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEMBROLA_BUILD_GUI=OFF -DTEMBROLA_BUILD_TESTS=OFF >/dev/null
 grep -q '^benchmark_DIR:PATH=.*NOTFOUND' "$build/CMakeCache.txt" &&
   die "Google Benchmark is missing: install libbenchmark-dev (bash scripts/setup.sh does)"
-cmake --build "$build" --target tembrola-cli tembrola_microbench bench_floor_writer bench_floor_copy bench_floor_decode bench_no_fsync >/dev/null
+cmake --build "$build" --target tembrola-cli tembrola_microbench bench_floor_writer bench_floor_copy bench_floor_decode bench_floor_resample bench_no_fsync >/dev/null
 cli=$root/$build/cli/tembrola-cli
 floor_writer=$root/$build/bench/bench_floor_writer
 floor_copy=$root/$build/bench/bench_floor_copy
 floor_decode=$root/$build/bench/bench_floor_decode
+floor_resample=$root/$build/bench/bench_floor_resample
 no_fsync=$root/$build/bench/libbench_no_fsync.so
 [ -x "$cli" ] && [ -x "$floor_writer" ] && [ -x "$floor_copy" ] && [ -x "$floor_decode" ] && [ -f "$no_fsync" ] || die "the build did not make the benchmark programs"
 
@@ -405,6 +406,24 @@ if wanted wavs; then
   settle
 fi
 
+# ---- preview of a kit ---------------------------------------------------------------------
+
+if wanted render; then
+drums=$work/Drums
+# 61 stereo waves of 0.25 s, each played from its key against its unity note 60: every one resampled.
+python3 bench/make_inputs.py drums "$drums" 61 44100
+"$cli" kit "$drums" >/dev/null 2>&1 || die "the kit of the render row was not made"
+render_prepare() { rm -f "$drums/preview.wav"; settle; }
+render_floor() { "$floor_resample" "$drums"/*.wav; }
+render_job() { "$cli" render "$drums/Drums.s3p" -o "$drums/preview.wav"; }
+
+echo "Measuring the preview..." >&2
+measure render render_prepare render_floor render_job
+render_prepare
+render_rss=$(peak_rss "$cli" render "$drums/Drums.s3p" -o "$drums/preview.wav")
+rm -rf "$drums"
+fi
+
 # ---- start of the batch tool --------------------------------------------------------------
 
 if wanted start; then
@@ -505,6 +524,10 @@ fi
 if wanted wavs; then
   timed_row wavs 1.10 "Converted kit of 16-bit waves" "$((sound_files - 1)) 16-bit stereo waves of ${sound_seconds} s, one FLAC sound" \
     "\`cp\` of the waves into a new folder, \`sndfile-convert\` of the FLAC sound" "$(mib "$wavs_rss")"
+fi
+if wanted render; then
+  timed_row render 1.5 "Preview of a kit" "the default phrase of a 61-key kit of 0.25 s stereo waves, each resampled" \
+    "libsamplerate alone converting the same frames" "$(mib "$render_rss")"
 fi
 if wanted start; then
   timed_row start 3 "batch tool start" "\`--version\`, $start_loops launches" "\`/bin/true\`" "$(mib "$start_rss")"
