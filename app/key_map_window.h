@@ -50,7 +50,9 @@ private:
     wxWindow* canvas_;
     wxButton* preview_ = nullptr;
     wxStaticText* status_ = nullptr;
+#ifdef TEMBROLA_HAVE_PREVIEW
     std::unique_ptr<SoundPlayer> player_;  // last: its thread ends before the rest goes
+#endif
 };
 
 // The desktop's sound output (PortAudio), or null where the build has none.
