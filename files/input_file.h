@@ -48,4 +48,9 @@ struct FileIdentity {
 // nullopt when nothing is there.
 std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path);
 
+// The permission bits of the file at path (through links: what they point to), which a file made
+// from it takes, so that nothing made from it is more readable than it. nullopt where the system
+// has no Unix modes (Windows: a new file takes its folder's permissions) or nothing is there.
+std::optional<std::filesystem::perms> permissionsOf(const std::filesystem::path& path);
+
 }  // namespace tembrola

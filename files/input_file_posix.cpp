@@ -74,4 +74,10 @@ std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path) {
     return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
+std::optional<std::filesystem::perms> permissionsOf(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return static_cast<std::filesystem::perms>(status.st_mode & 07777);
+}
+
 }  // namespace tembrola

@@ -67,4 +67,6 @@ std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path) {
                         (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
 }
 
+std::optional<std::filesystem::perms> permissionsOf(const std::filesystem::path&) { return std::nullopt; }
+
 }  // namespace tembrola

@@ -61,6 +61,7 @@ struct HydrogenFormat : InstrumentFormatTypes<HydrogenOptions, HydrogenKitRead, 
     static Read read(const std::string& kitFolder);
     // The kit's drumkit.xml and every sound it names.
     static std::vector<std::filesystem::path> namedInputs(const std::string& kitFolder, const Read& read);
+    static std::filesystem::path programSource(const std::string& kitFolder) { return toFsPath(kitFolder) / toFsPath(kHydrogenKitFile); }
     // A kit that cannot be read has no name: its own folder, which it is refused before.
     static std::string outputFolder(const std::string& kitFolder, const Read& read, const std::string& outer);
     // Every sound is looked at: the layers of one that is missing or cannot be decoded are left

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "files/file_error.h"
+#include "files/input_file.h"
 #include "files/messages.h"
 #include "files/path_text.h"
 #include "instrument/instrument_outputs.h"
@@ -128,6 +129,9 @@ struct InstrumentFormatTypes {
 //   static Read read(const std::string& input);
 //   static std::vector<std::filesystem::path> namedInputs(const std::string& input, const Read& read);
 //       the files beside input that the command reads (a kit's file, the sounds it names)
+//   static std::filesystem::path programSource(const std::string& input);
+//       the file the programs come from (the bank, the instrument file, the kit's file), whose
+//       permission bits they take; each wave takes those of what it is made from
 //   static std::string outputFolder(const std::string& input, const Read& read, const std::string& outer);
 //       where the input's files go, beside it or inside outer; for a read that failed, too
 //   static InstrumentPlan<Wave> plan(const std::string& input, const Read& read, const std::string& folder, const Options&);
@@ -176,7 +180,8 @@ public:
         if (!makeInstrumentFolder(ui_, inputs_[i], options_.outputFolder, planned->outputFolder)) return false;
         typename Format::WaveSource source(*planned);
         const auto writeOne = [&source](const Wave& wave) { source.write(wave); };
-        if (!writePlannedFiles(ui_, progress, planned->waves, planned->programs, writeOne, onFileWritten_, [this] { return stopAsked(); })) {
+        const WriteOptions programOptions = WriteOptions::copyOf(permissionsOf(Format::programSource(inputs_[i])));
+        if (!writePlannedFiles(ui_, progress, planned->waves, planned->programs, writeOne, programOptions, onFileWritten_, [this] { return stopAsked(); })) {
             return false;
         }
         showReports(ui_, planned->reports);

@@ -209,8 +209,8 @@ ProgramFile assembleProgramFile(const ProgramBlock& program, std::span<const Key
     return image;
 }
 
-void writeProgramFile(const std::filesystem::path& path, std::span<const std::uint8_t> image) {
-    writeFileAtomically(path, image);
+void writeProgramFile(const std::filesystem::path& path, std::span<const std::uint8_t> image, const WriteOptions& options) {
+    writeFileAtomically(path, image, options);
 }
 
 }  // namespace tembrola

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/atomic_file.h"
+
 namespace tembrola {
 
 inline constexpr std::size_t kParameterCount = 192;                 // parameter bytes per block
@@ -158,6 +160,6 @@ void writeKeygroupHead(std::span<std::uint8_t> at, std::size_t keygroupIndex);  
 ProgramFile assembleProgramFile(const ProgramBlock& program, std::span<const KeygroupBlock> keygroups);
 
 // Writes the image atomically (see atomic_file.h). Throws FileError.
-void writeProgramFile(const std::filesystem::path& path, std::span<const std::uint8_t> image);
+void writeProgramFile(const std::filesystem::path& path, std::span<const std::uint8_t> image, const WriteOptions& options = {});
 
 }  // namespace tembrola

@@ -43,6 +43,7 @@ struct SfzFormat : InstrumentFormatTypes<SfzOptions, SfzRead, SfzWave> {
     static Read read(const std::string& path) { return readSfzFile(toFsPath(path)); }
     // Every sound the instrument names.
     static std::vector<std::filesystem::path> namedInputs(const std::string&, const Read& read);
+    static std::filesystem::path programSource(const std::string& path) { return toFsPath(path); }
     static std::string outputFolder(const std::string& path, const Read&, const std::string& outer) { return instrumentOutputFolder(path, outer); }
     static SfzPlan plan(const std::string& path, const Read& read, const std::string& folder, const Options& options) {
         return planSfzInstrument(path, read, folder, options.layers());

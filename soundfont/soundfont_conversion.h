@@ -65,6 +65,7 @@ struct SoundFontFormat : InstrumentFormatTypes<SoundFontOptions, SoundFontRead, 
 
     static Read read(const std::string& bankPath);
     static std::vector<std::filesystem::path> namedInputs(const std::string&, const Read&) { return {}; }
+    static std::filesystem::path programSource(const std::string& bankPath) { return toFsPath(bankPath); }
     static std::string outputFolder(const std::string& bankPath, const Read&, const std::string& outer) { return instrumentOutputFolder(bankPath, outer); }
     // Refuses a bank of which no preset matches the pattern.
     static SoundFontBankPlan plan(const std::string& bankPath, const Read& read, const std::string& folder, const Options& options);
@@ -80,6 +81,7 @@ struct SoundFontFormat : InstrumentFormatTypes<SoundFontOptions, SoundFontRead, 
     private:
         std::filesystem::path path_;
         std::optional<WaveFile> bank_;
+        WriteOptions options_;
     };
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/file_error.h"
+#include "files/input_file.h"
 #include "files/messages.h"
 #include "files/parallel_writes.h"
 #include "files/path_text.h"
@@ -24,17 +25,18 @@ SoundFile openStream(WaveSource& bank, const std::filesystem::path& bankPath, co
     return std::move(*sound);
 }
 
-void writeDecoded(WaveSource& bank, const std::filesystem::path& bankPath, const PlannedWave& wave) {
+void writeDecoded(WaveSource& bank, const std::filesystem::path& bankPath, const PlannedWave& wave, const WriteOptions& options) {
     const std::filesystem::path target = toFsPath(wave.path);
     SoundFile left = openStream(bank, bankPath, *wave.stream);
     if (!wave.rightStream) {
-        writeWave(target, wave.description, left.pcm16(wave.offset, wave.frames));
+        writeWave(target, wave.description, left.pcm16(wave.offset, wave.frames), options);
         return;
     }
     SoundFile right = openStream(bank, bankPath, *wave.rightStream);
     writeWave(target, wave.description,
               pairSamples(left.pcm16(wave.offset, wave.frames), right.pcm16(*wave.rightOffset, wave.frames), wave.frames,
-                          wave.mixed ? PairLayout::mixed : PairLayout::interleaved));
+                          wave.mixed ? PairLayout::mixed : PairLayout::interleaved),
+              options);
 }
 
 }  // namespace
@@ -67,7 +69,9 @@ std::vector<StreamLook> lookAtStreams(const SoundFontBank& bank, WaveSource& fil
     return looks;
 }
 
-SoundFontFormat::WaveSource::WaveSource(const SoundFontBankPlan& plan) : path_(toFsPath(plan.input)), bank_(WaveFile::open(path_)) {
+// The bank's waves are no more readable than the bank.
+SoundFontFormat::WaveSource::WaveSource(const SoundFontBankPlan& plan)
+    : path_(toFsPath(plan.input)), bank_(WaveFile::open(path_)), options_(WriteOptions::copyOf(permissionsOf(path_))) {
     if (!bank_) throw FileError(path_, std::string(kSoundFontUnreadable), kCannotRead);
 }
 
@@ -75,15 +79,15 @@ void SoundFontFormat::WaveSource::write(const PlannedWave& wave) {
     const std::filesystem::path target = toFsPath(wave.path);
     if (!wave.stream) {
         if (!wave.rightOffset) {
-            writeWave(target, wave.description, *bank_, wave.offset, sf2::kPointSize * wave.frames);
+            writeWave(target, wave.description, *bank_, wave.offset, sf2::kPointSize * wave.frames, options_);
         } else {
             writeWave(target, wave.description,
-                      pairSamples(*bank_, wave.offset, *wave.rightOffset, wave.frames, wave.mixed ? PairLayout::mixed : PairLayout::interleaved));
+                      pairSamples(*bank_, wave.offset, *wave.rightOffset, wave.frames, wave.mixed ? PairLayout::mixed : PairLayout::interleaved), options_);
         }
         return;
     }
     try {
-        writeDecoded(*bank_, path_, wave);
+        writeDecoded(*bank_, path_, wave, options_);
     } catch (const FileError& error) {
         // The decoder names the bank alone: the message says which of its samples failed.
         if (error.path() != path_) throw;

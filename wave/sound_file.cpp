@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "files/file_error.h"
+#include "files/input_file.h"
 #include "files/messages.h"
 #include "files/path_text.h"
 #include "wave/riff.h"
@@ -81,15 +82,16 @@ void writeSoundFrames(const std::filesystem::path& target, const WaveDescription
     const std::uint64_t offset = sound.layout.dataOffset + sound.layout.frameSize() * first;
     const std::uint64_t length = sound.layout.frameSize() * frames;
     std::string whyNot;
+    const WriteOptions options = WriteOptions::copyOf(permissionsOf(sound.path));  // no more readable than its sound
     if (sound.decodedFormat.empty()) {
         std::optional<WaveFile> file = WaveFile::open(sound.path, &whyNot);
         if (!file) throw FileError(sound.path, whyNot, kCannotRead);
-        writeWave(target, description, *file, offset, length);
+        writeWave(target, description, *file, offset, length, options);
         return;
     }
     std::optional<SoundFile> decoder = SoundFile::open(sound.path, whyNot);
     if (!decoder) throw FileError(sound.path, whyNot, kCannotDecode);
-    writeWave(target, description, decoder->pcm16(first, frames));
+    writeWave(target, description, decoder->pcm16(first, frames), options);
 }
 
 void writeDecodedWave(const std::filesystem::path& source, const std::filesystem::path& target, std::optional<std::uint8_t> unityNote) {
@@ -101,7 +103,7 @@ void writeDecodedWave(const std::filesystem::path& source, const std::filesystem
     description.rate = sound->format().rate;
     description.channels = sound->format().channels;
     if (unityNote) description.unityNote = *unityNote;
-    writeWave(target, description, sound->pcm16());
+    writeWave(target, description, sound->pcm16(), WriteOptions::copyOf(permissionsOf(source)));
 }
 
 }  // namespace tembrola

@@ -93,9 +93,10 @@ namespace {
 // Checks the wave, writes its header, lets samples stream its length bytes of samples into the
 // file, and puts it in place.
 template <typename Samples>
-void writeWaveWith(const std::filesystem::path& target, const WaveDescription& description, std::uint64_t length, const Samples& samples) {
+void writeWaveWith(const std::filesystem::path& target, const WaveDescription& description, std::uint64_t length, const WriteOptions& options,
+                   const Samples& samples) {
     if (const std::optional<std::string> reason = waveFault(description, length)) throw FileError(target, *reason);
-    AtomicFileWriter file(target);
+    AtomicFileWriter file(target, options);
     file.write(waveHeader(description, length, *waveRiffSize(description, length)));
     samples(file);
     if (length % 2 == 1) file.write(std::array<std::uint8_t, 1>{0});
@@ -212,9 +213,9 @@ std::optional<std::uint32_t> waveRiffSize(const WaveDescription& description, st
 }
 
 void writeWave(const std::filesystem::path& target, const WaveDescription& description, WaveSource& source, std::uint64_t offset,
-               std::uint64_t length) {
+               std::uint64_t length, const WriteOptions& options) {
     if (offset > source.length() || source.length() - offset < length) throw FileError(target, std::string(kUnreadableSamples));
-    writeWaveWith(target, description, length, [&](AtomicFileWriter& file) {
+    writeWaveWith(target, description, length, options, [&](AtomicFileWriter& file) {
         std::uint64_t done = 0;
         if (const DirectCopy direct = source.directCopyTo(file.descriptor())) done = std::min(direct(offset, length), length);
         std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(length - done, kPieceSize)));
@@ -227,13 +228,14 @@ void writeWave(const std::filesystem::path& target, const WaveDescription& descr
     });
 }
 
-void writeWave(const std::filesystem::path& target, const WaveDescription& description, std::span<const std::uint8_t> samples) {
+void writeWave(const std::filesystem::path& target, const WaveDescription& description, std::span<const std::uint8_t> samples,
+               const WriteOptions& options) {
     MemoryWaveSource source(samples);
-    writeWave(target, description, source, 0, samples.size());
+    writeWave(target, description, source, 0, samples.size(), options);
 }
 
-void writeWave(const std::filesystem::path& target, const WaveDescription& description, const SampleStream& samples) {
-    writeWaveWith(target, description, samples.length, [&](AtomicFileWriter& file) {
+void writeWave(const std::filesystem::path& target, const WaveDescription& description, const SampleStream& samples, const WriteOptions& options) {
+    writeWaveWith(target, description, samples.length, options, [&](AtomicFileWriter& file) {
         std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(samples.length, kPieceSize)));
         for (std::uint64_t done = 0; done < samples.length;) {
             const std::span<std::uint8_t> piece = std::span(buffer).first(static_cast<std::size_t>(std::min<std::uint64_t>(samples.length - done, buffer.size())));

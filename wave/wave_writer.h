@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "files/atomic_file.h"
 #include "wave/wave_source.h"
 
 namespace tembrola {
@@ -60,15 +61,17 @@ struct SampleStream {
 };
 
 // Each of these writes target (throwing FileError) and refuses, before anything is made, a wave
-// that waveFault refuses. Samples of an odd length get the pad byte RIFF asks for.
+// that waveFault refuses. Samples of an odd length get the pad byte RIFF asks for. options carry
+// the permission bits of what the wave is made from (WriteOptions::copyOf), where it has one.
 
 // The samples are length bytes of source from offset, already in the description's layout. They
 // go through the source's direct copy as far as it takes them (the kernel's copy from a file on
 // Linux), the rest through a fixed buffer.
 void writeWave(const std::filesystem::path& target, const WaveDescription& description, WaveSource& source, std::uint64_t offset,
-               std::uint64_t length);
-void writeWave(const std::filesystem::path& target, const WaveDescription& description, std::span<const std::uint8_t> samples);
-void writeWave(const std::filesystem::path& target, const WaveDescription& description, const SampleStream& samples);
+               std::uint64_t length, const WriteOptions& options = {});
+void writeWave(const std::filesystem::path& target, const WaveDescription& description, std::span<const std::uint8_t> samples,
+               const WriteOptions& options = {});
+void writeWave(const std::filesystem::path& target, const WaveDescription& description, const SampleStream& samples, const WriteOptions& options = {});
 
 // A stereo pair held as two 16-bit mono ranges of one source, frames samples each from left and
 // right: interleaved into stereo frames (a wave of two channels), or mixed to mono as

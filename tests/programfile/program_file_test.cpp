@@ -376,7 +376,8 @@ TEST(WriteProgramFile, WritesTheImageThroughTheAtomicPath) {
     EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"Drums.s3p"});
 
     const auto nowhere = dir / "nowhere" / "Drums.s3p";
-    expectErrorNames(failingWrite(nowhere, image, writeProgramFile), nowhere);
+    const auto write = [](const std::filesystem::path& path, std::span<const std::uint8_t> bytes) { writeProgramFile(path, bytes); };
+    expectErrorNames(failingWrite(nowhere, image, write), nowhere);
     EXPECT_EQ(readBytes(dir / "Drums.s3p"), image);
 }
 
