@@ -5,6 +5,7 @@
 
 #include "files/file_copy.h"
 #include "files/file_error.h"
+#include "files/new_outputs.h"
 #include "files/path_text.h"
 #include "files/target_check.h"
 #include "programfile/program_file.h"
@@ -270,17 +271,28 @@ void writeKitPlan(const KitPlan& plan, const FileWrittenHandler& onFileWritten) 
     const auto written = [&onFileWritten](const std::string& path) {
         if (onFileWritten) onFileWritten(path);
     };
-    if (!plan.copyFolder.empty()) makeOutputFolder(toFsPath(plan.copyFolder));
-    for (const PlannedCopy& copy : plan.copies) {
-        copyFileAtomically(toFsPath(copy.source), toFsPath(copy.path));
-        written(copy.path);
+    // A kit that fails part way (a sound that stops decoding) takes away what it made.
+    std::vector<std::string> paths;
+    for (const PlannedCopy& copy : plan.copies) paths.push_back(copy.path);
+    for (const PlannedDecode& decode : plan.decodes) paths.push_back(decode.path);
+    paths.push_back(plan.program.path);
+    const NewOutputs made(std::span(&plan.copyFolder, 1), paths);
+    try {
+        if (!plan.copyFolder.empty()) makeOutputFolder(toFsPath(plan.copyFolder));
+        for (const PlannedCopy& copy : plan.copies) {
+            copyFileAtomically(toFsPath(copy.source), toFsPath(copy.path));
+            written(copy.path);
+        }
+        for (const PlannedDecode& decode : plan.decodes) {
+            writeDecodedWave(toFsPath(decode.source), toFsPath(decode.path), decode.rootKey);
+            written(decode.path);
+        }
+        writeProgramFile(toFsPath(plan.program.path), plan.program.image);
+        written(plan.program.path);
+    } catch (...) {
+        made.undo();
+        throw;
     }
-    for (const PlannedDecode& decode : plan.decodes) {
-        writeDecodedWave(toFsPath(decode.source), toFsPath(decode.path), decode.rootKey);
-        written(decode.path);
-    }
-    writeProgramFile(toFsPath(plan.program.path), plan.program.image);
-    written(plan.program.path);
 }
 
 void warnOfSharedNames(JobUi& ui, const KitPlan& plan) {

@@ -15,6 +15,7 @@
 #include "awave/wave_lookup.h"
 #include "files/atomic_file.h"
 #include "files/input_file.h"
+#include "files/new_outputs.h"
 #include "files/messages.h"
 #include "files/path_text.h"
 #include "files/target_check.h"
@@ -373,7 +374,25 @@ int AwaveConverter::convertAwaveFile(const std::string& listingPath, std::size_t
     listing_ = listingPath;
     const AwaveListingPlan plan = planListing(listingPath);
     progress.waveCount = plan.waveCount;
-    if (stopAsked() || !writeListing(plan, progress)) return 1;
+    if (stopAsked()) return 1;
+    // A listing that fails while it is written (a sound that stops decoding, a wave changed under
+    // its copy, a full disk) takes away what it made; a stop the user asks for keeps it.
+    std::vector<std::string> paths;
+    for (const AwaveLayerPlan& layer : plan.layers) {
+        for (const PlannedCopy& copy : layer.copies) paths.push_back(copy.path);
+        for (const PlannedDecode& decode : layer.decodes) paths.push_back(decode.path);
+        if (layer.program) paths.push_back(layer.program->path);
+    }
+    const NewOutputs made(std::span(&plan.outputFolder, 1), paths);
+    try {
+        if (!writeListing(plan, progress)) {
+            if (!stopped_) made.undo();
+            return 1;
+        }
+    } catch (...) {
+        made.undo();
+        throw;
+    }
     return endListing(plan);
 }
 

@@ -19,6 +19,7 @@
 
 #include "files/file_error.h"
 #include "files/input_file.h"
+#include "files/new_outputs.h"
 #include "files/messages.h"
 #include "files/path_text.h"
 #include "instrument/instrument_outputs.h"
@@ -177,12 +178,22 @@ public:
         ui_.showProgress(progress);
         const std::optional<Plan> planned = plan(i);
         if (!planned) return false;
-        if (!makeInstrumentFolder(ui_, inputs_[i], options_.outputFolder, planned->outputFolder)) return false;
-        typename Format::WaveSource source(*planned);
-        const auto writeOne = [&source](const Wave& wave) { source.write(wave); };
-        const WriteOptions programOptions = WriteOptions::copyOf(permissionsOf(Format::programSource(inputs_[i])));
-        if (!writePlannedFiles(ui_, progress, planned->waves, planned->programs, writeOne, programOptions, onFileWritten_, [this] { return stopAsked(); })) {
-            return false;
+        // A write that fails (a sound that stops decoding, a full disk) takes away what this input
+        // made: the command ends with nothing of it half there, and a rerun finds the places as
+        // they were. A stop the user asks for keeps what is written.
+        const std::string folders[] = {options_.outputFolder, planned->outputFolder};
+        const NewOutputs made(folders, plannedPaths(*planned));
+        try {
+            if (!makeInstrumentFolder(ui_, inputs_[i], options_.outputFolder, planned->outputFolder)) return false;
+            typename Format::WaveSource source(*planned);
+            const auto writeOne = [&source](const Wave& wave) { source.write(wave); };
+            const WriteOptions programOptions = WriteOptions::copyOf(permissionsOf(Format::programSource(inputs_[i])));
+            if (!writePlannedFiles(ui_, progress, planned->waves, planned->programs, writeOne, programOptions, onFileWritten_, [this] { return stopAsked(); })) {
+                return false;
+            }
+        } catch (...) {
+            made.undo();
+            throw;
         }
         showReports(ui_, planned->reports);
         return true;

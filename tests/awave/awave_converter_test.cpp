@@ -241,7 +241,7 @@ TEST_F(AwaveConversion, AWaveThatGrewPastWhatACopyCanHoldIsRefusedByTheCopy) {
     AwaveConverter converter(growing);
     EXPECT_EQ(converter.convertAwaveFile(writeListing("c.txt", listing("C", layer(0, "C3..C4 A3 'w'\n")))), 1);
     EXPECT_EQ(growing.messages, (std::vector<std::string>{at("c.txt") + ": Cannot copy w.wav: with a sampler chunk added it would pass the 4 GiB a wav file can hold"}));
-    EXPECT_EQ(listFolder(dir / "c"), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(dir / "c")) << "the folder the failed listing made";
 }
 
 TEST_F(AwaveConversion, FindsWavesByWindowsNames) {
@@ -589,7 +589,7 @@ TEST_F(AwaveConversionDeathTest, AFailedCopyLeavesNoHalfWrittenFile) {
     const std::string path = writeListing("big.txt", listing("Big", layer(0, "C3..C4 C3 'big'\n")));
     AwaveConverter converter(ui);
     EXPECT_EXIT(convertWithSizeLimit(converter, path, 64 * 1024), ::testing::ExitedWithCode(3), "");
-    EXPECT_TRUE(listFolder(dir / "big").empty());
+    EXPECT_FALSE(fs::exists(dir / "big")) << "the folder the failed listing made";
 }
 #endif
 

@@ -2,6 +2,7 @@
 // tools in the tests, and every decoded wave checked against those tools' own decoding.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -302,6 +303,53 @@ TEST_F(ConvertSoundsTest, AnAwaveSoundThatCannotBeReadFailsItsListingWithTheReas
     const std::string start = listing + ": " + failedOn(kCannotRead, at("Bell.flac"), "");
     EXPECT_TRUE(run.err.starts_with(start) && run.err.size() > start.size() + 1) << run.err;
     EXPECT_FALSE(fs::exists(dir / "piano")) << "not even the copy before it";
+}
+
+// A sound whose header promises frames that its stream does not hold stops decoding part way. The
+// run that meets it takes away what it made (its folder, the files written before), and once the
+// sound is whole again the same command works.
+TEST_F(ConvertSoundsTest, ASoundThatStopsDecodingLeavesNothingOfItsRun) {
+    struct Case {
+        const char* name;
+        std::function<std::vector<std::string>(const fs::path& dir)> layOut;  // the command, the sounds in dir/Lib
+        const char* made;  // what the run makes, under dir
+    };
+    const Case cases[] = {
+        {"sfz", [](const fs::path& dir) {
+             writeText(dir / "Lib" / "Set.sfz", "<region> key=36 sample=good.wav\n<region> key=38 sample=cut.flac\n");
+             return std::vector<std::string>{"sfz", fromFsPath(dir / "Lib" / "Set.sfz")};
+         }, "Lib/Set"},
+        {"hydrogen", [](const fs::path& dir) {
+             writeText(dir / "Lib" / "drumkit.xml",
+                       "<drumkit_info><name>Mine</name><instrumentList>"
+                       "<instrument><id>0</id><name>Good</name><filename>good.wav</filename></instrument>"
+                       "<instrument><id>1</id><name>Cut</name><filename>cut.flac</filename></instrument></instrumentList></drumkit_info>");
+             return std::vector<std::string>{"hydrogen", fromFsPath(dir / "Lib")};
+         }, "Mine"},
+        {"kit", [](const fs::path& dir) { return std::vector<std::string>{"kit", "--convert-sounds", fromFsPath(dir / "Lib")}; }, "Lib/Lib-converted"},
+        {"awave", [](const fs::path& dir) { return std::vector<std::string>{"awave", writeListing(dir / "Lib" / "set.txt", {"good", "cut"})}; }, "Lib/set"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir scratch;
+        fs::create_directory(scratch / "Lib");
+        writeBytes(scratch / "Lib" / "good.wav", pcmWave(16, 1, 22050, rampSamples(16, 500, 1)));
+        ASSERT_TRUE(makeSound(scratch / "Lib" / "cut.flac", 16, 1, rampSamples(16, 40000, 1)));
+        const std::vector<std::uint8_t> whole = readBytes(scratch / "Lib" / "cut.flac");
+        fs::resize_file(scratch / "Lib" / "cut.flac", whole.size() / 2);
+        const std::vector<std::string> command = c.layOut(scratch.path());
+        const auto before = snapshot(scratch.path());
+
+        const ToolRun failed = runTool(command);
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_NE(failed.err.find(fromFsPath(scratch / "Lib" / "cut.flac")), std::string::npos) << failed.err;
+        EXPECT_EQ(snapshot(scratch.path()), before) << "the failed run left something";
+
+        writeBytes(scratch / "Lib" / "cut.flac", whole);
+        const ToolRun rerun = runTool(command);
+        EXPECT_EQ(rerun.status, 0) << rerun.err;
+        EXPECT_TRUE(fs::is_directory(scratch / c.made));
+    }
 }
 
 }  // namespace

@@ -393,7 +393,7 @@ TEST_P(WaveChangesDuringTheCopy, NeverLeavesAPartCopy) {
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.err, (fault / "piano.txt").string() + ": Corrupt wav file: Piano C3.wav\n");
         EXPECT_EQ(result.out, lastOut);
-        EXPECT_EQ(testing::listFolder(copyFolder), std::vector<std::string>{}) << "a copy was left";
+        EXPECT_FALSE(fs::exists(copyFolder)) << "the folder the failed listing made, or a copy in it, was left";
     }
 }
 
@@ -635,7 +635,7 @@ TEST(FileSizeLimit, IsAFailedWriteWithItsReason) {
     EXPECT_EQ(result.signal, 0) << "ended by a signal";
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "Cannot write " + job.copy.string() + ": " + testing::systemReason(EFBIG) + "\n");
-    EXPECT_EQ(testing::listFolder(job.folder), std::vector<std::string>{}) << "a temporary file was left";
+    EXPECT_FALSE(fs::exists(job.folder)) << "the folder the failed run made, or a temporary file in it, was left";
 }
 
 // An ordinary user writes through the unnamed file too: it is linked through /proc/self/fd, which

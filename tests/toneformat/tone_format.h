@@ -32,6 +32,7 @@ struct ToneFormat : InstrumentFormatTypes<InstrumentOptions, ToneRead, ToneWave>
 
     static Read read(const std::string& path);
     static std::vector<std::filesystem::path> namedInputs(const std::string&, const Read& read) { return {read.sound}; }
+    static std::filesystem::path programSource(const std::string& path) { return toFsPath(path); }
     static std::string outputFolder(const std::string& path, const Read&, const std::string& outer) { return instrumentOutputFolder(path, outer); }
     static InstrumentPlan<ToneWave> plan(const std::string& path, const Read& read, const std::string& folder, const Options& options);
 
