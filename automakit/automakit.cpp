@@ -8,7 +8,7 @@
 #include "files/new_outputs.h"
 #include "files/path_text.h"
 #include "files/target_check.h"
-#include "programfile/program_file.h"
+#include "programfile/program_builder.h"
 
 namespace tembrola {
 namespace {
@@ -192,22 +192,14 @@ KitNaming kitNaming(std::string_view folder) {
 }
 
 std::vector<std::uint8_t> buildKitImage(std::string_view programName, std::span<const std::string> sampleNames) {
-    std::vector<KeygroupBlock> keygroups;
-    keygroups.reserve(sampleNames.size());
+    ProgramBuilder program(programName);
     for (const std::string& sampleName : sampleNames) {
-        KeygroupBlock& keygroup = keygroups.emplace_back(prepareKeygroupBlock(sampleName));
-        const auto key = static_cast<std::int64_t>(kFirstKitKey + keygroups.size() - 1);
-        setParameter(keygroup, keygroup_byte::keyLow, key);
-        setParameter(keygroup, keygroup_byte::keyHigh, key);
+        const auto key = static_cast<std::uint8_t>(kFirstKitKey + program.keygroupCount());
+        KeygroupBlock& keygroup = program.addKeygroup(sampleName, key, key);
         for (std::size_t parameter : kKitFlagParameters) setParameter(keygroup, parameter, kKitFlagValue);
         for (int zone = 1; zone <= kZoneCount; ++zone) setParameter(keygroup, zoneParameter(zone, kZoneByte19), kKitZoneByte19Value);
     }
-
-    ProgramBlock program{};
-    encodeSamplerName(programName, nameSlots(program, program_byte::programName));
-    applyProgramDefaults(program);
-    setParameter(program, program_byte::keygroupCount, static_cast<std::int64_t>(keygroups.size()));
-    return assembleProgramFile(program, keygroups);
+    return program.assemble();
 }
 
 std::optional<KitPlan> planAutomaKit(JobUi& ui, std::string_view folder, SharedNameChoice choice, KitSounds sounds,

@@ -19,7 +19,9 @@
 #include "files/messages.h"
 #include "files/path_text.h"
 #include "files/target_check.h"
-#include "programfile/program_file.h"
+#include "instrument/instrument_plan.h"
+#include "programfile/program_builder.h"
+#include "programfile/shared_names.h"
 #include "wave/unity_note.h"
 #include "wave/wave_file.h"
 
@@ -37,14 +39,9 @@ constexpr std::string_view kFolderSuffix = "_files";
 constexpr std::string_view kPrefixEnds = "\\/";
 constexpr std::size_t kPrefixLength = 8;
 
-constexpr std::uint8_t kLowestKey = 24;
-constexpr std::uint8_t kHighestKey = 120;
+// A range wholly outside the program's keys is kept (its bounds cut past each other), and a root
+// key may lie above them.
 constexpr std::uint8_t kHighestRoot = 126;
-
-// Program name characters 11 and 12 carry the program number when a listing has several layers.
-constexpr std::size_t kProgramNameUnits = program_byte::programName + kSamplerNameLength - 1;
-constexpr std::size_t kProgramNameTens = kProgramNameUnits - 1;
-constexpr std::size_t kOneDigitNumbers = 9;  // up to 9 layers the number is one digit
 
 // A copy is no more readable than its wave. Windows: the copy inherits its folder's permissions.
 std::optional<fs::perms> permissionsOf(const WaveFile& wave) {
@@ -202,24 +199,12 @@ bool AwaveConverter::planLayer(const AwaveInstrument& instrument, std::size_t k,
     const AwaveLayer& layer = instrument.layers[k];
     AwaveLayerPlan& layerPlan = plan.layers.emplace_back();
 
-    ProgramBlock program{};
-    encodeSamplerName(asciiUpper(samplerLetters(instrument.instrumentName)), nameSlots(program, program_byte::programName));
-    if (layerCount >= 2 && layerCount <= kOneDigitNumbers) {
-        setParameter(program, kProgramNameUnits, static_cast<std::int64_t>(k));
-    } else if (layerCount > kOneDigitNumbers) {
-        setParameter(program, kProgramNameTens, static_cast<std::int64_t>(k / 10));
-        setParameter(program, kProgramNameUnits, static_cast<std::int64_t>(k % 10));
-    }
-
-    std::vector<KeygroupBlock> keygroups;
+    ProgramBuilder program(withLayerNumber(samplerShownName(asciiUpper(samplerLetters(instrument.instrumentName))), k, layerCount));
     std::vector<std::uint8_t> rootKeys;
-    keygroups.reserve(layer.waveformCount());
     for (std::size_t l = 0; l < layer.waveformCount(); ++l) {
         const AwaveWaveform& waveform = layer.waveforms[l];
         const std::string sampleName = awaveSampleName(instrument.instrumentName, k, l);
-        KeygroupBlock& keygroup = keygroups.emplace_back(prepareKeygroupBlock(sampleName));
-        setParameter(keygroup, keygroup_byte::keyLow, std::max(waveform.rangeLow, kLowestKey));
-        setParameter(keygroup, keygroup_byte::keyHigh, std::min(waveform.rangeHigh, kHighestKey));
+        program.addKeygroup(sampleName, std::max(waveform.rangeLow, kLowestProgramKey), std::min(waveform.rangeHigh, kHighestProgramKey));
         rootKeys.push_back(std::min(waveform.rootKey, kHighestRoot));
 
         // The wave is looked at now, as far as reading tells; a fault here stops the conversion
@@ -262,11 +247,9 @@ bool AwaveConverter::planLayer(const AwaveInstrument& instrument, std::size_t k,
         layerPlan.waveNames.push_back(waveform.waveName);
     }
 
-    applyProgramDefaults(program);
-    setParameter(program, program_byte::keygroupCount, static_cast<std::int64_t>(layer.waveformCount()));
-    std::string programPath = places.programPath(layerCount == 1 ? "" : "_" + std::to_string(k));
+    std::string programPath = places.programPath(layerFileSuffix(k, layerCount));
     if (!claimOutput(programPath, places, plan)) return false;
-    layerPlan.program = PlannedProgram{std::move(programPath), assembleProgramFile(program, keygroups), std::move(rootKeys)};
+    layerPlan.program = PlannedProgram{std::move(programPath), program.assemble(), std::move(rootKeys)};
     return true;
 }
 

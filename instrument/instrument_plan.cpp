@@ -8,6 +8,7 @@
 #include "instrument/fitted_names.h"
 #include "files/path_text.h"
 #include "files/text_encoding.h"
+#include "programfile/program_builder.h"
 #include "programfile/program_file.h"
 #include "programfile/shared_names.h"
 
@@ -42,11 +43,7 @@ bool holds(NoteRange range, unsigned value) { return value >= range.low && value
 std::string layerName(const ProgramName& program) {
     if (program.layerCount < 2) return program.name;
     const std::string one[] = {program.name};
-    std::string shown = fittedNames(one, LeadingDots::keep).front();
-    const std::string digits = program.layerCount <= kOneDigitLayers ? std::to_string(program.layer)
-                                                                     : std::string(program.layer < 10 ? "0" : "") + std::to_string(program.layer);
-    shown.replace(shown.size() - digits.size(), digits.size(), digits);
-    return shown;
+    return withLayerNumber(fittedNames(one, LeadingDots::keep).front(), program.layer, program.layerCount);
 }
 
 }  // namespace
@@ -175,6 +172,13 @@ std::vector<WaveName> waveNames(std::span<const std::string> names, const std::s
     return named;
 }
 
+std::string withLayerNumber(std::string shownName, std::size_t layer, std::size_t layerCount) {
+    if (layerCount < 2) return shownName;
+    const std::string digits = layerCount <= kOneDigitLayers ? std::to_string(layer) : std::string(layer < 10 ? "0" : "") + std::to_string(layer);
+    shownName.replace(shownName.size() - digits.size(), digits.size(), digits);
+    return shownName;
+}
+
 std::vector<std::string> programNames(std::span<const ProgramName> names) {
     std::vector<std::string> layered;
     for (const ProgramName& name : names) layered.push_back(layerName(name));
@@ -183,7 +187,7 @@ std::vector<std::string> programNames(std::span<const ProgramName> names) {
 
 std::string programPath(const std::string& folder, std::string_view stem, std::size_t layer, std::size_t layerCount, TakenFileNames& taken) {
     const std::string safeStem = fileSafeName(stem);
-    const std::string layerPart = layerCount > 1 ? "_" + std::to_string(layer) : "";
+    const std::string layerPart = layerFileSuffix(layer, layerCount);
     std::string fileName = safeStem + layerPart + std::string(kProgramExtension);
     if (!taken.names.insert(asciiUpper(fileName)).second) {
         // The numbers before the stem's next one are taken, and taken names stay taken.
@@ -195,21 +199,17 @@ std::string programPath(const std::string& folder, std::string_view stem, std::s
     return fromFsPath(toFsPath(folder) / toFsPath(fileName));
 }
 
+std::string layerFileSuffix(std::size_t layer, std::size_t layerCount) { return layerCount > 1 ? "_" + std::to_string(layer) : ""; }
+
 PlannedProgram plannedProgram(std::string path, std::string_view name, std::span<const NamedKeygroup> keygroups) {
     PlannedProgram program;
     program.path = std::move(path);
-    std::vector<KeygroupBlock> blocks;
+    ProgramBuilder builder(name);
     for (const NamedKeygroup& keygroup : keygroups) {
-        KeygroupBlock& block = blocks.emplace_back(prepareKeygroupBlock(keygroup.sampleName));
-        setParameter(block, keygroup_byte::keyLow, keygroup.keys.low);
-        setParameter(block, keygroup_byte::keyHigh, keygroup.keys.high);
+        builder.addKeygroup(keygroup.sampleName, keygroup.keys.low, keygroup.keys.high);
         program.rootKeys.push_back(keygroup.unityNote);
     }
-    ProgramBlock block{};
-    encodeSamplerName(name, nameSlots(block, program_byte::programName));
-    applyProgramDefaults(block);
-    setParameter(block, program_byte::keygroupCount, static_cast<std::int64_t>(blocks.size()));
-    program.image = assembleProgramFile(block, blocks);
+    program.image = builder.assemble();
     return program;
 }
 

@@ -161,8 +161,14 @@ struct ProgramName {
     std::string name;
     std::size_t layer = 0, layerCount = 1;
 };
+// A name as the sampler shows it (12 characters) with the number of layer in place of its last
+// characters as ProgramName numbers them; a single layer's name as it is.
+std::string withLayerNumber(std::string shownName, std::size_t layer, std::size_t layerCount);
 // The program names as the sampler shows them, upper case, every one distinct.
 std::vector<std::string> programNames(std::span<const ProgramName> names);
+
+// What follows a program file's name for layer k of several ("_k"); nothing for a single layer.
+std::string layerFileSuffix(std::size_t layer, std::size_t layerCount);
 
 // The program files of one conversion so far, letter case aside (as Windows compares names), and
 // for each stem the number it goes on from, so that thousands of programs of one name are numbered

@@ -6,7 +6,7 @@
 #include "files/command_files.h"
 #include "files/path_text.h"
 #include "files/target_check.h"
-#include "programfile/program_file.h"
+#include "programfile/program_builder.h"
 
 namespace tembrola {
 namespace {
@@ -172,19 +172,17 @@ std::string modelProgramName(std::string_view sampleName, ModelKind model) {
 }
 
 std::vector<std::uint8_t> buildModelProgramFile(const ModelConversion& values, std::string_view sampleName) {
-    ProgramBlock program{};
-    applyProgramDefaults(program);
-    encodeSamplerName(modelProgramName(sampleName, values.model), nameSlots(program, program_byte::programName));
+    ProgramBuilder builder(modelProgramName(sampleName, values.model));
+    ProgramBlock& program = builder.program();
     setParameter(program, program_byte::legatoEnabled, values.values.legato ? 1 : 0);
     const PortamentoBytes portamento = portamentoBytes(values.values.portamento, values.values.portamentoValue);
     setParameter(program, program_byte::portamentoAmount, portamento.amount);
     setParameter(program, program_byte::portamentoTimeMode, portamento.timeMode);
     setParameter(program, program_byte::portamentoEnabled, portamento.enabled);
 
-    KeygroupBlock keygroup = prepareKeygroupBlock(sampleName);
+    KeygroupBlock& keygroup = builder.addKeygroup(sampleName);
     for (const KeygroupValue& entry : kKeygroupValues) setParameter(keygroup, entry.parameter, values.values.*entry.value);
-
-    return assembleProgramFile(program, std::span<const KeygroupBlock>(&keygroup, 1));
+    return builder.assemble();
 }
 
 std::string modelOutputPath(std::string_view soundFile, ModelKind model) {
