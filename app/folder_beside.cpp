@@ -24,9 +24,9 @@ std::vector<NotBeside> inputsNotConvertibleBeside(std::size_t inputs, const std:
     std::vector<NotBeside> found;
     for (std::size_t i = 0; i < inputs; ++i) {
         const std::string folder = folderBeside(i);
-        std::optional<std::string> reason = outputFolderRefusal(toFsPath(folder));
-        if (!reason && std::filesystem::is_directory(toFsPath(folder))) reason = folderWriteRefusal(toFsPath(folder));
-        if (reason) found.push_back({i, folder, std::move(*reason)});
+        std::optional<Refusal> refusal = outputFolderRefusal(toFsPath(folder));
+        if (!refusal && std::filesystem::is_directory(toFsPath(folder))) refusal = folderWriteRefusal(toFsPath(folder));
+        if (refusal) found.push_back({i, folder, std::move(refusal->text)});
     }
     return found;
 }

@@ -42,22 +42,22 @@ std::vector<std::string> entriesThatCannotBeCopied(const KitNaming& naming, std:
 void refuseWhatCannotBeWritten(const KitPlan& plan) {
     const TargetFolder folder = plan.copyFolder.empty() ? TargetFolder::existing : TargetFolder::madeByTheJob;
     if (!plan.copyFolder.empty()) {
-        if (const std::optional<std::string> refusal = outputFolderRefusal(toFsPath(plan.copyFolder))) {
-            throw FileError(toFsPath(plan.copyFolder), *refusal, kCannotMakeFolder);
+        if (std::optional<Refusal> refusal = outputFolderRefusal(toFsPath(plan.copyFolder))) {
+            throw FileError(toFsPath(plan.copyFolder), std::move(*refusal), kCannotMakeFolder);
         }
     }
     for (const PlannedCopy& copy : plan.copies) {
-        std::optional<std::string> refusal = copySourceRefusal(toFsPath(copy.source));
+        std::optional<Refusal> refusal = copySourceRefusal(toFsPath(copy.source));
         if (!refusal) refusal = targetRefusal(toFsPath(copy.path), TargetNaming::derived, folder);
-        if (refusal) throw FileError(toFsPath(copy.path), *refusal);
+        if (refusal) throw FileError(toFsPath(copy.path), std::move(*refusal));
     }
     for (const PlannedDecode& decode : plan.decodes) {
-        if (const std::optional<std::string> refusal = targetRefusal(toFsPath(decode.path), TargetNaming::derived, folder)) {
-            throw FileError(toFsPath(decode.path), *refusal);
+        if (std::optional<Refusal> refusal = targetRefusal(toFsPath(decode.path), TargetNaming::derived, folder)) {
+            throw FileError(toFsPath(decode.path), std::move(*refusal));
         }
     }
-    if (const std::optional<std::string> refusal = targetRefusal(toFsPath(plan.program.path), TargetNaming::derived, folder)) {
-        throw FileError(toFsPath(plan.program.path), *refusal);
+    if (std::optional<Refusal> refusal = targetRefusal(toFsPath(plan.program.path), TargetNaming::derived, folder)) {
+        throw FileError(toFsPath(plan.program.path), std::move(*refusal));
     }
 }
 
@@ -85,8 +85,8 @@ std::optional<KitPlan> planConvertedKit(const KitNaming& naming, std::span<const
         std::string whyNot;
         std::optional<SoundFormat> format = readSoundFormat(toFsPath(path), whyNot);
         if (!format) throw FileError(toFsPath(path), whyNot, kCannotRead);
-        if (const std::optional<std::string> refusal = decodeRefusal(*format); refusal && !format->pcm16Wave) {
-            throw FileError(toFsPath(path), *refusal, kCannotDecode);
+        if (std::optional<Refusal> refusal = decodeRefusal(*format); refusal && !format->pcm16Wave) {
+            throw FileError(toFsPath(path), std::move(*refusal), kCannotDecode);
         }
         formats.push_back(std::move(*format));
     }

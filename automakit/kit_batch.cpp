@@ -20,7 +20,7 @@ std::optional<std::string> refusalOf(const KitPlan& plan, CommandFiles& files) {
     for (const PlannedDecode& decode : plan.decodes) paths.push_back(decode.path);
     paths.push_back(plan.program.path);
     for (const std::string& path : paths) {
-        if (const std::optional<std::string> refusal = files.refusal(toFsPath(path))) return failedOn(kCannotWrite, path, *refusal);
+        if (const std::optional<Refusal> refusal = files.refusal(toFsPath(path))) return failedOn(kCannotWrite, path, refusal->text);
     }
     return std::nullopt;
 }

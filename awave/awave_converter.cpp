@@ -126,12 +126,12 @@ void AwaveConverter::readsListings(std::span<const std::string> listingPaths) {
 }
 
 bool AwaveConverter::claimOutput(const std::string& path, const Places& places, AwaveListingPlan& plan) {
-    if (const std::optional<std::string> refusal = files_.claimOutput(toFsPath(path), places.listing)) {
+    if (const std::optional<Refusal> refusal = files_.claimOutput(toFsPath(path), places.listing)) {
         plan.fails = true;
-        plan.failure = awaveListingSays(places.listing, failedOn(kCannotWrite, path, *refusal));
+        plan.failure = awaveListingSays(places.listing, failedOn(kCannotWrite, path, refusal->text));
         return false;
     }
-    if (const std::optional<std::string> refusal = targetRefusal(toFsPath(path), TargetNaming::derived, TargetFolder::madeByTheJob)) {
+    if (const std::optional<Refusal> refusal = targetRefusal(toFsPath(path), TargetNaming::derived, TargetFolder::madeByTheJob)) {
         plan.unwritable = FileError(toFsPath(path), *refusal);
         return false;
     }
@@ -160,13 +160,13 @@ AwaveListingPlan AwaveConverter::planListingFiles(const std::string& listingPath
     if (!places) return failed(listingWithoutStem(listingPath));
     const InputBytes listingBytes = readRegularFile(toFsPath(listingPath));
     if (!listingBytes.failure.empty()) return failed(failedOn(kCannotRead, listingPath, listingBytes.failure));
-    if (const std::optional<std::string> earlier = outputFolders_.refusal(toFsPath(places->outputFolder))) {
-        return failed(listingFolderTaken(listingPath, places->outputFolder, *earlier));
+    if (const std::optional<Refusal> earlier = outputFolders_.refusal(toFsPath(places->outputFolder))) {
+        return failed(listingFolderTaken(listingPath, places->outputFolder, earlier->text));
     }
     outputFolders_.add(toFsPath(places->outputFolder), folderAlreadyTakenBy(listingPath));
 
     plan.outputFolder = places->outputFolder;
-    if (const std::optional<std::string> refusal = outputFolderRefusal(toFsPath(plan.outputFolder))) {
+    if (const std::optional<Refusal> refusal = outputFolderRefusal(toFsPath(plan.outputFolder))) {
         plan.unwritable = FileError(toFsPath(plan.outputFolder), *refusal, kCannotMakeFolder);
         plan.outputFolder.clear();
     }
@@ -216,10 +216,10 @@ bool AwaveConverter::planLayer(const AwaveInstrument& instrument, std::size_t k,
             const std::string soundPath = fromFsPath(*wavePath);
             std::string whyNot;
             const std::optional<SoundFormat> format = readSoundFormat(*wavePath, whyNot);
-            std::optional<std::string> refusal = format ? decodeRefusal(*format) : std::nullopt;
+            const std::optional<Refusal> refusal = format ? decodeRefusal(*format) : std::nullopt;
             if (!format || refusal) {
                 plan.fails = true;
-                plan.failure = awaveListingSays(places.listing, format ? failedOn(kCannotDecode, soundPath, *refusal) : failedOn(kCannotRead, soundPath, whyNot));
+                plan.failure = awaveListingSays(places.listing, format ? failedOn(kCannotDecode, soundPath, refusal->text) : failedOn(kCannotRead, soundPath, whyNot));
                 return false;
             }
             std::string copyPath = places.copyPath(sampleName);
@@ -346,18 +346,18 @@ bool AwaveConverter::decodeWave(const PlannedDecode& planned) {
     return true;
 }
 
-int AwaveConverter::endListing(const AwaveListingPlan& plan) {
+bool AwaveConverter::endListing(const AwaveListingPlan& plan) {
     if (!plan.failure.empty()) ui_.showMessage(plan.failure);
-    return plan.fails ? 1 : 0;
+    return !plan.fails;
 }
 
-int AwaveConverter::convertAwaveFile(const std::string& listingPath, std::size_t listing, std::size_t listingCount) {
+bool AwaveConverter::convertAwaveFile(const std::string& listingPath, std::size_t listing, std::size_t listingCount) {
     ConversionProgress progress{listing, listingCount, 0, 0, ConversionStep::readingListing, {}};
     ui_.showProgress(progress);
     listing_ = listingPath;
     const AwaveListingPlan plan = planListing(listingPath);
     progress.waveCount = plan.waveCount;
-    if (stopAsked()) return 1;
+    if (stopAsked()) return false;
     // A listing that fails while it is written (a sound that stops decoding, a wave changed under
     // its copy, a full disk) takes away what it made; a stop the user asks for keeps it.
     std::vector<std::string> paths;
@@ -370,7 +370,7 @@ int AwaveConverter::convertAwaveFile(const std::string& listingPath, std::size_t
     try {
         if (!writeListing(plan, progress)) {
             if (!stopped_) made.undo();
-            return 1;
+            return false;
         }
     } catch (...) {
         made.undo();
@@ -379,7 +379,7 @@ int AwaveConverter::convertAwaveFile(const std::string& listingPath, std::size_t
     return endListing(plan);
 }
 
-int AwaveConverter::planAwaveFile(const std::string& listingPath, const ListingPlanHandler& onPlan) {
+bool AwaveConverter::planAwaveFile(const std::string& listingPath, const ListingPlanHandler& onPlan) {
     const AwaveListingPlan plan = planListing(listingPath);
     onPlan(plan);
     if (plan.unwritable) throw *plan.unwritable;
@@ -402,9 +402,9 @@ ListingsOutcome convertEach(JobUi& ui, std::span<const std::string> listingPaths
             outcome.notConverted.push_back(listingPaths[i]);
             continue;
         }
-        const int failed = converter.convertAwaveFile(listingPaths[i], i + 1, listingPaths.size());
+        const bool converted = converter.convertAwaveFile(listingPaths[i], i + 1, listingPaths.size());
         outcome.stopped = converter.stopped();
-        (outcome.stopped ? outcome.notConverted : failed != 0 ? outcome.failed : outcome.converted).push_back(listingPaths[i]);
+        (outcome.stopped ? outcome.notConverted : converted ? outcome.converted : outcome.failed).push_back(listingPaths[i]);
     }
     if (outcome.stopped) ui.showMessage(awaveStoppedText(outcome.converted, outcome.failed, outcome.notConverted));
     return outcome;
@@ -431,7 +431,9 @@ std::size_t planAwaveListings(JobUi& ui, std::span<const std::string> listingPat
     AwaveConverter converter(ui);
     converter.readsListings(listingPaths);
     std::size_t failed = 0;
-    for (const std::string& listingPath : listingPaths) failed += static_cast<std::size_t>(converter.planAwaveFile(listingPath, onPlan));
+    for (const std::string& listingPath : listingPaths) {
+        if (!converter.planAwaveFile(listingPath, onPlan)) ++failed;
+    }
     return failed;
 }
 

@@ -66,18 +66,18 @@ public:
     // listing converted before it is read.
     void readsListings(std::span<const std::string> listingPaths);
 
-    // 0: converted; 1: failed, after its message (which names the listing). listing and
+    // Whether the listing was converted; false after its message (which names the listing). listing and
     // listingCount only place this listing in the progress shown. Nothing this command reads or
     // has written is written over: such a file, or an output folder that an earlier listing has,
     // fails the listing with a message. A failure its plan sees (a listing that does not parse, a
     // wave that cannot be read, a file that cannot be written) comes before anything is written.
     // Throws FileError when the output folder cannot be made or a copy or a program file cannot be
     // written: that ends the whole command.
-    int convertAwaveFile(const std::string& listingPath, std::size_t listing = 1, std::size_t listingCount = 1);
+    bool convertAwaveFile(const std::string& listingPath, std::size_t listing = 1, std::size_t listingCount = 1);
 
     // The same, writing nothing: the plan goes to onPlan, and the messages and the FileError are
     // those of the conversion but for the faults that only writing finds.
-    int planAwaveFile(const std::string& listingPath, const ListingPlanHandler& onPlan);
+    bool planAwaveFile(const std::string& listingPath, const ListingPlanHandler& onPlan);
 
     // Whether the user asked to stop (seen after each wave, each 8 MiB copied and each listing
     // read): the listing then ends where it stood, keeping the files written, with no message.
@@ -96,7 +96,7 @@ private:
     bool decodeWave(const PlannedDecode& decode);
     // The plan's walk of the wave at wavePath while stamp says it is unchanged, otherwise a new one.
     std::optional<UnityNotePlan> walk(const std::string& wavePath, WaveSource& wave, const std::optional<WaveStamp>& stamp);
-    int endListing(const AwaveListingPlan& plan);
+    bool endListing(const AwaveListingPlan& plan);
     void written(const std::string& path);
     bool stopAsked();  // drains first
 

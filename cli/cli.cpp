@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <exception>
 #include <optional>
 #include <ostream>
@@ -15,6 +14,7 @@
 #include "files/atomic_file.h"
 #include "files/distinct_inputs.h"
 #include "files/path_text.h"
+#include "files/refusal.h"
 #include "files/text_encoding.h"
 
 namespace tembrola {
@@ -109,7 +109,7 @@ int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
     errno = 0;
     if (out.flush() && !failedBefore) return status;
     const int error = errno;
-    err << "Cannot write the standard output" << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << '\n';
+    err << "Cannot write the standard output" << (error != 0 ? std::string(": ") + systemReason(error) : std::string()) << '\n';
     return 1;
 }
 

@@ -48,8 +48,8 @@ void drawKeyMap(const KeymapOptions& options, CommandContext& context) {
     CommandFiles files;
     files.addInput(program);
     const std::filesystem::path output = toFsPath(options.output);
-    if (const std::optional<std::string> refusal = files.claimOutput(output, options.program)) {
-        context.err << failedOn(kCannotWrite, options.output, *refusal) << '\n';
+    if (const std::optional<Refusal> refusal = files.claimOutput(output, options.program)) {
+        context.err << failedOn(kCannotWrite, options.output, refusal->text) << '\n';
         context.exitCode = 1;
         return;
     }

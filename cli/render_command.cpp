@@ -103,8 +103,8 @@ void renderProgram(const RenderOptions& options, CommandContext& context) {
     CommandFiles files;
     files.addInput(program);
     for (const PreviewWave& wave : plan.waves) files.addInput(wave.path);
-    if (const std::optional<std::string> refusal = files.claimOutput(toFsPath(output), output)) {
-        context.err << failedOn(kCannotWrite, output, *refusal) << '\n';
+    if (const std::optional<Refusal> refusal = files.claimOutput(toFsPath(output), output)) {
+        context.err << failedOn(kCannotWrite, output, refusal->text) << '\n';
         context.exitCode = 1;
         return;
     }

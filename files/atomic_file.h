@@ -82,7 +82,7 @@ void writeFileAtomically(const std::filesystem::path& target, std::span<const st
 // folder, or at it, may not be followed, naming the link; nullopt when none stands in the way.
 // What else stops the way (a name missing, a file where a folder goes) is for the look to say in
 // its own words. Windows has no owners to compare: always nullopt there.
-std::optional<std::string> untrustedLinkTo(const std::filesystem::path& folder);
+std::optional<Refusal> untrustedLinkTo(const std::filesystem::path& folder);
 
 // While one of these lives, each output folder is opened once and held (on Windows, so that it
 // cannot be deleted or renamed); without one, each writer opens its folder afresh. A command or a

@@ -20,7 +20,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <csignal>
-#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -52,14 +51,8 @@ struct PendingName {
 
 namespace {
 
-std::string systemReason(int error) { return std::strerror(error); }
-
-// Why the way to a target, or what stands at it, is refused: the system's words or ours.
-struct Refusal {
-    std::string reason;
-    bool untrusted = false;  // a link the owner rule does not let the walk follow
-};
-[[noreturn]] void refuse(int error) { throw Refusal{systemReason(error)}; }
+// The way to a target, or what stands at it, is refused (thrown as a Refusal, caught in this file).
+[[noreturn]] void refuse(int error) { throw systemRefusal(error); }
 
 // Links followed on the way to one target, as the system's own limit (MAXSYMLINKS) counts them.
 constexpr int kLinkLimit = 40;
@@ -146,7 +139,7 @@ public:
         if (++links_ > kLinkLimit) refuse(ELOOP);
         struct stat pointedTo {};
         if (::fstatat(folder, name.c_str(), &pointedTo, 0) != 0) refuse(errno);  // a link to nothing, a loop
-        if (!mayFollow(status, pointedTo)) throw Refusal{untrustedLink(shown), true};
+        if (!mayFollow(status, pointedTo)) throw Refusal{RefusalKind::untrustedLink, untrustedLink(shown)};
         std::string contents(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 0) + 1, '\0');
         for (;;) {
             const ssize_t got = ::readlinkat(link, "", contents.data(), contents.size());
@@ -234,7 +227,7 @@ struct TargetPlace {
 Descriptor openStream(int folder, const std::string& name) {
     Descriptor fd(::openat(folder, name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
-        if (errno == ENXIO) throw Refusal{std::string(kNoReader)};
+        if (errno == ENXIO) throw Refusal{RefusalKind::system, std::string(kNoReader)};
         refuse(errno);
     }
     const int flags = ::fcntl(fd.get(), F_GETFL);
@@ -280,7 +273,7 @@ Standing followNamedLink(Walk& walk, const OutputFolder& folder, const std::stri
             if (!folderPart.empty()) at = walk.folder(std::move(at), "", folderPart);
             shown = contents;
         } catch (const Refusal& refusal) {
-            if (reached || refusal.reason == systemReason(EISDIR)) throw;
+            if (reached || refusal.text == systemReason(EISDIR)) throw;
             return Standing::link;
         }
     }
@@ -320,7 +313,7 @@ TargetPlace placeOf(const std::filesystem::path& target, const WriteOptions& opt
         place.standing = Standing::stream;
         return place;
     }
-    if (!S_ISREG(status.st_mode)) throw Refusal{std::string(kNotARegularFile)};
+    if (!S_ISREG(status.st_mode)) throw Refusal{RefusalKind::notRegularFile, std::string(kNotARegularFile)};
     // A file the user may not write is not replaced either, though the folder would allow it.
     if (::faccessat(place.folder->fd, place.name.c_str(), W_OK, AT_EACCESS) != 0) refuse(errno);
     place.standing = Standing::regularFile;
@@ -424,7 +417,7 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, WriteOptions op
     try {
         place = placeOf(target_, options, true);
     } catch (const Refusal& refusal) {
-        throw FileError(target_, refusal.reason);
+        throw FileError(target_, refusal);
     }
     folder_ = place.folder;
     name_ = place.name;
@@ -552,14 +545,14 @@ void AtomicFileWriter::discard() noexcept {
     }
 }
 
-std::optional<std::string> untrustedLinkTo(const std::filesystem::path& folder) {
+std::optional<Refusal> untrustedLinkTo(const std::filesystem::path& folder) {
     try {
         Walk walk;
         walk.folder(openPath(AT_FDCWD, ".", O_DIRECTORY), "", fromFsPath(folder));
     } catch (const Refusal& refusal) {
-        if (refusal.untrusted) return refusal.reason;
+        if (refusal.kind == RefusalKind::untrustedLink) return refusal;
         // A folder the job will make is not there yet: the way to it is what counts.
-        if (refusal.reason == systemReason(ENOENT) && !folder.parent_path().empty() && folder.parent_path() != folder) {
+        if (refusal.text == systemReason(ENOENT) && !folder.parent_path().empty() && folder.parent_path() != folder) {
             return untrustedLinkTo(folder.parent_path());
         }
     }
@@ -586,11 +579,11 @@ void makeOutputFolder(const std::filesystem::path& folder) {
             if (held.scopes > 0) held.byPath.insert_or_assign(text, std::make_shared<OutputFolder>(fd.release(), text));
         } catch (const Refusal& refusal) {
             // What stood there is no folder: a file, or a link to nothing.
-            if (refusal.reason == systemReason(ENOTDIR) || refusal.reason == systemReason(ENOENT)) refuse(EEXIST);
+            if (refusal.text == systemReason(ENOTDIR) || refusal.text == systemReason(ENOENT)) refuse(EEXIST);
             throw;
         }
     } catch (const Refusal& refusal) {
-        throw FileError(folder, refusal.reason, kCannotMakeFolder);
+        throw FileError(folder, refusal, kCannotMakeFolder);
     }
 }
 

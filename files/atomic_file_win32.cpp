@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <random>
@@ -25,13 +24,11 @@
 #include <system_error>
 
 #include "files/path_text.h"
+#include "files/refusal.h"
 #include "files/windows_error.h"
 
 namespace tembrola {
 namespace {
-
-// The C runtime's calls (_open_osfhandle, _close) report through errno.
-std::string runtimeReason(int error) { return std::strerror(error); }
 
 HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
@@ -124,7 +121,7 @@ void checkTarget(const std::filesystem::path& target, const WriteOptions& option
     }
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        throw FileError(target, runtimeReason(EISDIR));  // Windows has no code of its own for this
+        throw FileError(target, systemReason(EISDIR));  // Windows has no code of its own for this
     }
     // Windows refuses to replace a read-only file (Wine does not): refuse it here,
     // before any bytes are written, the same on both.
@@ -147,7 +144,7 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, WriteOptions op
         if (fd_ < 0) {
             const int error = errno;
             CloseHandle(stream);
-            throw FileError(target_, runtimeReason(error));
+            throw FileError(target_, systemReason(error));
         }
         stream_ = true;
         return;
@@ -175,14 +172,14 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, WriteOptions op
         const int error = errno;
         CloseHandle(handle);
         discard();
-        throw FileError(target_, runtimeReason(error));
+        throw FileError(target_, systemReason(error));
     }
 }
 
 AtomicFileWriter::~AtomicFileWriter() { discard(); }
 
 void AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
-    if (fd_ < 0) throw FileError(target_, runtimeReason(EBADF));  // a failed write already discarded it
+    if (fd_ < 0) throw FileError(target_, systemReason(EBADF));  // a failed write already discarded it
     constexpr std::size_t kLargestWrite = 1u << 30;  // WriteFile takes a 32-bit count
     while (!bytes.empty()) {
         const auto count = static_cast<DWORD>(std::min(bytes.size(), kLargestWrite));
@@ -198,11 +195,11 @@ void AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
 }
 
 void AtomicFileWriter::commit() {
-    if (fd_ < 0) throw FileError(target_, runtimeReason(EBADF));  // a failed write already discarded it
+    if (fd_ < 0) throw FileError(target_, systemReason(EBADF));  // a failed write already discarded it
     if (stream_) {
         const int fd = fd_;
         fd_ = -1;
-        if (_close(fd) != 0) throw FileError(target_, runtimeReason(errno));
+        if (_close(fd) != 0) throw FileError(target_, systemReason(errno));
         return;
     }
     // An existing file is only replaced once the new one is on the disk (see the POSIX writer).
@@ -216,7 +213,7 @@ void AtomicFileWriter::commit() {
     if (_close(fd) != 0) {
         const int error = errno;
         discard();
-        throw FileError(target_, runtimeReason(error));
+        throw FileError(target_, systemReason(error));
     }
     // Replaces an existing target in one step; a target that is read-only or open elsewhere is refused
     // and stays as it was.
@@ -239,7 +236,7 @@ void AtomicFileWriter::discard() noexcept {
     }
 }
 
-std::optional<std::string> untrustedLinkTo(const std::filesystem::path&) { return std::nullopt; }
+std::optional<Refusal> untrustedLinkTo(const std::filesystem::path&) { return std::nullopt; }
 
 void makeOutputFolder(const std::filesystem::path& folder) {
     const std::string key = folderKey(folder);

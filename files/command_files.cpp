@@ -45,25 +45,25 @@ bool CommandFiles::addInput(const std::filesystem::path& path) { return add(path
 
 void CommandFiles::addOutput(const std::filesystem::path& path, const std::string& source) { add(path, writtenEarlierFor(source)); }
 
-std::optional<std::string> CommandFiles::refusalOf(const std::string& key, const std::optional<FileIdentity>& identity) const {
-    if (const auto found = reasonByPath_.find(key); found != reasonByPath_.end()) return found->second;
+std::optional<Refusal> CommandFiles::refusalOf(const std::string& key, const std::optional<FileIdentity>& identity) const {
+    if (const auto found = reasonByPath_.find(key); found != reasonByPath_.end()) return Refusal{RefusalKind::commandFile, found->second};
     if (identity) {
-        if (const auto found = reasonByIdentity_.find(*identity); found != reasonByIdentity_.end()) return found->second;
+        if (const auto found = reasonByIdentity_.find(*identity); found != reasonByIdentity_.end()) return Refusal{RefusalKind::commandFile, found->second};
     }
     return std::nullopt;
 }
 
-std::optional<std::string> CommandFiles::refusal(const std::filesystem::path& target) const {
+std::optional<Refusal> CommandFiles::refusal(const std::filesystem::path& target) const {
     const std::string key = pathKey(target);
     // Nothing to find by identity: the file need not be looked at.
     if (reasonByIdentity_.empty()) return refusalOf(key, std::nullopt);
     return refusalOf(key, fileIdentity(target));
 }
 
-std::optional<std::string> CommandFiles::claimOutput(const std::filesystem::path& target, const std::string& source) {
+std::optional<Refusal> CommandFiles::claimOutput(const std::filesystem::path& target, const std::string& source) {
     std::string key = pathKey(target);
     const std::optional<FileIdentity> identity = fileIdentity(target);
-    if (std::optional<std::string> refused = refusalOf(key, identity)) return refused;
+    if (std::optional<Refusal> refused = refusalOf(key, identity)) return refused;
     record(std::move(key), identity, writtenEarlierFor(source));
     return std::nullopt;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "files/input_file.h"
+#include "files/refusal.h"
 
 namespace tembrola {
 
@@ -22,17 +23,17 @@ public:
     // Any other use, with the reason a refusal gives. Returns whether the file is there.
     bool add(const std::filesystem::path& path, const std::string& reason);
 
-    // Why target must not be written ("it is one of the files this command reads"), or nullopt.
+    // Why target must not be written ("it is one of the files this command reads", RefusalKind::commandFile), or nullopt.
     // The same file is found under another spelling of its path, through links, and, once it
     // exists, under a name that differs in letter case where the file system ignores it.
-    std::optional<std::string> refusal(const std::filesystem::path& target) const;
+    std::optional<Refusal> refusal(const std::filesystem::path& target) const;
 
     // refusal(target), and where there is none, addOutput(target, source): the file is looked at once.
-    std::optional<std::string> claimOutput(const std::filesystem::path& target, const std::string& source);
+    std::optional<Refusal> claimOutput(const std::filesystem::path& target, const std::string& source);
 
 private:
     std::string pathKey(const std::filesystem::path& path) const;
-    std::optional<std::string> refusalOf(const std::string& key, const std::optional<FileIdentity>& identity) const;
+    std::optional<Refusal> refusalOf(const std::string& key, const std::optional<FileIdentity>& identity) const;
     void record(std::string key, const std::optional<FileIdentity>& identity, const std::string& reason);
 
     mutable std::map<std::string, std::filesystem::path> canonicalFolders_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "files/input_file.h"
 #include "files/kernel_copy.h"
 #include "files/path_text.h"
+#include "files/refusal.h"
 
 namespace tembrola {
 namespace {
@@ -53,7 +53,7 @@ void copyFileAtomically(const std::filesystem::path& source, const std::filesyst
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, buffer.size()));
         const ssize_t got = ::pread(from.fd(), buffer.data(), want, static_cast<off_t>(done));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw unreadable(std::strerror(errno));
+        if (got < 0) throw unreadable(systemReason(errno));
         if (got == 0) throw FileError(target, sourceShrank(fromFsPath(source)));
         copy.write(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(got)));
         done += static_cast<std::uint64_t>(got);

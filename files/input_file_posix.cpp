@@ -8,7 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+
+#include "files/refusal.h"
 
 namespace tembrola {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 // Empty for a regular file.
 std::string refusalOf(const struct stat& status) {
     if (S_ISREG(status.st_mode)) return {};
-    if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
+    if (S_ISDIR(status.st_mode)) return systemReason(EISDIR);
     return std::string(kNotARegularFile);
 }
 
@@ -24,15 +25,15 @@ std::string refusalOf(const struct stat& status) {
 
 RegularFile openRegularFile(const std::filesystem::path& path) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return {-1, 0, std::strerror(errno)};
+    if (::stat(path.c_str(), &status) != 0) return {-1, 0, systemReason(errno)};
     if (std::string refusal = refusalOf(status); !refusal.empty()) return {-1, 0, std::move(refusal)};
     // Whatever stands at the name now, the open neither blocks nor makes it a controlling terminal.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return {-1, 0, std::strerror(errno)};
+    if (fd < 0) return {-1, 0, systemReason(errno)};
     if (::fstat(fd, &status) != 0) {
         const int error = errno;
         ::close(fd);
-        return {-1, 0, std::strerror(error)};
+        return {-1, 0, systemReason(error)};
     }
     if (std::string refusal = refusalOf(status); !refusal.empty()) {
         ::close(fd);
@@ -56,7 +57,7 @@ InputBytes readRegularFile(const std::filesystem::path& path, std::size_t limit)
         const ssize_t n = ::read(file.fd, input.bytes.data() + got, input.bytes.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            input = {{}, std::strerror(errno)};
+            input = {{}, systemReason(errno)};
             ::close(file.fd);
             return input;
         }

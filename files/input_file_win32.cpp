@@ -2,11 +2,11 @@
 // anything is read from it.
 #include "files/input_file.h"
 
+#include "files/refusal.h"
 #include "files/windows_error.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace tembrola {
 namespace {
@@ -35,9 +35,9 @@ InputBytes readRegularFile(const std::filesystem::path& path, std::size_t limit)
         // A missing file in the same words as on every other system.
         const DWORD error = GetLastError();
         const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-        return {{}, missing ? std::strerror(ENOENT) : windowsErrorText(error)};
+        return {{}, missing ? systemReason(ENOENT) : windowsErrorText(error)};
     }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {{}, std::strerror(EISDIR)};  // Windows has no code of its own for this
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {{}, systemReason(EISDIR)};  // Windows has no code of its own for this
     const Handle file(CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) return {{}, windowsErrorText(GetLastError())};
     if (GetFileType(file.get()) != FILE_TYPE_DISK) return {{}, std::string(kNotARegularFile)};

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/refusal.h"
+
 namespace tembrola {
 
 // Who chose a target's name.
@@ -28,35 +30,32 @@ enum class TargetFolder {
 };
 
 // Why a file cannot be written at target, in the system's words as the writer gives them ("Is a
-// directory", "Not a directory", "File name too long", "Permission denied", kNotARegularFile);
-// nullopt when nothing a look shows stands in the way.
-std::optional<std::string> targetRefusal(const std::filesystem::path& target, TargetNaming naming,
+// directory", "Not a directory", "File name too long", "Permission denied", kNotARegularFile, a
+// link the link rule refuses); nullopt when nothing a look shows stands in the way.
+std::optional<Refusal> targetRefusal(const std::filesystem::path& target, TargetNaming naming,
                                          TargetFolder folder = TargetFolder::existing);
 
 // The first of targets that cannot be written, and why, as targetRefusal gives it. A job's plan
 // asks here for all its files at once: each folder is looked at once, not once per file.
 struct TargetRefusal {
     std::size_t target = 0;  // into targets
-    std::string reason;
+    Refusal refusal;
 };
 std::optional<TargetRefusal> firstTargetRefusal(std::span<const std::filesystem::path> targets, TargetNaming naming,
                                                 TargetFolder folder = TargetFolder::existing);
 
 // Why folder can neither be made nor taken where it stands as the folder of a job's outputs
 // ("File exists" for a file or a dangling link there, "Too many levels of symbolic links", ...).
-std::optional<std::string> outputFolderRefusal(const std::filesystem::path& folder);
+std::optional<Refusal> outputFolderRefusal(const std::filesystem::path& folder);
 
 // Why no new file can be made in folder ("Permission denied", "Read-only file system", ...).
-std::optional<std::string> folderWriteRefusal(const std::filesystem::path& folder);
-
-// Whether a refusal is the user's lack of permission where the job writes (as in a shared sound
-// folder), which the job answers by naming -o rather than ending the command.
-bool isPermissionRefusal(std::string_view reason);
+std::optional<Refusal> folderWriteRefusal(const std::filesystem::path& folder);
 
 // The look at a job's own output folder before anything is written: inside outer when the user
 // named one (empty: beside the input). A folder the user may not make or write there is returned,
-// for the job to refuse that input naming -o; anything else that stands in the way is thrown as a
-// FileError (kCannotMakeFolder). nullopt: the job may go on.
+// (RefusalKind::permission, as in a shared sound folder), for the job to refuse that input naming
+// -o; anything else that stands in the way is thrown as a FileError (kCannotMakeFolder). nullopt:
+// the job may go on.
 struct JobFolderRefusal {
     std::string reason;
     bool folderIsThere = false;  // it stands, but takes no new files
@@ -70,7 +69,7 @@ std::optional<JobFolderRefusal> jobFolderRefusal(const std::filesystem::path& ou
 void makeOutputFolder(const std::filesystem::path& folder);
 
 // Why the regular file source cannot be copied to target, as the copy's FileError gives it
-// ("cannot read SOURCE: Permission denied"); nullopt when it opens for reading.
-std::optional<std::string> copySourceRefusal(const std::filesystem::path& source);
+// ("cannot read SOURCE: Permission denied", RefusalKind::unreadable); nullopt when it opens for reading.
+std::optional<Refusal> copySourceRefusal(const std::filesystem::path& source);
 
 }  // namespace tembrola

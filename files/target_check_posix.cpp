@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 
 #include "files/atomic_file.h"
 #include "files/input_file.h"
@@ -18,8 +17,6 @@ namespace tembrola {
 namespace fs = std::filesystem;
 namespace {
 
-std::string systemReason(int error) { return std::strerror(error); }
-
 fs::path folderOf(const fs::path& path) {
     const fs::path folder = path.parent_path();
     return folder.empty() ? fs::path(".") : folder;
@@ -28,9 +25,9 @@ fs::path folderOf(const fs::path& path) {
 // What a look at one folder shows, taken once for all the targets in it.
 struct FolderLook {
     fs::path folder;
-    std::optional<std::string> link;   // a link on the way that the writer would refuse
+    std::optional<Refusal> link;       // a link on the way that the writer would refuse
     bool there = false;                // the folder stands (else the job makes it: only names count)
-    std::optional<std::string> entry;  // why no new name can be made in it
+    std::optional<Refusal> entry;      // why no new name can be made in it
     fs::path limitFolder;              // the folder whose file system sets the name limit
     long nameMax = -1;                 // asked for only when a name is longer than every system takes
 };
@@ -51,34 +48,34 @@ FolderLook lookAtFolder(const fs::path& folder) {
     look.there = ::stat(folder.c_str(), &status) == 0 || errno != ENOENT;
     // "FOLDER/." is reached only through a folder: a file there gives ENOTDIR, as the writer's open
     // in it would, and one call tells that and whether the user may make names there.
-    if (::faccessat(AT_FDCWD, (folder / ".").c_str(), W_OK | X_OK, AT_EACCESS) != 0) look.entry = systemReason(errno);
+    if (::faccessat(AT_FDCWD, (folder / ".").c_str(), W_OK | X_OK, AT_EACCESS) != 0) look.entry = systemRefusal(errno);
     look.limitFolder = look.there ? folder : nearestExistingFolder(folder);
     return look;
 }
 
 // The name against the limit of the file system the folder is on, and the whole path against the system's.
-std::optional<std::string> nameLengthRefusal(FolderLook& look, const fs::path& entry) {
-    if (entry.native().size() >= PATH_MAX) return systemReason(ENAMETOOLONG);
+std::optional<Refusal> nameLengthRefusal(FolderLook& look, const fs::path& entry) {
+    if (entry.native().size() >= PATH_MAX) return systemRefusal(ENAMETOOLONG);
     const std::size_t nameLength = entry.filename().native().size();
     if (nameLength <= _POSIX_NAME_MAX) return std::nullopt;  // every file system takes as much, without asking
     if (look.nameMax < 0) look.nameMax = ::pathconf(look.limitFolder.c_str(), _PC_NAME_MAX);
-    if (look.nameMax > 0 && nameLength > static_cast<std::size_t>(look.nameMax)) return systemReason(ENAMETOOLONG);
+    if (look.nameMax > 0 && nameLength > static_cast<std::size_t>(look.nameMax)) return systemRefusal(ENAMETOOLONG);
     return std::nullopt;
 }
 
-std::optional<std::string> targetRefusalIn(FolderLook& look, const fs::path& target, TargetNaming naming, TargetFolder folder) {
+std::optional<Refusal> targetRefusalIn(FolderLook& look, const fs::path& target, TargetNaming naming, TargetFolder folder) {
     if (look.link) return look.link;
     struct stat status {};
     // A derived target's link is replaced, never written through; a name the user gave is followed.
     const int looked = naming == TargetNaming::user ? ::stat(target.c_str(), &status) : ::lstat(target.c_str(), &status);
     if (looked == 0) {
-        if (S_ISDIR(status.st_mode)) return systemReason(EISDIR);
+        if (S_ISDIR(status.st_mode)) return systemRefusal(EISDIR);
         if (S_ISREG(status.st_mode)) {
-            if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return systemReason(errno);
+            if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return systemRefusal(errno);
         } else if (naming == TargetNaming::user && (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode))) {
             return std::nullopt;  // a stream: nothing is made beside it
         } else if (!S_ISLNK(status.st_mode)) {
-            return std::string(kNotARegularFile);
+            return Refusal{RefusalKind::notRegularFile, std::string(kNotARegularFile)};
         }
     }
     if (folder == TargetFolder::madeByTheJob && !look.there) return nameLengthRefusal(look, target);
@@ -88,7 +85,7 @@ std::optional<std::string> targetRefusalIn(FolderLook& look, const fs::path& tar
 
 }  // namespace
 
-std::optional<std::string> newEntryRefusal(const fs::path& entry) {
+std::optional<Refusal> newEntryRefusal(const fs::path& entry) {
     FolderLook look = lookAtFolder(folderOf(entry));
     if (look.entry) return look.entry;
     return nameLengthRefusal(look, entry);
@@ -99,14 +96,14 @@ std::optional<TargetRefusal> firstTargetRefusal(std::span<const fs::path> target
     for (std::size_t i = 0; i < targets.size(); ++i) {
         const fs::path folderPath = folderOf(targets[i]);
         if (!look || look->folder != folderPath) look = lookAtFolder(folderPath);
-        if (std::optional<std::string> reason = targetRefusalIn(*look, targets[i], naming, folder)) return TargetRefusal{i, std::move(*reason)};
+        if (std::optional<Refusal> refusal = targetRefusalIn(*look, targets[i], naming, folder)) return TargetRefusal{i, std::move(*refusal)};
     }
     return std::nullopt;
 }
 
-std::optional<std::string> copySourceRefusal(const fs::path& source) {
+std::optional<Refusal> copySourceRefusal(const fs::path& source) {
     const RegularFile file = openRegularFile(source);
-    if (file.fd < 0) return unreadableSource(fromFsPath(source), file.failure);
+    if (file.fd < 0) return Refusal{RefusalKind::unreadable, unreadableSource(fromFsPath(source), file.failure)};
     ::close(file.fd);
     return std::nullopt;
 }

@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 
 #include "files/messages.h"
@@ -17,20 +16,20 @@
 namespace tembrola {
 namespace fs = std::filesystem;
 
-std::optional<std::string> newEntryRefusal(const fs::path& entry) {
+std::optional<Refusal> newEntryRefusal(const fs::path& entry) {
     const fs::path folder = entry.parent_path().empty() ? fs::path(".") : entry.parent_path();
     const DWORD attributes = GetFileAttributesW(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return windowsErrorText(ERROR_PATH_NOT_FOUND);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return Refusal{RefusalKind::system, windowsErrorText(ERROR_PATH_NOT_FOUND)};
     return std::nullopt;
 }
 
 namespace {
 
-std::optional<std::string> targetRefusalOf(const fs::path& target, TargetFolder folder) {
+std::optional<Refusal> targetRefusalOf(const fs::path& target, TargetFolder folder) {
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return std::string(std::strerror(EISDIR));  // Windows has no code of its own for this
-        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return windowsErrorText(ERROR_ACCESS_DENIED);
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return systemRefusal(EISDIR);  // Windows has no code of its own for this
+        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return Refusal{RefusalKind::permission, windowsErrorText(ERROR_ACCESS_DENIED)};
     }
     if (folder == TargetFolder::madeByTheJob && GetFileAttributesW(target.parent_path().c_str()) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
     return newEntryRefusal(target);
@@ -40,15 +39,15 @@ std::optional<std::string> targetRefusalOf(const fs::path& target, TargetFolder 
 
 std::optional<TargetRefusal> firstTargetRefusal(std::span<const fs::path> targets, TargetNaming, TargetFolder folder) {
     for (std::size_t i = 0; i < targets.size(); ++i) {
-        if (std::optional<std::string> reason = targetRefusalOf(targets[i], folder)) return TargetRefusal{i, std::move(*reason)};
+        if (std::optional<Refusal> refusal = targetRefusalOf(targets[i], folder)) return TargetRefusal{i, std::move(*refusal)};
     }
     return std::nullopt;
 }
 
-std::optional<std::string> copySourceRefusal(const fs::path& source) {
+std::optional<Refusal> copySourceRefusal(const fs::path& source) {
     std::error_code error;
-    if (!fs::is_regular_file(source, error)) return unreadableSource(fromFsPath(source), "not a file");
-    if (!std::ifstream(source, std::ios::binary)) return unreadableSource(fromFsPath(source));
+    if (!fs::is_regular_file(source, error)) return Refusal{RefusalKind::unreadable, unreadableSource(fromFsPath(source), "not a file")};
+    if (!std::ifstream(source, std::ios::binary)) return Refusal{RefusalKind::unreadable, unreadableSource(fromFsPath(source))};
     return std::nullopt;
 }
 

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+
+#include "files/refusal.h"
 
 namespace tembrola {
 
 std::string windowsErrorText(DWORD error) {
     // A pipe whose reader has gone, in the words every other system uses for it.
-    if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) return std::strerror(EPIPE);
+    if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) return systemReason(EPIPE);
     wchar_t* text = nullptr;
     const DWORD length =
         FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,

@@ -11,8 +11,8 @@ namespace tembrola {
 namespace fs = std::filesystem;
 
 std::optional<std::string> InstrumentOutputs::takeFolder(const std::string& input, const std::string& folder) {
-    if (const std::optional<std::string> earlier = outputFolders_.refusal(toFsPath(folder))) return listingFolderTaken(input, folder, *earlier);
-    if (const std::optional<std::string> read = files_.refusal(toFsPath(folder))) return failedOn(kCannotMakeFolder, folder, *read);
+    if (const std::optional<Refusal> earlier = outputFolders_.refusal(toFsPath(folder))) return listingFolderTaken(input, folder, earlier->text);
+    if (const std::optional<Refusal> read = files_.refusal(toFsPath(folder))) return failedOn(kCannotMakeFolder, folder, read->text);
     outputFolders_.add(toFsPath(folder), folderAlreadyTakenBy(input));
     return std::nullopt;
 }
@@ -22,7 +22,7 @@ std::optional<std::string> InstrumentOutputs::claimAndLook(const std::string& in
     // Every output is claimed before the first is written: an instrument that would write over an
     // input or over a file written for another writes nothing.
     for (const std::string& path : paths) {
-        if (const std::optional<std::string> refusal = files_.claimOutput(toFsPath(path), input)) return failedOn(kCannotWrite, path, *refusal);
+        if (const std::optional<Refusal> refusal = files_.claimOutput(toFsPath(path), input)) return failedOn(kCannotWrite, path, refusal->text);
     }
     // The folders, then every file. Inside an output folder still to be made only the names can be looked at.
     if (const std::optional<JobFolderRefusal> refusal = jobFolderRefusal(toFsPath(outer), toFsPath(folder))) {
@@ -32,7 +32,7 @@ std::optional<std::string> InstrumentOutputs::claimAndLook(const std::string& in
     targets.reserve(paths.size());
     for (const std::string& path : paths) targets.push_back(toFsPath(path));
     if (std::optional<TargetRefusal> refusal = firstTargetRefusal(targets, TargetNaming::derived, TargetFolder::madeByTheJob)) {
-        throw FileError(targets[refusal->target], refusal->reason);
+        throw FileError(targets[refusal->target], std::move(refusal->refusal));
     }
     return std::nullopt;
 }
@@ -49,7 +49,7 @@ bool makeInstrumentFolder(JobUi& ui, const std::string& input, const std::string
     try {
         makeOutputFolder(toFsPath(folder));
     } catch (const FileError& error) {
-        if (!isPermissionRefusal(error.reason())) throw;
+        if (error.kind() != RefusalKind::permission) throw;
         ui.showMessage(folderCannotBeMade(input, folder, error.reason()));
         return false;
     }

@@ -53,11 +53,11 @@ constexpr std::string_view kUnnamedFolderName = "converted";
 
 // Why path may not be written by the batch: the batch's own refusal, a file there that it did not
 // write (the converted folder may hold the user's files), or what a look shows.
-std::optional<std::string> convertedRefusal(CommandFiles& files, const std::string& path, const std::string& soundFile) {
-    if (std::optional<std::string> refusal = files.claimOutput(toFsPath(path), soundFile)) return refusal;
+std::optional<Refusal> convertedRefusal(CommandFiles& files, const std::string& path, const std::string& soundFile) {
+    if (std::optional<Refusal> refusal = files.claimOutput(toFsPath(path), soundFile)) return refusal;
     std::error_code error;
     if (std::filesystem::symlink_status(toFsPath(path), error).type() != std::filesystem::file_type::not_found) {
-        return std::string(kNotWrittenByThisCommand);
+        return Refusal{RefusalKind::commandFile, std::string(kNotWrittenByThisCommand)};
     }
     return std::nullopt;
 }
@@ -75,7 +75,7 @@ SoundPlan soundPlan(const std::string& soundFile) {
     std::optional<SoundFormat> format = readSoundFormat(toFsPath(soundFile), whyNot);
     if (!format) return {std::nullopt, failedOn(kCannotRead, soundFile, whyNot)};
     if (format->pcm16Wave) return {};
-    if (const std::optional<std::string> refusal = decodeRefusal(*format)) return {std::nullopt, failedOn(kCannotDecode, soundFile, *refusal)};
+    if (const std::optional<Refusal> refusal = decodeRefusal(*format)) return {std::nullopt, failedOn(kCannotDecode, soundFile, refusal->text)};
     return {std::move(format), {}};
 }
 
@@ -103,18 +103,18 @@ bool planDecodedProgram(ModelPlan& plan, CommandFiles& files, const ModelConvers
     PlannedDecode wave{soundFile, folder + kPathSeparator + copyFileName(sampleName), format.name, std::nullopt};
     std::string path = modelOutputPath(wave.path, values.model);
     for (const std::string& target : {wave.path, path}) {
-        if (const std::optional<std::string> refusal = convertedRefusal(files, target, soundFile)) {
-            plan.refusals.push_back(failedOn(kCannotWrite, target, *refusal));
+        if (const std::optional<Refusal> refusal = convertedRefusal(files, target, soundFile)) {
+            plan.refusals.push_back(failedOn(kCannotWrite, target, refusal->text));
             return false;
         }
     }
     if (plan.unwritable) return false;  // the batch ends there; the refusals after it are still told
-    if (const std::optional<std::string> refusal = outputFolderRefusal(toFsPath(folder))) {
+    if (const std::optional<Refusal> refusal = outputFolderRefusal(toFsPath(folder))) {
         plan.unwritable = FileError(toFsPath(folder), *refusal, kCannotMakeFolder);
         return false;
     }
     for (const std::string& target : {wave.path, path}) {
-        if (const std::optional<std::string> refusal = targetRefusal(toFsPath(target), TargetNaming::derived, TargetFolder::madeByTheJob)) {
+        if (const std::optional<Refusal> refusal = targetRefusal(toFsPath(target), TargetNaming::derived, TargetFolder::madeByTheJob)) {
             plan.unwritable = FileError(toFsPath(target), *refusal);
             return false;
         }
@@ -225,12 +225,12 @@ ModelPlan planModelPrograms(const ModelConversion& values, std::span<const std::
             }
         }
         std::string path = modelOutputPath(soundFile, values.model);
-        if (const std::optional<std::string> refusal = files.claimOutput(toFsPath(path), soundFile)) {
-            plan.refusals.push_back(failedOn(kCannotWrite, path, *refusal));
+        if (const std::optional<Refusal> refusal = files.claimOutput(toFsPath(path), soundFile)) {
+            plan.refusals.push_back(failedOn(kCannotWrite, path, refusal->text));
             continue;
         }
         if (plan.unwritable) continue;  // the batch ends there; the refusals after it are still told
-        if (const std::optional<std::string> refusal = targetRefusal(toFsPath(path), TargetNaming::derived)) {
+        if (const std::optional<Refusal> refusal = targetRefusal(toFsPath(path), TargetNaming::derived)) {
             plan.unwritable = FileError(toFsPath(path), *refusal);
             continue;
         }

@@ -33,15 +33,18 @@ bool isSoundName(std::string_view name) {
     return false;
 }
 
-std::optional<std::string> decodeRefusal(const SoundFormat& format) {
-    if (format.channels == 0 || format.channels > kMostChannels) return soundChannelsRefused(format.channels);
-    if (format.frames > riff::kLargestRiffSize) return std::string(kSoundTooLongForWave);  // and its bytes cannot overflow
+std::optional<Refusal> decodeRefusal(const SoundFormat& format) {
+    const Refusal tooLong{RefusalKind::undecodable, std::string(kSoundTooLongForWave)};
+    if (format.channels == 0 || format.channels > kMostChannels) return Refusal{RefusalKind::undecodable, soundChannelsRefused(format.channels)};
+    if (format.frames > riff::kLargestRiffSize) return tooLong;  // and its bytes cannot overflow
     WaveDescription description;
     description.rate = format.rate;
     description.channels = format.channels;
     const std::uint64_t length = waveSampleBytes(description, format.frames);
-    if (!waveRiffSize(description, length)) return std::string(kSoundTooLongForWave);
-    return waveFault(description, length);  // and whatever else the writer would refuse (a rate of 0)
+    if (!waveRiffSize(description, length)) return tooLong;
+    // And whatever else the writer would refuse (a rate of 0).
+    if (std::optional<std::string> fault = waveFault(description, length)) return Refusal{RefusalKind::undecodable, std::move(*fault)};
+    return std::nullopt;
 }
 
 std::optional<SoundSource> lookAtSound(const std::filesystem::path& path, std::string& whyNot, bool& unopened) {
@@ -59,8 +62,8 @@ std::optional<SoundSource> lookAtSound(const std::filesystem::path& path, std::s
     }
     const std::optional<SoundFormat> format = readSoundFormat(path, whyNot);
     if (!format) return std::nullopt;
-    if (const std::optional<std::string> refusal = decodeRefusal(*format)) {
-        whyNot = *refusal;
+    if (const std::optional<Refusal> refusal = decodeRefusal(*format)) {
+        whyNot = refusal->text;
         return std::nullopt;
     }
     sound.decodedFormat = format->name;
@@ -98,7 +101,7 @@ void writeDecodedWave(const std::filesystem::path& source, const std::filesystem
     std::string whyNot;
     std::optional<SoundFile> sound = SoundFile::open(source, whyNot);
     if (!sound) throw FileError(source, whyNot, kCannotRead);
-    if (const std::optional<std::string> refusal = decodeRefusal(sound->format())) throw FileError(source, *refusal, kCannotDecode);
+    if (std::optional<Refusal> refusal = decodeRefusal(sound->format())) throw FileError(source, std::move(*refusal), kCannotDecode);
     WaveDescription description;
     description.rate = sound->format().rate;
     description.channels = sound->format().channels;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/refusal.h"
 #include "wave/wave_layout.h"
 #include "wave/wave_source.h"
 #include "wave/wave_writer.h"
@@ -70,9 +71,9 @@ private:
 // The format of the sound at path; nullopt with whyNot as SoundFile::open.
 std::optional<SoundFormat> readSoundFormat(const std::filesystem::path& path, std::string& whyNot);
 
-// Why the sound cannot become a wave of the program (more than two channels, too long for a wave);
-// nullopt when it can.
-std::optional<std::string> decodeRefusal(const SoundFormat& format);
+// Why the sound cannot become a wave of the program (more than two channels, too long for a wave;
+// RefusalKind::undecodable); nullopt when it can.
+std::optional<Refusal> decodeRefusal(const SoundFormat& format);
 
 // A wave that a job decodes from a sound, as its plan holds it.
 struct PlannedDecode {

@@ -63,7 +63,7 @@ protected:
         writeBytes(dir / name, bytes);
     }
 
-    int convert(const std::string& listingPath) {
+    bool convert(const std::string& listingPath) {
         AwaveConverter converter(ui, [this](const std::string& path) { written.push_back(path); });
         return converter.convertAwaveFile(listingPath);
     }
@@ -80,7 +80,7 @@ TEST_F(AwaveConversion, ConvertsTheWorkedExample) {
     const std::string text = listing("Grand Piano", layer(0, "C0..B2 C2 'Piano C2'\nC3..B3 C3 'Piano C3'\n") + layer(1, "C#3..D#4 D4 'Soft'\n"));
     const std::string piano = writeListing("piano.txt", crlf(text));
 
-    EXPECT_EQ(convert(piano), 0);
+    EXPECT_TRUE(convert(piano));
     EXPECT_TRUE(ui.messages.empty());
     const fs::path out = dir / "piano";
     EXPECT_EQ(written, (std::vector<std::string>{at("piano/GRAND PI0000.wav"), at("piano/GRAND PI0001.wav"), at("piano/piano_0.s3p"),
@@ -137,7 +137,7 @@ TEST_F(AwaveConversion, NumbersThePrograms) {
         std::string layers;
         for (int k = 0; k < cases[c].layers; ++k) layers += layer(k, "");
         const std::string base = bases[c];
-        ASSERT_EQ(convert(writeListing(base + ".txt", listing("Strings Ensemble", layers))), 0);
+        ASSERT_TRUE(convert(writeListing(base + ".txt", listing("Strings Ensemble", layers))));
         EXPECT_EQ(listFolder(dir / base).size(), static_cast<std::size_t>(cases[c].layers));
         for (const auto& [file, name] : cases[c].files) {
             const Bytes program = readBytes(dir / base / file);
@@ -164,7 +164,7 @@ TEST(AwaveSampleName, TakesTheNameUpToItsFirstSlash) {
 
 TEST_F(AwaveConversion, KeepsProgramNameSymbolsButBlanksThemInSampleNames) {
     writeWave("w.wav", plainWave());
-    ASSERT_EQ(convert(writeListing("sym.txt", listing("a#b+c-d.e", layer(0, "C3..C4 C3 'w'\n")))), 0);
+    ASSERT_TRUE(convert(writeListing("sym.txt", listing("a#b+c-d.e", layer(0, "C3..C4 C3 'w'\n")))));
     const Bytes program = readBytes(dir / "sym" / "sym.s3p");
     EXPECT_EQ(programNameCodes(program), samplerCodes("A#B+C-D.E   "));
     EXPECT_EQ(sampleNameCodes(program, 0), samplerCodes("A B C D 0000"));
@@ -174,7 +174,7 @@ TEST_F(AwaveConversion, KeepsProgramNameSymbolsButBlanksThemInSampleNames) {
 TEST_F(AwaveConversion, ClampsKeysAndRoots) {
     writeWave("w.wav", plainWave());
     const std::string text = listing("Keys", layer(0, "E20..G8 G#9 'w'\nC3..B2 C3 'w'\nC0..C1 C1 'w'\n"));
-    ASSERT_EQ(convert(writeListing("keys.txt", text)), 0);
+    ASSERT_TRUE(convert(writeListing("keys.txt", text)));
     const Bytes program = readBytes(dir / "keys" / "keys.s3p");
     EXPECT_EQ(keygroupByte(program, 0, 3), 24);   // E20 wraps to 12, raised to 24
     EXPECT_EQ(keygroupByte(program, 0, 4), 120);  // G8 is 127
@@ -190,7 +190,7 @@ TEST_F(AwaveConversion, ClampsKeysAndRoots) {
 
 TEST_F(AwaveConversion, InsertsASamplerChunkIntoAWaveWithout) {
     writeWave("plain.wav", buildWave({formatChunk(), dataChunk(pcmFrames(20))}));
-    ASSERT_EQ(convert(writeListing("ins.txt", listing("Ins", layer(0, "C3..C4 A3 'plain'\n")))), 0);
+    ASSERT_TRUE(convert(writeListing("ins.txt", listing("Ins", layer(0, "C3..C4 A3 'plain'\n")))));
     EXPECT_EQ(readBytes(dir / "ins" / "INS0000.wav"), buildWave({formatChunk(), samplerChunk(69, 22675), dataChunk(pcmFrames(20))}));
     EXPECT_EQ(readWithSndfile(dir / "ins" / "INS0000.wav")->baseNote, 69);
 }
@@ -214,7 +214,7 @@ TEST_F(AwaveConversion, AWaveChangedAfterThePlanIsWalkedAgain) {
         writeWave("w.wav", before);
         changing.beforeFirstCopy = [&, after = after] { writeBytes(dir / "w.wav", after); };
         AwaveConverter converter(changing);
-        ASSERT_EQ(converter.convertAwaveFile(writeListing("c.txt", listing("C", layer(0, "C3..C4 A3 'w'\n")))), 0);
+        ASSERT_TRUE(converter.convertAwaveFile(writeListing("c.txt", listing("C", layer(0, "C3..C4 A3 'w'\n")))));
         EXPECT_EQ(readBytes(dir / "c" / "C0000.wav"), expected);
     }
 }
@@ -239,7 +239,7 @@ TEST_F(AwaveConversion, AWaveThatGrewPastWhatACopyCanHoldIsRefusedByTheCopy) {
         fs::resize_file(dir / "w.wav", header.size() + kDataSize);
     };
     AwaveConverter converter(growing);
-    EXPECT_EQ(converter.convertAwaveFile(writeListing("c.txt", listing("C", layer(0, "C3..C4 A3 'w'\n")))), 1);
+    EXPECT_FALSE(converter.convertAwaveFile(writeListing("c.txt", listing("C", layer(0, "C3..C4 A3 'w'\n")))));
     EXPECT_EQ(growing.messages, (std::vector<std::string>{at("c.txt") + ": Cannot copy w.wav: with a sampler chunk added it would pass the 4 GiB a wav file can hold"}));
     EXPECT_FALSE(fs::exists(dir / "c")) << "the folder the failed listing made";
 }
@@ -256,7 +256,7 @@ TEST_F(AwaveConversion, FindsWavesByWindowsNames) {
     const std::string absolute = fromFsPath(dir / "abs");
 #endif
     const std::string text = listing("Str", layer(0, "C3..C4 C3 'samples\\strings\\violin a3'\nC3..C4 C3 'Samples/cello'\nC3..C4 C3 '" + absolute + "'\n"));
-    ASSERT_EQ(convert(writeListing("str.txt", text)), 0) << (ui.messages.empty() ? "" : ui.messages[0]);
+    ASSERT_TRUE(convert(writeListing("str.txt", text))) << (ui.messages.empty() ? "" : ui.messages[0]);
     EXPECT_EQ(listFolder(dir / "str"), (std::vector<std::string>{"STR0000.wav", "STR0001.wav", "STR0002.wav", "str.s3p"}));
 }
 
@@ -268,8 +268,8 @@ TEST_F(AwaveConversion, NamesInAnyLetterCaseGiveTheSameFiles) {
         return layer(0, "C0..B2 C2 '" + std::string(piano) + "'\nC3..B3 C3 '" + std::string(soft) + "'\n") +
                layer(1, "C#3..D#4 D4 '" + std::string(piano) + "'\n");
     };
-    ASSERT_EQ(convert(writeListing("exact.txt", listing("Grand Piano", entries("Piano C2", "Soft\\Soft D4")))), 0);
-    ASSERT_EQ(convert(writeListing("other.txt", listing("Grand Piano", entries("PIANO c2", "soft\\SOFT d4")))), 0);
+    ASSERT_TRUE(convert(writeListing("exact.txt", listing("Grand Piano", entries("Piano C2", "Soft\\Soft D4")))));
+    ASSERT_TRUE(convert(writeListing("other.txt", listing("Grand Piano", entries("PIANO c2", "soft\\SOFT d4")))));
     EXPECT_TRUE(ui.messages.empty());
     const std::vector<std::string> copies{"GRAND PI0000.wav", "GRAND PI0001.wav", "GRAND PI0100.wav"};
     EXPECT_EQ(listFolder(dir / "exact"), (std::vector<std::string>{copies[0], copies[1], copies[2], "exact_0.s3p", "exact_1.s3p"}));
@@ -284,8 +284,8 @@ TEST_F(AwaveConversion, NamesInAnyLetterCaseGiveTheSameFiles) {
 TEST_F(AwaveConversion, RefusesANameThatMatchesSeveralFiles) {
     writeWave("amb.wav", plainWave());
     writeWave("AMB.wav", plainWave());
-    ASSERT_EQ(convert(writeListing("exact.txt", listing("E", layer(0, "C3..C4 C3 'amb'\n")))), 0);  // an exact match wins
-    EXPECT_EQ(convert(writeListing("amb.txt", listing("A", layer(0, "C3..C4 C3 'Amb'\n")))), 1);
+    ASSERT_TRUE(convert(writeListing("exact.txt", listing("E", layer(0, "C3..C4 C3 'amb'\n")))));  // an exact match wins
+    EXPECT_FALSE(convert(writeListing("amb.txt", listing("A", layer(0, "C3..C4 C3 'Amb'\n")))));
     EXPECT_EQ(ui.messages, std::vector<std::string>{at("amb.txt") + ": Can't find Amb.wav"});
 }
 #endif
@@ -296,9 +296,9 @@ TEST_F(AwaveConversion, ResolvesNamesAgainstTheListingsFolderWhateverTheCurrentF
     TempDir elsewhere;
     writeBytes(elsewhere / "w.wav", plainWave());  // a decoy in the current folder
     fs::current_path(elsewhere.path());
-    const int result = convert(writeListing(fs::path("my.sounds") / "set.txt", listing("Set", layer(0, "C3..C4 C3 'w'\n"))));
+    const bool converted = convert(writeListing(fs::path("my.sounds") / "set.txt", listing("Set", layer(0, "C3..C4 C3 'w'\n"))));
     fs::current_path(before);
-    ASSERT_EQ(result, 0);
+    ASSERT_TRUE(converted);
     // Only the listing's own "." starts its extension: the folder's dot stays.
     EXPECT_EQ(listFolder(dir / "my.sounds" / "set"), (std::vector<std::string>{"SET0000.wav", "set.s3p"}));
     EXPECT_EQ(listFolder(elsewhere.path()), std::vector<std::string>{"w.wav"});
@@ -364,7 +364,7 @@ TEST_F(AwaveConversion, AStopDuringALongCopyLeavesNothingOfIt) {
         RecordingUi stopping;
         stopping.cancelAfterDrains = stopAt == 0 ? -1 : stopAt;
         AwaveConverter converter(stopping);
-        EXPECT_EQ(converter.convertAwaveFile(listingPath), stopAt == 0 ? 0 : 1);
+        EXPECT_EQ(converter.convertAwaveFile(listingPath), stopAt == 0);
         EXPECT_EQ(converter.stopped(), stopAt != 0);
         if (stopAt == 0) {
             EXPECT_EQ(stopping.drains, 3 + 3 + 2);  // the listing's, three inside the long copy, one after each wave
@@ -407,8 +407,8 @@ TEST_F(AwaveConversion, TheCommandConvertsWhatTheUserPicks) {
 // What remains on disk after each kind of failure.
 TEST_F(AwaveConversion, AListingThatCannotBeReadIsReportedAndLeavesNothing) {
     fs::create_directory(dir / "folder.txt");
-    EXPECT_EQ(convert(at("missing.txt")), 1);
-    EXPECT_EQ(convert(at("folder.txt")), 1);
+    EXPECT_FALSE(convert(at("missing.txt")));
+    EXPECT_FALSE(convert(at("folder.txt")));
     ASSERT_EQ(ui.messages.size(), 2U);
     EXPECT_TRUE(ui.messages[0].starts_with("Cannot read " + at("missing.txt") + ": ") && ui.messages[0].size() > at("missing.txt").size() + 15)
         << ui.messages[0];  // the system's words, which differ between systems
@@ -418,7 +418,7 @@ TEST_F(AwaveConversion, AListingThatCannotBeReadIsReportedAndLeavesNothing) {
 
 // The reader's message names the listing first; nothing is made, not even the folder.
 TEST_F(AwaveConversion, AReaderFailureMakesNothing) {
-    EXPECT_EQ(convert(writeListing("bad.txt", "instrument 'X'\nLayer: 1\nsize:")), 1);
+    EXPECT_FALSE(convert(writeListing("bad.txt", "instrument 'X'\nLayer: 1\nsize:")));
     EXPECT_EQ(ui.messages, std::vector<std::string>{at("bad.txt") + ": Error : Bad awave file format!\nAborting..."});
     EXPECT_FALSE(fs::exists(dir / "bad"));
 }
@@ -435,7 +435,7 @@ TEST_F(AwaveConversion, AMissingOrCorruptWaveMakesNothing) {
         ui.messages.clear();
         const std::string base = "fail-" + c.wave;
         const std::string text = listing("Part", layer(0, "C3..C4 C3 'good'\n") + layer(1, "C3..C4 C3 'good'\nC3..C4 C3 '" + c.wave + "'\nC3..C4 C3 'good'\n"));
-        EXPECT_EQ(convert(writeListing(base + ".txt", text)), 1);
+        EXPECT_FALSE(convert(writeListing(base + ".txt", text)));
         EXPECT_EQ(ui.messages, std::vector<std::string>{at(base + ".txt") + ": " + c.message});
         EXPECT_FALSE(fs::exists(dir / base));
     }
@@ -444,7 +444,7 @@ TEST_F(AwaveConversion, AMissingOrCorruptWaveMakesNothing) {
 TEST_F(AwaveConversion, AnExistingFolderIsUsedAsItIs) {
     writeWave("w.wav", plainWave());
     writeWave(fs::path("kept") / "other.txt", {});
-    ASSERT_EQ(convert(writeListing("kept.txt", listing("K", layer(0, "C3..C4 C3 'w'\n")))), 0);
+    ASSERT_TRUE(convert(writeListing("kept.txt", listing("K", layer(0, "C3..C4 C3 'w'\n")))));
     EXPECT_EQ(listFolder(dir / "kept"), (std::vector<std::string>{"K0000.wav", "kept.s3p", "other.txt"}));
 }
 
@@ -468,7 +468,7 @@ TEST_F(AwaveConversion, PutsTheOutputsInAFolderOfTheirOwnBesideTheListing) {
         writeBytes(caseDir / "in" / "w.wav", plainWave());
         writeText(caseDir / "in" / c.listing, listing("P", layer(0, "C3..C4 C3 'w'\n")));
         AwaveConverter converter(ui);
-        ASSERT_EQ(converter.convertAwaveFile(fromFsPath(caseDir / "in" / c.listing)), 0) << c.listing;
+        ASSERT_TRUE(converter.convertAwaveFile(fromFsPath(caseDir / "in" / c.listing))) << c.listing;
         std::vector<std::string> expected{c.folder, c.listing, "w.wav"};
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(listFolder(caseDir / "in"), expected);

@@ -40,12 +40,12 @@ protected:
         fs::create_directories((dir / name).parent_path());
         writeBytes(dir / name, plainWave(root));
     }
-    int convert(const fs::path& listing, const std::string& text, const std::string& listingPath = {}) {
+    bool convert(const fs::path& listing, const std::string& text, const std::string& listingPath = {}) {
         writeText(dir / listing, text);
         AwaveConverter converter(ui);
-        const int result = converter.convertAwaveFile(listingPath.empty() ? windowsText(dir / listing) : listingPath);
+        const bool converted = converter.convertAwaveFile(listingPath.empty() ? windowsText(dir / listing) : listingPath);
         EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
-        return result;
+        return converted;
     }
 
     TempDir dir;
@@ -56,7 +56,7 @@ TEST_F(AwaveWindows, FindsWavesByRelativeNamesInAnyCaseWithEitherSeparator) {
     writeWave(fs::path("Samples") / "Strings" / "Violin A3.WAV", 1);
     writeWave(fs::path("Samples") / "cello.wav", 2);
     // Unity notes 60 (C3) and 62 (D3) are written into the copies.
-    ASSERT_EQ(convert("str.txt", crlfListing("Str", {{"C3", "samples\\STRINGS\\violin a3"}, {"D3", "Samples/CELLO"}})), 0);
+    ASSERT_TRUE(convert("str.txt", crlfListing("Str", {{"C3", "samples\\STRINGS\\violin a3"}, {"D3", "Samples/CELLO"}})));
     EXPECT_EQ(readBytes(dir / "str" / "STR0000.wav"), plainWave(60));
     EXPECT_EQ(readBytes(dir / "str" / "STR0001.wav"), plainWave(62));
     EXPECT_EQ(readBytes(dir / "str" / "str.s3p").size(), 408U + 2 * 397U);
@@ -76,7 +76,7 @@ TEST_F(AwaveWindows, FindsWavesByAbsoluteNamesWithAndWithoutTheDrive) {
     ASSERT_EQ(folder.substr(1, 2), ":\\");
     const std::string withoutDrive = folder.substr(2);  // "\users\...": on the listing's own drive
 
-    ASSERT_EQ(convert("abs.txt", crlfListing("Abs", {{"E3", folder + "\\abs"}, {"F3", withoutDrive + "\\root"}})), 0);
+    ASSERT_TRUE(convert("abs.txt", crlfListing("Abs", {{"E3", folder + "\\abs"}, {"F3", withoutDrive + "\\root"}})));
     EXPECT_EQ(readBytes(dir / "abs" / "ABS0000.wav"), plainWave(64));
     EXPECT_EQ(readBytes(dir / "abs" / "ABS0001.wav"), plainWave(65));
 }
@@ -84,7 +84,7 @@ TEST_F(AwaveWindows, FindsWavesByAbsoluteNamesWithAndWithoutTheDrive) {
 TEST_F(AwaveWindows, AListingInAFolderTypedInAnotherCase) {
     writeWave(fs::path("Set") / "W.WAV", 1);
     const std::string typed = windowsText(dir.path()) + "\\sET\\set.txt";
-    ASSERT_EQ(convert(fs::path("Set") / "set.txt", crlfListing("Set", {{"G3", "w"}}), typed), 0);
+    ASSERT_TRUE(convert(fs::path("Set") / "set.txt", crlfListing("Set", {{"G3", "w"}}), typed));
     EXPECT_EQ(readBytes(dir / "Set" / "set" / "SET0000.wav"), plainWave(67));
     EXPECT_TRUE(fs::exists(dir / "Set" / "set" / "set.s3p"));
 }
@@ -93,7 +93,7 @@ TEST_F(AwaveWindows, AListingInAFolderTypedInAnotherCase) {
 TEST_F(AwaveWindows, NamesOutsideAsciiInUtf8AndInTheAnsiCodePage) {
     const fs::path folder = toFsPath("Batterie \xC3\xA9t\xC3\xA9");  // "Batterie été"
     writeWave(folder / toFsPath("Caisse claire \xC3\xA9.wav"), 1);
-    ASSERT_EQ(convert(folder / "utf8.txt", crlfListing("Caisse", {{"A3", "Caisse claire \xC3\xA9"}})), 0);
+    ASSERT_TRUE(convert(folder / "utf8.txt", crlfListing("Caisse", {{"A3", "Caisse claire \xC3\xA9"}})));
     EXPECT_EQ(readBytes(dir / folder / "utf8" / "CAISSE0000.wav"), plainWave(69));
     EXPECT_TRUE(fs::exists(dir / folder / "utf8" / "utf8.s3p"));
 
@@ -102,7 +102,7 @@ TEST_F(AwaveWindows, NamesOutsideAsciiInUtf8AndInTheAnsiCodePage) {
     if (WideCharToMultiByte(CP_ACP, 0, L"\u00E9", 1, ansi, sizeof ansi, nullptr, &lossy) != 1 || lossy) {
         GTEST_SKIP() << "the ANSI code page " << GetACP() << " has no single byte for \"\xC3\xA9\"";
     }
-    ASSERT_EQ(convert(folder / "ansi.txt", crlfListing("Caisse", {{"B3", std::string("Caisse claire ") + ansi[0]}})), 0);
+    ASSERT_TRUE(convert(folder / "ansi.txt", crlfListing("Caisse", {{"B3", std::string("Caisse claire ") + ansi[0]}})));
     EXPECT_EQ(readBytes(dir / folder / "ansi" / "CAISSE0000.wav"), plainWave(71));
 }
 

@@ -186,10 +186,11 @@ TEST(UntrustedLinkTo, NamesALinkOfAnotherUsersOnTheWay) {
     std::filesystem::create_symlink(dir / "roots", dir / "planted");
     ASSERT_EQ(::lchown((dir / "planted").c_str(), 65534, 65534), 0);
     std::filesystem::create_symlink(dir / "roots", dir / "own");
-    const std::string untrusted = "the link " + (dir / "planted").string() + " belongs to neither you, root nor the owner of what it points to";
+    const Refusal untrusted{RefusalKind::untrustedLink,
+                            "the link " + (dir / "planted").string() + " belongs to neither you, root nor the owner of what it points to"};
     struct Case {
         std::filesystem::path folder;
-        std::optional<std::string> refusal;
+        std::optional<Refusal> refusal;
     };
     const Case cases[] = {
         {dir / "planted", untrusted},

@@ -15,7 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempDir;
 
-const std::string kReads = "it is one of the files this command reads";
+const Refusal kReads{RefusalKind::commandFile, "it is one of the files this command reads"};
+Refusal writtenFor(const std::string& source) { return {RefusalKind::commandFile, "this command has already written it for " + source}; }
 
 // Every spelling of a file the command reads is refused; other files are not.
 TEST(CommandFiles, FindsAFileTheCommandReadsUnderAnyOfItsNames) {
@@ -28,7 +29,7 @@ TEST(CommandFiles, FindsAFileTheCommandReadsUnderAnyOfItsNames) {
 
     struct Case {
         fs::path target;
-        std::optional<std::string> refusal;
+        std::optional<Refusal> refusal;
     };
     std::vector<Case> cases = {
         {dir / "sounds" / "Kick.wav", kReads},
@@ -54,7 +55,7 @@ TEST(CommandFiles, NamesTheSourceOfAFileWrittenEarlier) {
     testing::writeText(dir / "Kick.s3p", "written");
     files.addOutput(dir / "Kick.s3p", "Kick.wav");
     files.addOutput(dir / "Kick.s3p", "Kick.WAV");  // the first use is the one named
-    EXPECT_EQ(files.refusal(dir / "Kick.s3p"), "this command has already written it for Kick.wav");
+    EXPECT_EQ(files.refusal(dir / "Kick.s3p"), writtenFor("Kick.wav"));
     EXPECT_EQ(files.refusal(dir / "Snare.s3p"), std::nullopt);
 }
 
@@ -67,7 +68,7 @@ TEST(CommandFiles, ClaimsEachTargetOnce) {
     CommandFiles files;
     EXPECT_TRUE(files.addInput(dir / "Kick.wav"));
     EXPECT_FALSE(files.addInput(dir / "Gone.wav"));
-    const std::string writtenForKick = "this command has already written it for Kick.wav";
+    const Refusal writtenForKick = writtenFor("Kick.wav");
     EXPECT_EQ(files.claimOutput(dir / "Kick.wav", "Kick.wav"), kReads);
     EXPECT_EQ(files.claimOutput(dir / "Gone.wav", "Gone.wav"), kReads);
     EXPECT_EQ(files.claimOutput(dir / "Kick.s3p", "Kick.wav"), std::nullopt);
@@ -77,7 +78,7 @@ TEST(CommandFiles, ClaimsEachTargetOnce) {
     EXPECT_EQ(files.claimOutput(dir / "Other.s3p", "Other.wav"), writtenForKick);
 #endif
     EXPECT_EQ(files.claimOutput(dir / "Snare.s3p", "Snare.wav"), std::nullopt);
-    EXPECT_EQ(files.refusal(dir / "Snare.s3p"), "this command has already written it for Snare.wav");
+    EXPECT_EQ(files.refusal(dir / "Snare.s3p"), writtenFor("Snare.wav"));
 }
 
 }  // namespace

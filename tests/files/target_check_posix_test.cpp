@@ -19,9 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempDir;
 
-std::optional<std::string> reason(int error) { return std::string(std::strerror(error)); }
-const std::optional<std::string> kNone;
-const std::optional<std::string> kNotRegular = std::string("Not a regular file");
+std::optional<Refusal> reason(int error) { return Refusal{RefusalKind::system, std::strerror(error)}; }
+const std::optional<Refusal> kNone;
+const std::optional<Refusal> kNotRegular = Refusal{RefusalKind::notRegularFile, "Not a regular file"};
 
 // What stands at a target (or on the way to it), and what a look says for a name the program
 // derives and for one the user gave. Only what stops root too: the tests run as root.
@@ -29,7 +29,7 @@ TEST(TargetRefusal, WhatStandsThereDecides) {
     struct Case {
         const char* name;
         std::function<fs::path(const fs::path& dir)> plant;  // returns the target
-        std::optional<std::string> derived, user;
+        std::optional<Refusal> derived, user;
     };
     const Case cases[] = {
         {"Nothing", [](auto& d) { return d / "new.s3p"; }, kNone, kNone},
@@ -69,7 +69,7 @@ TEST(OutputFolderRefusal, AFolderIsTakenAndAFreeNameMade) {
     struct Case {
         const char* name;
         std::function<fs::path(const fs::path& dir)> plant;
-        std::optional<std::string> refusal;
+        std::optional<Refusal> refusal;
     };
     const Case cases[] = {
         {"Nothing", [](auto& d) { return d / "out"; }, kNone},
@@ -91,7 +91,7 @@ TEST(OutputFolderRefusal, AFolderIsTakenAndAFreeNameMade) {
             EXPECT_EQ(c.refusal, kNone) << c.name;
             EXPECT_TRUE(fs::is_directory(folder)) << c.name;
         } catch (const FileError& error) {
-            EXPECT_EQ(error.reason(), c.refusal.value_or("")) << c.name;
+            EXPECT_EQ(std::optional(Refusal{error.kind(), error.reason()}), c.refusal) << c.name;
         }
     }
 }
@@ -101,8 +101,11 @@ TEST(CopySourceRefusal, OnlyARegularFileThatOpens) {
     testing::writeText(dir / "kick.wav", "");
     fs::create_directory(dir / "loops.wav");
     EXPECT_EQ(copySourceRefusal(dir / "kick.wav"), kNone);
-    EXPECT_EQ(copySourceRefusal(dir / "loops.wav"), "cannot read " + (dir / "loops.wav").string() + ": " + std::strerror(EISDIR));
-    EXPECT_EQ(copySourceRefusal(dir / "gone.wav"), "cannot read " + (dir / "gone.wav").string() + ": " + std::strerror(ENOENT));
+    const auto unreadable = [](const fs::path& source, int error) {
+        return Refusal{RefusalKind::unreadable, "cannot read " + source.string() + ": " + std::strerror(error)};
+    };
+    EXPECT_EQ(copySourceRefusal(dir / "loops.wav"), unreadable(dir / "loops.wav", EISDIR));
+    EXPECT_EQ(copySourceRefusal(dir / "gone.wav"), unreadable(dir / "gone.wav", ENOENT));
 }
 
 }  // namespace
