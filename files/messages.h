@@ -142,7 +142,8 @@ inline constexpr std::string_view kSoundFontLfos = "its LFOs are not carried";
 inline constexpr std::string_view kSoundFontModulators = "its modulators are not carried";
 inline constexpr std::string_view kSoundFontPan = "its pan is not carried";
 inline constexpr std::string_view kSoundFontAttenuation = "its attenuation is not carried";
-inline constexpr std::string_view kSoundFontExclusiveClass = "its exclusive class is not carried";
+inline constexpr std::string_view kSoundFontExclusiveClass =
+    "its choke groups (exclusive class) are not carried: a note no longer stops the others of its group";
 inline constexpr std::string_view kSoundFontEffectsSends = "its chorus and reverb sends are not carried";
 inline constexpr std::string_view kSoundFontFixedNotes = "its fixed key or fixed velocity is not carried";
 inline constexpr std::string_view kSoundFontLoopWhileHeld =
@@ -292,7 +293,7 @@ std::string hydrogenNotCarried(std::string_view what, std::string_view instrumen
 inline constexpr std::string_view kHydrogenVolume = "volume is";
 inline constexpr std::string_view kHydrogenPan = "pan is";
 inline constexpr std::string_view kHydrogenGain = "gain (of instrument, component or layer) is";
-inline constexpr std::string_view kHydrogenMuteGroups = "mute groups are";
+inline constexpr std::string_view kHydrogenMuteGroups = "choke groups (mute groups: a hit stops the others of its group) are";
 inline constexpr std::string_view kHydrogenExcludes = "exclusions of other instruments are";
 inline constexpr std::string_view kHydrogenFilters = "filters are";
 inline constexpr std::string_view kHydrogenEnvelopes = "envelopes are";

@@ -127,7 +127,7 @@ struct PresetFindings {
     }
 };
 
-void noteUncarried(const SoundFontZone& zone, PresetFindings& findings) {
+void noteUncarried(const SoundFontZone& zone, NoteRange keys, PresetFindings& findings) {
     std::set<std::string_view>& kinds = findings.zones.kinds;
     for (const UncarriedKind& kind : kUncarried) {
         if (std::any_of(kind.generators.begin(), kind.generators.end(), [&zone](std::uint16_t g) { return zone.otherGenerators[g]; })) {
@@ -137,7 +137,8 @@ void noteUncarried(const SoundFontZone& zone, PresetFindings& findings) {
     if (zone.modulated) kinds.insert(kSoundFontModulators);
     if (zone.attenuation != 0) kinds.insert(kSoundFontAttenuation);
     if (zone.exclusiveClass != 0) kinds.insert(kSoundFontExclusiveClass);
-    if (zone.scaleTuning != kDefaultScaleTuning) findings.scaleTunings.insert(zone.scaleTuning);
+    // On a keygroup of one key the scale tuning is carried whole by the wave's pitch.
+    if (zone.scaleTuning != kDefaultScaleTuning && keys.low != keys.high) findings.scaleTunings.insert(zone.scaleTuning);
     if (zone.sampleMode == SampleMode::loopThenEnd) kinds.insert(kSoundFontLoopWhileHeld);
 }
 
@@ -156,7 +157,7 @@ std::vector<Candidate> candidatesOf(const SoundFontPreset& preset, std::span<con
     std::vector<Candidate> candidates;
     for (const ChosenZone& chosen : zonesAt(zones, velocity, findings.zones)) {
         const SoundFontZone& zone = preset.zones[chosen.zone];
-        noteUncarried(zone, findings);
+        noteUncarried(zone, chosen.keys, findings);
         candidates.push_back({&zone, chosen.keys, chosen.pitch, std::nullopt});
     }
     return candidates;

@@ -177,6 +177,19 @@ private:
     std::set<std::tuple<SoundFontIssue, std::size_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t>> reported_;
 };
 
+// Values of generators that leave the sound as it is, the default of each: a zone that sets one
+// to them loses nothing in a program. The filter is open from 13500 cents up.
+struct NeutralValue {
+    std::uint16_t generator;
+    std::int32_t value;
+    bool orAbove = false;
+};
+constexpr NeutralValue kNeutralValues[] = {
+    {gen::filterCutoff, 13500, true}, {gen::filterQ, 0},         {gen::chorusSend, 0},          {gen::reverbSend, 0},
+    {gen::modLfoToPitch, 0},          {gen::vibLfoToPitch, 0},   {gen::modEnvToPitch, 0},       {gen::modEnvToFilterCutoff, 0},
+    {gen::modLfoToFilterCutoff, 0},   {gen::modLfoToVolume, 0},
+};
+
 SoundFontZone resolve(const LevelZone& presetZone, const LevelZone& instrumentZone, SoundFontRange keys, SoundFontRange velocities,
                       const SoundFontSample& sample) {
     const auto own = [&instrumentZone](std::uint16_t number, std::int32_t unset = 0) -> std::int32_t {
@@ -209,7 +222,13 @@ SoundFontZone resolve(const LevelZone& presetZone, const LevelZone& instrumentZo
     for (std::size_t g = 0; g < kGeneratorCount; ++g) {
         const GeneratorUse use = generatorUse(static_cast<std::uint16_t>(g));
         if (carried(g) || (use != GeneratorUse::both && use != GeneratorUse::instrumentOnly)) continue;
-        if (instrumentZone.set[g] || (use == GeneratorUse::both && presetZone.set[g])) zone.otherGenerators.set(g);
+        if (!instrumentZone.set[g] && !(use == GeneratorUse::both && presetZone.set[g])) continue;
+        const auto neutral = std::find_if(std::begin(kNeutralValues), std::end(kNeutralValues), [g](const NeutralValue& n) { return n.generator == g; });
+        if (neutral != std::end(kNeutralValues)) {
+            const std::int32_t value = both(static_cast<std::uint16_t>(g), neutral->value);
+            if (value == neutral->value || (neutral->orAbove && value > neutral->value)) continue;
+        }
+        zone.otherGenerators.set(g);
     }
     zone.modulated = instrumentZone.modulated || presetZone.modulated;  // the preset's add to the instrument's
     return zone;

@@ -200,7 +200,7 @@ TEST_F(SmallKit, ReportsWhatTheProgramCannotCarryOneLinePerKind) {
     const ToolRun run = runTool({"hydrogen", fromFsPath(kit)});
     ASSERT_EQ(run.status, 0) << run.err;
     for (const char* line : {"The instruments' volume is not carried: Kick\n", "The instruments' pan is not carried: Kick\n",
-                             "The instruments' mute groups are not carried: Kick, Hat\n", "The instruments' filters are not carried: Hat\n"}) {
+                             "The instruments' choke groups (mute groups: a hit stops the others of its group) are not carried: Kick, Hat\n", "The instruments' filters are not carried: Hat\n"}) {
         EXPECT_NE(run.err.find(line), std::string::npos) << line << " in " << run.err;
     }
 }

@@ -317,12 +317,43 @@ TEST(SoundFontPlan, UncarriedGeneratorsOneLinePerKind) {
         "Preset 000-001 Piano: its envelopes are not carried",
         "Preset 000-001 Piano: its filter is not carried",
         "Preset 000-001 Piano: its attenuation is not carried",
-        "Preset 000-001 Piano: its exclusive class is not carried",
+        "Preset 000-001 Piano: its choke groups (exclusive class) are not carried: a note no longer stops the others of its group",
         "Preset 000-001 Piano: its chorus and reverb sends are not carried",
         "Preset 000-001 Piano: its scale tuning of 50 cents per key is not carried: the keygroups play as at 100",
     };
     for (const std::string& line : expected) {
         EXPECT_EQ(std::count(plan.reports.begin(), plan.reports.end(), line), 1) << line;
+    }
+}
+
+// What changes nothing is not reported: a generator at the value that leaves the sound as it is
+// (a cutoff at the top, a send of 0), or scale tuning on a keygroup of one key, which the wave's
+// pitch carries whole. The same kinds away from those values are.
+TEST(SoundFontPlan, WhatChangesNothingIsNotReported) {
+    struct Case {
+        std::vector<TestGenerator> generators;  // of the one zone, on its sample
+        std::string line;                       // the kind's line, after "Preset 000-001 Piano: "
+        bool reportedLine;
+    };
+    const std::string filter = "its filter is not carried", sends = "its chorus and reverb sends are not carried",
+                      scale = "its scale tuning of 50 cents per key is not carried: the keygroups play as at 100";
+    const Case cases[] = {
+        {{amount(gen::filterCutoff, 13500)}, filter, false},
+        {{amount(gen::filterCutoff, 13600)}, filter, false},
+        {{amount(gen::filterCutoff, 13499)}, filter, true},
+        {{amount(gen::filterQ, 0)}, filter, false},
+        {{amount(gen::filterQ, 30)}, filter, true},
+        {{amount(gen::reverbSend, 0), amount(gen::chorusSend, 0)}, sends, false},
+        {{amount(gen::chorusSend, 10)}, sends, true},
+        {{range(gen::keyRange, 60, 60), amount(gen::scaleTuning, 50)}, scale, false},
+        {{range(gen::keyRange, 60, 61), amount(gen::scaleTuning, 50)}, scale, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line + (c.reportedLine ? " reported" : " not reported"));
+        std::vector<TestGenerator> generators = c.generators;
+        generators.push_back(amount(gen::sampleId, 0));
+        const SoundFontBankPlan plan = planOf(bankOf({{generators}}, {sample("Tone", 100, 300)}));
+        EXPECT_EQ(reported(plan, "Preset 000-001 Piano: " + c.line), c.reportedLine);
     }
 }
 
