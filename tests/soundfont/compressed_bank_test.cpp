@@ -213,7 +213,8 @@ TEST(CompressedBank, AStreamThatStopsDecodingFailsTheBank) {
         const std::string expected = "Cannot decode " + banks[0] + ": sample \"Tone\": it ends before its " + std::to_string(kFrames) + " frames";
         EXPECT_EQ(std::string(error.what()), expected);
     }
-    EXPECT_FALSE(std::filesystem::exists(dir / "out" / "Broken" / "TONE.wav"));
+    // Nothing of the bank is left: not the plain waves written before, nor the folder made for them.
+    EXPECT_FALSE(std::filesystem::exists(dir / "out" / "Broken"));
 }
 
 // A bank and its compressed copy of one name go into one folder: the second is refused.
