@@ -46,6 +46,7 @@ if(WIN32)
                      DEPENDS ${PROJECT_SOURCE_DIR}/resources/make_ico.py ${PROJECT_SOURCE_DIR}/resources/tembrola.xpm)
   add_library(tembrola_resources OBJECT ${PROJECT_SOURCE_DIR}/resources/tembrola.rc ${CMAKE_CURRENT_BINARY_DIR}/tembrola.ico)
   target_include_directories(tembrola_resources PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR} ${wxWidgets_INCLUDE_DIRS})
+  set_property(SOURCE ${PROJECT_SOURCE_DIR}/resources/tembrola.rc APPEND PROPERTY OBJECT_DEPENDS ${PROJECT_SOURCE_DIR}/resources/tembrola.manifest)
   target_compile_definitions(tembrola_resources PRIVATE TEMBROLA_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
                              TEMBROLA_VERSION_MINOR=${PROJECT_VERSION_MINOR} TEMBROLA_VERSION_PATCH=${PROJECT_VERSION_PATCH})
   # Into every program that links the library: an archive's member that no symbol needs is left out.

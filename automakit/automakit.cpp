@@ -5,6 +5,7 @@
 
 #include "files/file_copy.h"
 #include "files/file_error.h"
+#include "files/folder_listing.h"
 #include "files/new_outputs.h"
 #include "files/path_text.h"
 #include "files/target_check.h"
@@ -145,17 +146,15 @@ void sortKitEntries(std::vector<std::string>& names) {
 
 KitEntries findKitEntries(const std::filesystem::path& folder, KitSounds sounds) {
     KitEntries entries;
-    std::error_code error;
-    std::filesystem::directory_iterator it(folder, error);
-    for (const std::filesystem::directory_iterator end; !error && it != end; it.increment(error)) {
-        std::string name = fromFsPath(it->path().filename());
+    FolderListing listing = folderEntryNames(folder);
+    if (!listing.failure.empty()) return {{}, false, std::move(listing.failure), {}};  // a part of a folder is not its kit
+    for (std::string& name : listing.names) {
         if (isWavName(name) || (sounds == KitSounds::convert && isSoundName(name))) {
             entries.names.push_back(std::move(name));
         } else if (isSoundName(name)) {
             entries.leftOut.push_back(std::move(name));
         }
     }
-    if (error) return {{}, false, error.message(), {}};  // a part of a folder is not its kit
     sortKitEntries(entries.names);
     sortKitEntries(entries.leftOut);
     if (entries.names.size() > kMaxKitSounds) {
@@ -166,7 +165,12 @@ KitEntries findKitEntries(const std::filesystem::path& folder, KitSounds sounds)
 }
 
 KitNaming kitNaming(std::string_view folder) {
+#ifdef _WIN32
+    const std::string whole = resolvedDriveRelative(folder);  // "C:Drums" is the folder Drums of drive C's current folder
+    std::string_view folderPart = whole;
+#else
     std::string_view folderPart = folder;
+#endif
     while (!folderPart.empty() && isPathSeparator(folderPart.back())) folderPart.remove_suffix(1);
 
     KitNaming naming;

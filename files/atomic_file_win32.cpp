@@ -84,7 +84,7 @@ std::string folderKey(const std::filesystem::path& folder) { return asciiUpper(f
 
 // A folder open without delete sharing: nobody renames or removes it while the handle lives.
 HANDLE openFolderHeld(const std::filesystem::path& folder) {
-    return CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+    return CreateFileW(longPath(folder).c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
@@ -119,7 +119,7 @@ void checkTarget(const std::filesystem::path& target, const WriteOptions& option
         *stream = INVALID_HANDLE_VALUE;
         throw FileError(target, std::string(kNotARegularFile));
     }
-    const DWORD attributes = GetFileAttributesW(target.c_str());
+    const DWORD attributes = GetFileAttributesW(longPath(target).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         throw FileError(target, systemReason(EISDIR));  // Windows has no code of its own for this
     }
@@ -150,14 +150,14 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, WriteOptions op
         return;
     }
     holdFolderOf(target_);
-    replacesExisting_ = GetFileAttributesW(target_.c_str()) != INVALID_FILE_ATTRIBUTES;
+    replacesExisting_ = GetFileAttributesW(longPath(target_).c_str()) != INVALID_FILE_ATTRIBUTES;
 
     constexpr unsigned kAttempts = 100;
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (unsigned attempt = 0; handle == INVALID_HANDLE_VALUE; ++attempt) {
         const std::filesystem::path temporary = temporaryNameFor(target_, attempt);
         // Not inheritable, not shared: nobody else sees the file before it is complete.
-        handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        handle = CreateFileW(longPath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
             const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
@@ -217,7 +217,7 @@ void AtomicFileWriter::commit() {
     }
     // Replaces an existing target in one step; a target that is read-only or open elsewhere is refused
     // and stays as it was.
-    if (!MoveFileExW(toFsPath(temporary_).c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(longPath(toFsPath(temporary_)).c_str(), longPath(target_).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
         discard();
         throw FileError(target_, windowsErrorText(error));
@@ -231,7 +231,7 @@ void AtomicFileWriter::discard() noexcept {
         fd_ = -1;
     }
     if (!temporary_.empty()) {
-        DeleteFileW(toFsPath(temporary_).c_str());
+        DeleteFileW(longPath(toFsPath(temporary_)).c_str());
         temporary_.clear();
     }
 }
@@ -247,8 +247,8 @@ void makeOutputFolder(const std::filesystem::path& folder) {
         if (held.scopes > 0) held.refused.insert_or_assign(key, failedOn(kCannotMakeFolder, fromFsPath(folder), reason));
         throw FileError(folder, reason, kCannotMakeFolder);
     };
-    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) refuse(windowsErrorText(GetLastError()));
-    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (!CreateDirectoryW(longPath(folder).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) refuse(windowsErrorText(GetLastError()));
+    const DWORD attributes = GetFileAttributesW(longPath(folder).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) refuse(windowsErrorText(GetLastError()));
     // A junction or a link where the program derives a folder would send its files elsewhere.
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) refuse(std::string(kJunctionInTheWay));

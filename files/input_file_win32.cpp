@@ -3,6 +3,7 @@
 #include "files/input_file.h"
 
 #include "files/refusal.h"
+#include "files/path_text.h"
 #include "files/windows_error.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 }  // namespace
 
 InputBytes readRegularFile(const std::filesystem::path& path, std::size_t limit) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD attributes = GetFileAttributesW(longPath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         // A missing file in the same words as on every other system.
         const DWORD error = GetLastError();
@@ -38,7 +39,7 @@ InputBytes readRegularFile(const std::filesystem::path& path, std::size_t limit)
         return {{}, missing ? systemReason(ENOENT) : windowsErrorText(error)};
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {{}, systemReason(EISDIR)};  // Windows has no code of its own for this
-    const Handle file(CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const Handle file(CreateFileW(longPath(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) return {{}, windowsErrorText(GetLastError())};
     if (GetFileType(file.get()) != FILE_TYPE_DISK) return {{}, std::string(kNotARegularFile)};
 
@@ -59,7 +60,7 @@ InputBytes readRegularFile(const std::filesystem::path& path, std::size_t limit)
 
 std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path) {
     // No access asked for: only the file's information is read. Folders open with backup semantics.
-    const Handle file(CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const Handle file(CreateFileW(longPath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) return std::nullopt;
     BY_HANDLE_FILE_INFORMATION information{};
     if (!GetFileInformationByHandle(file.get(), &information)) return std::nullopt;

@@ -33,16 +33,25 @@ inline std::string_view utf8Front(std::string_view text, std::size_t limit) {
     return text.substr(0, cut);
 }
 
-// A path as the system writes it: on Windows "/" becomes "\", so that a path the program makes
-// from a user's "Z:/music/Kit" reads "Z:\music\Kit\Kit.s3p", one separator throughout.
-inline std::string withPreferredSeparators(std::string_view text) {
-    std::string result(text);
 #ifdef _WIN32
+// A drive-relative path ("C:Drums", or "C:" alone), which Windows resolves against that drive's
+// current folder, as the whole path it stands for ("C:\Users\me\Drums"); any other text as it is.
+std::string resolvedDriveRelative(std::string_view text);
+#endif
+
+// A path as the system writes it: on Windows "/" becomes "\", so that a path the program makes
+// from a user's "Z:/music/Kit" reads "Z:\music\Kit\Kit.s3p", one separator throughout, and a
+// drive-relative path is resolved, so that no name the program derives begins with "C:".
+inline std::string withPreferredSeparators(std::string_view text) {
+#ifdef _WIN32
+    std::string result = resolvedDriveRelative(text);
     for (char& c : result) {
         if (c == '/') c = kPathSeparator;
     }
-#endif
     return result;
+#else
+    return std::string(text);
+#endif
 }
 
 // Upper-cases a-z only; every other byte stays as it is.
@@ -55,6 +64,11 @@ inline std::string asciiUpper(std::string_view text) {
 }
 
 #ifdef _WIN32
+// The path as Windows' own calls take one of any length: a path that reaches the old limit of 260
+// characters (248 for a folder made) goes whole, absolute, behind \\?\ (\\?\UNC\ for a share);
+// a shorter one stays as it is, device names (CON, NUL ...) included.
+std::wstring longPath(const std::filesystem::path& path);
+
 // UTF-8; text that is not UTF-8 comes from ANSI programs (Awave writes its listings so) and is
 // read in the ANSI code page, as Windows' own narrow calls read it (path_text_win32.cpp).
 std::filesystem::path toFsPath(std::string_view text);

@@ -24,7 +24,39 @@ std::wstring widen(UINT codePage, DWORD flags, std::string_view text) {
     return wide;
 }
 
+constexpr std::size_t kShortPathLimit = 248;  // characters: the longest folder name that CreateDirectoryW makes without \\?\
+
 }  // namespace
+
+std::wstring longPath(const std::filesystem::path& path) {
+    std::wstring text = path.native();
+    if (text.size() < kShortPathLimit || text.starts_with(L"\\\\?\\") || text.starts_with(L"\\\\.\\")) return text;
+    for (wchar_t& c : text) {
+        if (c == L'/') c = L'\\';
+    }
+    // The whole path, its "." and ".." resolved: behind \\?\ the system takes every name as it stands.
+    const DWORD size = GetFullPathNameW(text.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return text;
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(text.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return text;
+    full.resize(length);
+    if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+std::string resolvedDriveRelative(std::string_view text) {
+    const bool drive = text.size() >= 2 && text[1] == ':' && ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+    if (!drive || (text.size() > 2 && isPathSeparator(text[2]))) return std::string(text);
+    const std::wstring relative = toFsPath(text).native();
+    const DWORD size = GetFullPathNameW(relative.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return std::string(text);
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(relative.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return std::string(text);
+    full.resize(length);
+    return fromFsPath(std::filesystem::path(full));
+}
 
 std::filesystem::path toFsPath(std::string_view text) {
     if (text.empty()) return {};

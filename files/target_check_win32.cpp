@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 std::optional<Refusal> newEntryRefusal(const fs::path& entry) {
     const fs::path folder = entry.parent_path().empty() ? fs::path(".") : entry.parent_path();
-    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    const DWORD attributes = GetFileAttributesW(longPath(folder).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return Refusal{RefusalKind::system, windowsErrorText(ERROR_PATH_NOT_FOUND)};
     return std::nullopt;
 }
@@ -26,12 +26,12 @@ std::optional<Refusal> newEntryRefusal(const fs::path& entry) {
 namespace {
 
 std::optional<Refusal> targetRefusalOf(const fs::path& target, TargetFolder folder) {
-    const DWORD attributes = GetFileAttributesW(target.c_str());
+    const DWORD attributes = GetFileAttributesW(longPath(target).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return systemRefusal(EISDIR);  // Windows has no code of its own for this
         if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return Refusal{RefusalKind::permission, windowsErrorText(ERROR_ACCESS_DENIED)};
     }
-    if (folder == TargetFolder::madeByTheJob && GetFileAttributesW(target.parent_path().c_str()) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+    if (folder == TargetFolder::madeByTheJob && GetFileAttributesW(longPath(target.parent_path()).c_str()) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
     return newEntryRefusal(target);
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "files/messages.h"
+#include "files/path_text.h"
 #include "files/windows_error.h"
 
 namespace tembrola {
@@ -19,7 +20,7 @@ namespace tembrola {
 std::optional<WaveFile> WaveFile::open(const std::filesystem::path& path, std::string* whyNot) {
     // Shared as a POSIX open is: others may go on reading, writing or renaming the wave. A folder
     // does not open (that needs FILE_FLAG_BACKUP_SEMANTICS).
-    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    const HANDLE handle = CreateFileW(longPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         if (whyNot) *whyNot = windowsErrorText(GetLastError());

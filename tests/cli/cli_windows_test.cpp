@@ -26,8 +26,9 @@ struct Finished {
     std::string output;  // stdout and stderr together
 };
 
-// Runs tembrola-cli.exe with arguments (a command line's text after the program) and waits for it.
-Finished runToolProgram(const std::wstring& arguments, const fs::path& outputFile) {
+// Runs tembrola-cli.exe with arguments (a command line's text after the program) and waits for it,
+// in workFolder when one is named.
+Finished runToolProgram(const std::wstring& arguments, const fs::path& outputFile, const fs::path& workFolder = {}) {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     const HANDLE output = CreateFileW(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_NE(output, INVALID_HANDLE_VALUE);
@@ -39,7 +40,8 @@ Finished runToolProgram(const std::wstring& arguments, const fs::path& outputFil
     std::wstring commandLine = L"\"" + toFsPath(TEMBROLA_CLI_PROGRAM).wstring() + L"\" " + arguments;
     PROCESS_INFORMATION process{};
     Finished finished;
-    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    const wchar_t* folder = workFolder.empty() ? nullptr : workFolder.c_str();
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder, &startup, &process)) {
         WaitForSingleObject(process.hProcess, INFINITE);
         GetExitCodeProcess(process.hProcess, &finished.exitCode);
         CloseHandle(process.hThread);
@@ -79,6 +81,55 @@ TEST(CliWindows, PathsItPrintsUseOneSeparator) {
     const Finished run = runToolProgram(L"kit \"" + toFsPath(slashed).wstring() + L"\"", dir / "output.txt");
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_EQ(run.output, fromFsPath(dir.path() / "Many" / "Many.s3p") + "\r\n");
+}
+
+// The size of a file by a path of any length, or -1 when it is not there.
+long long sizeOfFile(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(longPath(path).c_str(), GetFileExInfoStandard, &data)) return -1;
+    return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// Kit folders whose paths are just below, just past and well past the old limit of 260 characters
+// are listed, and their kits written, as short ones are.
+TEST(CliWindows, KitFoldersOfLongPaths) {
+    TempDir dir;
+    for (const std::size_t length : {259U, 261U, 300U}) {
+        SCOPED_TRACE(length);
+        // Folders of at most 100 characters each, down to a path of the length.
+        std::wstring folder = (dir.path() / std::to_wstring(length)).wstring();
+        ASSERT_TRUE(CreateDirectoryW(longPath(folder).c_str(), nullptr));
+        while (folder.size() < length) {
+            const std::size_t rest = length - folder.size() - 1;
+            const std::size_t part = rest <= 100 ? rest : std::min<std::size_t>(100, rest - 2);  // a last folder of one character at least
+            folder += L"\\" + std::wstring(part, L'k');
+            ASSERT_TRUE(CreateDirectoryW(longPath(folder).c_str(), nullptr)) << GetLastError();
+        }
+        ASSERT_EQ(folder.size(), length);
+        const HANDLE wave = CreateFileW(longPath(folder + L"\\kick.wav").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(wave, INVALID_HANDLE_VALUE);
+        CloseHandle(wave);
+
+        const Finished run = runToolProgram(L"kit \"" + folder + L"\"", dir / "output.txt");
+        EXPECT_EQ(run.exitCode, 0U) << run.output;
+        const std::wstring kit = folder + L"\\" + folder.substr(folder.rfind(L'\\') + 1) + L".s3p";
+        EXPECT_EQ(run.output, fromFsPath(kit) + "\r\n");
+        EXPECT_EQ(sizeOfFile(kit), 805) << "one keygroup: 408 + 397 bytes";
+    }
+}
+
+// A drive-relative folder is the folder of that name in the drive's current folder: its kit is
+// named after the folder alone, never after "Z:Drums".
+TEST(CliWindows, ADriveRelativeFolderIsResolvedOnItsDrive) {
+    TempDir dir;
+    fs::create_directories(dir / "Drums");
+    testing::writeText(dir / "Drums" / "kick.wav", "not read");
+    const std::wstring drive = dir.path().wstring().substr(0, 2);  // "Z:" under Wine
+    ASSERT_EQ(drive[1], L':');
+    const Finished run = runToolProgram(L"kit " + drive + L"Drums", dir / "output.txt", dir.path());
+    EXPECT_EQ(run.exitCode, 0U) << run.output;
+    EXPECT_EQ(run.output, fromFsPath(dir.path() / "Drums" / "Drums.s3p") + "\r\n");
+    EXPECT_EQ(testing::listFolder(dir / "Drums"), (std::vector<std::string>{"Drums.s3p", "kick.wav"}));
 }
 
 }  // namespace

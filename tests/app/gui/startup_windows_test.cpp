@@ -221,7 +221,7 @@ protected:
     HMODULE module = nullptr;
 };
 
-// Common controls 6 and per-monitor DPI awareness, from wx's manifest and no second one.
+// Common controls 6, per-monitor DPI awareness and long paths, in one manifest.
 TEST_F(ProgramResources, OneManifestForCommonControls6AndTheMonitorsDpi) {
     const std::vector<std::wstring> manifests = names(kManifestType);
     ASSERT_EQ(manifests.size(), 1U);
@@ -229,6 +229,8 @@ TEST_F(ProgramResources, OneManifestForCommonControls6AndTheMonitorsDpi) {
     EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos) << manifest;
     EXPECT_NE(manifest.find("version=\"6.0.0.0\""), std::string::npos) << manifest;
     EXPECT_NE(manifest.find("PerMonitorV2"), std::string::npos) << manifest;
+    EXPECT_NE(manifest.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true</longPathAware>"), std::string::npos)
+        << manifest;
 }
 
 // Explorer shows the first icon of the file: the program's own.
