@@ -24,7 +24,7 @@ std::wstring widen(UINT codePage, DWORD flags, std::string_view text) {
     return wide;
 }
 
-constexpr std::size_t kShortPathLimit = 248;  // characters: the longest folder name that CreateDirectoryW makes without \\?\
+constexpr std::size_t kShortPathLimit = 248;  // characters: the longest folder path that CreateDirectoryW makes as it stands
 
 }  // namespace
 

@@ -92,6 +92,17 @@ if [ "$lines" -eq 0 ] || [ "$crlf_lines" -ne "$lines" ] || [ -n "$(tail -c 1 "$r
   echo "FAIL: README.txt in $package: $crlf_lines of $lines lines end in CR LF" >&2
   exit 1
 fi
+# Every text file of the zip (the README, the licences) ends its lines in CR LF.
+texts_folder="$PWD/build/windows/zip-texts"
+rm -rf "$texts_folder" && mkdir "$texts_folder"
+(cd "$texts_folder" && cmake -E tar xf "$OLDPWD/$package")
+while IFS= read -r -d '' text; do
+  if grep -q -v $'\r$' "$text" || [ -n "$(tail -c 1 "$text" | tr -d '\n')" ]; then
+    echo "FAIL: ${text#"$texts_folder"/} in $package has a line that does not end in CR LF" >&2
+    exit 1
+  fi
+done < <(find "$texts_folder" -name '*.txt' -print0)
+rm -rf "$texts_folder"
 if grep -n -i -E 'debian|\bapt(-get)?\b|\.deb\b|dpkg|sudo' "$readme" >&2; then
   echo "FAIL: README.txt in $package speaks of Debian" >&2
   exit 1

@@ -35,6 +35,12 @@ endfunction()
 
 tembrola_gui_test(model_dialog_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/model_dialog_test.cpp)
 tembrola_gui_test(main_window_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/main_window_test.cpp)
+# The zip's README.txt, whose list of buttons the window's must match.
+if(WIN32 AND CMAKE_HOST_UNIX)
+  set(readme_drive "Z:")  # under Wine the host's / is drive Z:
+endif()
+target_compile_definitions(main_window_gui_tests PRIVATE "TEMBROLA_ZIP_README=\"${readme_drive}${CMAKE_BINARY_DIR}/README.txt\"")
+add_dependencies(main_window_gui_tests zip_readme)
 tembrola_gui_test(soundfont_window_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/soundfont_window_test.cpp)
 
 if(WIN32)

@@ -148,6 +148,30 @@ TEST_F(MainWindowTest, FiveButtonsFromTopToBottom) {
     }
 }
 
+// The zip's README.txt lists the window's buttons, each by its label, from top to bottom, in its
+// section on the desktop program.
+TEST_F(MainWindowTest, TheZipReadmeListsTheButtons) {
+    make();
+    const std::vector<std::uint8_t> bytes = readBytes(toFsPath(TEMBROLA_ZIP_README));
+    const std::string text(bytes.begin(), bytes.end());
+    const std::size_t start = text.find("The desktop program, tembrola.exe");
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = text.find("The batch tool, tembrola-cli.exe", start);
+    std::vector<std::string> items;
+    for (std::size_t at = text.find("\r\n- ", start); at < end; at = text.find("\r\n- ", at + 1)) {
+        items.push_back(text.substr(at + 4, text.find("\r\n", at + 2) - at - 4));
+    }
+    std::vector<wxButton*> buttons;  // in the order they were made, which is the window's from the top
+    for (wxWindow* child : window->GetChildren()) {
+        if (auto* control = dynamic_cast<wxButton*>(child)) buttons.push_back(control);
+    }
+    ASSERT_EQ(items.size(), buttons.size());
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const std::string label = buttons[i]->GetLabelText().utf8_string();
+        EXPECT_TRUE(items[i].starts_with(label + " ") || items[i].starts_with(label + ",")) << label << ": " << items[i];
+    }
+}
+
 // The Tab key walks the buttons as the screen shows them, and comes round again.
 TEST_F(MainWindowTest, TabGoesFromTopToBottom) {
     make();
