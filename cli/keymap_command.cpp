@@ -8,6 +8,13 @@
 #include <span>
 #include <string>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#endif
+
 #include "cli/commands.h"
 #include "cli/program_listing.h"
 #include "files/atomic_file.h"
@@ -41,6 +48,12 @@ void drawKeyMap(const KeymapOptions& options, CommandContext& context) {
     }
     const std::string svg = keyMapSvg(layOutKeyMap(load.read.contents));
     if (options.output.empty()) {
+#ifdef _WIN32
+        // The picture's bytes as -o writes them: a standard output in text mode would end its
+        // lines in CR LF.
+        context.out.flush();
+        _setmode(_fileno(stdout), _O_BINARY);
+#endif
         context.out << svg;
         return;
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "files/path_text.h"
+#include "tests/support/program_image.h"
 #include "tests/support/temp_dir.h"
 
 namespace tembrola {
@@ -88,6 +89,20 @@ long long sizeOfFile(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExW(longPath(path).c_str(), GetFileExInfoStandard, &data)) return -1;
     return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// The key map's picture is the same bytes through a redirected standard output as through -o.
+TEST(CliWindows, AKeyMapIsTheSameBytesThroughARedirectAndThroughOutput) {
+    TempDir dir;
+    testing::writeBytes(dir / "Drums.s3p", testing::programImage("DRUMS", {{"KICK", 36, 36}, {"SNARE", 38, 38}}));
+    const std::wstring program = (dir / "Drums.s3p").wstring();
+    const Finished redirected = runToolProgram(L"keymap \"" + program + L"\"", dir / "redirected.svg");
+    ASSERT_EQ(redirected.exitCode, 0U) << redirected.output;
+    const Finished named = runToolProgram(L"keymap \"" + program + L"\" -o \"" + (dir / "named.svg").wstring() + L"\"", dir / "output.txt");
+    ASSERT_EQ(named.exitCode, 0U) << named.output;
+    const std::vector<std::uint8_t> picture = testing::readBytes(dir / "named.svg");
+    EXPECT_EQ(redirected.output, std::string(picture.begin(), picture.end()));
+    EXPECT_EQ(std::count(picture.begin(), picture.end(), '\r'), 0) << "an SVG picture's lines end in LF";
 }
 
 // Kit folders whose paths are just below, just past and well past the old limit of 260 characters
