@@ -41,6 +41,7 @@ public:
     ReportWindow(wxWindow* parent, const LongText& text, LongTextButtons buttons, SavePathChooser chooseSavePath = {});
 
     wxTextCtrl* detailsArea() const { return details_; }
+    const LongText& text() const { return text_; }
 
 private:
     void save();

@@ -406,7 +406,9 @@ ListingsOutcome convertEach(JobUi& ui, std::span<const std::string> listingPaths
         outcome.stopped = converter.stopped();
         (outcome.stopped ? outcome.notConverted : converted ? outcome.converted : outcome.failed).push_back(listingPaths[i]);
     }
-    if (outcome.stopped) ui.showMessage(awaveStoppedText(outcome.converted, outcome.failed, outcome.notConverted));
+    if (outcome.stopped) {
+        ui.showReport({std::string(kConversionStopped), awaveListingsText(outcome.converted, outcome.failed, outcome.notConverted), {}});
+    }
     return outcome;
 }
 
@@ -423,7 +425,7 @@ void runAwaveListings(JobUi& ui, std::span<const std::string> listingPaths) {
     if (outcome.failed.empty()) {
         ui.showDoneCaption(JobButton::awave);
     } else if (listingPaths.size() > 1) {
-        ui.showMessage(awaveSummaryText(outcome.converted, outcome.failed));
+        ui.showReport({awaveConvertedHeading(outcome.converted.size(), listingPaths.size()), awaveListingsText(outcome.converted, outcome.failed, {}), {}});
     }
 }
 

@@ -29,7 +29,7 @@ std::string points(std::int64_t from, std::int64_t to) { return joined({"points 
 
 void appendListings(std::string& text, std::string_view heading, const std::vector<std::string>& listings) {
     if (listings.empty()) return;
-    text += joined({"\n\n", heading});
+    text += joined({text.empty() ? "" : "\n\n", heading});
     for (const std::string& listing : listings) text += joined({"\n  ", shown(listing)});
 }
 
@@ -45,20 +45,16 @@ std::string sharedNamesOfKit(std::string_view program, std::string_view warning,
     return hint.empty() ? joined({shown(program), ":\n", warning}) : joined({shown(program), ":\n", warning, "\n", hint});
 }
 
-std::string awaveStoppedText(const std::vector<std::string>& converted, const std::vector<std::string>& failed,
-                             const std::vector<std::string>& notConverted) {
-    std::string text(kConversionStopped);
+std::string awaveListingsText(const std::vector<std::string>& converted, const std::vector<std::string>& failed,
+                              const std::vector<std::string>& notConverted) {
+    std::string text;
     appendListings(text, "Converted:", converted);
     appendListings(text, "Failed:", failed);
     appendListings(text, "Not converted:", notConverted);
     return text;
 }
-
-std::string awaveSummaryText(const std::vector<std::string>& converted, const std::vector<std::string>& failed) {
-    std::string text = std::to_string(converted.size()) + " of " + std::to_string(converted.size() + failed.size()) + " listings converted.";
-    appendListings(text, "Converted:", converted);
-    appendListings(text, "Failed:", failed);
-    return text;
+std::string awaveConvertedHeading(std::size_t converted, std::size_t listings) {
+    return joined({number(converted), " of ", number(listings), " listings converted."});
 }
 
 std::string unusableDropText(const std::vector<std::string>& paths) {

@@ -79,11 +79,12 @@ std::string listingWithoutStem(std::string_view listing);  // "Cannot convert L:
 // "Cannot convert L: its output folder F is already that of EARLIER"
 std::string listingFolderTaken(std::string_view listing, std::string_view folder, std::string_view reason);
 std::string folderAlreadyTakenBy(std::string_view listing);  // the reason above: "is already that of L"
-// A conversion stopped by the user, and the end of one with failed listings: the listings of each
-// kind, one a line under its heading.
-std::string awaveStoppedText(const std::vector<std::string>& converted, const std::vector<std::string>& failed,
-                             const std::vector<std::string>& notConverted);
-std::string awaveSummaryText(const std::vector<std::string>& converted, const std::vector<std::string>& failed);
+// The end of a conversion stopped by the user (its heading kConversionStopped), and of one with
+// failed listings ("1 of 2 listings converted."): the listings of each kind, one a line under its
+// heading, a blank line between the kinds.
+std::string awaveListingsText(const std::vector<std::string>& converted, const std::vector<std::string>& failed,
+                              const std::vector<std::string>& notConverted);
+std::string awaveConvertedHeading(std::size_t converted, std::size_t listings);
 
 // The SoundFont reader: banks it refuses.
 inline constexpr std::string_view kSoundFontNotABank = "Not a SoundFont bank: the file does not begin with a RIFF sfbk header";

@@ -32,6 +32,17 @@ struct ConversionReport {
     std::string details;  // what the inputs reported: thousands of lines for a large bank
 };
 
+// The report as one message: the heading, then the summary and the details, with a blank line
+// after the heading.
+inline std::string joinedReport(const ConversionReport& report) {
+    std::string text = report.heading;
+    if (!report.summary.empty() || !report.details.empty()) text += "\n";
+    for (const std::string* part : {&report.summary, &report.details}) {
+        if (!part->empty()) text += "\n" + *part;
+    }
+    return text;
+}
+
 class JobUi {
 public:
     virtual ~JobUi() = default;
@@ -54,16 +65,9 @@ public:
     // progress, where it is shown).
     virtual void showDoneCaption(JobButton button) = 0;
     virtual void showProgress(const ConversionProgress& progress) = 0;
-    // The report a conversion ends with, modal as a message. Where no window shows it, it is one
-    // message: the heading, then the summary and the details, with a blank line after the heading.
-    virtual void showReport(const ConversionReport& report) {
-        std::string text = report.heading;
-        if (!report.summary.empty() || !report.details.empty()) text += "\n";
-        for (const std::string* part : {&report.summary, &report.details}) {
-            if (!part->empty()) text += "\n" + *part;
-        }
-        showMessage(text);
-    }
+    // The report a conversion ends with, modal as a message; where no window shows it, one message
+    // (joinedReport).
+    virtual void showReport(const ConversionReport& report) { showMessage(joinedReport(report)); }
 };
 
 }  // namespace tembrola

@@ -21,6 +21,9 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include "app/report_window.h"
+#include "jobui/job_ui.h"
+
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
@@ -51,6 +54,22 @@ public:
 protected:
     int OnInvoked(wxMessageDialog* dialog) const override {
         seen_->push_back(dialog->GetMessage().utf8_string());
+        return wxID_OK;
+    }
+
+private:
+    std::vector<std::string>* seen_;
+};
+
+// Answers a conversion's report window with OK, keeping its text as one message (joinedReport).
+class ExpectReport : public wxExpectModalBase<ReportWindow, ExpectReport> {
+public:
+    explicit ExpectReport(std::vector<std::string>& seen) : seen_(&seen) {}
+
+protected:
+    int OnInvoked(ReportWindow* window) const override {
+        const LongText& text = window->text();
+        seen_->push_back(joinedReport({text.heading, text.lead, text.details}));
         return wxID_OK;
     }
 

@@ -316,7 +316,7 @@ TEST_F(MainWindowTest, QuitOrTheProgressCloseBoxStopsTheConversion) {
         });
         user.Start(1);
         std::vector<std::string> messages;
-        runStopWay(way, *window, [&] { wxTEST_DIALOG(pressButton(button(kAwave)), ExpectMessage(messages)); });
+        runStopWay(way, *window, [&] { wxTEST_DIALOG(pressButton(button(kAwave)), ExpectReport(messages)); });
         user.Stop();
         settle();
         EXPECT_TRUE(acted);

@@ -19,6 +19,7 @@
 #include <wx/textctrl.h>
 
 #include "app/gui_job_ui.h"
+#include "app/main_window.h"
 #include "app/message_box.h"
 #include "files/messages.h"
 #include "files/path_text.h"
@@ -151,6 +152,29 @@ TEST_F(ReportWindowTest, ALargeBanksReportFitsTheScreenWithItsButtonsAndSavesIts
     // The heading, then the summary and the details, each on lines of its own.
     const std::vector<std::uint8_t> bytes = readBytes(saved);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), report.heading + "\n" + report.summary + "\n" + report.details + "\n");
+}
+
+// The real thing: Debian's TimGM6mb bank (136 presets) dropped on the main window, converted, and
+// its report in view with its buttons.
+TEST_F(ReportWindowTest, TheReportOfA136PresetBankFitsTheScreen) {
+    const fs::path installed = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    if (!fs::exists(installed)) GTEST_SKIP() << installed << " is missing (Debian's timgm6mb-soundfont)";
+    fs::copy_file(installed, dir / "TimGM6mb.sf2");  // its folder goes beside it, in the test's own folder
+    MainWindow window(dir / "Tembrola.ini", choosers);
+    ASSERT_TRUE(window.create());
+    window.Show();
+    waitUntilOnScreen(window);
+    whileShown([&] { window.runDroppedFiles({fromFsPath(dir / "TimGM6mb.sf2")}); },
+               [&](ReportWindow& report) {
+                   expectOnScreen(report, {wxID_OK});
+                   const std::string details = report.detailsArea()->GetValue().utf8_string();
+                   for (const char* preset : {"Preset 000-000 ", "Preset 000-073 Flute TB", "Preset 128-000 "}) {
+                       EXPECT_NE(details.find(preset), std::string::npos) << preset;
+                   }
+                   EXPECT_GT(report.detailsArea()->GetNumberOfLines(), 136);
+                   clickOn(report.FindWindow(wxID_OK));
+               });
+    EXPECT_EQ(listFolder(dir / "TimGM6mb").size(), 136U + 793U);
 }
 
 std::vector<std::string> manySounds(std::size_t count) {
