@@ -136,10 +136,10 @@ struct ModelButton {
 };
 
 constexpr ModelButton kModelButtons[] = {
-    {kSimple, "Simple", ModelKind::simple, {13, 23, 58, 12}},
-    {kMoogBass, "Moog Bass", ModelKind::moogBass, {13, 37, 58, 12}},
-    {kPad, "Pad", ModelKind::pad, {13, 51, 58, 12}},
-    {kCustom, "Custom", ModelKind::custom, {13, 65, 58, 12}},
+    {kSimple, "&Simple", ModelKind::simple, {13, 23, 58, 12}},
+    {kMoogBass, "&Moog Bass", ModelKind::moogBass, {13, 37, 58, 12}},
+    {kPad, "&Pad", ModelKind::pad, {13, 51, 58, 12}},
+    {kCustom, "&Custom", ModelKind::custom, {13, 65, 58, 12}},
 };
 
 constexpr const char* kPortamentoItems[] = {"Off", "Time", "Rate"};  // the list's order is the mode
@@ -205,7 +205,7 @@ bool ModelDialog::Create(wxWindow* parent) {
         if (pair.field == kPortamentoField) field->SetValidator(wxTextValidator(wxFILTER_DIGITS));
     }
     new wxTextCtrl(this, kModeField, wxEmptyString, pos(kModeFieldBox), size(kModeFieldBox), wxTE_READONLY);
-    new wxCheckBox(this, kLegato, "Legato", pos(kLegatoBox), size(kLegatoBox));
+    new wxCheckBox(this, kLegato, "&Legato", pos(kLegatoBox), size(kLegatoBox));
     auto* ok = new wxButton(this, kOk, "OK", pos(kOkBox), size(kOkBox));
     ok->SetDefault();
 #ifdef __WXMSW__

@@ -42,6 +42,9 @@ endif()
 target_compile_definitions(main_window_gui_tests PRIVATE "TEMBROLA_ZIP_README=\"${readme_drive}${CMAKE_BINARY_DIR}/README.txt\"")
 add_dependencies(main_window_gui_tests zip_readme)
 tembrola_gui_test(soundfont_window_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/soundfont_window_test.cpp)
+# Long texts on a small screen whose window manager frames the windows (on Windows, the run's screen).
+tembrola_gui_test(report_window_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/report_window_test.cpp ${tembrola_display_runner} --window-manager
+                  --screen 1024x600)
 
 if(WIN32)
   # The program started as Windows starts it: the command-line path, the main window, its resources.
@@ -81,10 +84,6 @@ tembrola_gui_test(key_map_window_hidpi_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/k
 
 # What the screen shows, with a window manager framing the windows as on a desktop.
 tembrola_gui_test(done_caption_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/done_caption_test.cpp ${tembrola_display_runner} --window-manager)
-
-# Long texts on a small screen whose window manager frames the windows.
-tembrola_gui_test(report_window_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/report_window_test.cpp ${tembrola_display_runner} --window-manager
-                  --screen 1024x600)
 
 # The program started as a user starts it, with the display of the runner and without one.
 add_executable(startup_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/startup_test.cpp)

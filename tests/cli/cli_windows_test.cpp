@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "files/path_text.h"
+#include "files/windows_error.h"
 #include "tests/support/program_image.h"
 #include "tests/support/temp_dir.h"
 
@@ -103,6 +104,26 @@ TEST(CliWindows, AKeyMapIsTheSameBytesThroughARedirectAndThroughOutput) {
     const std::vector<std::uint8_t> picture = testing::readBytes(dir / "named.svg");
     EXPECT_EQ(redirected.output, std::string(picture.begin(), picture.end()));
     EXPECT_EQ(std::count(picture.begin(), picture.end(), '\r'), 0) << "an SVG picture's lines end in LF";
+}
+
+// A folder the user may not write (under Wine the host's /sys, which stops root too) is found before
+// anything is written: the dry run fails as the run does, with the same message.
+TEST(CliWindows, AFolderThatCannotBeWrittenFailsTheDryRunToo) {
+    const std::wstring folder = L"Z:\\sys";
+    const HANDLE probe = CreateFileW((folder + L"\\tembrola-probe.tmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        GTEST_SKIP() << "Z:\\sys takes new files here";
+    }
+    TempDir dir;
+    const Finished dryRun = runToolProgram(L"model --dry-run " + folder + L"\\kick.wav", dir / "dry.txt");
+    const Finished run = runToolProgram(L"model " + folder + L"\\kick.wav", dir / "run.txt");
+    EXPECT_EQ(dryRun.exitCode, 1U) << dryRun.output;
+    EXPECT_EQ(run.exitCode, 1U) << run.output;
+    const std::string refusal = "Cannot write Z:\\sys\\kick.s3p: " + windowsErrorText(ERROR_ACCESS_DENIED);
+    EXPECT_NE(run.output.find(refusal), std::string::npos) << run.output;
+    EXPECT_NE(dryRun.output.find(refusal), std::string::npos) << dryRun.output;
 }
 
 // Kit folders whose paths are just below, just past and well past the old limit of 260 characters

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,17 @@ TEST_F(ModelDialogTest, OpensOnSimpleWithEverythingLocked) {
     expectShown(kSimpleShown);
     expectValuesEnabled(false, false);
     for (const Pair& pair : kPairs) EXPECT_EQ(track(pair.track)->GetMax(), pair.maximum) << pair.name;
+}
+
+// The models and Legato each have a letter of their own that Alt picks them with.
+TEST_F(ModelDialogTest, ModelsAndLegatoHaveAltLetters) {
+    std::set<wxUniChar> letters;
+    for (const int id : {kSimple, kMoogBass, kPad, kCustom, kLegato}) {
+        const wxString label = dialog.FindWindow(id)->GetLabel();
+        const std::size_t mark = label.find('&');
+        ASSERT_NE(mark, wxString::npos) << label;
+        EXPECT_TRUE(letters.insert(wxToupper(label[mark + 1])).second) << label << " shares its letter";
+    }
 }
 
 // Each row sets a field's text, typed or from the program, and checks the text that stays and the

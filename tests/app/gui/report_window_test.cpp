@@ -1,7 +1,7 @@
-// Long texts on a small screen (1024x600, with a window manager framing the windows): a
-// conversion's report of a large bank, and messages and questions whose lists of files run past a
-// screenful, open whole on the screen, their buttons in view, the long part scrolling and
-// selectable; "Save Report..." writes the report's text.
+// Long texts on a small screen (on Linux 1024x600, with a window manager framing the windows; on
+// Windows the screen of the run): a conversion's report of a large bank, and messages and
+// questions whose lists of files run past a screenful, open whole on the screen, their buttons in
+// view, the long part scrolling and selectable; "Save Report..." writes the report's text.
 
 #include "app/report_window.h"
 
@@ -27,8 +27,10 @@
 #include "tests/app/gui/gui_test_support.h"
 #include "tests/support/temp_dir.h"
 
+#ifndef __WXMSW__
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#endif
 
 namespace tembrola {
 namespace {
@@ -36,11 +38,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tembrola::testing;
 
-const wxRect kScreen(0, 0, 1024, 600);
-
 // The window with the frame the window manager puts around it (its title bar, its borders).
 wxRect framedRect(wxWindow& window) {
     wxRect rect = window.GetScreenRect();
+#ifdef __WXMSW__
+    return rect;  // a top-level window's rectangle holds its frame there
+#else
     ::Display* display = wxGetX11Display();
     const Window xid = GDK_WINDOW_XID(gtk_widget_get_window(window.m_widget));
     Atom type = None;
@@ -56,6 +59,7 @@ wxRect framedRect(wxWindow& window) {
     }
     if (data != nullptr) XFree(data);
     return rect;
+#endif
 }
 
 std::vector<std::string> labelsOf(wxWindow& window) {
@@ -75,13 +79,14 @@ void waitUntilOnScreen(wxWindow& window) {
 
 // The whole window, and each button of it, lies on the screen.
 void expectOnScreen(ReportWindow& window, const std::vector<int>& buttons) {
-    EXPECT_TRUE(kScreen.Contains(framedRect(window))) << "window at " << framedRect(window).x << "," << framedRect(window).y << " "
+    const wxRect screen = wxDisplay(0U).GetGeometry();
+    EXPECT_TRUE(screen.Contains(framedRect(window))) << "window at " << framedRect(window).x << "," << framedRect(window).y << " "
                                                       << framedRect(window).width << "x" << framedRect(window).height;
     for (const int id : buttons) {
         wxWindow* button = window.FindWindow(id);
         ASSERT_NE(button, nullptr) << id;
         EXPECT_TRUE(button->IsShownOnScreen()) << id;
-        EXPECT_TRUE(kScreen.Contains(button->GetScreenRect())) << id;
+        EXPECT_TRUE(screen.Contains(button->GetScreenRect())) << id;
         EXPECT_TRUE(window.GetScreenRect().Contains(button->GetScreenRect())) << id;
     }
 }
@@ -89,7 +94,9 @@ void expectOnScreen(ReportWindow& window, const std::vector<int>& buttons) {
 class ReportWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(wxDisplay(0U).GetGeometry(), kScreen) << "the test runs on a screen of 1024x600";
+#ifndef __WXMSW__
+        ASSERT_EQ(wxDisplay(0U).GetGeometry(), wxRect(0, 0, 1024, 600)) << "the test runs on a screen of 1024x600";
+#endif
         owner = std::make_unique<wxDialog>(nullptr, wxID_ANY, "Tembrola");
         owner->SetClientSize(200, 300);
         owner->Show();
@@ -149,11 +156,17 @@ TEST_F(ReportWindowTest, ALargeBanksReportFitsTheScreenWithItsButtonsAndSavesIts
                    clickOn(window.FindWindow(wxID_OK));
                });
     EXPECT_EQ(choosers.saveSuggestions, std::vector<std::string>{"Tembrola report.txt"});
-    // The heading, then the summary and the details, each on lines of its own.
+    // The heading, then the summary and the details, each on lines of its own, ended as the
+    // system's text files end their lines.
+    std::string expected = report.heading + "\n" + report.summary + "\n" + report.details + "\n";
+#ifdef __WXMSW__
+    for (std::size_t at = expected.find('\n'); at != std::string::npos; at = expected.find('\n', at + 2)) expected.insert(at, 1, '\r');
+#endif
     const std::vector<std::uint8_t> bytes = readBytes(saved);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), report.heading + "\n" + report.summary + "\n" + report.details + "\n");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
 }
 
+#ifndef __WXMSW__
 // The real thing: Debian's TimGM6mb bank (136 presets) dropped on the main window, converted, and
 // its report in view with its buttons.
 TEST_F(ReportWindowTest, TheReportOfA136PresetBankFitsTheScreen) {
@@ -176,6 +189,7 @@ TEST_F(ReportWindowTest, TheReportOfA136PresetBankFitsTheScreen) {
                });
     EXPECT_EQ(listFolder(dir / "TimGM6mb").size(), 136U + 793U);
 }
+#endif
 
 std::vector<std::string> manySounds(std::size_t count) {
     std::vector<std::string> sounds;

@@ -134,8 +134,10 @@ TEST_F(SoundFontWindowTest, TheButtonConvertsTheChosenBankInTheProgressWindow) {
                            "\n  Preset 000-000 Lead: its pan is not carried");
     // The program's path, shortened in its middle where the line is too short for it: its file name stays.
     ASSERT_EQ(seen.size(), 4U);
-    EXPECT_TRUE(seen[2] == "Bank 1 of 1 | Writing " + at(fs::path("Bank") / kProgram) ||
-                (seen[2].starts_with("Bank 1 of 1 | Writing ") && seen[2].find("\u2026") != std::string::npos && seen[2].ends_with("000-000 Lead.s3p")))
+    const std::string program = at(fs::path("Bank") / kProgram);
+    EXPECT_TRUE(seen[2] == "Bank 1 of 1 | Writing " + program ||
+                (seen[2].starts_with("Bank 1 of 1 | Writing " + program.substr(0, 4)) && seen[2].find("\u2026") != std::string::npos &&
+                 seen[2].ends_with("000-000 Lead.s3p")))
         << seen[2];
     seen.erase(seen.begin() + 2);
     EXPECT_EQ(seen, (std::vector<std::string>{"Bank 1 of 1 | Reading the bank", "Bank 1 of 1 | Writing wave 1 of 1: TONE", "Bank 1 of 1 | Done"}));
