@@ -323,6 +323,7 @@ void GuiJobUi::showProgress(const ConversionProgress& progress) {
 }
 
 void GuiJobUi::showReport(const ConversionReport& report) {
+    if (report.complete && progress_ != nullptr && progress_->IsShown()) static_cast<ProgressWindow*>(progress_)->showDone();
     // A click that came while the conversion ended (Quit) is taken before the window holds the program.
     drainMessages();
     ReportWindow window(windows_.owner, LongText{report.heading, report.summary, report.details, {}}, LongTextButtons::saveAndOk,

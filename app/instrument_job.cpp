@@ -34,18 +34,18 @@ void InstrumentJobEnd::notConverted(const std::string& input, const std::vector<
     lines_.push_back(indentedUnder(escapedText(input) + ": not converted", messages));
 }
 
-std::string InstrumentJobEnd::text() const {
-    std::string text;
+ConversionReport InstrumentJobEnd::report() const {
+    ConversionReport report;
     if (stopped_) {
-        text = kConversionStopped;
+        report.heading = kConversionStopped;
     } else {
         const std::string_view noun = inputs_ == 1 ? words_.one : words_.many;
         const std::string count = converted_ == inputs_ ? std::to_string(inputs_) : std::to_string(converted_) + " of " + std::to_string(inputs_);
-        text = "Done: " + count + " " + std::string(noun) + " converted.";
+        report.heading = "Done: " + count + " " + std::string(noun) + " converted.";
     }
-    text += "\n";
-    for (const std::string& line : lines_) text += "\n" + line;
-    return text;
+    for (const std::string& line : lines_) report.details += (report.details.empty() ? "" : "\n") + line;
+    report.complete = allConverted();
+    return report;
 }
 
 }  // namespace tembrola

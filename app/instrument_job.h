@@ -4,7 +4,7 @@
 // the progress window. The inputs whose folder cannot be made beside them (a shared folder the
 // user may not write) go into a folder the user chooses, asked once before anything is written;
 // the others stay beside themselves. The conversion's messages are kept rather than shown one by
-// one, and the job ends with one message that says what became of each input, with what it
+// one, and the job ends with one report that says what became of each input, with what it
 // reported. Plain C++ over the job seam.
 
 #include <cstddef>
@@ -33,7 +33,9 @@ public:
     void notConverted(const std::string& input, const std::vector<std::string>& messages = {});
 
     bool allConverted() const { return !stopped_ && converted_ == inputs_; }
-    std::string text() const;
+    // The heading (how many were converted, or the stop), then for each input where it went, with
+    // what it reported indented under it.
+    ConversionReport report() const;
 
 private:
     const InstrumentWords& words_;
@@ -44,7 +46,7 @@ private:
 };
 
 // Converts the inputs; initialFolder is where the output folder chooser opens. A cancelled chooser
-// converts nothing. Shows the end message rather than throwing a file's FileError; "Done" shows on
+// converts nothing. Shows the end report rather than throwing a file's FileError; "Done" shows on
 // doneButton, when given, once every input is converted.
 template <typename Format>
 void runInstrumentJob(JobUi& ui, std::span<const std::string> inputs, std::string_view initialFolder, std::optional<JobButton> doneButton = std::nullopt) {
@@ -80,7 +82,7 @@ void runInstrumentJob(JobUi& ui, std::span<const std::string> inputs, std::strin
         ended = ended || conversion.stopped();
     }
     if (doneButton && end.allConverted()) ui.showDoneCaption(*doneButton);
-    ui.showMessage(end.text());
+    ui.showReport(end.report());
 }
 
 }  // namespace tembrola

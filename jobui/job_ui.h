@@ -30,6 +30,7 @@ struct ConversionReport {
     std::string heading;  // what was converted, where, how many
     std::string summary;  // a line for each input
     std::string details;  // what the inputs reported: thousands of lines for a large bank
+    bool complete = false;  // every input was converted: the conversion's progress ends with "Done"
 };
 
 // The report as one message: the heading, then the summary and the details, with a blank line

@@ -539,7 +539,7 @@ TEST_F(MainWindowTest, ADroppedHydrogenKitAsksHowToReadIt) {
     window->kitFolder.clear();
     questions.clear();
     std::vector<std::string> messages;
-    wxTEST_DIALOG(drop({at("RockKit")}), AnswerQuestion(questions, wxID_YES), ExpectMessage(messages));
+    wxTEST_DIALOG(drop({at("RockKit")}), AnswerQuestion(questions, wxID_YES), ExpectReport(messages));
     EXPECT_EQ(questions, question);
     EXPECT_EQ(messages, std::vector<std::string>{"Done: 1 kit converted.\n\n" + at("RockKit") + ": converted into " + at("Rock")});
     EXPECT_FALSE(fs::exists(kit / "RockKit.s3p"));
@@ -572,7 +572,7 @@ TEST_F(MainWindowTest, DroppedSfzInstrumentsAreConvertedWithOneMessageAtTheEnd) 
     showWindow();
 
     std::vector<std::string> messages;
-    wxTEST_DIALOG(drop({at("Lead.sfz"), at("Broken.sfz")}), ExpectMessage(messages));
+    wxTEST_DIALOG(drop({at("Lead.sfz"), at("Broken.sfz")}), ExpectReport(messages));
     ASSERT_EQ(messages.size(), 1U);
     EXPECT_TRUE(messages[0].starts_with("Done: 1 of 2 instruments converted.\n\n")) << messages[0];
     EXPECT_NE(messages[0].find(at("Broken.sfz")), std::string::npos) << messages[0];

@@ -89,7 +89,7 @@ protected:
     // The message that the job ends with; the job must show exactly one.
     std::string pressSoundFont() {
         std::vector<std::string> messages;
-        wxTEST_DIALOG(pressButton(button(kSoundFont)), ExpectMessage(messages));
+        wxTEST_DIALOG(pressButton(button(kSoundFont)), ExpectReport(messages));
         settle();
         return messages.size() == 1 ? messages[0] : "(" + std::to_string(messages.size()) + " messages)";
     }
@@ -159,7 +159,7 @@ TEST_F(SoundFontWindowTest, DroppedBanksAreConvertedBesideTheOtherJobs) {
     writeBytes(dir / "Small.Sf3", leadBank(kOneTone));
     make();
     std::vector<std::string> messages;
-    wxTEST_DIALOG(dropFiles(*window, {at("Bank.sf2"), at("Drums"), at("LOUD.SF2"), at("Small.Sf3")}), ExpectMessage(messages));
+    wxTEST_DIALOG(dropFiles(*window, {at("Bank.sf2"), at("Drums"), at("LOUD.SF2"), at("Small.Sf3")}), ExpectReport(messages));
     EXPECT_EQ(fs::file_size(dir / "Drums" / "Drums.s3p"), leadProgramSize(1));
     for (const char* folder : {"Bank", "LOUD", "Small"}) {
         EXPECT_EQ(listFolder(dir / folder), (std::vector<std::string>{kProgram, "TONE.wav"})) << folder;
@@ -192,7 +192,7 @@ TEST_F(SoundFontWindowTest, ABankWhoseFolderCannotBeMadeBesideItGoesWhereTheUser
         };
         std::vector<std::string> messages;
         if (chooses) {
-            wxTEST_DIALOG(pressButton(button(kSoundFont)), ExpectMessage(messages));
+            wxTEST_DIALOG(pressButton(button(kSoundFont)), ExpectReport(messages));
         } else {
             pressButton(button(kSoundFont));  // a message would fail the test
         }
@@ -246,6 +246,37 @@ TEST_F(SoundFontWindowTest, ProgressLinesKeepTheirCount) {
 }
 
 #ifndef __WXMSW__
+// Quit clicked while the button shows "Done" is not lost behind the report that follows: with the
+// main window run modally, as the program runs it, the run ends once the report is closed.
+TEST_F(SoundFontWindowTest, QuitDuringTheDonePauseEndsTheRunAfterTheReport) {
+    writeBytes(dir / "Bank.sf2", leadBank(kOneTone));
+    make();
+    choosers.filesAnswer = [&](const std::string&) { return std::vector<std::string>{at("Bank.sf2")}; };
+    bool clicked = false;
+    wxTimer user;
+    user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (clicked || button(kSoundFont)->GetLabelText() != "Done") return;
+        clicked = true;
+        queueClick(centreOf(button(kQuit)));
+    });
+    user.Start(1);
+    bool reported = false;
+    WhenModal report([] { return modalWindow<ReportWindow>(); },
+                     [&](wxDialog& dialog) {
+                         reported = true;
+                         clickOn(dialog.FindWindow(wxID_OK));
+                     });
+    showModalWith(*window, [&] {
+        pressButton(button(kSoundFont));
+        settle();
+    });
+    user.Stop();
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(reported);
+    EXPECT_FALSE(window->IsModal()) << "Quit ended the run";
+    expectLeadProgram(dir / "Bank" / kProgram);
+}
+
 // Quit, or the progress window's close box, pressed while the waves are written stops the
 // conversion before its next file is started: the waves started are completed and stay whole, the
 // others and the program are never started, nor is the bank after it, and the message says so.
