@@ -71,9 +71,12 @@ if(TARGET tembrola_portaudio_output)
     target_link_libraries(preview_${name}_gui_tests PRIVATE tembrola_gui_test_main)
     target_compile_definitions(preview_${name}_gui_tests PRIVATE TEMBROLA_SOUND_${variant})
   endforeach()
+  # ALSA keeps a few bytes from a plugin it loads and unloads again; the leak checker of sanitized
+  # builds names that library (lsan_suppressions.txt) only when it unwinds each allocation fully.
+  set(alsa_unwind env LSAN_OPTIONS=fast_unwind_on_malloc=0)
   tembrola_gui_tests_of(preview_with_fake_sinks_gui_tests)
-  tembrola_gui_tests_of(preview_on_null_device_gui_tests ${tembrola_display_runner} env HOME=${null_sound_home})
-  tembrola_gui_tests_of(preview_without_device_gui_tests)
+  tembrola_gui_tests_of(preview_on_null_device_gui_tests ${alsa_unwind} ${tembrola_display_runner} env HOME=${null_sound_home})
+  tembrola_gui_tests_of(preview_without_device_gui_tests ${alsa_unwind} ${tembrola_display_runner})
 endif()
 
 # The key map window's picture, read from the X display, at the screen's usual scale and at twice
