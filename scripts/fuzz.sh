@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs each for a bounded time from its seed corpus. Fails on any finding (crash, hang, leak,
-# broken property); the input that caused it is left in build/fuzz/findings/<target>/.
-#   FUZZ_SECONDS  time per target (default 60)
+# and runs them side by side, one process each, for a bounded time from their seed corpora. Fails
+# on any finding (crash, hang, leak, broken property); the input that caused it is left in
+# build/fuzz/findings/<target>/.
+#   FUZZ_SECONDS  time of the run, which every target gets (default 60)
 # The seed is fixed, so a run can be repeated; replay one input with
 #   build/fuzz/fuzz/fuzz_<target> build/fuzz/findings/<target>/crash-...
 set -euo pipefail
@@ -19,7 +20,9 @@ CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja \
   -DTEMBROLA_FUZZ=ON -DTEMBROLA_BUILD_GUI=OFF >/dev/null
 cmake --build "$build" --target tembrola_fuzzers -j "$(nproc)"
 
-failed=()
+# The targets run side by side, one process (one core) each, for the same time.
+targets=()
+pids=()
 for corpus in fuzz/corpus/*/; do
   target=$(basename "$corpus")
   # New inputs go to a scratch corpus in the build folder, emptied first so that every run starts
@@ -28,13 +31,21 @@ for corpus in fuzz/corpus/*/; do
   findings="$build/findings/$target"
   rm -rf "$work" "$findings"
   mkdir -p "$work" "$findings"
-  echo "== fuzzing $target for ${seconds}s ==" >&2
-  if ! "$build/fuzz/fuzz_$target" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$findings/" "$work" "$corpus" 2>"$build/fuzz-$target.log"; then
+  "$build/fuzz/fuzz_$target" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$findings/" "$work" "$corpus" 2>"$build/fuzz-$target.log" &
+  targets+=("$target")
+  pids+=($!)
+done
+echo "== fuzzing ${targets[*]} side by side for ${seconds}s ==" >&2
+
+failed=()
+for i in "${!targets[@]}"; do
+  target=${targets[$i]}
+  if ! wait "${pids[$i]}"; then
     tail -n 40 "$build/fuzz-$target.log" >&2
     failed+=("$target")
   else
-    grep -E '^stat::number_of_executed_units|^Done' "$build/fuzz-$target.log" >&2 || true
+    echo "$target: $(grep -E '^stat::number_of_executed_units' "$build/fuzz-$target.log" || true)" >&2
   fi
 done
 

@@ -15,5 +15,5 @@ done
 echo "== windows build, tests under Wine ==" >&2
 bash scripts/windows-test.sh
 
-echo "== fuzzing, ${FUZZ_SECONDS:-60} s a target ==" >&2
+echo "== fuzzing, every target side by side for ${FUZZ_SECONDS:-60} s ==" >&2
 bash scripts/fuzz.sh

@@ -17,13 +17,13 @@ endif()
 function(tembrola_gui_tests_of name)
   if(WIN32)
     # A window left waiting for input fails its test in minutes, not after CTest's 25.
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES RESOURCE_LOCK wine_display TIMEOUT 120)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS gui RESOURCE_LOCK wine_display TIMEOUT 120)
   else()
     if(NOT ARGN)
       set(ARGN ${tembrola_display_runner})
     endif()
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARGN}")
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS gui)
   endif()
 endfunction()
 
@@ -99,3 +99,4 @@ tembrola_gui_tests_of(startup_gui_tests)
 add_test(NAME DesktopInstall.EntryAndIcons
          COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/desktop-install
                  -P ${CMAKE_CURRENT_LIST_DIR}/gui/check_desktop_install.cmake)
+set_tests_properties(DesktopInstall.EntryAndIcons PROPERTIES LABELS package)

@@ -345,4 +345,23 @@ inline bool waitForTemporaryFile(const fs::path& folder, ToolProcess& process, s
     return false;
 }
 
+// Polls until the process pid stands in a tracer's stop inside the system call numbered call, or
+// ends, or limit passes. true: it stands there.
+inline bool waitForStopIn(pid_t pid, long call, ToolProcess& process, std::chrono::milliseconds limit) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline && !process.ended()) {
+        // "pid (name) state ...": the state follows the name's closing parenthesis.
+        const std::string stat = readText(proc + "/stat");
+        const std::size_t close = stat.rfind(')');
+        const bool traced = close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 't';
+        std::istringstream syscall(readText(proc + "/syscall"));
+        long number = -1;
+        syscall >> number;
+        if (traced && number == call) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 }  // namespace tembrola::testing

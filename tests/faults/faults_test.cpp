@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -602,7 +603,8 @@ TEST_P(Interrupted, LeavesNothingBehind) {
     fs::remove_all(temp / "base");
     job = prepareLargeCopy(temp / "base");
 
-    constexpr int kHoldMicroseconds = 3'000'000;
+    // Long enough for the test to see the tool held and send the signal; the signal ends it at once.
+    constexpr int kHoldMicroseconds = 1'000'000;
     std::vector<std::string> held = {kStrace, "-f", "-o", "/dev/null", "-e", "trace=openat," + during->syscall, "-e",
                                      "inject=" + during->syscall + ":delay_exit=" + std::to_string(kHoldMicroseconds) + ":when=" + std::to_string(during->when)};
     if (c.namedTemporary) held.insert(held.end(), {"-e", "inject=openat:error=EOPNOTSUPP:when=" + std::to_string(made->when)});
@@ -610,11 +612,13 @@ TEST_P(Interrupted, LeavesNothingBehind) {
     testing::ToolProcess process(held, temp / "log", true);
     ASSERT_TRUE(process.started());
     ASSERT_TRUE(testing::waitForTemporaryFile(job.folder, process, std::chrono::milliseconds(kHoldMicroseconds / 1000)));
-    // The held call comes a few writes after the file appears; the hold lasts long after that.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(testing::hiddenNames(job.folder).size(), c.namedTemporary ? 1U : 0U) << "the copy's temporary file has a name only where it must";
     const std::vector<pid_t> tree = testing::processTree(process.pid());
     ASSERT_EQ(tree.size(), 2U) << "strace and the tool";
+    // The held call comes a few writes after the file appears.
+    const long heldCall = during->syscall == "write" ? SYS_write : SYS_copy_file_range;
+    ASSERT_TRUE(testing::waitForStopIn(tree[1], heldCall, process, std::chrono::milliseconds(kHoldMicroseconds / 1000)))
+        << "the tool was not held in " << during->syscall;
+    EXPECT_EQ(testing::hiddenNames(job.folder).size(), c.namedTemporary ? 1U : 0U) << "the copy's temporary file has a name only where it must";
     ::kill(tree[1], c.signal);
     const ToolResult result = process.wait();
 

@@ -16,6 +16,7 @@
 #include "files/path_text.h"
 #include "hydrogen/hydrogen_kit.h"
 #include "tests/cli/run_tool.h"
+#include "tests/support/debian_material.h"
 #include "tests/support/program_decoder.h"
 #include "tests/support/sound_tools.h"
 #include "tests/support/temp_dir.h"
@@ -26,7 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tembrola::testing;
 
-const fs::path kKits = "/usr/share/hydrogen/data/drumkits";
 constexpr std::size_t kKeyLowByte = 3, kKeyHighByte = 4;  // a keygroup's parameter bytes of its keys
 constexpr unsigned kVelocity = 100;                       // the command's own
 
@@ -54,9 +54,11 @@ class DebianKitPrograms : public ::testing::TestWithParam<DebianKit> {};
 
 TEST_P(DebianKitPrograms, PlayEachInstrumentsSoundOnItsKey) {
     if (const std::string missing = missingTool({GetParam().tool.c_str()}); !missing.empty()) GTEST_SKIP() << missing;
-    const fs::path kitFolder = kKits / GetParam().folder;
+    if (const std::string why = debianKitMissing(GetParam().folder); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(isPinnedKit(GetParam().folder));
+    const fs::path kitFolder = debianKit(GetParam().folder);
     const HydrogenKitRead read = readHydrogenKit(kitFolder);
-    ASSERT_TRUE(read.kit) << read.failure << ": scripts/setup.sh installs hydrogen-drumkits";
+    ASSERT_TRUE(read.kit) << read.failure;
     const HydrogenKit& kit = *read.kit;
     EXPECT_GT(kit.instruments.size(), GetParam().instrumentsAbove);
 

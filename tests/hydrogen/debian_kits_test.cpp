@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/debian_material.h"
 #include "files/path_text.h"
 #include "hydrogen/hydrogen_kit.h"
 
@@ -19,8 +20,6 @@ namespace tembrola {
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kKits = "/usr/share/hydrogen/data/drumkits";
 
 std::string quoted(const std::string& text) {
     std::string result = "'";
@@ -68,9 +67,10 @@ struct DebianKit {
 class DebianKits : public ::testing::TestWithParam<DebianKit> {};
 
 TEST_P(DebianKits, ReadWholeAsXmllintCountsThem) {
-    const fs::path folder = kKits / GetParam().folder;
+    if (const std::string why = testing::debianKitMissing(GetParam().folder); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(testing::isPinnedKit(GetParam().folder));
+    const fs::path folder = testing::debianKit(GetParam().folder);
     const fs::path file = folder / "drumkit.xml";
-    ASSERT_TRUE(fs::is_regular_file(file)) << file << " is missing: scripts/setup.sh installs hydrogen-drumkits";
     const std::size_t instruments = countOf(file, "//" + named("instrument"));
     const std::size_t sounds = countOf(file, "//" + named("filename"));
     EXPECT_EQ(instruments, GetParam().instruments);
@@ -108,7 +108,9 @@ TEST_P(DebianKits, NameSoundsThatThePackageHolds) {
     const std::map<std::string, std::size_t> absent = GetParam().folder == "Millo_MultiLayered2"
                                                           ? std::map<std::string, std::size_t>{{"emptySample.flac", 16}, {"misc_Cowbell.flac", 1}}
                                                           : std::map<std::string, std::size_t>{};
-    const HydrogenKitRead read = readHydrogenKit(kKits / GetParam().folder);
+    if (const std::string why = testing::debianKitMissing(GetParam().folder); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(testing::isPinnedKit(GetParam().folder));
+    const HydrogenKitRead read = readHydrogenKit(testing::debianKit(GetParam().folder));
     ASSERT_TRUE(read.kit) << read.failure;
     std::map<std::string, std::size_t> missing;
     for (const HydrogenInstrument& instrument : read.kit->instruments) {
@@ -134,12 +136,6 @@ INSTANTIATE_TEST_SUITE_P(Package, DebianKits,
                              }
                              return name;
                          });
-
-TEST(DebianKitsFolder, HoldsNoKitBeyondThoseRead) {
-    std::size_t kits = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(kKits)) kits += fs::is_regular_file(entry.path() / "drumkit.xml");
-    EXPECT_EQ(kits, 14u);
-}
 
 }  // namespace
 }  // namespace tembrola

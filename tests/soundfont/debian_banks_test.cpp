@@ -13,11 +13,10 @@
 #include <vector>
 
 #include "soundfont/soundfont.h"
+#include "tests/support/debian_material.h"
 
 namespace tembrola {
 namespace {
-
-const std::filesystem::path kBanks = "/usr/share/sounds/sf2";
 
 std::uint32_t u32(const std::vector<char>& b, std::size_t at) {
     return static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8 | static_cast<std::uint8_t>(b[at + 2]) << 16 |
@@ -45,8 +44,9 @@ struct DebianBank {
 class DebianBanks : public ::testing::TestWithParam<DebianBank> {};
 
 TEST_P(DebianBanks, ParseWhole) {
-    const std::filesystem::path path = kBanks / GetParam().file;
-    ASSERT_TRUE(std::filesystem::is_regular_file(path)) << path << " is missing: scripts/setup.sh installs it";
+    if (const std::string why = testing::debianBankMissing(GetParam().file); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(testing::isPinnedBank(GetParam().file));
+    const std::filesystem::path path = testing::debianBank(GetParam().file);
     std::map<std::string, std::uint32_t> sizes = presetDataSizes(path);
     // Every record chunk ends with a terminal record.
     const std::size_t presets = sizes["phdr"] / 38 - 1;
@@ -82,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(SoundFont, DebianBanks, ::testing::Values(DebianBank{"F
 
 // FluidR3 GS holds four left/right pairs whose links all point at sample 0.
 TEST(DebianBanks, FluidStereoHalvesCarryTheirBrokenLinks) {
-    const SoundFontRead read = readSoundFontFile(kBanks / "FluidR3_GS.sf2");
+    if (const std::string why = testing::debianBankMissing("FluidR3_GS.sf2"); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(testing::isPinnedBank("FluidR3_GS.sf2"));
+    const SoundFontRead read = readSoundFontFile(testing::debianBank("FluidR3_GS.sf2"));
     ASSERT_TRUE(read.bank) << read.failure;
     std::size_t left = 0, right = 0;
     for (const SoundFontSample& sample : read.bank->samples) {
@@ -99,7 +101,9 @@ TEST(DebianBanks, FluidStereoHalvesCarryTheirBrokenLinks) {
 // 84 samples of TimGM6mb loop fewer than 32 points in their headers; one zone of "whistle" (keys
 // 102..108) moves its loop of 121936..122392 by -5064 and -5510 points to 10 points. All loop on.
 TEST(DebianBanks, TimGM6mbShortLoopsAreKeptAndReported) {
-    const SoundFontRead read = readSoundFontFile(kBanks / "TimGM6mb.sf2");
+    if (const std::string why = testing::debianBankMissing("TimGM6mb.sf2"); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(testing::isPinnedBank("TimGM6mb.sf2"));
+    const SoundFontRead read = readSoundFontFile(testing::debianBank("TimGM6mb.sf2"));
     ASSERT_TRUE(read.bank) << read.failure;
     std::set<std::size_t> shortLoops;
     for (const SoundFontReport& report : read.bank->reports) {

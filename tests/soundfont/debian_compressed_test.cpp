@@ -21,6 +21,7 @@
 #include "files/path_text.h"
 #include "soundfont/soundfont_conversion.h"
 #include "tests/soundfont/bank_scan.h"
+#include "tests/support/debian_material.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/sound_tools.h"
 #include "tests/support/temp_dir.h"
@@ -30,7 +31,6 @@ namespace {
 
 using namespace testing;
 
-const std::filesystem::path kBanks = "/usr/share/sounds/sf2";
 
 struct Converted {
     SoundFontBankPlan plan;
@@ -75,8 +75,9 @@ void PrintTo(const DebianBank& bank, std::ostream* out) { *out << bank.file; }
 class DebianCompressedBank : public ::testing::TestWithParam<DebianBank> {};
 
 TEST_P(DebianCompressedBank, ConvertsAsItsOriginalDoesWithWavesAsOggdecDecodesThem) {
-    const std::filesystem::path original = kBanks / GetParam().file;
-    if (!std::filesystem::is_regular_file(original)) GTEST_SKIP() << original << " is missing: scripts/setup.sh installs it";
+    if (const std::string why = testing::debianBankMissing(GetParam().file); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(testing::isPinnedBank(GetParam().file));
+    const std::filesystem::path original = testing::debianBank(GetParam().file);
     if (const std::string missing = missingTool({"sf3convert", "oggdec"}); !missing.empty()) GTEST_SKIP() << missing;
     TempDir dir;
     const std::filesystem::path compressed = dir / (original.stem().string() + ".sf3");

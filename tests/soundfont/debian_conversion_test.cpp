@@ -21,6 +21,7 @@
 #include "programfile/program_file_reader.h"
 #include "soundfont/soundfont_conversion.h"
 #include "tests/soundfont/bank_scan.h"
+#include "tests/support/debian_material.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -29,9 +30,44 @@ namespace {
 
 using namespace testing;
 
-const std::filesystem::path kBanks = "/usr/share/sounds/sf2";
 // A note at a name's end: a letter A-G, an accidental, an octave of one digit with its sign.
 const std::regex kNoteAtEnd("(^|[^A-Za-z])([A-Ga-g][#b]?-?[0-9])$|[a-z]([A-G][#b]?-?[0-9])$");
+std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | std::uint32_t(b.at(at + 3)) << 24;
+}
+std::int16_t le16s(const std::vector<std::uint8_t>& b, std::size_t at) { return static_cast<std::int16_t>(b.at(at) | b.at(at + 1) << 8); }
+
+// The bank as an independent reader sees it: where smpl's points start, and each sample's
+// [start, end) in points (shdr: 46-byte records, start at 20, end at 24; the last one terminal).
+struct ScannedBank {
+    std::vector<std::uint8_t> bytes;
+    std::size_t points = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> samples;
+};
+ScannedBank scan(const std::filesystem::path& path) {
+    ScannedBank bank{readBytes(path), 0, {}};
+    const std::vector<std::uint8_t>& b = bank.bytes;
+    for (std::size_t at = 12; at + 12 <= b.size(); at += 8 + le32(b, at + 4) + (le32(b, at + 4) & 1)) {
+        const std::string type(b.begin() + at + 8, b.begin() + at + 12);
+        const std::size_t end = at + 8 + le32(b, at + 4);
+        for (std::size_t sub = at + 12; sub + 8 <= end; sub += 8 + le32(b, sub + 4) + (le32(b, sub + 4) & 1)) {
+            const std::string id(b.begin() + sub, b.begin() + sub + 4);
+            if (type == "sdta" && id == "smpl") bank.points = sub + 8;
+            if (type == "pdta" && id == "shdr") {
+                for (std::size_t r = sub + 8; r + 2 * 46 <= sub + 8 + le32(b, sub + 4); r += 46) bank.samples.emplace_back(le32(b, r + 20), le32(b, r + 24));
+            }
+        }
+    }
+    return bank;
+}
+
+std::map<std::string, std::vector<std::uint8_t>> chunksOf(const std::vector<std::uint8_t>& file) {
+    std::map<std::string, std::vector<std::uint8_t>> chunks;
+    for (std::size_t at = 12; at + 8 <= file.size(); at += 8 + le32(file, at + 4) + (le32(file, at + 4) & 1)) {
+        chunks[std::string(file.begin() + at, file.begin() + at + 4)] = {file.begin() + at + 8, file.begin() + at + 8 + le32(file, at + 4)};
+    }
+    return chunks;
+}
 
 struct DebianBank {
     std::string file;
@@ -41,8 +77,9 @@ struct DebianBank {
 class DebianConversion : public ::testing::TestWithParam<DebianBank> {};
 
 TEST_P(DebianConversion, WholeBank) {
-    const std::filesystem::path path = kBanks / GetParam().file;
-    ASSERT_TRUE(std::filesystem::is_regular_file(path)) << path << " is missing: scripts/setup.sh installs it";
+    if (const std::string why = testing::debianBankMissing(GetParam().file); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(testing::isPinnedBank(GetParam().file));
+    const std::filesystem::path path = testing::debianBank(GetParam().file);
     TempDir dir;
     SoundFontOptions options;
     options.outputFolder = fromFsPath(dir.path());
@@ -131,8 +168,9 @@ class DebianBankNames : public ::testing::TestWithParam<NamedBank> {};
 // No wave of a bank loses the note its sample's name ends in: the wave's sample name ends in it
 // too, upper case, however the stem is cut or numbered. Planned only, every preset at every layer.
 TEST_P(DebianBankNames, KeepTheNotesOfTheirSamples) {
-    const std::filesystem::path path = kBanks / GetParam().file;
-    if (!std::filesystem::is_regular_file(path)) GTEST_SKIP() << path << " is missing: the package " << GetParam().package << " holds it";
+    if (const std::string why = testing::debianBankMissing(GetParam().file); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(testing::isPinnedBank(GetParam().file));
+    const std::filesystem::path path = testing::debianBank(GetParam().file);
     const SoundFontRead read = readSoundFontFile(path);
     ASSERT_TRUE(read.bank) << read.failure;
     SoundFontOptions options;

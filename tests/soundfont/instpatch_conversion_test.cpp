@@ -28,6 +28,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/debian_material.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -39,7 +40,6 @@ using namespace testing;
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-const fs::path kBanks = "/usr/share/sounds/sf2";
 const std::string kTool = TEMBROLA_CLI_PATH;
 const std::string kView = TEMBROLA_INSTPATCH_VIEW;
 
@@ -317,9 +317,10 @@ void PrintTo(const Conversion& c, std::ostream* out) { *out << c.bank << (c.ster
 class InstpatchConversion : public ::testing::TestWithParam<Conversion> {};
 
 TEST_P(InstpatchConversion, EveryKeygroupPlaysTheBanksSound) {
-    const fs::path path = kBanks / GetParam().bank;
+    if (const std::string why = testing::debianBankMissing(GetParam().bank); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(testing::isPinnedBank(GetParam().bank));
+    const fs::path path = testing::debianBank(GetParam().bank);
     const bool stereo = GetParam().stereo;
-    ASSERT_TRUE(fs::is_regular_file(path)) << path << " is missing: scripts/setup.sh installs it";
     TempDir dir;
     std::vector<std::string> convert{kTool, "soundfont", path.string(), "-o", (dir / "out").string()};
     if (stereo) convert.emplace_back("--stereo");

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -67,6 +68,15 @@ std::size_t differingPixels(const Pixels& a, const Pixels& b) {
     return count;
 }
 
+// Pixels of a caption's ink: those that differ from the most common one, the button's face.
+std::size_t inkOf(const Pixels& pixels) {
+    std::map<std::uint32_t, std::size_t> counts;
+    for (std::uint32_t pixel : pixels) ++counts[pixel];
+    if (counts.empty()) return 0;
+    const auto face = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    return differingPixels(pixels, Pixels(pixels.size(), face->first));
+}
+
 // Reads rect from the screen every few milliseconds while it lives.
 class ScreenRecorder {
 public:
@@ -121,11 +131,19 @@ protected:
         if (display != nullptr) XCloseDisplay(display);
     }
 
-    // The button as the screen shows it with this caption, painted at leisure.
+    Pixels shown(wxButton* button) { return screenPixels(display, button->GetScreenRect()); }
+
+    // The button as the screen shows it with this caption, once it is painted.
     Pixels drawnWith(wxButton* button, const char* caption) {
+        const Pixels before = shown(button);
+        const bool changes = button->GetLabel() != caption;
         button->SetLabel(caption);
-        runEventsFor(400);
-        return screenPixels(display, button->GetScreenRect());
+        Pixels now;
+        EXPECT_TRUE(waitFor([&] {
+            now = shown(button);
+            return !changes || differingPixels(now, before) > 0;
+        })) << "the caption " << caption << " was not painted";
+        return now;
     }
 
     TempDir dir;
@@ -139,18 +157,25 @@ TEST_P(DoneCaptionOnScreen, TheButtonShowsDoneWhileTheJobPauses) {
     window = std::make_unique<MainWindow>(dir / "Tembrola.ini", choosers);
     ASSERT_TRUE(window->create());
     window->Show();
-    wxStopWatch watch;
-    while (!window->IsShownOnScreen() && watch.Time() < 5000) runEventsFor(50);
-    runEventsFor(500);  // the window manager frames and places it
     auto* button = dynamic_cast<wxButton*>(window->FindWindow(job.button));
     ASSERT_NE(button, nullptr);
+    // The window manager frames and places it, and the button's caption is painted where it stays.
+    wxPoint placed = window->GetScreenPosition();
+    ASSERT_TRUE(waitFor([&] {
+        settle();
+        const wxPoint now = window->GetScreenPosition();
+        const bool still = now == placed;
+        placed = now;
+        return window->IsShownOnScreen() && still && inkOf(shown(button)) > 0;
+    })) << "the window was not shown";
 
     // Each chooser is a window that comes and goes over the main window, as the system's does: the
     // place it uncovers has to be painted again.
     const auto chooserWindow = [this] {
         wxDialog chooser(window.get(), wxID_ANY, "Chooser", window->GetScreenPosition() - wxPoint(100, 100), wxSize(600, 600));
         showModalWith(chooser, [&chooser] {
-            runEventsFor(300);
+            EXPECT_TRUE(waitFor([&chooser] { return chooser.IsShownOnScreen(); }));
+            settle();
             chooser.EndModal(wxID_OK);
         });
     };
@@ -182,7 +207,8 @@ TEST_P(DoneCaptionOnScreen, TheButtonShowsDoneWhileTheJobPauses) {
     } else {
         clickOn(button);
     }
-    runEventsFor(200);
+    // The fixed label is painted again.
+    EXPECT_TRUE(waitFor([&] { return differingPixels(shown(button), fixed) < differingPixels(fixed, done) / 2; })) << "the fixed label did not come back";
     const std::vector<Pixels> frames = recorder.stop();
 
     EXPECT_TRUE(fs::exists(dir / job.output)) << "the job wrote its program";
@@ -190,7 +216,6 @@ TEST_P(DoneCaptionOnScreen, TheButtonShowsDoneWhileTheJobPauses) {
     for (const Pixels& frame : frames) doneFrames += differingPixels(frame, done) < differingPixels(fixed, done) / 2 ? 1 : 0;
     // About 500 ms at a frame each 20 ms, with room for a slow screen.
     EXPECT_GE(doneFrames, 10U) << "of " << frames.size() << " frames";
-    EXPECT_LT(differingPixels(frames.back(), fixed), differingPixels(fixed, done) / 2) << "the fixed label came back";
     EXPECT_EQ(button->GetLabelText(), job.label);
 }
 

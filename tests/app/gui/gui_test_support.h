@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/dnd.h>
 #include <wx/evtloop.h>
@@ -94,20 +95,48 @@ private:
     int answer_;
 };
 
-// Lets every pending event run for about this long. The round trip to the X server first makes
-// sure that the events of simulated input sent so far have arrived.
-inline void runEventsFor(long milliseconds) {
-#ifndef __WXMSW__
-    XSync(wxGetX11Display(), False);
+// One round of the event loop. On X the round trip to the server first makes sure that the events
+// of simulated input sent so far, and those the server made in answer to the program's requests,
+// have arrived. true when events were waiting: input, the display's, the program's own (timers
+// due are not counted, so that a running timer does not keep a wait going).
+inline bool runPendingEvents() {
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+#ifdef __WXMSW__
+    bool waiting = loop != nullptr && loop->Pending();
+#else
+    ::Display* display = wxGetX11Display();
+    XSync(display, False);
+    bool waiting = XEventsQueued(display, QueuedAlready) > 0;
 #endif
-    wxStopWatch watch;
-    do {
-        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_ALL);
-        wxMilliSleep(5);
-    } while (watch.Time() < milliseconds);
+    waiting = waiting || (wxTheApp != nullptr && wxTheApp->HasPendingEvents());
+    if (loop != nullptr) loop->YieldFor(wxEVT_CATEGORY_ALL);
+    return waiting;
 }
 
-inline void settle() { runEventsFor(150); }
+// How long a test waits for what it waits for before it fails: far beyond what a loaded machine
+// needs, and short enough that a test that waits in vain ends in seconds.
+inline constexpr long kPatienceMilliseconds = 10'000;
+
+// Runs events until condition holds; false when it still does not hold at the deadline.
+inline bool waitFor(const std::function<bool()>& condition, long deadlineMilliseconds = kPatienceMilliseconds) {
+    wxStopWatch watch;
+    for (;;) {
+        runPendingEvents();
+        if (condition()) return true;
+        if (watch.Time() >= deadlineMilliseconds) return false;
+        wxMilliSleep(1);
+    }
+}
+
+// Runs every pending event and those they cause, until nothing has come for a few rounds.
+inline void settle() {
+    constexpr int kQuietRounds = 3;
+    wxStopWatch watch;
+    for (int quiet = 0; quiet < kQuietRounds && watch.Time() < kPatienceMilliseconds;) {
+        quiet = runPendingEvents() ? 0 : quiet + 1;
+        wxMilliSleep(1);
+    }
+}
 
 // The track bar's position as the system's control holds it: from the left, or from the top of a
 // vertical one, whatever number the program reads from it.
@@ -163,13 +192,13 @@ inline wxPoint centreOf(wxWindow* window) {
     return rect.GetPosition() + wxSize(rect.width / 2, rect.height / 2);
 }
 
-// A real click: press, a pause, release, each handled before the next.
+// A real click: move, press, release, each handled before the next.
 inline void clickAt(wxPoint where) {
     wxUIActionSimulator input;
     input.MouseMove(where);
-    runEventsFor(50);
+    settle();
     input.MouseDown();
-    runEventsFor(150);
+    settle();
     input.MouseUp();
     settle();
 }
@@ -177,13 +206,17 @@ inline void clickAt(wxPoint where) {
 inline void clickOn(wxWindow* window) { clickAt(centreOf(window)); }
 
 // A click put in the queue from inside a handler or a timer, and not handled here: the job's next
-// drain of events meets it.
+// drain of events meets it. It is in the program's queue when this returns.
 inline void queueClick(wxPoint where) {
     wxUIActionSimulator input;
     input.MouseMove(where);
     input.MouseDown();
-    wxMilliSleep(150);
     input.MouseUp();
+#ifdef __WXMSW__
+    wxMilliSleep(50);  // the system's input thread hands it on
+#else
+    XSync(wxGetX11Display(), False);
+#endif
 }
 
 // Keys go to the window under the pointer: there is no window manager to give the focus.
@@ -208,7 +241,7 @@ inline void typeInto(wxWindow* field, const char* text) {
 #else
     input.Char('a', wxMOD_CONTROL);  // select all: the typed text replaces it
 #endif
-    runEventsFor(50);
+    settle();
     input.Text(text);
     settle();
 }
@@ -227,7 +260,7 @@ public:
         if (dialog == nullptr) return;
         Stop();
         ran_ = true;
-        runEventsFor(100);  // let it finish appearing
+        settle();  // let it finish appearing
         pointInto(*dialog);
         // A run that was told to end keeps running until its loop gets control back (on Windows
         // IsModal() stays true until then): the return code tells an ended run.
@@ -237,9 +270,9 @@ public:
         } catch (const std::exception& error) {
             ADD_FAILURE() << error.what();
         }
+        // A button pressed from the keyboard shows itself pressed for a moment before it acts.
         const auto leftOpen = [dialog] { return dialog->IsModal() && dialog->GetReturnCode() == kStillRunning; };
-        if (leftOpen()) settle();
-        if (leftOpen()) {
+        if (!waitFor([&leftOpen] { return !leftOpen(); })) {
             ADD_FAILURE() << "the dialog was left open";
             dialog->EndModal(wxID_ABORT);
         }

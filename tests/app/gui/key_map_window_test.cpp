@@ -101,11 +101,13 @@ TEST_F(KeyMapWindowTest, ADroppedProgramShowsItsKeyMapUntilClosed) {
 
         // The whole picture fits, and the screen shows it: each band's colour inside its top right
         // corner, where no label reaches, and the keys in theirs.
-        runEventsFor(300);
         wxWindow* canvas = keyMapWindow.canvas();
+        const auto onScreen = [canvas](double x, double y) { return screenPoint(*canvas, x, y); };
+        const KeyMapBand& last = map.bands.back();
+        EXPECT_TRUE(waitFor([&] { return near(screenPixel(onScreen(last.rect.right() - 3, last.rect.y + 3)), last.paint.fill, 8); }))
+            << "the picture was not drawn";
         EXPECT_GE(canvas->GetClientSize().x, static_cast<int>(map.width));
         EXPECT_GE(canvas->GetClientSize().y, static_cast<int>(map.height));
-        const auto onScreen = [canvas](double x, double y) { return screenPoint(*canvas, x, y); };
         for (const KeyMapBand& band : map.bands) {
             const Colour seen = screenPixel(onScreen(band.rect.right() - 3, band.rect.y + 3));
             EXPECT_TRUE(near(seen, band.paint.fill, 8)) << "band " << band.keygroup << " shows " << text(seen);
@@ -130,7 +132,6 @@ TEST_F(KeyMapWindowTest, TextsGrowWithTheShapes) {
     writeBytes(dir / "Drums.s3p", image);
     KeyMapWindow keyMapWindow(window.get(), at("Drums.s3p"), layOutKeyMap(readProgramFile(image).contents));
     showModalWith(keyMapWindow, [&] {
-        runEventsFor(300);
         const KeyMap& map = keyMapWindow.keyMap();
         const auto title = std::find_if(map.texts.begin(), map.texts.end(), [&map](const KeyMapText& t) { return t.text == map.title; });
         ASSERT_NE(title, map.texts.end());
@@ -139,12 +140,17 @@ TEST_F(KeyMapWindowTest, TextsGrowWithTheShapes) {
         // The rows of the screen with ink between a size above the baseline and half a size below.
         const wxPoint top = screenPoint(canvas, title->x, title->y - title->size);
         const wxPoint bottom = screenPoint(canvas, title->x + title->size * 4, title->y + title->size / 2);
+        const auto inkRowsShown = [&] {
+            int rows = 0;
+            for (int y = top.y; y < bottom.y; ++y) {
+                bool ink = false;
+                for (int x = top.x; x < bottom.x && !ink; ++x) ink = near(screenPixel({x, y}), map.ink, 96);
+                rows += ink ? 1 : 0;
+            }
+            return rows;
+        };
         int inkRows = 0;
-        for (int y = top.y; y < bottom.y; ++y) {
-            bool ink = false;
-            for (int x = top.x; x < bottom.x && !ink; ++x) ink = near(screenPixel({x, y}), map.ink, 96);
-            inkRows += ink ? 1 : 0;
-        }
+        EXPECT_TRUE(waitFor([&] { return (inkRows = inkRowsShown()) > 0; })) << "the title was not drawn";
         // "DRUMS - 4 keygroups": capitals and descenders span about 0.9 of the size.
         EXPECT_GE(inkRows, static_cast<int>(title->size * 0.7 * scale)) << "at scale " << scale;
         EXPECT_LE(inkRows, static_cast<int>(title->size * 1.2 * scale)) << "at scale " << scale;

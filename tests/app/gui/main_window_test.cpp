@@ -256,7 +256,6 @@ TEST_F(MainWindowTest, AwaveConvertsTheChosenListingsWithTheirProgressShown) {
     const wxPoint automaKit = centreOf(button(kAutomaKit));
     choosers.filesAnswer = [&](const std::string&) {
         queueClick(automaKit);  // this runs inside the Awave handler
-        wxMilliSleep(150);
         return std::vector<std::string>{at("song.txt")};
     };
     // What the progress window says, as the conversion's drains let a timer read it.
@@ -344,7 +343,6 @@ TEST_F(MainWindowTest, AClickQueuedDuringAJobIsRefused) {
     const wxPoint awave = centreOf(button(kAwave));
     choosers.folderAnswer = [&] {
         queueClick(awave);
-        wxMilliSleep(150);
         return at("Drums");
     };
     clickOn(button(kAutomaKit));
@@ -768,25 +766,25 @@ TEST_F(MainWindowTest, TheContextMenuHoldsTheAboutItem) {
     make();
     showWindow();
     wxString itemText;
-    window->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
-        if (event.GetMenu() != nullptr) itemText = event.GetMenu()->GetLabel(kAboutCommand);
-        event.Skip();
-    });
-    WhenModal about([] { return modalWindow<AboutBox>(); }, [](wxDialog& box) { clickOn(box.FindWindow(1)); });
+    // Once the menu is open, the keys pick its last item.
     wxTimer pickItem;
     pickItem.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
         pressKey(WXK_DOWN);
         pressKey(WXK_RETURN);
     });
-    pickItem.StartOnce(500);
+    window->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+        if (event.GetMenu() != nullptr) itemText = event.GetMenu()->GetLabel(kAboutCommand);
+        pickItem.StartOnce(1);
+        event.Skip();
+    });
+    WhenModal about([] { return modalWindow<AboutBox>(); }, [](wxDialog& box) { clickOn(box.FindWindow(1)); });
     wxUIActionSimulator input;
     const wxRect client = window->GetScreenRect();
     input.MouseMove(client.GetBottomRight() - wxSize(4, 4));
-    runEventsFor(50);
+    settle();
     input.MouseClick(wxMOUSE_BTN_RIGHT);
-    runEventsFor(1500);
+    EXPECT_TRUE(waitFor([&about] { return about.ran(); })) << "the About box did not open";
     EXPECT_EQ(itemText, "&A propos de Tembrola...");
-    EXPECT_TRUE(about.ran());
 }
 #endif
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,7 +43,7 @@ constexpr std::array<Pair, 15> kPairs{{
     {"R3", 1076, 1074, 1075, true, 99},       {"R4", 1079, 1077, 1078, true, 99},      {"L1", 1082, 1080, 1081, true, 99},
     {"L2", 1085, 1083, 1084, true, 99},       {"L3", 1088, 1086, 1087, true, 99},      {"L4", 1091, 1089, 1090, true, 99},
 }};
-constexpr int kGroupBoxes[] = {1031, 1033, 1042, 1046};
+constexpr std::array<int, 4> kGroupBoxes{1031, 1033, 1042, 1046};
 
 // What a fixed model shows: the list's selection, the mode field, legato, then the fifteen values
 // in the order of kPairs.
@@ -201,11 +202,13 @@ int darkestCaptionInk(wxWindow* box) {
 // A locked group box shows its caption grey like its contents; Custom makes it black again.
 TEST_F(ModelDialogTest, LockedGroupBoxesHaveGreyCaptions) {
     open();
-    runEventsFor(300);
     constexpr int kGreyInk = 80;  // the system's grey text is about 109 to 128 of 255
+    // Painted: some ink darker than the face, which is about 240.
+    const auto painted = [this] { return darkestCaptionInk(dialog.FindWindow(kGroupBoxes[0])) < 200; };
+    EXPECT_TRUE(waitFor(painted));
     for (int id : kGroupBoxes) EXPECT_GE(darkestCaptionInk(dialog.FindWindow(id)), kGreyInk) << id;
     clickOn(radio(kCustom));
-    runEventsFor(300);
+    waitFor([this] { return darkestCaptionInk(dialog.FindWindow(kGroupBoxes.back())) < kGreyInk; });
     for (int id : kGroupBoxes) EXPECT_LT(darkestCaptionInk(dialog.FindWindow(id)), kGreyInk) << id;
 }
 #endif
@@ -240,34 +243,36 @@ TEST_F(ModelDialogTest, TypedTextsPlaceTheirTrackBars) {
 
 // Moving a track bar writes its position into the field: the position itself for horizontal ones,
 // 99 minus it for vertical ones (99 at the top). The keys move them as a mouse drag would; which
-// end Home and End reach is the toolkit's choice.
-TEST_F(ModelDialogTest, MovedTrackBarsWriteTheirFields) {
+// end Home and End reach is the toolkit's choice. One case per track bar.
+class MovedTrackBar : public ModelDialogTest, public ::testing::WithParamInterface<Pair> {};
+
+TEST_P(MovedTrackBar, WritesItsField) {
+    const Pair& pair = GetParam();
     open();
     editEverything();
-    for (const Pair& pair : kPairs) {
-        SCOPED_TRACE(pair.name);
-        wxSlider* bar = track(pair.track);
-        const auto shownAt = [&pair](int position) { return std::to_string(pair.vertical ? pair.maximum - position : position); };
-        clickOn(bar);
-        EXPECT_EQ(wxWindow::FindFocus(), bar);
-        std::vector<int> ends;
-        for (int key : {WXK_END, WXK_HOME}) {
-            pressKey(key);
-            ends.push_back(trackPosition(bar));
-            EXPECT_EQ(text(pair.field), shownAt(ends.back()));
-        }
-        std::sort(ends.begin(), ends.end());
-        EXPECT_EQ(ends, (std::vector<int>{0, pair.maximum}));
-        // One step away from the end: one of the two arrow keys leaves it.
-        const int end = trackPosition(bar);
-        for (int key : pair.vertical ? std::vector<int>{WXK_DOWN, WXK_UP} : std::vector<int>{WXK_RIGHT, WXK_LEFT}) {
-            pressKey(key);
-            if (trackPosition(bar) != end) break;
-        }
-        EXPECT_EQ(std::abs(trackPosition(bar) - end), 1);
-        EXPECT_EQ(text(pair.field), shownAt(trackPosition(bar)));
+    wxSlider* bar = track(pair.track);
+    const auto shownAt = [&pair](int position) { return std::to_string(pair.vertical ? pair.maximum - position : position); };
+    clickOn(bar);
+    EXPECT_EQ(wxWindow::FindFocus(), bar);
+    std::vector<int> ends;
+    for (int key : {WXK_END, WXK_HOME}) {
+        pressKey(key);
+        ends.push_back(trackPosition(bar));
+        EXPECT_EQ(text(pair.field), shownAt(ends.back()));
     }
+    std::sort(ends.begin(), ends.end());
+    EXPECT_EQ(ends, (std::vector<int>{0, pair.maximum}));
+    // One step away from the end: one of the two arrow keys leaves it.
+    const int end = trackPosition(bar);
+    for (int key : pair.vertical ? std::vector<int>{WXK_DOWN, WXK_UP} : std::vector<int>{WXK_RIGHT, WXK_LEFT}) {
+        pressKey(key);
+        if (trackPosition(bar) != end) break;
+    }
+    EXPECT_EQ(std::abs(trackPosition(bar) - end), 1);
+    EXPECT_EQ(text(pair.field), shownAt(trackPosition(bar)));
 }
+
+INSTANTIATE_TEST_SUITE_P(EachPair, MovedTrackBar, ::testing::ValuesIn(kPairs), [](const auto& info) { return std::string(info.param.name); });
 
 // The bar of a vertical track bar fills from the bottom, up to the number shown.
 TEST_F(ModelDialogTest, VerticalTrackBarsFillFromTheBottom) {
