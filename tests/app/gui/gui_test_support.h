@@ -183,7 +183,7 @@ inline void pressCloseBox(wxWindow& window) {
     close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     close.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, close.xclient.window, False, NoEventMask, &close);
-    XFlush(display);
+    XSync(display, False);  // in the program's queue when this returns
 }
 #endif
 

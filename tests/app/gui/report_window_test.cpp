@@ -72,8 +72,7 @@ std::vector<std::string> labelsOf(wxWindow& window) {
 
 // Waits until the window manager shows the window and has framed it.
 void waitUntilOnScreen(wxWindow& window) {
-    const wxStopWatch watch;
-    while (!window.IsShownOnScreen() && watch.Time() < 5000) runEventsFor(20);
+    EXPECT_TRUE(waitFor([&window] { return window.IsShownOnScreen(); })) << "the window was not shown";
     settle();
 }
 
