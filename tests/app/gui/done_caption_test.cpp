@@ -136,7 +136,7 @@ protected:
     // The button as the screen shows it with this caption, once it is painted.
     Pixels drawnWith(wxButton* button, const char* caption) {
         const Pixels before = shown(button);
-        const bool changes = button->GetLabel() != caption;
+        const bool changes = button->GetLabelText() != caption;  // the same words, mnemonic or not, paint alike
         button->SetLabel(caption);
         Pixels now;
         EXPECT_TRUE(waitFor([&] {
