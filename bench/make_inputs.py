@@ -17,6 +17,9 @@
   make_inputs.py zeros FOLDER BYTES                     a listing FOLDER/zeros.txt of one wave of
                                                          BYTES: a short data chunk, then zeros, all
                                                          inside the RIFF size (empty chunks to walk)
+  make_inputs.py holes FOLDER BYTES                     a listing FOLDER/holes.txt of one wave of
+                                                         BYTES: a 16-byte data chunk, then holes
+                                                         inside the RIFF size
 """
 
 import os
@@ -139,6 +142,18 @@ def zeros(folder, total):
     (folder / "zeros.txt").write_bytes(listing_text("zeros", [[("C3", "zeros")]]))
 
 
+def holes(folder, total):
+    """One wave whose 16-byte data chunk is followed by holes up to total bytes, all inside its
+    RIFF size: the file takes a block, and reads as empty chunks after its data."""
+    folder = Path(folder)
+    folder.mkdir(parents=True, exist_ok=True)
+    head = fmt_chunk() + chunk_header(b"data", 16) + os.urandom(16)
+    with open(folder / "holes.wav", "wb") as out:
+        out.write(b"RIFF" + struct.pack("<I", min(total - 8, 0xFFFFFFFF)) + b"WAVE" + head)
+        out.truncate(total)
+    (folder / "holes.txt").write_bytes(listing_text("holes", [[("C3", "holes")]]))
+
+
 def entries(folder, count, wavs):
     folder = Path(folder)
     folder.mkdir(parents=True, exist_ok=True)
@@ -171,5 +186,7 @@ if __name__ == "__main__":
         zeros(sys.argv[2], int(sys.argv[3]))
     elif kind == "drums":
         drums(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+    elif kind == "holes":
+        holes(sys.argv[2], int(sys.argv[3]))
     else:
         sys.exit(__doc__)

@@ -26,13 +26,14 @@ runs=${BENCH_RUNS:-${sizes[4]}}                    # measured runs of each comma
 case_entries=${BENCH_CASE_ENTRIES:-${sizes[5]}}    # entries of the folder of the letter-case listing
 case_layers=${BENCH_CASE_LAYERS:-${sizes[6]}}      # its layers, 99 waves each
 zeros_bytes=${BENCH_ZEROS_BYTES:-${sizes[7]}}      # the wave of the empty-chunk listing
+holes_bytes=${BENCH_HOLES_BYTES:-$((256 << 20))}  # the wave with holes after its data
 xfs_bytes=${BENCH_XFS_BYTES:-${sizes[8]}}          # all waves of the listing on XFS together
 soundfont_bank=${BENCH_SOUNDFONT_BANK:-/usr/share/sounds/sf2/FluidR3_GM.sf2}  # a General MIDI bank
 sound_seconds=${BENCH_SOUND_SECONDS:-$([ "${BENCH_QUICK:-0}" = 1 ] && echo 1 || echo 10)}  # of each sound of the sound kits
 sound_files=${BENCH_SOUND_FILES:-60}              # sounds of each sound kit (a kit holds 61 at most)
 parent=${BENCH_DIR:-/var/tmp}                      # where the temporary folder goes
 sf3_small_bank=${BENCH_SF3_SMALL_BANK:-/usr/share/sounds/sf2/TimGM6mb.sf2}  # a small bank, compressed for the memory row
-rows=" ${BENCH_ROWS:-awave cases zeros xfs model kit soundfont sf3 flac wavs render start} "  # which rows to measure
+rows=" ${BENCH_ROWS:-awave cases zeros holes xfs model kit soundfont sf3 flac wavs render start} "  # which rows to measure
 
 die() { echo "bench: $*" >&2; exit 1; }
 
@@ -171,6 +172,26 @@ cases_prepare
 cases_rss=$(peak_rss "$cli" awave "$cases/cases.txt")
 rm -rf "$cases"
 settle
+fi
+
+# ---- Awave conversion of a wave with holes after its data ------------------------------------
+
+if wanted holes; then
+holes=$work/holes
+python3 bench/make_inputs.py holes "$holes" "$holes_bytes"
+
+holes_prepare() { rm -rf "$holes/holes" "$holes/copy"; settle; }
+holes_floor() { mkdir "$holes/copy" && cp "$holes/holes.wav" "$holes/copy/"; }
+holes_job() { "$cli" awave "$holes/holes.txt"; }
+
+echo "Measuring the Awave conversion of a wave with holes..." >&2
+holes_prepare
+holes_job >/dev/null
+[ "$(stat -c %s "$holes/holes/BENCH HO0000.wav")" = $((holes_bytes + 44)) ] || die "the wave with holes did not get its sampler chunk"
+measure holes holes_prepare holes_floor holes_job
+holes_prepare
+holes_rss=$(peak_rss "$cli" awave "$holes/holes.txt")
+rm -rf "$holes"
 fi
 
 # ---- Awave conversion of a wave padded with zeros (empty chunks) -----------------------------
@@ -484,6 +505,10 @@ fi
 if wanted zeros; then
   timed_row zeros 2 "Awave, empty chunks" "one $(gib "$zeros_bytes") wave: 64 KiB of data, then zeros inside its RIFF size" \
     "\`cp\` of the wave" "$(mib "$zeros_rss")"
+fi
+if wanted holes; then
+  timed_row holes 2 "Awave, holes" "one $(gib "$holes_bytes") wave: a 16-byte data chunk, then holes inside its RIFF size" \
+    "\`cp\` of the wave (keeps the holes)" "$(mib "$holes_rss")"
 fi
 if [ -n "$xfs_skip" ]; then
   row "Awave conversion on XFS" "$awave_layers x $awave_waves waves, $(gib "$xfs_bytes"), all with a sampler chunk" "\`cp\` there (shares blocks)" "-" \

@@ -10,4 +10,8 @@ void writeFileAtomically(const std::filesystem::path& target, std::span<const st
     writer.commit();
 }
 
+#ifdef _WIN32
+void removeLeftoverTemporaries(const std::filesystem::path&) noexcept {}  // a run removes its own
+#endif
+
 }  // namespace tembrola

@@ -84,6 +84,12 @@ void writeFileAtomically(const std::filesystem::path& target, std::span<const st
 // its own words. Windows has no owners to compare: always nullopt there.
 std::optional<Refusal> untrustedLinkTo(const std::filesystem::path& folder);
 
+// Removes from folder the hidden temporary files that an earlier run of the program left there
+// when it was killed outright (SIGKILL, a crash, a lost power): names of the program's own
+// pattern, of regular files, made by a process that no longer runs. What cannot be removed stays;
+// nothing is reported. Does nothing on Windows, whose temporary files a run removes itself.
+void removeLeftoverTemporaries(const std::filesystem::path& folder) noexcept;
+
 // While one of these lives, each output folder is opened once and held (on Windows, so that it
 // cannot be deleted or renamed); without one, each writer opens its folder afresh. A command or a
 // job from the user holds one for its whole run.

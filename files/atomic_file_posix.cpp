@@ -11,7 +11,9 @@
 // time (O_PATH | O_NOFOLLOW), checking the owner of each link before following it.
 #include "files/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,12 +22,15 @@
 #include <cerrno>
 #include <cstdint>
 #include <csignal>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "files/path_text.h"
 
@@ -43,10 +48,10 @@ struct OutputFolder {
     }
 };
 
-// A hidden name that may exist in a folder while a file is completed, for the signal handler.
+// A writer's hold on a slot of the names an interrupting signal removes (see PendingNames).
+struct PendingSlot;
 struct PendingName {
-    int folder = -1;
-    std::string name;
+    PendingSlot* slot = nullptr;
 };
 
 namespace {
@@ -340,32 +345,112 @@ std::string temporaryNameFor(const std::string& name, unsigned attempt) {
 
 constexpr unsigned kAttempts = 100;  // hidden names tried before giving up
 
-// The hidden names that may exist while a file is being completed, for the signal handler to
-// remove. Plain pointers to the writers' own records: reading them is all a handler may do.
-// A name is remembered before it is made and forgotten after it is renamed away or removed, so no
-// name exists that the handler would not know of, and no signal needs to wait. A handler that
-// comes before the name is made, or after it is renamed, removes a name that is not there: the
-// process id in every name keeps it from being another process's file.
-std::array<std::atomic<const PendingName*>, 16> pendingNames{};
-
-void rememberPending(const PendingName* name) noexcept {
-    for (std::atomic<const PendingName*>& slot : pendingNames) {
-        const PendingName* empty = nullptr;
-        if (slot.compare_exchange_strong(empty, name)) return;
+// The process that made name, when name is one of temporaryNameFor's: "." NAME ".tmp-" PROCESS
+// "-" NUMBER "-" ATTEMPT.
+std::optional<pid_t> temporaryNameMaker(std::string_view name) {
+    constexpr std::string_view kTag = ".tmp-";
+    const std::size_t tag = name.rfind(kTag);
+    if (!name.starts_with('.') || tag == std::string_view::npos || tag == 0) return std::nullopt;
+    std::string_view rest = name.substr(tag + kTag.size());
+    std::array<std::string_view, 3> numbers;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const std::size_t dash = i + 1 < numbers.size() ? rest.find('-') : rest.size();
+        if (dash == std::string_view::npos) return std::nullopt;
+        numbers[i] = rest.substr(0, dash);
+        if (numbers[i].empty() || numbers[i].size() > 20 || numbers[i].find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+        rest.remove_prefix(std::min(dash + 1, rest.size()));
     }
-    // Every slot is taken (16 writers at once): this name is only removed by the writer itself.
+    if (numbers[0].size() > 9) return std::nullopt;
+    return static_cast<pid_t>(std::stol(std::string(numbers[0])));
 }
 
-void forgetPending(const PendingName* name) noexcept {
-    for (std::atomic<const PendingName*>& slot : pendingNames) {
-        const PendingName* expected = name;
-        if (slot.compare_exchange_strong(expected, nullptr)) return;
+// The hidden names that may exist while files are completed, for the signal handler to remove:
+// slots in storage that lasts as long as the process, each holding its own copy of the name, so
+// the handler never reads what a writer has freed. A name is put in a slot and made inside a
+// naming section (NamingSection); once a stop signal has come no section starts, and the handler
+// removes the names only after the sections that were running have ended, so no name is made
+// after it looked. A handler that comes before a name is made, or after it is renamed away,
+// removes a name that is not there: the process id in every name keeps it from being another
+// process's file.
+constexpr std::size_t kNameRoom = 256;  // a name of a folder entry and its end
+}  // namespace
+struct PendingSlot {
+    std::atomic<bool> held{false};
+    std::atomic<int> folder{-1};
+    char name[kNameRoom] = {};
+};
+namespace {
+// Writers at once, and more: every writer holds at most one.
+constexpr std::size_t kPendingSlots = 64;
+std::array<PendingSlot, kPendingSlots> pendingSlots;
+std::atomic<bool> stopSignalled{false};
+std::atomic<int> namingSections{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free, "the signal handler reads them");
+
+// The signals that remove the hidden names.
+sigset_t stopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, signal);
+    return signals;
+}
+
+// While one lives, the thread may make a hidden name and put it in a slot: the stop signals wait
+// on this thread, and the handler on any other waits for the section to end. After a stop signal
+// no section starts: the thread waits for the handler to end the program.
+class NamingSection {
+public:
+    NamingSection() {
+        const sigset_t stops = stopSignals();
+        ::pthread_sigmask(SIG_BLOCK, &stops, &saved_);
+        namingSections.fetch_add(1);
+        if (stopSignalled.load()) {
+            namingSections.fetch_sub(1);
+            ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+            for (;;) ::pause();
+        }
     }
+    NamingSection(const NamingSection&) = delete;
+    NamingSection& operator=(const NamingSection&) = delete;
+    ~NamingSection() {
+        namingSections.fetch_sub(1);
+        ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    }
+
+private:
+    sigset_t saved_;
+};
+
+// Puts name in a free slot for the writer, inside a naming section; false when every slot is
+// taken (more writers at once than slots), and the name is only the writer's to remove.
+bool rememberPending(PendingName& pending, int folder, const std::string& name) noexcept {
+    if (name.size() >= kNameRoom) return false;
+    for (PendingSlot& slot : pendingSlots) {
+        bool free = false;
+        if (!slot.held.compare_exchange_strong(free, true)) continue;
+        std::memcpy(slot.name, name.c_str(), name.size() + 1);
+        slot.folder.store(folder);
+        pending.slot = &slot;
+        return true;
+    }
+    return false;
+}
+
+void forgetPending(PendingName& pending) noexcept {
+    if (pending.slot == nullptr) return;
+    pending.slot->folder.store(-1);
+    pending.slot->held.store(false);
+    pending.slot = nullptr;
 }
 
 extern "C" void removePendingAndEnd(int signal) {
-    for (std::atomic<const PendingName*>& slot : pendingNames) {
-        if (const PendingName* pending = slot.load()) ::unlinkat(pending->folder, pending->name.c_str(), 0);
+    stopSignalled.store(true);
+    while (namingSections.load() != 0) {
+        // A writer on another thread is making a name: it ends its section in a moment.
+    }
+    for (PendingSlot& slot : pendingSlots) {
+        const int folder = slot.folder.load();
+        if (slot.held.load() && folder >= 0) ::unlinkat(folder, slot.name, 0);
     }
     // Ends the program as the signal would have: it is delivered again, by default, on return.
     ::signal(signal, SIG_DFL);
@@ -386,7 +471,7 @@ void prepareSignals() {
             if (!isDefault(signal)) continue;
             struct sigaction cleanup {};
             cleanup.sa_handler = removePendingAndEnd;
-            sigemptyset(&cleanup.sa_mask);
+            cleanup.sa_mask = stopSignals();  // one handler at a time on a thread
             ::sigaction(signal, &cleanup, nullptr);
         }
         return true;
@@ -428,7 +513,6 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, WriteOptions op
         return;
     }
     replacesExisting_ = place.standing != Standing::nothing;
-    pending_->folder = folder_->fd;
 
     const mode_t mode = options.sourcePermissions ? modeOf(*options.sourcePermissions) : kNewFileMode;
 #ifdef O_TMPFILE
@@ -439,15 +523,16 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, WriteOptions op
     }
 #endif
     for (unsigned attempt = 0; fd_ < 0; ++attempt) {
-        pending_->name = temporaryNameFor(name_, attempt);
-        rememberPending(pending_.get());
-        fd_ = ::openat(folder_->fd, pending_->name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const std::string name = temporaryNameFor(name_, attempt);
+        const NamingSection section;
+        rememberPending(*pending_, folder_->fd, name);
+        fd_ = ::openat(folder_->fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd_ < 0) {
             const int error = errno;
-            forgetPending(pending_.get());  // not ours: never unlink a name we did not create
+            forgetPending(*pending_);  // not ours: never unlink a name we did not create
             if (error != EEXIST || attempt + 1 == kAttempts) throw FileError(target_, systemReason(error));
         } else {
-            temporary_ = pending_->name;
+            temporary_ = name;
         }
     }
 
@@ -515,13 +600,14 @@ void AtomicFileWriter::commit() {
             if (errno != EEXIST) fail(errno);
         }
         for (unsigned attempt = 0; temporary_.empty(); ++attempt) {
-            pending_->name = temporaryNameFor(name_, attempt);
-            rememberPending(pending_.get());
-            if (::linkat(AT_FDCWD, self.c_str(), folder_->fd, pending_->name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                temporary_ = pending_->name;
+            const std::string name = temporaryNameFor(name_, attempt);
+            const NamingSection section;
+            rememberPending(*pending_, folder_->fd, name);
+            if (::linkat(AT_FDCWD, self.c_str(), folder_->fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                temporary_ = name;
             } else {
                 const int error = errno;
-                forgetPending(pending_.get());  // not ours: never unlink a name we did not create
+                forgetPending(*pending_);  // not ours: never unlink a name we did not create
                 if (error != EEXIST || attempt + 1 == kAttempts) fail(error);
             }
         }
@@ -529,7 +615,7 @@ void AtomicFileWriter::commit() {
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0) fail(errno);
     if (::renameat(folder_->fd, temporary_.c_str(), folder_->fd, name_.c_str()) != 0) fail(errno);
-    forgetPending(pending_.get());
+    forgetPending(*pending_);
     temporary_.clear();
 }
 
@@ -540,7 +626,7 @@ void AtomicFileWriter::discard() noexcept {
     }
     if (!temporary_.empty()) {
         ::unlinkat(folder_->fd, temporary_.c_str(), 0);
-        forgetPending(pending_.get());
+        forgetPending(*pending_);
         temporary_.clear();
     }
 }
@@ -584,6 +670,31 @@ void makeOutputFolder(const std::filesystem::path& folder) {
         }
     } catch (const Refusal& refusal) {
         throw FileError(folder, refusal, kCannotMakeFolder);
+    }
+}
+
+void removeLeftoverTemporaries(const std::filesystem::path& folder) noexcept {
+    try {
+        const std::shared_ptr<OutputFolder> held = openFolder(fromFsPath(folder));
+        const int listed = ::openat(held->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (listed < 0) return;
+        DIR* entries = ::fdopendir(listed);
+        if (entries == nullptr) {
+            ::close(listed);
+            return;
+        }
+        std::vector<std::string> leftovers;
+        while (const dirent* entry = ::readdir(entries)) {
+            const std::optional<pid_t> maker = temporaryNameMaker(entry->d_name);
+            // A process that still runs may be writing it; one whose id is ours is this run.
+            if (!maker || *maker == ::getpid() || ::kill(*maker, 0) == 0 || errno != ESRCH) continue;
+            struct stat status {};
+            if (::fstatat(held->fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)) leftovers.emplace_back(entry->d_name);
+        }
+        ::closedir(entries);
+        for (const std::string& name : leftovers) ::unlinkat(held->fd, name.c_str(), 0);
+    } catch (...) {
+        // A folder that cannot be opened or listed keeps what it holds.
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "files/atomic_file.h"
 #include "files/file_error.h"
 #include "files/messages.h"
 #include "files/path_text.h"
@@ -48,6 +49,7 @@ bool makeInstrumentFolder(JobUi& ui, const std::string& input, const std::string
     if (!outer.empty()) makeOutputFolder(toFsPath(outer));
     try {
         makeOutputFolder(toFsPath(folder));
+        removeLeftoverTemporaries(toFsPath(folder));  // of a run that was killed
     } catch (const FileError& error) {
         if (error.kind() != RefusalKind::permission) throw;
         ui.showMessage(folderCannotBeMade(input, folder, error.reason()));

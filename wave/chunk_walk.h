@@ -31,7 +31,9 @@ struct Chunk {
 //
 // Headers are read through a window of the file. An ordinary wave has a few chunks, far apart, and
 // one small read serves each; where chunks follow closely (a wave padded with zeros holds an empty
-// chunk every 8 bytes) the window widens, so that such a walk reads the file in large pieces.
+// chunk every 8 bytes) the window widens, so that such a walk reads the file in large pieces. A
+// run of empty chunks that fills the window goes on past the holes of the file (which read as
+// zeros) without reading them.
 class ChunkWalk {
 public:
     ChunkWalk(WaveSource& source, std::uint64_t end, std::uint64_t start = kFirstChunkOffset) : source_(source), end_(end), position_(start) {}
@@ -53,6 +55,7 @@ public:
             const std::size_t empty = emptyChunksAt(ahead);
             if (empty > 0) {
                 position_ += empty;
+                if (ahead.size() - empty < kChunkHeaderSize) skipHoles();
                 continue;
             }
             Chunk chunk{position_, {ahead[0], ahead[1], ahead[2], ahead[3]}, readU32le(ahead, kChunkSizeOffset)};
@@ -92,6 +95,12 @@ public:
 private:
     static constexpr std::size_t kNarrowestWindow = 512;
     static constexpr std::size_t kWidestWindow = 256 * 1024;
+
+    // Moves on by whole empty chunks to where the file's holes end, or as near the walk's end.
+    void skipHoles() {
+        const std::uint64_t data = std::min(source_.dataFrom(position_), end_);
+        if (data > position_) position_ += (data - position_) / kChunkHeaderSize * kChunkHeaderSize;
+    }
 
     // How many of the bytes are empty chunks, one after the other from the first; looked at a
     // block of them at once while they last, as a run of zeros can be long.

@@ -43,6 +43,7 @@ public:
 #ifndef _WIN32
     int descriptor() const { return handle_; }
     DirectCopy directCopyTo(int descriptor) override;
+    std::uint64_t dataFrom(std::uint64_t offset) override;
 #endif
 
 private:

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -41,6 +42,14 @@ bool WaveFile::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
         offset += static_cast<std::uint64_t>(got);
     }
     return true;
+}
+
+std::uint64_t WaveFile::dataFrom(std::uint64_t offset) {
+    if (!mayHaveHoles_ || offset >= length_) return offset;
+    // The descriptor's own position serves nothing else: every read and copy names its offset.
+    const off_t data = ::lseek(handle_, static_cast<off_t>(offset), SEEK_DATA);
+    if (data >= 0) return std::clamp(static_cast<std::uint64_t>(data), offset, length_);
+    return errno == ENXIO ? length_ : offset;  // ENXIO: only holes up to the end
 }
 
 DirectCopy WaveFile::directCopyTo([[maybe_unused]] int descriptor) {

@@ -25,6 +25,10 @@ public:
     // The direct copy of these bytes to the end of the file open as descriptor (written at its
     // position, so plain writes can go on after it); empty where there is none.
     virtual DirectCopy directCopyTo(int /*descriptor*/) { return {}; }
+    // Where bytes other than zeros may begin, at or after offset: a hole in a file reads as zeros
+    // and holds nothing, and the walk over its chunks passes it in one step. length() when only
+    // holes follow; offset itself where the source cannot tell.
+    virtual std::uint64_t dataFrom(std::uint64_t offset) { return offset; }
 };
 
 // A wave held in memory (the caller keeps the bytes alive). A length beyond the bytes stands for

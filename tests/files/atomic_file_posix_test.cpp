@@ -4,10 +4,12 @@
 #include <sys/mount.h>
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <ios>
 #include <optional>
 #include <string>
@@ -200,6 +202,44 @@ TEST(UntrustedLinkTo, NamesALinkOfAnotherUsersOnTheWay) {
         {dir / "missing" / "Made", std::nullopt},  // the look says that in its own words
     };
     for (const Case& c : cases) EXPECT_EQ(untrustedLinkTo(c.folder), c.refusal) << c.folder;
+}
+
+// The hidden files of a killed run go; those of a run still going, of this one, of another
+// program, and anything that is not a regular file of the program's pattern stay.
+TEST(RemoveLeftoverTemporaries, RemovesOnlyTheProgramsOwnOfProcessesThatHaveEnded) {
+    testing::TempDir dir;
+    // A process that has ended: a child that was waited for.
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string ended = std::to_string(child), running = std::to_string(::getppid()), self = std::to_string(::getpid());
+    struct Entry {
+        std::string name;
+        bool folder;
+        bool removed;
+    };
+    const Entry entries[] = {
+        {".KICK.wav.tmp-" + ended + "-1234567890123-0", false, true},
+        {".Lead.s3p.tmp-" + ended + "-42-3", false, true},
+        {".KICK.wav.tmp-" + running + "-1234-0", false, false},     // its writer may still run
+        {".KICK.wav.tmp-" + self + "-1234-0", false, false},        // this run's own
+        {".KICK.wav.tmp-" + ended + "-1234-0.keep", false, false},  // not the pattern
+        {"KICK.wav.tmp-" + ended + "-1234-0", false, false},        // not hidden
+        {".KICK.wav.tmp-" + ended + "-12x4-0", false, false},
+        {".KICK.wav.tmp-" + ended + "-1234", false, false},
+        {".notes", false, false},
+        {".Folder.tmp-" + ended + "-1-0", true, false},
+    };
+    for (const Entry& entry : entries) {
+        if (entry.folder) {
+            std::filesystem::create_directory(dir / entry.name);
+        } else {
+            testing::writeText(dir / entry.name, "left");
+        }
+    }
+    removeLeftoverTemporaries(dir.path());
+    for (const Entry& entry : entries) EXPECT_EQ(std::filesystem::exists(dir / entry.name), !entry.removed) << entry.name;
 }
 
 }  // namespace

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
 #include "tests/wave/sndfile_reader.h"
 #include "tests/wave/wave_builder.h"
+#include "wave/riff.h"
 #include "wave/wave_source.h"
 
 namespace tembrola {
@@ -438,6 +441,79 @@ TEST(PlanUnityNote, FindsTheChunksAndThePeriod) {
     EXPECT_EQ(insert->dataChunkStart, 52U);
     EXPECT_EQ(insert->samplePeriod, 10416U);  // 1e9 / 96000
 }
+
+// A wave with holes, as a file system keeps it: pieces of bytes, and zeros between them that take
+// no room. dataFrom answers in whole blocks, as SEEK_DATA does.
+class HoleySource : public WaveSource {
+public:
+    struct Piece {
+        std::uint64_t offset;
+        Bytes bytes;
+    };
+    HoleySource(std::uint64_t length, std::vector<Piece> pieces) : length_(length), pieces_(std::move(pieces)) {}
+    std::uint64_t length() const override { return length_; }
+    bool readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+        if (offset > length_ || length_ - offset < into.size()) return false;
+        bytesRead += into.size();
+        std::fill(into.begin(), into.end(), std::uint8_t{0});
+        for (const Piece& piece : pieces_) {
+            for (std::size_t i = 0; i < piece.bytes.size(); ++i) {
+                if (piece.offset + i >= offset && piece.offset + i < offset + into.size()) into[piece.offset + i - offset] = piece.bytes[i];
+            }
+        }
+        return true;
+    }
+    std::uint64_t dataFrom(std::uint64_t offset) override {
+        constexpr std::uint64_t kBlock = 4096;
+        std::uint64_t next = length_;
+        for (const Piece& piece : pieces_) {
+            const std::uint64_t first = piece.offset / kBlock * kBlock, end = piece.offset + piece.bytes.size();
+            if (end > offset) next = std::min(next, std::max(first, offset));
+        }
+        return next;
+    }
+    std::uint64_t bytesRead = 0;
+
+private:
+    std::uint64_t length_;
+    std::vector<Piece> pieces_;
+};
+
+// The head of a wave: RIFF header, fmt and a short data chunk, its RIFF size covering length.
+Bytes waveHead(std::uint64_t length) { return buildWave({formatChunk(), dataChunk(pcmFrames(8))}, static_cast<std::uint32_t>(length - 8)); }
+
+struct HolesCase {
+    const char* name;
+    std::uint64_t samplerNear;  // the sampler chunk follows the empty chunks from there on; 0: none
+};
+
+class ChunkWalkOverHoles : public ::testing::TestWithParam<HolesCase> {};
+
+// A short data chunk, then a gibibyte of holes inside the RIFF size, and maybe a sampler chunk in
+// the middle of a block after them: the walk finds what lies after the holes without reading them.
+TEST_P(ChunkWalkOverHoles, FindsWhatFollowsWithoutReadingTheHoles) {
+    constexpr std::uint64_t kLength = std::uint64_t{1} << 30;
+    const HolesCase& c = GetParam();
+    const Bytes head = waveHead(kLength);
+    // Where the chunk after the empty ones starts: as far from the head's end as whole chunks go.
+    const std::uint64_t samplerAt = c.samplerNear == 0 ? 0 : c.samplerNear + head.size() % 8;
+    std::vector<HoleySource::Piece> pieces{{0, head}};
+    if (samplerAt != 0) pieces.push_back({samplerAt, buildChunk(samplerChunk(kOldNote))});
+    HoleySource source(kLength, pieces);
+    const std::optional<UnityNotePlan> plan = planUnityNote(source);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->riffEnd, kLength);
+    EXPECT_EQ(plan->samplerChunks, samplerAt != 0 ? 1U : 0U);
+    if (samplerAt != 0) {
+        EXPECT_EQ(plan->firstUnityNoteField, samplerAt + 8 + riff::kSamplerUnityNoteOffset);
+    }
+    EXPECT_LE(source.bytesRead, std::uint64_t{1} << 20) << "a walk through the holes reads the whole gibibyte";
+}
+
+INSTANTIATE_TEST_SUITE_P(Holes, ChunkWalkOverHoles,
+                         ::testing::Values(HolesCase{"HolesToTheEnd", 0}, HolesCase{"SamplerInsideABlock", (std::uint64_t{512} << 20) + 4096 + 8 * 37},
+                                           HolesCase{"SamplerAtABlock", std::uint64_t{768} << 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tembrola
