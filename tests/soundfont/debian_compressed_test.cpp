@@ -31,7 +31,6 @@ namespace {
 
 using namespace testing;
 
-
 struct Converted {
     SoundFontBankPlan plan;
     std::vector<std::string> messages;

@@ -32,42 +32,6 @@ using namespace testing;
 
 // A note at a name's end: a letter A-G, an accidental, an octave of one digit with its sign.
 const std::regex kNoteAtEnd("(^|[^A-Za-z])([A-Ga-g][#b]?-?[0-9])$|[a-z]([A-G][#b]?-?[0-9])$");
-std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | std::uint32_t(b.at(at + 3)) << 24;
-}
-std::int16_t le16s(const std::vector<std::uint8_t>& b, std::size_t at) { return static_cast<std::int16_t>(b.at(at) | b.at(at + 1) << 8); }
-
-// The bank as an independent reader sees it: where smpl's points start, and each sample's
-// [start, end) in points (shdr: 46-byte records, start at 20, end at 24; the last one terminal).
-struct ScannedBank {
-    std::vector<std::uint8_t> bytes;
-    std::size_t points = 0;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> samples;
-};
-ScannedBank scan(const std::filesystem::path& path) {
-    ScannedBank bank{readBytes(path), 0, {}};
-    const std::vector<std::uint8_t>& b = bank.bytes;
-    for (std::size_t at = 12; at + 12 <= b.size(); at += 8 + le32(b, at + 4) + (le32(b, at + 4) & 1)) {
-        const std::string type(b.begin() + at + 8, b.begin() + at + 12);
-        const std::size_t end = at + 8 + le32(b, at + 4);
-        for (std::size_t sub = at + 12; sub + 8 <= end; sub += 8 + le32(b, sub + 4) + (le32(b, sub + 4) & 1)) {
-            const std::string id(b.begin() + sub, b.begin() + sub + 4);
-            if (type == "sdta" && id == "smpl") bank.points = sub + 8;
-            if (type == "pdta" && id == "shdr") {
-                for (std::size_t r = sub + 8; r + 2 * 46 <= sub + 8 + le32(b, sub + 4); r += 46) bank.samples.emplace_back(le32(b, r + 20), le32(b, r + 24));
-            }
-        }
-    }
-    return bank;
-}
-
-std::map<std::string, std::vector<std::uint8_t>> chunksOf(const std::vector<std::uint8_t>& file) {
-    std::map<std::string, std::vector<std::uint8_t>> chunks;
-    for (std::size_t at = 12; at + 8 <= file.size(); at += 8 + le32(file, at + 4) + (le32(file, at + 4) & 1)) {
-        chunks[std::string(file.begin() + at, file.begin() + at + 4)] = {file.begin() + at + 8, file.begin() + at + 8 + le32(file, at + 4)};
-    }
-    return chunks;
-}
 
 struct DebianBank {
     std::string file;
