@@ -30,15 +30,6 @@ namespace {
 
 using namespace tembrola::testing;
 
-// Runs the events until done says so; false after 20 s, which fails the test.
-bool waitFor(const std::function<bool()>& done) {
-    wxStopWatch watch;
-    while (!done()) {
-        if (watch.Time() > 20000) return false;
-        runEventsFor(10);
-    }
-    return true;
-}
 
 // A program of one keygroup over keys 48-72 with a looped wave whose unity note is 60.
 struct PreviewFixture {
