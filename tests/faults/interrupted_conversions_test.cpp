@@ -151,6 +151,8 @@ TEST_P(InterruptedConversion, LeavesNoHiddenFileAndEveryOutputWhole) {
             const int point = kill + static_cast<int>(lane);
             SCOPED_TRACE(std::string(kStopCalls[point % std::size(kStopCalls)]) + " " + std::to_string(point));
             const ToolResult result = running[lane]->wait();
+            // The tracer itself may lose a thread that is ending (ptrace's EIO): that point says nothing.
+            if (result.err.find("strace: ptrace(") != std::string::npos) continue;
             // A call past the conversion's last one stops nothing: the run completes.
             EXPECT_TRUE(result.signal == c.signal || result.exitCode == 0) << "exit " << result.exitCode << ", signal " << result.signal << ": " << result.err;
             signalled += result.signal == c.signal ? 1 : 0;
