@@ -11,6 +11,7 @@ if(WIN32)
       IMPORTED_LOCATION "${tembrola_portaudio_dll}"
       IMPORTED_IMPLIB "${tembrola_portaudio_implib}"
       INTERFACE_INCLUDE_DIRECTORIES "${TEMBROLA_PORTAUDIO_PREFIX}/include")
+    tembrola_install_windows_library("${TEMBROLA_PORTAUDIO_PREFIX}" portaudio19 "${tembrola_portaudio_dll}")
   else()
     message(STATUS "No PortAudio for Windows (TEMBROLA_PORTAUDIO_PREFIX): this build's desktop plays no sound")
   endif()

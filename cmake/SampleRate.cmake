@@ -11,6 +11,7 @@ if(WIN32)
       IMPORTED_LOCATION "${tembrola_samplerate_dll}"
       IMPORTED_IMPLIB "${tembrola_samplerate_implib}"
       INTERFACE_INCLUDE_DIRECTORIES "${TEMBROLA_SAMPLERATE_PREFIX}/include")
+    tembrola_install_windows_library("${TEMBROLA_SAMPLERATE_PREFIX}" libsamplerate "${tembrola_samplerate_dll}")
   else()
     message(STATUS "No libsamplerate for Windows (TEMBROLA_SAMPLERATE_PREFIX): this build has no preview")
   endif()

@@ -23,29 +23,50 @@ set_target_properties(tembrola::sndfile PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${tembrola_sndfile_include}")
 
 # Windows looks for a DLL first in the program's own folder: under Wine, as on Windows, each program
-# of the build needs a copy beside it. Once every folder is read, the DLL goes into each folder that
-# makes a program, at configure time (it changes only with TEMBROLA_SNDFILE_PREFIX, which configures
-# again).
-function(tembrola_sndfile_beside_programs directory)
+# of the build needs a copy beside it. Once every folder is read, the DLL (with those of the preview,
+# libsamplerate and PortAudio, where the build has them) goes into each folder that makes a program,
+# at configure time (they change only with their prefixes, which configure again).
+function(tembrola_dlls_beside_programs directory)
   get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
       get_property(binary_dir DIRECTORY "${directory}" PROPERTY BINARY_DIR)
-      get_target_property(dll tembrola::sndfile IMPORTED_LOCATION)
-      file(COPY "${dll}" DESTINATION "${binary_dir}")
+      foreach(library IN ITEMS tembrola::sndfile tembrola::samplerate tembrola::portaudio)
+        if(TARGET ${library})
+          get_target_property(dll ${library} IMPORTED_LOCATION)
+          file(COPY "${dll}" DESTINATION "${binary_dir}")
+        endif()
+      endforeach()
       break()
     endif()
   endforeach()
   get_property(subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
   foreach(subdirectory IN LISTS subdirectories)
-    tembrola_sndfile_beside_programs("${subdirectory}")
+    tembrola_dlls_beside_programs("${subdirectory}")
   endforeach()
 endfunction()
-cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" ID tembrola_sndfile_beside_programs
-               CALL tembrola_sndfile_beside_programs "${PROJECT_SOURCE_DIR}")
+cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" ID tembrola_dlls_beside_programs
+               CALL tembrola_dlls_beside_programs "${PROJECT_SOURCE_DIR}")
 
 # The zip: the DLL beside the programs, and in licenses/ the licence of libsndfile (LGPL 2.1) and of
 # the codecs linked into it, with SOURCES.txt naming the source packages it was built from.
 install(FILES "${tembrola_sndfile_dll}" DESTINATION bin)
 install(DIRECTORY "${TEMBROLA_SNDFILE_PREFIX}/licenses/" DESTINATION licenses)
+
+# A library of the preview in the zip, from the folder scripts/preview-windows.sh prints: its DLL
+# beside the programs, its licence folder, and its paragraph of that folder's SOURCES.txt added to
+# the zip's one.
+function(tembrola_install_windows_library prefix package dll)
+  install(FILES "${dll}" DESTINATION bin)
+  install(DIRECTORY "${prefix}/licenses/${package}" DESTINATION licenses)
+  file(READ "${prefix}/licenses/SOURCES.txt" sources)
+  string(REGEX MATCH "${package} [^\n]*, built from the source package:\n(  [^\n]*\n)+\n" paragraph "${sources}")
+  if(NOT paragraph)
+    message(FATAL_ERROR "${prefix}/licenses/SOURCES.txt does not say where ${package} comes from")
+  endif()
+  set(paragraph_file "${CMAKE_BINARY_DIR}/licenses/SOURCES-${package}.txt")
+  file(WRITE "${paragraph_file}" "${paragraph}")
+  install(CODE "file(READ \"${paragraph_file}\" paragraph)
+file(APPEND \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/licenses/SOURCES.txt\" \"\${paragraph}\")")
+endfunction()

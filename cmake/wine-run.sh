@@ -30,8 +30,13 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # there, so the program ends before it starts ("failed to map the shared user data: c0000018").
 machine=$(uname -m)
 
+# Wine's sound driver plays through ALSA: its default is the null device in Wine's home, so that a
+# program playing sound finds one device whatever the machine has, and sounds nowhere.
+mkdir -p "$HOME"
+printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc.$$"
+mv -f "$HOME/.asoundrc.$$" "$HOME/.asoundrc"
+
 if [ ! -e "$folder/ready" ]; then
-    mkdir -p "$HOME"
     # Test programs start in parallel: only one of them makes the prefix.
     (
         flock 9

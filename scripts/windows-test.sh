@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Windows programs and the test suites with mingw-w64 and runs the tests under Wine.
 # Installs the cross compiler, Wine, dpkg-dev, make and python3 first when they are missing (64-bit
-# Wine only: the programs are 64-bit, so no i386 architecture is needed), and builds wxWidgets and
-# libsndfile with its codecs for Windows once (scripts/wx-windows.sh, scripts/sndfile-windows.sh;
-# later runs take them from the cache folder). TEMBROLA_JOBS caps the parallel jobs (default: every
+# Wine only: the programs are 64-bit, so no i386 architecture is needed), and builds wxWidgets,
+# libsndfile with its codecs, and the preview's libsamplerate and PortAudio for Windows once
+# (scripts/wx-windows.sh, scripts/sndfile-windows.sh, scripts/preview-windows.sh; later runs take
+# them from the cache folder). TEMBROLA_JOBS caps the parallel jobs (default: every
 # core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,6 +21,8 @@ wx_prefix=$(bash scripts/wx-windows.sh)
 pugixml_ROOT=$(bash scripts/pugixml-windows.sh); export pugixml_ROOT  # found by cmake/windows/Findpugixml.cmake
 echo "== libsndfile for windows ==" >&2
 sndfile_prefix=$(bash scripts/sndfile-windows.sh)
+echo "== libsamplerate and PortAudio for windows ==" >&2
+preview_prefix=$(bash scripts/preview-windows.sh)
 
 # One display for the whole run, there before Wine's first program: the Wine server's desktop
 # lives on it, and every program of the run shows its windows there (the GUI tests take turns).
@@ -41,7 +44,8 @@ export DISPLAY=":$(head -n 1 "$display_folder/display")"
 
 echo "== windows build ==" >&2
 cmake --preset windows -DTEMBROLA_WARNINGS_AS_ERRORS=ON -DwxWidgets_CONFIG_EXECUTABLE="$wx_prefix/bin/wx-config" \
-  -DTEMBROLA_SNDFILE_PREFIX="$sndfile_prefix" >/dev/null  # also makes the Wine prefix
+  -DTEMBROLA_SNDFILE_PREFIX="$sndfile_prefix" -DTEMBROLA_SAMPLERATE_PREFIX="$preview_prefix" \
+  -DTEMBROLA_PORTAUDIO_PREFIX="$preview_prefix" >/dev/null  # also makes the Wine prefix
 # One Wine server for the whole run, ended at the end: a test program started while a server
 # shuts down after a quiet moment can fail to start. The server that made the prefix goes first.
 # Wine's background services start with the first program and keep its output open while the
@@ -107,17 +111,27 @@ if grep -n -i -E 'debian|\bapt(-get)?\b|\.deb\b|dpkg|sudo' "$readme" >&2; then
   echo "FAIL: README.txt in $package speaks of Debian" >&2
   exit 1
 fi
-for file in tembrola.exe tembrola-cli.exe libsndfile-1.dll; do
+for file in tembrola.exe tembrola-cli.exe libsndfile-1.dll libsamplerate-0.dll libportaudio-2.dll; do
   grep -q "$file" "$readme" || { echo "FAIL: README.txt in $package does not name $file" >&2; exit 1; }
 done
 grep -q 'GNU Lesser General' "$readme" && grep -q 'SOURCES.txt' "$readme" ||
   { echo "FAIL: README.txt in $package does not say under which licence libsndfile comes and where its source is" >&2; exit 1; }
 # libsndfile goes beside the programs, with its licence and those of the codecs built into it, and
-# the notices of the libraries built into the programs come with them.
+# so do libsamplerate and PortAudio with theirs; the notices of the libraries built into the
+# programs come with them, and SOURCES.txt names the source of each DLL's libraries.
 listing=$(cmake -E tar tf "$package")
 for file in bin/libsndfile-1.dll licenses/SOURCES.txt licenses/libsndfile/COPYING.txt licenses/libogg/COPYING.txt \
             licenses/libvorbis/COPYING.txt licenses/flac/COPYING.Xiph.txt licenses/opus/COPYING.txt \
-            licenses/libsndfile/Apache-2.0.txt licenses/mingw-w64/copyright.txt licenses/wxWidgets/copyright.txt \
+            licenses/libsndfile/Apache-2.0.txt bin/libsamplerate-0.dll licenses/libsamplerate/COPYING.txt \
+            licenses/libsamplerate/copyright.txt bin/libportaudio-2.dll licenses/portaudio19/LICENSE.txt \
+            licenses/portaudio19/copyright.txt licenses/mingw-w64/copyright.txt licenses/wxWidgets/copyright.txt \
             licenses/pugixml/copyright.txt licenses/CLI11/copyright.txt licenses/nlohmann-json/copyright.txt; do
   grep -q -x -F "$file" <<<"$listing" || { echo "FAIL: $package lacks $file" >&2; exit 1; }
+done
+sources_folder="$PWD/build/windows/zip-sources"
+rm -rf "$sources_folder" && mkdir "$sources_folder"
+(cd "$sources_folder" && cmake -E tar xf "$OLDPWD/$package" licenses/SOURCES.txt)
+for library in libsndfile libogg libvorbis flac opus libsamplerate portaudio19; do
+  grep -q "^$library .*, built from the source package:$" "$sources_folder/licenses/SOURCES.txt" ||
+    { echo "FAIL: licenses/SOURCES.txt in $package does not name the source of $library" >&2; exit 1; }
 done

@@ -46,22 +46,11 @@ tembrola_gui_test(soundfont_window_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/sound
 tembrola_gui_test(report_window_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/report_window_test.cpp ${tembrola_display_runner} --window-manager
                   --screen 1024x600)
 
-if(WIN32)
-  # The program started as Windows starts it: the command-line path, the main window, its resources.
-  add_executable(startup_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/startup_windows_test.cpp)
-  target_link_libraries(startup_gui_tests PRIVATE tembrola_settings GTest::gtest_main version)
-  if(CMAKE_HOST_UNIX)
-    set(program_drive "Z:")  # under Wine the host's / is drive Z:
-  endif()
-  target_compile_definitions(startup_gui_tests PRIVATE "TEMBROLA_PROGRAM=\"${program_drive}$<TARGET_FILE:tembrola>\"")
-  add_dependencies(startup_gui_tests tembrola)
-  tembrola_gui_tests_of(startup_gui_tests)
-  return()
-endif()
-
 # The key map's keys and Preview: with test sinks, and through PortAudio over ALSA's null device
 # (a HOME whose .asoundrc makes it the default) or, on a machine without a sound card, with no
-# device at all (the display runner's own empty HOME).
+# device at all (the display runner's own empty HOME). Under Wine, PortAudio's WinMM plays through
+# Wine's driver to ALSA's null device (cmake/wine-run.sh): there is always one device, and the
+# test without one says it skips.
 if(TARGET tembrola_portaudio_output)
   set(null_sound_home ${CMAKE_CURRENT_BINARY_DIR}/null-sound-home)
   file(WRITE ${null_sound_home}/.asoundrc "pcm.!default { type null }\n")
@@ -77,6 +66,19 @@ if(TARGET tembrola_portaudio_output)
   tembrola_gui_tests_of(preview_with_fake_sinks_gui_tests)
   tembrola_gui_tests_of(preview_on_null_device_gui_tests ${alsa_unwind} ${tembrola_display_runner} env HOME=${null_sound_home})
   tembrola_gui_tests_of(preview_without_device_gui_tests ${alsa_unwind} ${tembrola_display_runner})
+endif()
+
+if(WIN32)
+  # The program started as Windows starts it: the command-line path, the main window, its resources.
+  add_executable(startup_gui_tests ${CMAKE_CURRENT_LIST_DIR}/gui/startup_windows_test.cpp)
+  target_link_libraries(startup_gui_tests PRIVATE tembrola_settings GTest::gtest_main version)
+  if(CMAKE_HOST_UNIX)
+    set(program_drive "Z:")  # under Wine the host's / is drive Z:
+  endif()
+  target_compile_definitions(startup_gui_tests PRIVATE "TEMBROLA_PROGRAM=\"${program_drive}$<TARGET_FILE:tembrola>\"")
+  add_dependencies(startup_gui_tests tembrola)
+  tembrola_gui_tests_of(startup_gui_tests)
+  return()
 endif()
 
 # The key map window's picture, read from the X display, at the screen's usual scale and at twice
