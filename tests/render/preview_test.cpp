@@ -148,13 +148,25 @@ TEST(Preview, AMissingWaveIsNamedAndItsNotesAreSilent) {
 }
 
 TEST(Preview, OfTwoFilesOfOneSampleNameTheFirstInNameOrderIsPlayed) {
-    TempDir dir;
-    writeBytes(dir / "Kick.wav", waveOfSamples(std::vector<std::int16_t>(100, 1000)));
-    writeBytes(dir / "KICK.WAV", waveOfSamples(std::vector<std::int16_t>(100, 2000)));
-    writeBytes(dir / "kick.txt", waveOfSamples(std::vector<std::int16_t>(100, 3000)));  // no .wav: never a wave of the program
-    const PreviewPlan plan = planPreview(programContents("PREVIEW", {{"KICK", 60, 60}}), dir.path(), std::nullopt);
-    EXPECT_TRUE(mentions(plan.reports, "The sample name KICK is given by KICK.WAV, Kick.wav: KICK.WAV is played"));
-    EXPECT_FLOAT_EQ(renderPreview(plan).samples[0], 2000 / testing::kFullScale);
+    struct Case {
+        const char* sampleName;
+        const char* first;  // in name order; written second, so that the order of writing does not decide
+        const char* second;
+    };
+    std::vector<Case> cases{{"KICKDRUM1234", "KICKDRUM1234A.wav", "KICKDRUM1234B.wav"}};  // the name is cut to 12 letters
+#ifndef _WIN32
+    cases.push_back({"KICK", "KICK.WAV", "Kick.wav"});  // names apart only in case: not two files on Windows
+#endif
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeBytes(dir / c.second, waveOfSamples(std::vector<std::int16_t>(100, 1000)));
+        writeBytes(dir / c.first, waveOfSamples(std::vector<std::int16_t>(100, 2000)));
+        writeBytes(dir / "kick.txt", waveOfSamples(std::vector<std::int16_t>(100, 3000)));  // no .wav: never a wave of the program
+        const PreviewPlan plan = planPreview(programContents("PREVIEW", {{c.sampleName, 60, 60}}), dir.path(), std::nullopt);
+        const std::string report = std::string("The sample name ") + c.sampleName + " is given by " + c.first + ", " + c.second + ": " + c.first + " is played";
+        EXPECT_TRUE(mentions(plan.reports, report)) << report;
+        EXPECT_FLOAT_EQ(renderPreview(plan).samples[0], 2000 / testing::kFullScale) << c.first;
+    }
 }
 
 TEST(Preview, WavesWithoutSamplerChunkPlayFromC3AndAreToldOnce) {
