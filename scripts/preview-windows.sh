@@ -2,9 +2,9 @@
 # Builds the two libraries of the preview for 64-bit Windows as DLLs, from Debian's own source
 # packages, once: libsamplerate (libsamplerate-0.dll, the resampler of the render command and of the
 # key-map window's keys) and PortAudio (libportaudio-2.dll, the desktop's sound output, with its
-# WASAPI and WinMM backends). The result stays in a cache folder keyed by the versions and the
-# options, and later runs only print where it is. Prints the folder holding bin/ with both DLLs,
-# lib/ with their import libraries, include/ and licenses/.
+# WASAPI and WinMM backends). The result stays in a cache folder keyed by the versions, the
+# options and this script (which adapts a source), and later runs only print where it is. Prints
+# the folder holding bin/ with both DLLs, lib/ with their import libraries, include/ and licenses/.
 #   preview-windows.sh [CACHE_FOLDER]   (default: $TEMBROLA_CACHE, else ~/.cache/tembrola)
 # The sources come as for scripts/sndfile-windows.sh, through the project's own source list; the
 # builds use the mingw-w64 cross compiler and download nothing.
@@ -34,7 +34,7 @@ for package in "${packages[@]}"; do
 done
 
 key=$(for package in "${packages[@]}"; do echo "$package=${version[$package]}"; done |
-  cat - <(printf '%s\n' "${samplerate_options[@]}" "${portaudio_options[@]}") "$toolchain" |
+  cat - <(printf '%s\n' "${samplerate_options[@]}" "${portaudio_options[@]}") "$toolchain" "$0" |
   sha256sum | cut -c1-12)
 prefix="$cache/preview-${version[libsamplerate]//[^A-Za-z0-9.+-]/_}-${version[portaudio19]//[^A-Za-z0-9.+-]/_}-$key"
 if [ -e "$prefix/ready" ]; then
@@ -99,7 +99,8 @@ declare -A upstream_licence=([libsamplerate]=COPYING [portaudio19]=LICENSE.txt)
 for package in "${packages[@]}"; do
   mkdir "$licenses/$package"
   licence=${upstream_licence[$package]}
-  cp "$work/src-$package/$licence" "$licenses/$package/${licence%.txt}.txt"
+  # (PortAudio's licence ends without a line end: every text of the zip ends its last line.)
+  sed -e '$a\' "$work/src-$package/$licence" >"$licenses/$package/${licence%.txt}.txt"
   cp "$work/src-$package/debian/copyright" "$licenses/$package/copyright.txt"
   {
     echo "$package ${version[$package]}, built from the source package:"

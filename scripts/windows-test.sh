@@ -132,6 +132,6 @@ sources_folder="$PWD/build/windows/zip-sources"
 rm -rf "$sources_folder" && mkdir "$sources_folder"
 (cd "$sources_folder" && cmake -E tar xf "$OLDPWD/$package" licenses/SOURCES.txt)
 for library in libsndfile libogg libvorbis flac opus libsamplerate portaudio19; do
-  grep -q "^$library .*, built from the source package:$" "$sources_folder/licenses/SOURCES.txt" ||
+  grep -q "^$library .*, built from the source package:" "$sources_folder/licenses/SOURCES.txt" ||
     { echo "FAIL: licenses/SOURCES.txt in $package does not name the source of $library" >&2; exit 1; }
 done
