@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the program and runs its jobs on the bundled examples, in a copy under build/demo.
+# Builds the program and runs its jobs on the bundled examples, in a copy under build/demo, and on
+# a SoundFont bank and a Hydrogen kit that Debian installs (scripts/setup.sh installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -35,3 +36,23 @@ printf '%s\n' "${written[@]}"
 for file in "${written[@]}"; do
   case "$file" in *.s3p) echo; "$cli" inspect "$file" ;; esac
 done
+
+echo
+echo "== An SFZ instrument of the examples, as a dry run and then converted =="
+cp -r examples/sfz "$demo/"
+"$cli" sfz --dry-run "$demo/sfz/Hits.sfz"
+echo
+"$cli" sfz "$demo/sfz/Hits.sfz"
+"$cli" inspect "$demo/sfz/Hits/Hits.s3p"
+
+echo
+echo "== A SoundFont bank that Debian installs: one preset of TimGM6mb =="
+"$cli" soundfont /usr/share/sounds/sf2/TimGM6mb.sf2 -o "$demo/sf2" --preset 0:73
+
+echo
+echo "== A Hydrogen kit that Debian installs =="
+"$cli" hydrogen /usr/share/hydrogen/data/drumkits/Millo_MultiLayered3 -o "$demo/kits"
+
+echo
+echo "== The example kit played into a preview wave =="
+"$cli" render "$kit" -o "$demo/Drums-preview.wav"
