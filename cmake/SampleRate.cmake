@@ -3,16 +3,8 @@
 # names a cross-built one; without it that build has no preview (render command, keys that sound).
 if(WIN32)
   set(TEMBROLA_SAMPLERATE_PREFIX "" CACHE PATH "Folder of libsamplerate for Windows (bin/, lib/, include/)")
-  set(tembrola_samplerate_dll "${TEMBROLA_SAMPLERATE_PREFIX}/bin/libsamplerate-0.dll")
-  set(tembrola_samplerate_implib "${TEMBROLA_SAMPLERATE_PREFIX}/lib/libsamplerate.dll.a")
-  if(TEMBROLA_SAMPLERATE_PREFIX AND EXISTS "${tembrola_samplerate_dll}" AND EXISTS "${tembrola_samplerate_implib}")
-    add_library(tembrola::samplerate SHARED IMPORTED GLOBAL)
-    set_target_properties(tembrola::samplerate PROPERTIES
-      IMPORTED_LOCATION "${tembrola_samplerate_dll}"
-      IMPORTED_IMPLIB "${tembrola_samplerate_implib}"
-      INTERFACE_INCLUDE_DIRECTORIES "${TEMBROLA_SAMPLERATE_PREFIX}/include")
-    tembrola_install_windows_library("${TEMBROLA_SAMPLERATE_PREFIX}" libsamplerate "${tembrola_samplerate_dll}")
-  else()
+  tembrola_import_windows_library(tembrola::samplerate "${TEMBROLA_SAMPLERATE_PREFIX}" libsamplerate libsamplerate-0.dll libsamplerate.dll.a)
+  if(NOT TARGET tembrola::samplerate)
     message(STATUS "No libsamplerate for Windows (TEMBROLA_SAMPLERATE_PREFIX): this build has no preview")
   endif()
 else()

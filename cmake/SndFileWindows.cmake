@@ -70,3 +70,16 @@ function(tembrola_install_windows_library prefix package dll)
   install(CODE "file(READ \"${paragraph_file}\" paragraph)
 file(APPEND \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/licenses/SOURCES.txt\" \"\${paragraph}\")")
 endfunction()
+
+# A cross-built library of the preview as the imported target, from the folder
+# scripts/preview-windows.sh prints, and in the zip as above; no target when prefix does not hold it.
+function(tembrola_import_windows_library target prefix package dll implib)
+  if(prefix AND EXISTS "${prefix}/bin/${dll}" AND EXISTS "${prefix}/lib/${implib}")
+    add_library(${target} SHARED IMPORTED GLOBAL)
+    set_target_properties(${target} PROPERTIES
+      IMPORTED_LOCATION "${prefix}/bin/${dll}"
+      IMPORTED_IMPLIB "${prefix}/lib/${implib}"
+      INTERFACE_INCLUDE_DIRECTORIES "${prefix}/include")
+    tembrola_install_windows_library("${prefix}" ${package} "${prefix}/bin/${dll}")
+  endif()
+endfunction()
