@@ -132,7 +132,7 @@ public:
     void show(const ProgressWords& words, const ConversionProgress& progress) {
         running_ = true;
         SetTitle(fromUtf8(words.caption));
-        listing_->SetLabel(fromUtf8(words.file) + wxString::Format(" %zu of %zu", progress.listing, progress.listingCount));
+        listing_->SetLabel(fromUtf8(words.file) + wxString::Format(" %zu of %zu", progress.input, progress.inputCount));
         setStepLabel(words, progress);
         gauge_->SetRange(static_cast<int>(progress.waveCount == 0 ? 1 : progress.waveCount));
         gauge_->SetValue(static_cast<int>(progress.wave));
@@ -166,7 +166,7 @@ private:
         case ConversionStep::writingProgram:
             wave_->SetLabelText(fittedLabel(*wave_, "Writing ", item, width, LabelCut::inMiddle));  // a path: its file name stays
             return;
-        case ConversionStep::readingListing:
+        case ConversionStep::readingInput:
             break;
         }
         wave_->SetLabelText(fromUtf8(words.reading));
@@ -284,23 +284,9 @@ std::optional<std::vector<std::string>> GuiJobUi::chooseFiles(std::string_view f
     return choosers_.chooseFiles(windows_.owner, filter);
 }
 
-wxButton* GuiJobUi::jobButton(JobButton button) const {
-    switch (button) {
-    case JobButton::automaKit:
-        return windows_.automaKitButton;
-    case JobButton::topModel:
-        return windows_.topModelButton;
-    case JobButton::awave:
-        return windows_.awaveButton;
-    case JobButton::soundFont:
-        return windows_.soundFontButton;
-    }
-    return nullptr;
-}
-
-void GuiJobUi::showDoneCaption(JobButton button) {
-    if ((button == JobButton::awave || button == JobButton::soundFont) && progress_ != nullptr) static_cast<ProgressWindow*>(progress_)->showDone();
-    wxButton* control = jobButton(button);
+void GuiJobUi::showDone() {
+    if (progress_ != nullptr && progress_->IsShown()) static_cast<ProgressWindow*>(progress_)->showDone();
+    wxButton* control = doneButton_;
     if (control == nullptr) return;
     const wxString label = control->GetLabel();  // the button's fixed label: only "Done" changes it, and only here
     control->SetLabel(kDoneCaption);

@@ -23,15 +23,11 @@ namespace tembrola {
 
 class ModelDialog;
 
-// The windows the GUI side of the seam shows on: the owner of its messages, choosers and progress
-// window, and the buttons that show "Done". Each may be null: the command-line run shows no
-// window, and its messages then have no owner.
+// The window the GUI side of the seam shows on: the owner of its messages, choosers and progress
+// window. It may be null: the command-line run shows no window, and its messages then have no
+// owner.
 struct JobWindows {
     wxWindow* owner = nullptr;
-    wxButton* automaKitButton = nullptr;
-    wxButton* topModelButton = nullptr;
-    wxButton* awaveButton = nullptr;
-    wxButton* soundFontButton = nullptr;
 };
 
 // The folder and file choosers. They sit behind this interface because GTK's choosers cannot be
@@ -88,11 +84,14 @@ public:
     bool cancelRequested() override { return cancelRequested_; }
     std::optional<std::string> chooseFolder(std::string_view title, std::string_view initialFolder) override;
     std::optional<std::vector<std::string>> chooseFiles(std::string_view filter) override;
-    void showDoneCaption(JobButton button) override;
+    // "Done" on the job's button (doneOn), then its fixed label; and in the progress window.
+    void showDone() override;
     void showProgress(const ConversionProgress& progress) override;
     // In the report window, with "Save Report...".
     void showReport(const ConversionReport& report) override;
 
+    // Called before a job starts: the button that shows its "Done" (null: none).
+    void doneOn(wxButton* button) { doneButton_ = button; }
     // Called before a conversion starts, and when it has ended.
     void startProgress(ProgressWords words) { progressWords_ = std::move(words); }
     void hideProgress();
@@ -101,9 +100,8 @@ public:
     void clearCancel() { cancelRequested_ = false; }
 
 private:
-    wxButton* jobButton(JobButton button) const;
-
     JobWindows windows_;
+    wxButton* doneButton_ = nullptr;
     Choosers& choosers_;
     wxDialog* progress_ = nullptr;  // a child of the owner, made on first use
     ProgressWords progressWords_ = awaveProgressWords();

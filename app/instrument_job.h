@@ -46,10 +46,10 @@ private:
 };
 
 // Converts the inputs; initialFolder is where the output folder chooser opens. A cancelled chooser
-// converts nothing. Shows the end report rather than throwing a file's FileError; "Done" shows on
-// doneButton, when given, once every input is converted.
+// converts nothing. Shows the end report rather than throwing a file's FileError; the job is done
+// (JobUi::showDone) once every input is converted.
 template <typename Format>
-void runInstrumentJob(JobUi& ui, std::span<const std::string> inputs, std::string_view initialFolder, std::optional<JobButton> doneButton = std::nullopt) {
+void runInstrumentJob(JobUi& ui, std::span<const std::string> inputs, std::string_view initialFolder) {
     KeptMessages kept(ui);
     InstrumentConversion<Format> conversion(kept, typename Format::Options{}, inputs);
     const std::optional<std::vector<std::string>> outputFolders =
@@ -81,7 +81,7 @@ void runInstrumentJob(JobUi& ui, std::span<const std::string> inputs, std::strin
         }
         ended = ended || conversion.stopped();
     }
-    if (doneButton && end.allConverted()) ui.showDoneCaption(*doneButton);
+    if (end.allConverted()) ui.showDone();
     ui.showReport(end.report());
 }
 

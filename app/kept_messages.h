@@ -25,7 +25,7 @@ public:
         return ui_.chooseFolder(title, initialFolder);
     }
     std::optional<std::vector<std::string>> chooseFiles(std::string_view filter) override { return ui_.chooseFiles(filter); }
-    void showDoneCaption(JobButton button) override { ui_.showDoneCaption(button); }
+    void showDone() override { ui_.showDone(); }
     void showProgress(const ConversionProgress& progress) override { ui_.showProgress(progress); }
     void showReport(const ConversionReport& report) override { ui_.showReport(report); }
 

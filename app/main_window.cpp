@@ -44,6 +44,7 @@ constexpr int kAwave = 1000;
 constexpr int kTopModel = 1004;
 constexpr int kAutomaKit = 1005;
 constexpr int kSoundFont = 1006;
+constexpr int kNoButton = wxID_NONE;
 
 struct ButtonTemplate {
     int id;
@@ -84,10 +85,10 @@ DropKind dropKindOf(const std::string& path) {
 // Where "Done" shows once every input of a format is converted: on the SoundFont button for banks,
 // on AutomaKit's for kits.
 template <typename Format>
-std::optional<JobButton> doneButtonOf() {
-    if constexpr (std::is_same_v<Format, SoundFontFormat>) return JobButton::soundFont;
-    if constexpr (std::is_same_v<Format, HydrogenFormat>) return JobButton::automaKit;
-    return std::nullopt;
+int doneButtonOf() {
+    if constexpr (std::is_same_v<Format, SoundFontFormat>) return kSoundFont;
+    if constexpr (std::is_same_v<Format, HydrogenFormat>) return kAutomaKit;
+    return kNoButton;
 }
 
 class FileDrop : public wxFileDropTarget {
@@ -151,8 +152,7 @@ bool MainWindow::create() {
     SetAffirmativeId(kQuit);
     SetClientSize(dialogSize(*this, kClient));
     SetDropTarget(new FileDrop(*this));
-    const auto button = [this](int id) { return static_cast<wxButton*>(FindWindow(id)); };
-    ui_ = std::make_unique<GuiJobUi>(JobWindows{this, button(kAutomaKit), button(kTopModel), button(kAwave), button(kSoundFont)}, choosers_);
+    ui_ = std::make_unique<GuiJobUi>(JobWindows{this}, choosers_);
     return modelDialog_.Create(this);
 }
 
@@ -204,7 +204,8 @@ void MainWindow::acceptDrop(std::vector<std::string> paths) {
 // A file that cannot be written ends the job; the user learns which file and why. Anything else
 // that goes wrong ends the job the same way, never the program.
 template <class Job>
-void MainWindow::dispatch(Job job) {
+void MainWindow::dispatch(int doneButton, Job job) {
+    ui_->doneOn(jobButton(doneButton));
     const OutputFolderScope folders;  // each output folder is opened once for the job
     try {
         job();
@@ -214,37 +215,39 @@ void MainWindow::dispatch(Job job) {
 }
 
 template <class Job>
-void MainWindow::convert(ProgressWords words, Job job) {
+void MainWindow::convert(ProgressWords words, int doneButton, Job job) {
     ui_->startProgress(std::move(words));
-    dispatch(job);
+    dispatch(doneButton, job);
     ui_->hideProgress();
 }
+
+wxButton* MainWindow::jobButton(int id) { return id == kNoButton ? nullptr : static_cast<wxButton*>(FindWindow(id)); }
 
 void MainWindow::OnAwave(wxCommandEvent&) {
     if (busy()) return;
     const Running running(*this);
-    convert(awaveProgressWords(), [this] { runAwaveConversion(*ui_); });
+    convert(awaveProgressWords(), kAwave, [this] { runAwaveConversion(*ui_); });
 }
 
 void MainWindow::OnSoundFont(wxCommandEvent&) {
     if (busy()) return;
     const Running running(*this);
-    convert(instrumentProgressWords(SoundFontFormat::kWords), [this] {
+    convert(instrumentProgressWords(SoundFontFormat::kWords), doneButtonOf<SoundFontFormat>(), [this] {
         const std::optional<std::vector<std::string>> banks = ui_->chooseFiles(kSoundFontFileFilter);
-        if (banks) runInstrumentJob<SoundFontFormat>(*ui_, *banks, wxGetHomeDir().utf8_string(), doneButtonOf<SoundFontFormat>());
+        if (banks) runInstrumentJob<SoundFontFormat>(*ui_, *banks, wxGetHomeDir().utf8_string());
     });
 }
 
 void MainWindow::OnAutomaKit(wxCommandEvent&) {
     if (busy()) return;
     const Running running(*this);
-    dispatch([this] { runAutomaKit(*ui_, kitFolder, true, SharedNameChoice::offerCopies, KitSounds::ask); });
+    dispatch(kAutomaKit, [this] { runAutomaKit(*ui_, kitFolder, true, SharedNameChoice::offerCopies, KitSounds::ask); });
 }
 
 void MainWindow::OnTopModel(wxCommandEvent&) {
     if (busy()) return;
     const Running running(*this);
-    dispatch([this] { runTopModel(*ui_, models_); });
+    dispatch(kTopModel, [this] { runTopModel(*ui_, models_); });
 }
 
 // Quit, Escape and the close box: wx's own handling ends the run, unless a job runs; that one is
@@ -272,7 +275,8 @@ void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
         case DropKind::folder:
             if (instruments.take(path, true, ask)) break;
             kitFolder = path;
-            if (kits.run(path)) ui_->showDoneCaption(JobButton::automaKit);
+            ui_->doneOn(jobButton(kAutomaKit));
+            if (kits.run(path)) ui_->showDone();
             break;
         case DropKind::sound:
             sounds.push_back(path);
@@ -292,10 +296,10 @@ void MainWindow::runDroppedFiles(const std::vector<std::string>& paths) {
         }
     }
     if (!unusable.empty()) ui_->showMessage(unusableDropText(unusable));
-    if (!sounds.empty()) dispatch([&] { runTopModelOnFiles(*ui_, models_, sounds); });
-    if (!listings.empty()) convert(awaveProgressWords(), [&] { runAwaveListings(*ui_, listings); });
+    if (!sounds.empty()) dispatch(kTopModel, [&] { runTopModelOnFiles(*ui_, models_, sounds); });
+    if (!listings.empty()) convert(awaveProgressWords(), kAwave, [&] { runAwaveListings(*ui_, listings); });
     instruments.run([&]<typename Format>(const std::vector<std::string>& inputs) {
-        convert(instrumentProgressWords(Format::kWords), [&] { runInstrumentJob<Format>(*ui_, inputs, wxGetHomeDir().utf8_string(), doneButtonOf<Format>()); });
+        convert(instrumentProgressWords(Format::kWords), doneButtonOf<Format>(), [&] { runInstrumentJob<Format>(*ui_, inputs, wxGetHomeDir().utf8_string()); });
     });
     for (const std::string& program : programs) showKeyMapOf(this, *ui_, program);
 }

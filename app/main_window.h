@@ -81,11 +81,13 @@ private:
         MainWindow& window_;
     };
 
+    // The job, whose "Done" shows on the button doneButton (kNoButton: none).
     template <class Job>
-    void dispatch(Job job);
+    void dispatch(int doneButton, Job job);
     // The job in the progress window, which is hidden once it has ended.
     template <class Job>
-    void convert(ProgressWords words, Job job);
+    void convert(ProgressWords words, int doneButton, Job job);
+    wxButton* jobButton(int id);
     void showAbout();
     void close();
 

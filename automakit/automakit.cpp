@@ -76,10 +76,9 @@ void refuseWhatWouldBeReplaced(const KitPlan& plan) {
     }
 }
 
-// The kit of decoded waves, when some sound of it is not a 16-bit PCM WAV file: each sound under its
-// sample name (made unique: they are file names now) in the converted folder, 16-bit waves copied.
-// nullopt: every sound is a 16-bit wave, and the kit is made as it stands.
-std::optional<KitPlan> planConvertedKit(const KitNaming& naming, std::span<const std::string> entries, std::vector<std::string> sampleNames) {
+// Each sound's format, when some sound of the kit is not a 16-bit PCM WAV file and the kit is made
+// of decoded waves; empty when every sound is a 16-bit wave, and the kit is made as it stands.
+std::vector<SoundFormat> formatsToDecode(const KitNaming& naming, std::span<const std::string> entries) {
     std::vector<SoundFormat> formats;
     for (const std::string& entry : entries) {
         const std::string path = naming.folder + kPathSeparator + entry;
@@ -91,13 +90,20 @@ std::optional<KitPlan> planConvertedKit(const KitNaming& naming, std::span<const
         }
         formats.push_back(std::move(*format));
     }
-    if (std::all_of(formats.begin(), formats.end(), [](const SoundFormat& format) { return format.pcm16Wave; })) return std::nullopt;
+    if (std::all_of(formats.begin(), formats.end(), [](const SoundFormat& format) { return format.pcm16Wave; })) formats.clear();
+    return formats;
+}
 
-    sampleNames = uniqueSampleNames(sampleNames);
+// The kit of decoded waves: each sound under its sample name (made unique: they are file names now)
+// in the converted folder, 16-bit waves copied.
+KitPlan planConvertedKit(const KitFolder& kit) {
+    const KitNaming& naming = kit.naming;
+    const std::vector<std::string> sampleNames = uniqueSampleNames(kit.sampleNames);
+    const std::vector<SoundFormat>& formats = kit.formats;
     KitPlan plan;
     plan.copyFolder = naming.convertedFolder;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::string source = naming.folder + kPathSeparator + entries[i];
+    for (std::size_t i = 0; i < kit.entries.size(); ++i) {
+        std::string source = naming.folder + kPathSeparator + kit.entries[i];
         std::string path = naming.convertedFolder + kPathSeparator + copyFileName(sampleNames[i]);
         if (formats[i].pcm16Wave) {
             plan.copies.push_back({std::move(source), std::move(path), std::nullopt});
@@ -206,10 +212,8 @@ std::vector<std::uint8_t> buildKitImage(std::string_view programName, std::span<
     return program.assemble();
 }
 
-std::optional<KitPlan> planAutomaKit(JobUi& ui, std::string_view folder, SharedNameChoice choice, KitSounds sounds,
-                                     std::string_view leftOutHint) {
+std::optional<KitFolder> readKitFolder(JobUi& ui, std::string_view folder, KitSounds sounds, std::string_view leftOutHint) {
     if (folder.empty()) return std::nullopt;
-    if (sounds == KitSounds::ask) sounds = askWhichSounds(ui, folder);
     const KitEntries entries = findKitEntries(toFsPath(folder), sounds);
     if (!entries.failure.empty()) {
         ui.showMessage(failedOn(kCannotRead, folder, entries.failure));
@@ -222,27 +226,33 @@ std::optional<KitPlan> planAutomaKit(JobUi& ui, std::string_view folder, SharedN
     }
     if (entries.tooMany) ui.showMessage(tooManyWavsIn(folder));
 
-    std::vector<std::string> sampleNames;
+    KitFolder kit;
+    kit.naming = kitNaming(folder);
+    kit.entries = entries.names;
     std::vector<NamedItem> named;
-    for (const std::string& name : entries.names) {
-        sampleNames.push_back(sampleNameFromPath(name));
-        named.push_back({sampleNames.back(), name});
+    for (const std::string& name : kit.entries) {
+        kit.sampleNames.push_back(sampleNameFromPath(name));
+        named.push_back({kit.sampleNames.back(), name});
     }
+    if (sounds == KitSounds::convert) kit.formats = formatsToDecode(kit.naming, kit.entries);
+    if (kit.formats.empty()) kit.sharedNames = findSharedNames(named);
+    return kit;
+}
 
-    const KitNaming naming = kitNaming(folder);
-    if (sounds == KitSounds::convert) {
-        if (std::optional<KitPlan> converted = planConvertedKit(naming, entries.names, sampleNames)) {
-            refuseWhatCannotBeWritten(*converted);
-            ui.drainMessages();
-            return converted;
-        }
+std::optional<KitPlan> planAutomaKit(JobUi& ui, const KitFolder& kit, bool uniqueCopies) {
+    if (!kit.formats.empty()) {
+        KitPlan converted = planConvertedKit(kit);
+        refuseWhatCannotBeWritten(converted);
+        ui.drainMessages();
+        return converted;
     }
+    const KitNaming& naming = kit.naming;
+    std::vector<std::string> sampleNames = kit.sampleNames;
     KitPlan plan;
-    plan.sharedNames = findSharedNames(named);
+    plan.sharedNames = kit.sharedNames;
     plan.program.path = naming.outputPath;
-    if (!plan.sharedNames.empty() && choice == SharedNameChoice::offerCopies &&
-        ui.askYesNo(uniqueCopiesOffer(naming, plan.sharedNames))) {
-        if (const std::vector<std::string> refused = entriesThatCannotBeCopied(naming, entries.names); !refused.empty()) {
+    if (!plan.sharedNames.empty() && uniqueCopies) {
+        if (const std::vector<std::string> refused = entriesThatCannotBeCopied(naming, kit.entries); !refused.empty()) {
             std::string message(kUncopyableEntries);
             for (const std::string& entry : refused) message += "\n  " + entry;
             ui.showMessage(message);
@@ -251,7 +261,7 @@ std::optional<KitPlan> planAutomaKit(JobUi& ui, std::string_view folder, SharedN
         sampleNames = uniqueSampleNames(sampleNames);
         plan.copyFolder = naming.copyFolder;
         for (std::size_t i = 0; i < sampleNames.size(); ++i) {
-            plan.copies.push_back({naming.folder + kPathSeparator + entries.names[i],
+            plan.copies.push_back({naming.folder + kPathSeparator + kit.entries[i],
                                    naming.copyFolder + kPathSeparator + copyFileName(sampleNames[i]), std::nullopt});
         }
         plan.program.path = naming.copyFolder + kPathSeparator + naming.kitName + std::string(kProgramExtension);
@@ -261,6 +271,16 @@ std::optional<KitPlan> planAutomaKit(JobUi& ui, std::string_view folder, SharedN
     refuseWhatCannotBeWritten(plan);
     ui.drainMessages();
     return plan;
+}
+
+std::optional<KitPlan> askAndPlanKit(JobUi& ui, std::string_view folder, SharedNameChoice choice, KitSounds sounds, std::string_view leftOutHint) {
+    if (folder.empty()) return std::nullopt;
+    if (sounds == KitSounds::ask) sounds = askWhichSounds(ui, folder);
+    const std::optional<KitFolder> kit = readKitFolder(ui, folder, sounds, leftOutHint);
+    if (!kit) return std::nullopt;
+    const bool uniqueCopies =
+        choice == SharedNameChoice::offerCopies && !kit->sharedNames.empty() && ui.askYesNo(uniqueCopiesOffer(kit->naming, kit->sharedNames));
+    return planAutomaKit(ui, *kit, uniqueCopies);
 }
 
 void writeKitPlan(const KitPlan& plan, const FileWrittenHandler& onFileWritten) {
@@ -303,11 +323,11 @@ std::optional<std::string> runAutomaKit(JobUi& ui, std::string& kitFolder, bool 
     }
     // A local copy: a nested run started from drainMessages may change kitFolder.
     const std::string folder = kitFolder;
-    const std::optional<KitPlan> plan = planAutomaKit(ui, folder, choice, sounds);
+    const std::optional<KitPlan> plan = askAndPlanKit(ui, folder, choice, sounds);
     if (!plan) return std::nullopt;
     writeKitPlan(*plan);
     warnOfSharedNames(ui, *plan);
-    if (interactive) ui.showDoneCaption(JobButton::automaKit);
+    if (interactive) ui.showDone();
     return plan->program.path;
 }
 

@@ -90,16 +90,34 @@ struct KitPlan {
     std::vector<SharedName> sharedNames;  // shared by the sounds of the program as planned
 };
 
-// The kit of folder, as far as it can be known without writing. Shows the job's messages on the
-// way (a folder that cannot be read, no sounds, too many, the question of
-// SharedNameChoice::offerCopies, entries that cannot be copied) and drains window events at the
-// end. nullopt: nothing is to be written. Every file of the plan is looked at (targetRefusal, and
-// each copy's sound): one that cannot be written or read throws FileError before anything is.
-// With KitSounds::convert every sound is opened first: one that cannot be read or decoded throws
-// FileError naming it, and so does a file in the converted folder that the kit would replace
-// (the kit replaces nothing there). With KitSounds::wavFiles the sounds left out are listed, then
-// leftOutHint. KitSounds::ask asks its question first.
-std::optional<KitPlan> planAutomaKit(JobUi& ui, std::string_view folder, SharedNameChoice choice,
+// A kit's folder as read, before it is planned: the sounds it takes, their sample names, and what
+// decides its plan.
+struct KitFolder {
+    KitNaming naming;
+    std::vector<std::string> entries;      // the sounds, in kit order
+    std::vector<std::string> sampleNames;  // one for each entry
+    std::vector<SoundFormat> formats;      // each entry's, when the kit is made of decoded waves; empty otherwise
+    std::vector<SharedName> sharedNames;   // the sample names entries share, in a kit of the sounds as they are
+};
+
+// Reads the kit of folder (sounds is KitSounds::wavFiles or KitSounds::convert), showing the job's
+// messages on the way: a folder that cannot be read, no sounds, too many. With KitSounds::wavFiles
+// the sounds left out are listed, then leftOutHint. With KitSounds::convert every sound is opened:
+// one that cannot be read or decoded throws FileError naming it. nullopt: no kit (nothing of an
+// empty folder text).
+std::optional<KitFolder> readKitFolder(JobUi& ui, std::string_view folder, KitSounds sounds, std::string_view leftOutHint = {});
+
+// The kit, as far as it can be known without writing: of its sounds as they are, of uniquely named
+// copies of them (uniqueCopies, when they share sample names), or of decoded waves. Shows the
+// entries that cannot be copied and drains window events at the end; asks nothing. nullopt:
+// nothing is to be written. Every file of the plan is looked at (targetRefusal, and each copy's
+// sound): one that cannot be written or read throws FileError before anything is, and so does a
+// file in the converted folder that the kit would replace (the kit replaces nothing there).
+std::optional<KitPlan> planAutomaKit(JobUi& ui, const KitFolder& kit, bool uniqueCopies);
+
+// The step a client runs: asks the question of KitSounds::ask first, reads the folder, asks the
+// question of SharedNameChoice::offerCopies when sample names are shared, and plans the kit.
+std::optional<KitPlan> askAndPlanKit(JobUi& ui, std::string_view folder, SharedNameChoice choice,
                                      KitSounds sounds = KitSounds::wavFiles, std::string_view leftOutHint = {});
 
 // Makes the folder of copies and writes the plan's files in order. Throws FileError, which ends

@@ -35,7 +35,7 @@ void addOutputs(const KitPlan& plan, const std::string& folder, CommandFiles& fi
 
 std::optional<std::string> KitBatch::run(std::string_view folder, const KitWriter& write) {
     try {
-        const std::optional<KitPlan> plan = planAutomaKit(ui_, folder, choice_, sounds_, leftOutHint_);
+        const std::optional<KitPlan> plan = askAndPlanKit(ui_, folder, choice_, sounds_, leftOutHint_);
         if (!plan) {
             failed_ = true;  // no folder, no sounds, or copies that cannot be made; the job has said so
             return std::nullopt;

@@ -27,7 +27,7 @@ public:
              std::string_view leftOutHint = {})
         : ui_(ui), choice_(choice), sharedNamesHint_(sharedNamesHint), sounds_(sounds), leftOutHint_(leftOutHint) {}
 
-    // One folder's kit: planned (planAutomaKit), refused when one of its files is one that the
+    // One folder's kit: planned (askAndPlanKit), refused when one of its files is one that the
     // batch reads or has written ("Cannot write PATH: REASON"), otherwise handed to write (without
     // one, writeKitPlan writes it) and followed by the warning of shared sample names, which names
     // the kit. A file that

@@ -34,6 +34,7 @@ constexpr std::string_view kWaveExtension = ".wav";
 constexpr std::string_view kProgramExtension = ".s3p";
 // A listing named without an extension gets this after its name, so that its folder is not itself.
 constexpr std::string_view kFolderSuffix = "_files";
+constexpr std::string_view kListingNoun = "listing";  // one listing, as the progress counts them
 
 // The sample-name prefix ends at the first of these.
 constexpr std::string_view kPrefixEnds = "\\/";
@@ -65,7 +66,7 @@ public:
     bool cancelRequested() override { return ui_.cancelRequested(); }
     std::optional<std::string> chooseFolder(std::string_view title, std::string_view initial) override { return ui_.chooseFolder(title, initial); }
     std::optional<std::vector<std::string>> chooseFiles(std::string_view filter) override { return ui_.chooseFiles(filter); }
-    void showDoneCaption(JobButton button) override { ui_.showDoneCaption(button); }
+    void showDone() override { ui_.showDone(); }
     void showProgress(const ConversionProgress& progress) override { ui_.showProgress(progress); }
 
 private:
@@ -352,7 +353,7 @@ bool AwaveConverter::endListing(const AwaveListingPlan& plan) {
 }
 
 bool AwaveConverter::convertAwaveFile(const std::string& listingPath, std::size_t listing, std::size_t listingCount) {
-    ConversionProgress progress{listing, listingCount, 0, 0, ConversionStep::readingListing, {}};
+    ConversionProgress progress{kListingNoun, listing, listingCount, 0, 0, ConversionStep::readingInput, {}};
     ui_.showProgress(progress);
     listing_ = listingPath;
     const AwaveListingPlan plan = planListing(listingPath);
@@ -423,7 +424,7 @@ void runAwaveListings(JobUi& ui, std::span<const std::string> listingPaths) {
     const ListingsOutcome outcome = convertEach(ui, listingPaths, {});
     if (outcome.stopped) return;
     if (outcome.failed.empty()) {
-        ui.showDoneCaption(JobButton::awave);
+        ui.showDone();
     } else if (listingPaths.size() > 1) {
         ui.showReport({awaveConvertedHeading(outcome.converted.size(), listingPaths.size()), awaveListingsText(outcome.converted, outcome.failed, {}), {}});
     }

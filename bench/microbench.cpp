@@ -29,7 +29,7 @@ public:
     bool cancelRequested() override { return false; }
     std::optional<std::string> chooseFolder(std::string_view, std::string_view) override { return std::nullopt; }
     std::optional<std::vector<std::string>> chooseFiles(std::string_view) override { return std::nullopt; }
-    void showDoneCaption(JobButton) override {}
+    void showDone() override {}
     void showProgress(const ConversionProgress&) override {}
 };
 

@@ -173,8 +173,9 @@ public:
     // the files written.
     bool convert(std::size_t i) {
         ConversionProgress progress;
-        progress.listing = i + 1;
-        progress.listingCount = inputs_.size();
+        progress.inputNoun = Format::kWords.one;
+        progress.input = i + 1;
+        progress.inputCount = inputs_.size();
         ui_.showProgress(progress);
         const std::optional<Plan> planned = plan(i);
         if (!planned) return false;

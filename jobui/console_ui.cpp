@@ -17,10 +17,10 @@ void ConsoleUi::showMessage(std::string_view text) {
     err_ << line;
 }
 
-// The line counts listings and waves; writing a program leaves it as it stands.
+// The line counts the inputs and waves; writing a program leaves it as it stands.
 void ConsoleUi::showProgress(const ConversionProgress& progress) {
     if (!errIsTerminal_ || progress.step == ConversionStep::writingProgram) return;
-    err_ << "\r\x1b[K" << "listing " << progress.listing << " of " << progress.listingCount;
+    err_ << "\r\x1b[K" << progress.inputNoun << ' ' << progress.input << " of " << progress.inputCount;
     if (progress.waveCount != 0) err_ << ", wave " << progress.wave << " of " << progress.waveCount;
     err_.flush();
     progressShown_ = true;

@@ -21,7 +21,7 @@ public:
     bool cancelRequested() override { return false; }  // an interrupt ends the process instead
     std::optional<std::string> chooseFolder(std::string_view, std::string_view) override { return std::nullopt; }
     std::optional<std::vector<std::string>> chooseFiles(std::string_view) override { return std::nullopt; }
-    void showDoneCaption(JobButton) override {}
+    void showDone() override {}
     void showProgress(const ConversionProgress& progress) override;
     // Removes the progress line, so that other output can start on a clean line.
     void clearProgressLine();

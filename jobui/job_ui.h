@@ -10,18 +10,18 @@
 
 namespace tembrola {
 
-enum class JobButton { automaKit, topModel, awave, soundFont };
+// What a long conversion does now.
+enum class ConversionStep { readingInput, copyingWave, writingProgram };
 
-// What a long Awave conversion does now.
-enum class ConversionStep { readingListing, copyingWave, writingProgram };
-
-// Where a long Awave conversion stands: listing k of n, wave i of m (all 1-based; 0 waves
-// while a listing is being read), and what it does: the wave copied or the program written is
-// named (its name in the listing, or the program's path).
+// Where a long conversion stands: input k of n (a listing, a bank, a kit, an instrument, as
+// inputNoun says), wave i of m (all 1-based; 0 waves while an input is being read), and what it
+// does: the wave copied or the program written is named (its name in the input, or the
+// program's path).
 struct ConversionProgress {
-    std::size_t listing = 0, listingCount = 0;
+    std::string_view inputNoun;  // one input, as a count names it: "listing", "bank"
+    std::size_t input = 0, inputCount = 0;
     std::size_t wave = 0, waveCount = 0;
-    ConversionStep step = ConversionStep::readingListing;
+    ConversionStep step = ConversionStep::readingInput;
     std::string item;
 };
 
@@ -62,9 +62,10 @@ public:
     // The open-file dialog with multiple selection. filter is "Description (*.ext)|*.ext".
     // nullopt: cancelled or failed.
     virtual std::optional<std::vector<std::string>> chooseFiles(std::string_view filter) = 0;
-    // "Done" on the job's button for 500 ms, then its fixed label (and in the conversion's
-    // progress, where it is shown).
-    virtual void showDoneCaption(JobButton button) = 0;
+    // The job has ended with everything it was asked for done. The client shows it where its
+    // user looks for the job's end (the desktop: "Done" on the button that started the job for
+    // 500 ms, and in the conversion's progress, where it is shown).
+    virtual void showDone() = 0;
     virtual void showProgress(const ConversionProgress& progress) = 0;
     // The report a conversion ends with, modal as a message; where no window shows it, one message
     // (joinedReport).

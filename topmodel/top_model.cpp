@@ -298,7 +298,7 @@ std::vector<std::string> runTopModel(JobUi& ui, ModelChooser& models) {
     if (const std::optional<std::vector<std::string>> soundFiles = ui.chooseFiles(modelFileFilter(kSoundExtensions))) {
         written = writeModelPrograms(ui, values, *soundFiles, ModelSounds::ask);
     }
-    ui.showDoneCaption(JobButton::topModel);
+    ui.showDone();
     return written;
 }
 
@@ -306,7 +306,7 @@ std::vector<std::string> runTopModelOnFiles(JobUi& ui, ModelChooser& models, std
     const std::optional<ModelSettings> settings = models.runModelDialog();
     if (!settings) return {};
     std::vector<std::string> written = writeModelPrograms(ui, convertModelSettings(*settings), soundFiles, ModelSounds::ask);
-    ui.showDoneCaption(JobButton::topModel);
+    ui.showDone();
     return written;
 }
 

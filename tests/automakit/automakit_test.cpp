@@ -177,7 +177,7 @@ TEST_F(RunAutomaKitTest, OneSound) {
     EXPECT_EQ(sampleNameCodes(file, 0), samplerCodes("KICK        "));
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(ui.drains, 1);
-    EXPECT_TRUE(ui.doneCaptions.empty()) << "only the interactive run says Done";
+    EXPECT_EQ(ui.jobsDone, 0) << "only the interactive run says Done";
 }
 
 TEST_F(RunAutomaKitTest, SixtyOneSixtyTwoAndSeventyFiveSounds) {
@@ -288,7 +288,7 @@ TEST_F(RunAutomaKitTest, InteractiveRunRemembersTheChosenFolder) {
     ui.folderAnswer = fromFsPath(folder);
     EXPECT_EQ(runAutomaKit(ui, kitFolder, true), fromFsPath(folder / "Drums.s3p"));
     EXPECT_EQ(kitFolder, fromFsPath(folder));
-    EXPECT_EQ(ui.doneCaptions, (std::vector<JobButton>{JobButton::automaKit}));
+    EXPECT_EQ(ui.jobsDone, 1);
     EXPECT_EQ(ui.folderRequests.back(), "");
 }
 
@@ -311,7 +311,7 @@ TEST_F(RunAutomaKitTest, UnwritableKitThrowsAndLeavesNothingHalfWritten) {
     } catch (const FileError& e) {
         EXPECT_EQ(e.path(), folder / "Drums.s3p");
     }
-    EXPECT_TRUE(ui.doneCaptions.empty());
+    EXPECT_EQ(ui.jobsDone, 0);
     EXPECT_EQ(testing::listFolder(folder), (std::vector<std::string>{"Drums.s3p", "kick.wav"}));
     EXPECT_TRUE(std::filesystem::is_directory(folder / "Drums.s3p"));
 }
@@ -361,8 +361,25 @@ TEST_F(RunAutomaKitTest, SharedNamesAskBeforeWriting) {
             EXPECT_TRUE(asked.messages[0].starts_with(kSharedSampleNamesWarning));
             EXPECT_FALSE(std::filesystem::exists(folder / "Drums-unique"));
         }
-        EXPECT_EQ(asked.doneCaptions.size(), 1u);
+        EXPECT_EQ(asked.jobsDone, 1);
     }
+}
+
+// The plan is given the answers: it asks nothing, whichever way the copies are chosen.
+TEST_F(RunAutomaKitTest, ThePlanOfAReadKitAsksNothing) {
+    const auto folder = makeFolder("Drums", {"kick.wav", "Kick_.WAV"});
+    const std::optional<KitFolder> kit = readKitFolder(ui, fromFsPath(folder), KitSounds::wavFiles);
+    ASSERT_TRUE(kit);
+    ASSERT_EQ(kit->sharedNames.size(), 1u);
+    for (const bool uniqueCopies : {false, true}) {
+        SCOPED_TRACE(uniqueCopies);
+        const std::optional<KitPlan> plan = planAutomaKit(ui, *kit, uniqueCopies);
+        ASSERT_TRUE(plan);
+        EXPECT_EQ(plan->copies.size(), uniqueCopies ? 2u : 0u);
+        EXPECT_EQ(plan->program.path, fromFsPath(uniqueCopies ? folder / "Drums-unique" / "Drums.s3p" : folder / "Drums.s3p"));
+    }
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(RunAutomaKitTest, WithoutSharedNamesNothingIsAsked) {

@@ -313,20 +313,21 @@ TEST_F(AwaveConversion, ShowsProgressAndDrainsAfterEachStep) {
     EXPECT_EQ(convertAwaveListings(ui, listings), 0U);
     using enum ConversionStep;
     const struct {
-        std::size_t listing, listingCount, wave, waveCount;
+        std::size_t input, inputCount, wave, waveCount;
         ConversionStep step;
         std::string item;
     } expected[] = {
-        {1, 2, 0, 0, readingListing, ""},        {1, 2, 1, 3, copyingWave, "w"}, {1, 2, 2, 3, copyingWave, "w"},
+        {1, 2, 0, 0, readingInput, ""},        {1, 2, 1, 3, copyingWave, "w"}, {1, 2, 2, 3, copyingWave, "w"},
         {1, 2, 2, 3, writingProgram, at("a/a_0.s3p")}, {1, 2, 3, 3, copyingWave, "w"}, {1, 2, 3, 3, writingProgram, at("a/a_1.s3p")},
-        {2, 2, 0, 0, readingListing, ""},        {2, 2, 0, 0, writingProgram, at("b/b.s3p")},
+        {2, 2, 0, 0, readingInput, ""},        {2, 2, 0, 0, writingProgram, at("b/b.s3p")},
     };
     ASSERT_EQ(ui.progress.size(), std::size(expected));
     for (std::size_t i = 0; i < ui.progress.size(); ++i) {
         SCOPED_TRACE(i);
         const ConversionProgress& p = ui.progress[i];
-        EXPECT_EQ((std::vector<std::size_t>{p.listing, p.listingCount, p.wave, p.waveCount}),
-                  (std::vector<std::size_t>{expected[i].listing, expected[i].listingCount, expected[i].wave, expected[i].waveCount}));
+        EXPECT_EQ(p.inputNoun, "listing");
+        EXPECT_EQ((std::vector<std::size_t>{p.input, p.inputCount, p.wave, p.waveCount}),
+                  (std::vector<std::size_t>{expected[i].input, expected[i].inputCount, expected[i].wave, expected[i].waveCount}));
         EXPECT_EQ(p.step, expected[i].step);
         EXPECT_EQ(p.item, expected[i].item);
     }
@@ -348,7 +349,7 @@ TEST_F(AwaveConversion, AStopKeepsWhatWasWrittenAndStartsNothingMore) {
     ASSERT_EQ(ui.messages.size(), 1U);
     EXPECT_EQ(ui.messages[0], "The conversion was stopped: nothing more was started, and the files written so far stay.\n\nConverted:\n  " +
                                   listings[0] + "\n\nNot converted:\n  " + listings[1] + "\n  " + listings[2]);
-    EXPECT_TRUE(ui.doneCaptions.empty());
+    EXPECT_EQ(ui.jobsDone, 0);
 }
 
 // A long copy lets window events through after each 8 MiB: a stop asked for at such a drain ends
@@ -395,13 +396,13 @@ TEST_F(AwaveConversion, TheCommandConvertsWhatTheUserPicks) {
     // The summary, instead of "Done".
     EXPECT_EQ(ui.messages[2], "2 of 4 listings converted.\n\nConverted:\n  " + at("a.txt") + "\n  " + at("c.txt") + "\n\nFailed:\n  " +
                                   at("missing.txt") + "\n  " + at("b.txt"));
-    EXPECT_TRUE(ui.doneCaptions.empty());
+    EXPECT_EQ(ui.jobsDone, 0);
 
     ui.messages.clear();
     ui.filesAnswer = {{at("a.txt")}};
     runAwaveConversion(ui);
     EXPECT_TRUE(ui.messages.empty());
-    EXPECT_EQ(ui.doneCaptions, std::vector<JobButton>{JobButton::awave});
+    EXPECT_EQ(ui.jobsDone, 1);
 }
 
 // What remains on disk after each kind of failure.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,35 @@ TEST(InstrumentCommands, NothingConvertedIsRefusedWithTheReason) {
             EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
             EXPECT_FALSE(fs::exists(dir / c.folder));
         }
+    }
+}
+
+// On a terminal the progress line counts the command's own inputs, one wave each here: the input
+// read, then its wave, cleared as the wave's path is printed; what the input reports follows.
+TEST(InstrumentCommands, OnATerminalTheProgressCountsTheFormatsInputs) {
+    struct Case {
+        const char* command;
+        const char* input;
+        const char* counted;  // one input, as the line counts them
+    };
+    const Case cases[] = {
+        {"soundfont", "Loud.sf2", "bank"},
+        {"sfz", "Lead.sfz", "instrument"},
+        {"hydrogen", "drums", "kit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        TempDir dir;
+        writeBytes(dir / "snare.wav", plainWave());
+        writeText(dir / "Lead.sfz", "<region> sample=snare.wav key=38\n");
+        writeLoudBank(dir / "Loud.sf2");
+        writeKit(dir / "drums", "<instrument><id>0</id><name>Snare</name><layer><filename>snare.wav</filename></layer></instrument>");
+        const std::vector<std::string> args{"tembrola-cli", c.command, fromFsPath(dir / c.input)};
+        std::ostringstream out, err;
+        ASSERT_EQ(runCli(args, out, err, true), 0) << err.str();
+        const std::string clear = "\r\x1b[K", counted = std::string(c.counted) + " 1 of 1";
+        EXPECT_TRUE(err.str().starts_with(clear + counted + clear + counted + ", wave 1 of 1" + clear)) << err.str();
+        EXPECT_EQ(err.str().find("listing"), std::string::npos) << err.str();
     }
 }
 

@@ -95,7 +95,7 @@ TEST(SfzConversion, RegionsBecomeKeygroupsOverWavesCutAsTheyPlay) {
     // The progress names each file as it is written.
     std::vector<std::string> items;
     for (const ConversionProgress& p : ui.progress) {
-        if (p.step != ConversionStep::readingListing) items.push_back(p.item);
+        if (p.step != ConversionStep::readingInput) items.push_back(p.item);
     }
     EXPECT_EQ(items, (std::vector<std::string>{"LOW         ", "HIGH        ", fromFsPath(dir / "Keys" / "Keys.s3p")}));
 

@@ -12,7 +12,7 @@ namespace tembrola::testing {
 class RecordingUi : public JobUi {
 public:
     std::vector<std::string> messages;
-    std::vector<JobButton> doneCaptions;
+    int jobsDone = 0;  // the jobs that ended with everything done
     std::vector<ConversionProgress> progress;
     int drains = 0;
     int cancelAfterDrains = -1;  // the user asks to stop at this drain; never when negative
@@ -39,7 +39,7 @@ public:
         fileFilters.emplace_back(filter);
         return filesAnswer;
     }
-    void showDoneCaption(JobButton button) override { doneCaptions.push_back(button); }
+    void showDone() override { ++jobsDone; }
     void showProgress(const ConversionProgress& p) override { progress.push_back(p); }
 };
 

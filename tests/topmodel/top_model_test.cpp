@@ -223,7 +223,7 @@ TEST_F(RunTopModelTest, CancelledDialogEndsSilently) {
     ui.filesAnswer = std::vector<std::string>{at("Kick.wav")};
     EXPECT_TRUE(runTopModel(ui, ui).empty());
     EXPECT_TRUE(ui.fileFilters.empty()) << "no file chooser";
-    EXPECT_TRUE(ui.doneCaptions.empty());
+    EXPECT_EQ(ui.jobsDone, 0);
     EXPECT_TRUE(testing::listFolder(dir.path()).empty());
 }
 
@@ -233,7 +233,7 @@ TEST_F(RunTopModelTest, CancelledChooserStillShowsDone) {
     // The .wav files first, as the chooser opens; then every sound the batch takes.
     EXPECT_EQ(ui.fileFilters, (std::vector<std::string>{"Wav Files (*.wav)|*.wav|"
                                                         "Sound Files (*.wav;*.flac;*.aif;*.aiff;*.ogg)|*.wav;*.flac;*.aif;*.aiff;*.ogg"}));
-    EXPECT_EQ(ui.doneCaptions, (std::vector<JobButton>{JobButton::topModel}));
+    EXPECT_EQ(ui.jobsDone, 1);
 }
 
 TEST_F(RunTopModelTest, OneProgramBesideEachFileInOrder) {
@@ -244,7 +244,7 @@ TEST_F(RunTopModelTest, OneProgramBesideEachFileInOrder) {
     const std::vector<std::string> written = runTopModel(ui, ui);
     EXPECT_EQ(written, (std::vector<std::string>{at("Kick_P.s3p"), at("Snare_P.s3p"), at("hat_P.s3p")}));
     EXPECT_EQ(ui.drains, 3) << "before each file";
-    EXPECT_EQ(ui.doneCaptions, (std::vector<JobButton>{JobButton::topModel}));
+    EXPECT_EQ(ui.jobsDone, 1);
     for (const std::string& path : written) {
         const auto file = testing::readBytes(toFsPath(path));
         ASSERT_EQ(file.size(), kOneKeygroupFileSize) << path;
@@ -270,20 +270,20 @@ TEST_F(RunTopModelTest, WriteFailureEndsTheBatchWithoutDone) {
         EXPECT_EQ(e.path(), dir / "Snare.s3p");
         EXPECT_NE(std::string(e.what()).find(at("Snare.s3p")), std::string::npos) << e.what();
     }
-    EXPECT_TRUE(ui.doneCaptions.empty());
+    EXPECT_EQ(ui.jobsDone, 0);
     EXPECT_EQ(testing::listFolder(dir.path()), (std::vector<std::string>{"Kick.s3p", "Snare.s3p"})) << "Hat not reached, no temporary left";
 }
 
 TEST_F(RunTopModelTest, DroppedFilesAskOnlyForTheModel) {
     const std::vector<std::string> sounds{at("Kick.wav"), at("Snare.wav")};
     EXPECT_TRUE(runTopModelOnFiles(ui, ui, sounds).empty()) << "cancelled dialog";
-    EXPECT_TRUE(ui.doneCaptions.empty());
+    EXPECT_EQ(ui.jobsDone, 0);
     EXPECT_TRUE(testing::listFolder(dir.path()).empty());
 
     ui.modelAnswer = settingsFromValues(ModelKind::moogBass, kMoogBassValues);
     EXPECT_EQ(runTopModelOnFiles(ui, ui, sounds), (std::vector<std::string>{at("Kick_B.s3p"), at("Snare_B.s3p")}));
     EXPECT_TRUE(ui.fileFilters.empty()) << "no file chooser";
-    EXPECT_EQ(ui.doneCaptions, (std::vector<JobButton>{JobButton::topModel}));
+    EXPECT_EQ(ui.jobsDone, 1);
     EXPECT_EQ(testing::listFolder(dir.path()), (std::vector<std::string>{"Kick_B.s3p", "Snare_B.s3p"}));
 }
 
@@ -294,7 +294,7 @@ TEST_F(RunTopModelTest, SharedNamesWarnInOneMessageAfterTheBatch) {
     EXPECT_EQ(ui.messages, (std::vector<std::string>{std::string(kSharedModelSampleNamesWarning) + "\n  \"KICK\": " + at("Kick.wav") +
                                                      ", " + at("kick_.WAV") + "\n" + std::string(kSharedProgramNamesWarning) + "\n  \"KICK\": " +
                                                      at("Kick.s3p") + ", " + at("kick_.s3p")}));
-    EXPECT_EQ(ui.doneCaptions.size(), 1u);
+    EXPECT_EQ(ui.jobsDone, 1);
     EXPECT_EQ(testing::listFolder(dir.path()), (std::vector<std::string>{"Kick.s3p", "Snare.s3p", "kick_.s3p"}));
 }
 
