@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -20,69 +21,73 @@ enum class ValueKind : std::uint8_t {
     trigger,     // one of kTriggers
 };
 
+// unset is what a region plays with where no level sets the opcode; nullopt where that is no
+// number (a text, the sound's own end or loop, no key switch, no controller that plays it).
 struct OpcodeRule {
     std::string_view name;
     ValueKind kind;
     double low;
     double high;
+    std::optional<double> unset;
 };
 
 inline constexpr double kMaxFrame = 4294967296.0;  // 2^32: a frame of the largest sound
 inline constexpr std::int32_t kFirstChannel = 1;  // the MIDI channels lochan and hichan name
 inline constexpr std::int32_t kLastChannel = 16;
+inline constexpr std::int32_t kDefaultKeyCenter = 60;
 
 // "key" stands for lokey, hikey and pitch_keycenter together; the v1 spellings of the loop
 // opcodes (loopmode ...) are read as the v2 ones.
 inline constexpr OpcodeRule kOpcodes[] = {
-    {"sample", ValueKind::text, 0, 0},
-    {"default_path", ValueKind::text, 0, 0},
-    {"key", ValueKind::key, 0, 127},
-    {"lokey", ValueKind::key, -1, 127},  // -1: no key plays the region
-    {"hikey", ValueKind::key, -1, 127},
-    {"pitch_keycenter", ValueKind::keyCenter, 0, 127},
-    {"lovel", ValueKind::whole, 0, 127},
-    {"hivel", ValueKind::whole, 0, 127},
-    {"tune", ValueKind::real, -9600, 9600},
-    {"transpose", ValueKind::whole, -127, 127},
-    {"note_offset", ValueKind::whole, -127, 127},
-    {"octave_offset", ValueKind::whole, -10, 10},
-    {"offset", ValueKind::whole, 0, kMaxFrame},
-    {"end", ValueKind::whole, -1, kMaxFrame},  // -1: the region plays nothing
-    {"loop_mode", ValueKind::loopMode, 0, 0},
-    {"loop_start", ValueKind::whole, 0, kMaxFrame},
-    {"loop_end", ValueKind::whole, 0, kMaxFrame},
+    {"sample", ValueKind::text, 0, 0, {}},
+    {"default_path", ValueKind::text, 0, 0, {}},
+    {"key", ValueKind::key, 0, 127, {}},
+    {"lokey", ValueKind::key, -1, 127, 0},  // -1: no key plays the region
+    {"hikey", ValueKind::key, -1, 127, 127},
+    {"pitch_keycenter", ValueKind::keyCenter, 0, 127, kDefaultKeyCenter},
+    {"lovel", ValueKind::whole, 0, 127, 0},
+    {"hivel", ValueKind::whole, 0, 127, 127},
+    {"tune", ValueKind::real, -9600, 9600, 0},
+    {"transpose", ValueKind::whole, -127, 127, 0},
+    {"note_offset", ValueKind::whole, -127, 127, 0},
+    {"octave_offset", ValueKind::whole, -10, 10, 0},
+    {"offset", ValueKind::whole, 0, kMaxFrame, 0},
+    {"end", ValueKind::whole, -1, kMaxFrame, {}},  // -1: the region plays nothing
+    {"loop_mode", ValueKind::loopMode, 0, 0, {}},
+    {"loop_start", ValueKind::whole, 0, kMaxFrame, {}},
+    {"loop_end", ValueKind::whole, 0, kMaxFrame, {}},
     // What decides whether a region sounds on a plain key press.
-    {"trigger", ValueKind::trigger, 0, 0},
-    {"seq_position", ValueKind::whole, 1, 1000},
-    {"seq_length", ValueKind::whole, 1, 1000},
-    {"lorand", ValueKind::real, 0, 1},
-    {"hirand", ValueKind::real, 0, 1},
-    {"sw_default", ValueKind::key, 0, 127},
-    {"sw_last", ValueKind::key, 0, 127},
-    {"sw_lolast", ValueKind::key, 0, 127},
-    {"sw_hilast", ValueKind::key, 0, 127},
-    {"sw_down", ValueKind::key, 0, 127},
-    {"sw_up", ValueKind::key, 0, 127},
-    {"sw_previous", ValueKind::key, 0, 127},
-    {"sw_lokey", ValueKind::key, 0, 127},
-    {"sw_hikey", ValueKind::key, 0, 127},
-    {"lochan", ValueKind::whole, kFirstChannel, kLastChannel},
-    {"hichan", ValueKind::whole, kFirstChannel, kLastChannel},
-    {"lobend", ValueKind::whole, -8192, 8192},
-    {"hibend", ValueKind::whole, -8192, 8192},
-    {"lochanaft", ValueKind::whole, 0, 127},
-    {"hichanaft", ValueKind::whole, 0, 127},
-    {"lopolyaft", ValueKind::whole, 0, 127},
-    {"hipolyaft", ValueKind::whole, 0, 127},
+    {"trigger", ValueKind::trigger, 0, 0, 0},  // attack
+    {"seq_position", ValueKind::whole, 1, 1000, 1},
+    {"seq_length", ValueKind::whole, 1, 1000, 1},
+    {"lorand", ValueKind::real, 0, 1, 0},
+    {"hirand", ValueKind::real, 0, 1, 1},
+    {"sw_default", ValueKind::key, 0, 127, {}},
+    {"sw_last", ValueKind::key, 0, 127, {}},
+    {"sw_lolast", ValueKind::key, 0, 127, 0},
+    {"sw_hilast", ValueKind::key, 0, 127, 127},
+    {"sw_down", ValueKind::key, 0, 127, {}},
+    {"sw_up", ValueKind::key, 0, 127, {}},
+    {"sw_previous", ValueKind::key, 0, 127, {}},
+    {"sw_lokey", ValueKind::key, 0, 127, {}},
+    {"sw_hikey", ValueKind::key, 0, 127, {}},
+    {"lochan", ValueKind::whole, kFirstChannel, kLastChannel, kFirstChannel},
+    {"hichan", ValueKind::whole, kFirstChannel, kLastChannel, kLastChannel},
+    {"lobend", ValueKind::whole, -8192, 8192, -8192},
+    {"hibend", ValueKind::whole, -8192, 8192, 8192},
+    {"lochanaft", ValueKind::whole, 0, 127, 0},
+    {"hichanaft", ValueKind::whole, 0, 127, 127},
+    {"lopolyaft", ValueKind::whole, 0, 127, 0},
+    {"hipolyaft", ValueKind::whole, 0, 127, 127},
 };
 
 // Opcodes that end in a controller's number, 0..127: locc64, set_cc7 ...
 inline constexpr OpcodeRule kControllerOpcodes[] = {
-    {"locc", ValueKind::whole, 0, 127},
-    {"hicc", ValueKind::whole, 0, 127},
-    {"set_cc", ValueKind::whole, 0, 127},   // the value a controller starts at (0 without it)
-    {"on_locc", ValueKind::whole, 0, 127},  // a controller that plays the region
-    {"on_hicc", ValueKind::whole, 0, 127},
+    {"locc", ValueKind::whole, 0, 127, 0},
+    {"hicc", ValueKind::whole, 0, 127, 127},
+    {"set_cc", ValueKind::whole, 0, 127, 0},   // the value a controller starts at
+    {"on_locc", ValueKind::whole, 0, 127, {}},  // a controller that plays the region
+    {"on_hicc", ValueKind::whole, 0, 127, {}},
 };
 inline constexpr int kHighestController = 127;
 
@@ -103,8 +108,6 @@ inline constexpr char kGeneratorMark = '*';  // a sample named *sine, *noise ...
 inline constexpr std::array<std::string_view, 5> kLevels = {"control", "global", "master", "group", "region"};
 inline constexpr std::size_t kRegionLevel = 4;
 
-// Defaults of what a region sounds with, where no opcode says otherwise.
-inline constexpr std::int32_t kDefaultKeyCenter = 60;
 inline constexpr std::int32_t kSemitonesPerOctave = 12;
 
 }  // namespace tembrola::sfz

@@ -154,8 +154,9 @@ public:
         const Setting* setting = find(name);
         return setting ? setting->number : std::nullopt;
     }
-    double number(std::string_view name, double fallback) const { return given(name).value_or(fallback); }
-    std::int32_t whole(std::string_view name, double fallback) const { return static_cast<std::int32_t>(number(name, fallback)); }
+    // The value set, else the opcode's unset value (an opcode that has one).
+    double number(std::string_view name) const { return given(name).value_or(ruleOf(name)->unset.value()); }
+    std::int32_t whole(std::string_view name) const { return static_cast<std::int32_t>(number(name)); }
     // Whether any level sets an opcode whose name begins with prefix for which holds(name).
     template <typename Test>
     bool anyStartingWith(std::string_view prefix, Test holds) const {
@@ -433,9 +434,8 @@ private:
         if (section_ != Section::level || level_ != kRegionLevel) return;
         section_ = Section::none;  // the next header clears the region's opcodes
         const Inherited merged(levels_);
-        const auto number = [&](std::string_view name, double fallback) { return merged.number(name, fallback); };
-        const auto has = [&](std::string_view name) { return merged.has(name); };
-        const auto whole = [&](std::string_view name, double fallback) { return merged.whole(name, fallback); };
+        const auto number = [&](std::string_view name) { return merged.number(name); };
+        const auto whole = [&](std::string_view name) { return merged.whole(name); };
 
         const Setting* sample = merged.find("sample");
         std::optional<std::pair<SfzIssue, std::string>> leftOut;
@@ -448,13 +448,14 @@ private:
         if (!sample || sample->value.empty()) leaveOut(SfzIssue::noSample);
         else if (sample->value.front() == kGeneratorMark) leaveOut(SfzIssue::generator, sample->value);
         else instrument_.soundsNamed.insert(sound);
-        const std::int32_t lowKey = std::max(whole("lokey", 0), 0);
-        if (whole("hikey", 127) < lowKey || whole("hivel", 127) < whole("lovel", 0) || number("end", 0) < 0) leaveOut(SfzIssue::silent);
-        const auto trigger = static_cast<Trigger>(whole("trigger", 0));
+        const std::int32_t lowKey = std::max(whole("lokey"), 0);
+        const std::optional<double> end = merged.given("end");
+        if (whole("hikey") < lowKey || whole("hivel") < whole("lovel") || (end && *end < 0)) leaveOut(SfzIssue::silent);
+        const auto trigger = static_cast<Trigger>(whole("trigger"));
         if (trigger == Trigger::release || trigger == Trigger::releaseKey) leaveOut(SfzIssue::releaseTrigger);
         if (trigger == Trigger::legato) leaveOut(SfzIssue::legatoTrigger);
-        if (whole("seq_position", 1) != 1) leaveOut(SfzIssue::roundRobin);
-        if (!(number("lorand", 0) <= 0 && number("hirand", 1) > 0)) leaveOut(SfzIssue::randomRange);
+        if (whole("seq_position") != 1) leaveOut(SfzIssue::roundRobin);
+        if (!(number("lorand") <= 0 && number("hirand") > 0)) leaveOut(SfzIssue::randomRange);
         if (!keySwitchOpen(merged)) leaveOut(SfzIssue::keySwitch);
         if (!controllersOpen(merged)) leaveOut(SfzIssue::controllerGate);
         const auto any = [](std::string_view) { return true; };
@@ -464,7 +465,7 @@ private:
             return;
         }
         // A program plays on whatever channel the sampler gives it, and has no phrase to begin.
-        if (whole("lochan", kFirstChannel) != kFirstChannel || whole("hichan", kLastChannel) != kLastChannel) {
+        if (whole("lochan") != kFirstChannel || whole("hichan") != kLastChannel) {
             report(SfzIssue::channelGateIgnored, {}, regionPlace_, kSfzChannelGateIgnored);
         }
         if (trigger == Trigger::first) report(SfzIssue::firstTrigger, {}, regionPlace_, kSfzFirstTrigger);
@@ -474,50 +475,46 @@ private:
         region.place = regionPlace_;
         region.sample = samplePath;
         region.sound = sound;
-        region.keyShift = whole("note_offset", 0) + kSemitonesPerOctave * whole("octave_offset", 0);
+        region.keyShift = whole("note_offset") + kSemitonesPerOctave * whole("octave_offset");
         region.lowKey = lowKey + region.keyShift;
-        region.highKey = whole("hikey", 127) + region.keyShift;
+        region.highKey = whole("hikey") + region.keyShift;
         if (merged.has("pitch_keycenter") && !merged.given("pitch_keycenter")) region.rootKey = std::nullopt;
-        else region.rootKey = whole("pitch_keycenter", kDefaultKeyCenter) + region.keyShift;
-        region.lowVelocity = whole("lovel", 0);
-        region.highVelocity = whole("hivel", 127);
-        region.tune = number("tune", 0);
-        region.transpose = whole("transpose", 0);
-        region.offset = static_cast<std::uint64_t>(number("offset", 0));
-        if (has("end")) region.end = static_cast<std::uint64_t>(number("end", 0));
-        if (has("loop_mode")) region.loopMode = static_cast<SfzLoopMode>(whole("loop_mode", 0) + 1);
-        if (has("loop_start")) region.loopStart = static_cast<std::uint64_t>(number("loop_start", 0));
-        if (has("loop_end")) region.loopEnd = static_cast<std::uint64_t>(number("loop_end", 0));
+        else region.rootKey = whole("pitch_keycenter") + region.keyShift;
+        region.lowVelocity = whole("lovel");
+        region.highVelocity = whole("hivel");
+        region.tune = number("tune");
+        region.transpose = whole("transpose");
+        region.offset = static_cast<std::uint64_t>(number("offset"));
+        if (end) region.end = static_cast<std::uint64_t>(*end);
+        if (const std::optional<double> mode = merged.given("loop_mode")) region.loopMode = static_cast<SfzLoopMode>(*mode + 1);
+        if (const std::optional<double> start = merged.given("loop_start")) region.loopStart = static_cast<std::uint64_t>(*start);
+        if (const std::optional<double> last = merged.given("loop_end")) region.loopEnd = static_cast<std::uint64_t>(*last);
         instrument_.regions.push_back(std::move(region));
     }
 
     // Without a switch pressed, the default one counts as the last; sw_down and sw_previous ask for
     // a key held or played before.
     static bool keySwitchOpen(const Inherited& merged) {
-        const auto number = [&](std::string_view name) { return merged.given(name); };
-        if (number("sw_down") || number("sw_previous")) return false;
-        const std::optional<double> current = number("sw_default");
-        if (const auto last = number("sw_last")) return current == last;
-        const auto low = number("sw_lolast");
-        const auto high = number("sw_hilast");
-        if (!low && !high) return true;
-        return current && *current >= low.value_or(0) && *current <= high.value_or(127);
+        const auto given = [&](std::string_view name) { return merged.given(name); };
+        if (given("sw_down") || given("sw_previous")) return false;
+        const std::optional<double> current = given("sw_default");
+        if (const auto last = given("sw_last")) return current == last;
+        if (!given("sw_lolast") && !given("sw_hilast")) return true;
+        return current && *current >= merged.number("sw_lolast") && *current <= merged.number("sw_hilast");
     }
 
     // Every controller starts at its set_ccN (0 without it), pitch bend and aftertouch at 0.
     static bool controllersOpen(const Inherited& merged) {
-        const auto number = [&](const std::string& name, double fallback) { return merged.number(name, fallback); };
+        const auto number = [&](const std::string& name) { return merged.number(name); };
         const auto closed = [&](std::string_view name) {
             const std::string controller(name.substr(std::string_view("locc").size()));  // as long as "hicc"
-            const double value = number("set_cc" + controller, 0);
-            return value < number("locc" + controller, 0) || value > number("hicc" + controller, 127);
+            const double value = number("set_cc" + controller);
+            return value < number("locc" + controller) || value > number("hicc" + controller);
         };
         if (merged.anyStartingWith("locc", closed) || merged.anyStartingWith("hicc", closed)) return false;
-        constexpr std::pair<std::string_view, std::pair<double, double>> kRanges[] = {
-            {"bend", {-8192, 8192}}, {"chanaft", {0, 127}}, {"polyaft", {0, 127}}};
-        for (const auto& [what, range] : kRanges) {
+        for (const std::string_view what : {"bend", "chanaft", "polyaft"}) {
             const std::string name(what);
-            if (0 < number("lo" + name, range.first) || 0 > number("hi" + name, range.second)) return false;
+            if (0 < number("lo" + name) || 0 > number("hi" + name)) return false;
         }
         return true;
     }
