@@ -51,20 +51,18 @@ enum ControlId : int {
 
 constexpr Box kDialogSize{0, 0, 302, 200};
 constexpr int kFieldLimit = 2;  // characters in a value field
-constexpr int kResonanceLimit = 15;
 
 enum class Axis { horizontal, vertical };
 
-// One value: a track bar and its edit field, with the label above where there is one. A vertical
-// track bar has its position 0 at the top and its field shows the maximum minus the position: it
-// is made inverted, so that its value is the number shown and its bar fills from the bottom.
+// One value (its text, number and maximum in kValueFields): a track bar and its edit field, with
+// the label above where there is one. A vertical track bar has its position 0 at the top and its
+// field shows the maximum minus the position: it is made inverted, so that its value is the number
+// shown and its bar fills from the bottom.
 struct ValuePair {
     int trackBar, field, label;
     const char* caption;
     Axis axis;
-    int maximum;
-    std::string ModelSettings::*text;
-    int ModelValues::*value;
+    const ValueField& value;
     Box labelBox, trackBox, fieldBox;
 };
 
@@ -81,35 +79,35 @@ constexpr Box envelopeTrack(int i, int row) { return {envelopeColumn(i) + 1, 30 
 constexpr Box envelopeField(int i, int row) { return {envelopeColumn(i), 73 + 75 * row, 17, 14}; }
 
 constexpr std::array<ValuePair, 15> kValuePairs{{
-    {kPortamentoTrack, kPortamentoField, kNoLabel, "", Axis::horizontal, 99, &ModelSettings::portamentoValue,
-     &ModelValues::portamentoValue, kNoBox, {10, 120, 60, 14}, {12, 139, 20, 14}},
-    {kCutOffTrack, kCutOffField, kCutOffLabel, "CutOff", Axis::horizontal, 99, &ModelSettings::cutOff, &ModelValues::cutOff,
+    {kPortamentoTrack, kPortamentoField, kNoLabel, "", Axis::horizontal, valueField(&ModelValues::portamentoValue), kNoBox,
+     {10, 120, 60, 14}, {12, 139, 20, 14}},
+    {kCutOffTrack, kCutOffField, kCutOffLabel, "CutOff", Axis::horizontal, valueField(&ModelValues::cutOff),
      {92, 22, 60, 8}, {90, 31, 72, 14}, {166, 31, 22, 14}},
-    {kResonanceTrack, kResonanceField, kResonanceLabel, "Resonance", Axis::horizontal, kResonanceLimit,
-     &ModelSettings::resonance, &ModelValues::resonance, {92, 49, 60, 8}, {90, 58, 72, 14}, {166, 58, 22, 14}},
-    {1047, 1049, 1048, "A", Axis::vertical, 99, &ModelSettings::ampEnvA, &ModelValues::ampA, amplitudeLabel(0),
+    {kResonanceTrack, kResonanceField, kResonanceLabel, "Resonance", Axis::horizontal, valueField(&ModelValues::resonance),
+     {92, 49, 60, 8}, {90, 58, 72, 14}, {166, 58, 22, 14}},
+    {1047, 1049, 1048, "A", Axis::vertical, valueField(&ModelValues::ampA), amplitudeLabel(0),
      amplitudeTrack(0), amplitudeField(0)},
-    {1050, 1052, 1051, "D", Axis::vertical, 99, &ModelSettings::ampEnvD, &ModelValues::ampD, amplitudeLabel(1),
+    {1050, 1052, 1051, "D", Axis::vertical, valueField(&ModelValues::ampD), amplitudeLabel(1),
      amplitudeTrack(1), amplitudeField(1)},
-    {1053, 1055, 1054, "S", Axis::vertical, 99, &ModelSettings::ampEnvS, &ModelValues::ampS, amplitudeLabel(2),
+    {1053, 1055, 1054, "S", Axis::vertical, valueField(&ModelValues::ampS), amplitudeLabel(2),
      amplitudeTrack(2), amplitudeField(2)},
-    {1056, 1058, 1057, "R", Axis::vertical, 99, &ModelSettings::ampEnvR, &ModelValues::ampR, amplitudeLabel(3),
+    {1056, 1058, 1057, "R", Axis::vertical, valueField(&ModelValues::ampR), amplitudeLabel(3),
      amplitudeTrack(3), amplitudeField(3)},
-    {1059, 1061, 1060, "R1", Axis::vertical, 99, &ModelSettings::filterEnvR1, &ModelValues::r1, envelopeLabel(0, 0),
+    {1059, 1061, 1060, "R1", Axis::vertical, valueField(&ModelValues::r1), envelopeLabel(0, 0),
      envelopeTrack(0, 0), envelopeField(0, 0)},
-    {1071, 1073, 1072, "R2", Axis::vertical, 99, &ModelSettings::filterEnvR2, &ModelValues::r2, envelopeLabel(1, 0),
+    {1071, 1073, 1072, "R2", Axis::vertical, valueField(&ModelValues::r2), envelopeLabel(1, 0),
      envelopeTrack(1, 0), envelopeField(1, 0)},
-    {1074, 1076, 1075, "R3", Axis::vertical, 99, &ModelSettings::filterEnvR3, &ModelValues::r3, envelopeLabel(2, 0),
+    {1074, 1076, 1075, "R3", Axis::vertical, valueField(&ModelValues::r3), envelopeLabel(2, 0),
      envelopeTrack(2, 0), envelopeField(2, 0)},
-    {1077, 1079, 1078, "R4", Axis::vertical, 99, &ModelSettings::filterEnvR4, &ModelValues::r4, envelopeLabel(3, 0),
+    {1077, 1079, 1078, "R4", Axis::vertical, valueField(&ModelValues::r4), envelopeLabel(3, 0),
      envelopeTrack(3, 0), envelopeField(3, 0)},
-    {1080, 1082, 1081, "L1", Axis::vertical, 99, &ModelSettings::filterEnvL1, &ModelValues::l1, envelopeLabel(0, 1),
+    {1080, 1082, 1081, "L1", Axis::vertical, valueField(&ModelValues::l1), envelopeLabel(0, 1),
      envelopeTrack(0, 1), envelopeField(0, 1)},
-    {1083, 1085, 1084, "L2", Axis::vertical, 99, &ModelSettings::filterEnvL2, &ModelValues::l2, envelopeLabel(1, 1),
+    {1083, 1085, 1084, "L2", Axis::vertical, valueField(&ModelValues::l2), envelopeLabel(1, 1),
      envelopeTrack(1, 1), envelopeField(1, 1)},
-    {1086, 1088, 1087, "L3", Axis::vertical, 99, &ModelSettings::filterEnvL3, &ModelValues::l3, envelopeLabel(2, 1),
+    {1086, 1088, 1087, "L3", Axis::vertical, valueField(&ModelValues::l3), envelopeLabel(2, 1),
      envelopeTrack(2, 1), envelopeField(2, 1)},
-    {1089, 1091, 1090, "L4", Axis::vertical, 99, &ModelSettings::filterEnvL4, &ModelValues::l4, envelopeLabel(3, 1),
+    {1089, 1091, 1090, "L4", Axis::vertical, valueField(&ModelValues::l4), envelopeLabel(3, 1),
      envelopeTrack(3, 1), envelopeField(3, 1)},
 }};
 
@@ -198,7 +196,7 @@ bool ModelDialog::Create(wxWindow* parent) {
         if (pair.label != kNoLabel) {
             new wxStaticText(this, pair.label, pair.caption, pos(pair.labelBox), size(pair.labelBox), wxALIGN_CENTRE_HORIZONTAL);
         }
-        new wxSlider(this, pair.trackBar, 0, 0, pair.maximum, pos(pair.trackBox), size(pair.trackBox),
+        new wxSlider(this, pair.trackBar, 0, 0, pair.value.maximum, pos(pair.trackBox), size(pair.trackBox),
                      pair.axis == Axis::horizontal ? wxSL_HORIZONTAL : wxSL_VERTICAL | wxSL_INVERSE);
         auto* field = new wxTextCtrl(this, pair.field, wxEmptyString, pos(pair.fieldBox), size(pair.fieldBox));
         // Only the portamento value refuses typed non-digits; the other fields take any character.
@@ -234,7 +232,7 @@ void ModelDialog::OnInitDialog(wxInitDialogEvent&) {
 }
 
 void ModelDialog::resetDefaults() {
-    for (const ValuePair& pair : kValuePairs) static_cast<wxSlider*>(FindWindow(pair.trackBar))->SetRange(0, pair.maximum);
+    for (const ValuePair& pair : kValuePairs) static_cast<wxSlider*>(FindWindow(pair.trackBar))->SetRange(0, pair.value.maximum);
     showModelValues(presetValues(ModelKind::simple));
     for (const ValuePair& pair : kValuePairs) static_cast<wxTextCtrl*>(FindWindow(pair.field))->SetMaxLength(kFieldLimit);
 }
@@ -246,7 +244,7 @@ void ModelDialog::showModelValues(const ModelValues& values) {
     static_cast<wxTextCtrl*>(FindWindow(kModeField))
         ->SetValue(values.portamento == PortamentoMode::off ? wxString() : wxString(kPortamentoItems[mode]));
     for (const ValuePair& pair : kValuePairs) {
-        static_cast<wxTextCtrl*>(FindWindow(pair.field))->SetValue(std::to_string(values.*pair.value));
+        static_cast<wxTextCtrl*>(FindWindow(pair.field))->SetValue(std::to_string(values.*pair.value.value));
     }
     static_cast<wxCheckBox*>(FindWindow(kLegato))->SetValue(values.legato);
 }
@@ -326,13 +324,13 @@ void ModelDialog::OnValueText(wxCommandEvent& event) {
     }
     auto* field = static_cast<wxTextCtrl*>(FindWindow(pair->field));
     const std::int64_t number = parseDecimal(field->GetValue().utf8_string());
-    if (pair->field == kResonanceField && number > kResonanceLimit) {
+    if (pair->field == kResonanceField && number > kResonanceMaximum) {
         // Right after this event: Windows' fields take no new text while reporting a change. Its
         // own change event moves the track bar.
-        CallAfter([field] { field->SetValue(std::to_string(kResonanceLimit)); });
+        CallAfter([field] { field->SetValue(std::to_string(kResonanceMaximum)); });
         return;
     }
-    static_cast<wxSlider*>(FindWindow(pair->trackBar))->SetValue(static_cast<int>(std::clamp<std::int64_t>(number, 0, pair->maximum)));
+    static_cast<wxSlider*>(FindWindow(pair->trackBar))->SetValue(static_cast<int>(std::clamp<std::int64_t>(number, 0, pair->value.maximum)));
 }
 
 void ModelDialog::OnOk(wxCommandEvent&) {
@@ -344,7 +342,7 @@ void ModelDialog::OnOk(wxCommandEvent&) {
         return;
     }
     for (const ValuePair& pair : kValuePairs) {
-        settings.*pair.text = static_cast<wxTextCtrl*>(FindWindow(pair.field))->GetValue().utf8_string();
+        settings.*pair.value.text = static_cast<wxTextCtrl*>(FindWindow(pair.field))->GetValue().utf8_string();
     }
     const wxString mode = static_cast<wxTextCtrl*>(FindWindow(kModeField))->GetValue();
     settings.portamentoMode = mode.empty() ? std::string("Off") : mode.utf8_string();

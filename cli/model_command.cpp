@@ -40,26 +40,23 @@ constexpr PortamentoName kPortamentoNames[] = {
 struct ValueOption {
     const char* flag;
     int ModelValues::*value;
-    int max;
     const char* help;
 };
-constexpr int kValueMax = 99;
-constexpr int kResonanceMax = 15;
 constexpr ValueOption kValueOptions[] = {
-    {"--cutoff", &ModelValues::cutOff, kValueMax, "Filter cutoff"},
-    {"--resonance", &ModelValues::resonance, kResonanceMax, "Filter resonance"},
-    {"--attack", &ModelValues::ampA, kValueMax, "Amplitude envelope attack"},
-    {"--decay", &ModelValues::ampD, kValueMax, "Amplitude envelope decay"},
-    {"--sustain", &ModelValues::ampS, kValueMax, "Amplitude envelope sustain"},
-    {"--release", &ModelValues::ampR, kValueMax, "Amplitude envelope release"},
-    {"--r1", &ModelValues::r1, kValueMax, "Filter envelope rate 1"},
-    {"--r2", &ModelValues::r2, kValueMax, "Filter envelope rate 2"},
-    {"--r3", &ModelValues::r3, kValueMax, "Filter envelope rate 3"},
-    {"--r4", &ModelValues::r4, kValueMax, "Filter envelope rate 4"},
-    {"--l1", &ModelValues::l1, kValueMax, "Filter envelope level 1"},
-    {"--l2", &ModelValues::l2, kValueMax, "Filter envelope level 2"},
-    {"--l3", &ModelValues::l3, kValueMax, "Filter envelope level 3"},
-    {"--l4", &ModelValues::l4, kValueMax, "Filter envelope level 4"},
+    {"--cutoff", &ModelValues::cutOff, "Filter cutoff"},
+    {"--resonance", &ModelValues::resonance, "Filter resonance"},
+    {"--attack", &ModelValues::ampA, "Amplitude envelope attack"},
+    {"--decay", &ModelValues::ampD, "Amplitude envelope decay"},
+    {"--sustain", &ModelValues::ampS, "Amplitude envelope sustain"},
+    {"--release", &ModelValues::ampR, "Amplitude envelope release"},
+    {"--r1", &ModelValues::r1, "Filter envelope rate 1"},
+    {"--r2", &ModelValues::r2, "Filter envelope rate 2"},
+    {"--r3", &ModelValues::r3, "Filter envelope rate 3"},
+    {"--r4", &ModelValues::r4, "Filter envelope rate 4"},
+    {"--l1", &ModelValues::l1, "Filter envelope level 1"},
+    {"--l2", &ModelValues::l2, "Filter envelope level 2"},
+    {"--l3", &ModelValues::l3, "Filter envelope level 3"},
+    {"--l4", &ModelValues::l4, "Filter envelope level 4"},
 };
 
 // Accepts plain decimal digits within 0..max and hands CLI11 the number without leading zeros
@@ -134,11 +131,11 @@ void addModelCommand(CLI::App& app, CommandContext& context) {
 
     std::vector<CLI::Option*> customOptions;
     for (const ValueOption& option : kValueOptions) {
-        customOptions.push_back(command->add_option(option.flag, request->values.*option.value, option.help)->transform(valueRange(option.max)));
+        customOptions.push_back(command->add_option(option.flag, request->values.*option.value, option.help)->transform(valueRange(valueField(option.value).maximum)));
     }
     customOptions.push_back(command->add_option("--portamento", request->portamento, "Portamento mode (default off)")->check(oneOf(kPortamentoNames)));
     CLI::Option* portamentoValue = command->add_option("--portamento-value", request->values.portamentoValue, "Portamento value, with --portamento time or rate")
-                                       ->transform(valueRange(kValueMax));
+                                       ->transform(valueRange(valueField(&ModelValues::portamentoValue).maximum));
     customOptions.push_back(portamentoValue);
     customOptions.push_back(command->add_flag("--legato", request->legato, "Legato on"));
     command->add_option("FILE", request->files, "Sound files (only the names of .wav files are used)")->required();

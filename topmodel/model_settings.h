@@ -36,28 +36,42 @@ struct ModelValues {
     int l1, l2, l3, l4;
 };
 
-// Each value's text in the record beside its number among the shown values.
+// The largest number a value takes, in the dialog and from the batch tool.
+inline constexpr int kValueMaximum = 99;
+inline constexpr int kResonanceMaximum = 15;
+
+// Each value: its text in the record, its number among the shown values, and its largest number.
+// The dialog lays out its controls, and the batch tool its options, in this order.
 struct ValueField {
     std::string ModelSettings::*text;
     int ModelValues::*value;
+    int maximum;
 };
 inline constexpr ValueField kValueFields[] = {
-    {&ModelSettings::portamentoValue, &ModelValues::portamentoValue},
-    {&ModelSettings::cutOff, &ModelValues::cutOff},
-    {&ModelSettings::resonance, &ModelValues::resonance},
-    {&ModelSettings::ampEnvA, &ModelValues::ampA},
-    {&ModelSettings::ampEnvD, &ModelValues::ampD},
-    {&ModelSettings::ampEnvS, &ModelValues::ampS},
-    {&ModelSettings::ampEnvR, &ModelValues::ampR},
-    {&ModelSettings::filterEnvR1, &ModelValues::r1},
-    {&ModelSettings::filterEnvR2, &ModelValues::r2},
-    {&ModelSettings::filterEnvR3, &ModelValues::r3},
-    {&ModelSettings::filterEnvR4, &ModelValues::r4},
-    {&ModelSettings::filterEnvL1, &ModelValues::l1},
-    {&ModelSettings::filterEnvL2, &ModelValues::l2},
-    {&ModelSettings::filterEnvL3, &ModelValues::l3},
-    {&ModelSettings::filterEnvL4, &ModelValues::l4},
+    {&ModelSettings::portamentoValue, &ModelValues::portamentoValue, kValueMaximum},
+    {&ModelSettings::cutOff, &ModelValues::cutOff, kValueMaximum},
+    {&ModelSettings::resonance, &ModelValues::resonance, kResonanceMaximum},
+    {&ModelSettings::ampEnvA, &ModelValues::ampA, kValueMaximum},
+    {&ModelSettings::ampEnvD, &ModelValues::ampD, kValueMaximum},
+    {&ModelSettings::ampEnvS, &ModelValues::ampS, kValueMaximum},
+    {&ModelSettings::ampEnvR, &ModelValues::ampR, kValueMaximum},
+    {&ModelSettings::filterEnvR1, &ModelValues::r1, kValueMaximum},
+    {&ModelSettings::filterEnvR2, &ModelValues::r2, kValueMaximum},
+    {&ModelSettings::filterEnvR3, &ModelValues::r3, kValueMaximum},
+    {&ModelSettings::filterEnvR4, &ModelValues::r4, kValueMaximum},
+    {&ModelSettings::filterEnvL1, &ModelValues::l1, kValueMaximum},
+    {&ModelSettings::filterEnvL2, &ModelValues::l2, kValueMaximum},
+    {&ModelSettings::filterEnvL3, &ModelValues::l3, kValueMaximum},
+    {&ModelSettings::filterEnvL4, &ModelValues::l4, kValueMaximum},
 };
+
+// The field of a shown value.
+constexpr const ValueField& valueField(int ModelValues::*value) {
+    for (const ValueField& field : kValueFields) {
+        if (field.value == value) return field;
+    }
+    return kValueFields[0];  // every value has its field
+}
 
 inline constexpr ModelValues kSimpleValues{PortamentoMode::off, 0, false, 99, 0, 0, 0, 99, 45, 0, 0, 0, 0, 0, 0, 0, 0};
 inline constexpr ModelValues kMoogBassValues{PortamentoMode::time, 17, false, 0, 0, 0, 60, 0, 60, 0, 50, 0, 50, 90, 0, 0, 0};
