@@ -1,6 +1,5 @@
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -12,6 +11,7 @@
 
 #include "cli/cli.h"
 #include "cli/program_listing.h"
+#include "files/path_text.h"
 #include "files/process_signals.h"
 #include "files/text_encoding.h"
 
@@ -32,13 +32,7 @@ std::vector<std::string> arguments(int argc, char** argv) {
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
     if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
     std::vector<std::string> utf8;
-    for (int i = 0; i < count; ++i) {
-        const int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string text(static_cast<std::size_t>(size > 0 ? size : 1), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text.data(), size, nullptr, nullptr);
-        text.pop_back();  // the terminating zero
-        utf8.push_back(std::move(text));
-    }
+    for (int i = 0; i < count; ++i) utf8.push_back(tembrola::utf8FromUtf16(wide[i]));
     LocalFree(wide);
     return utf8;
 }
@@ -64,9 +58,7 @@ HANDLE consoleOf(int descriptor) {
 
 // Writes text to the console; false with errno set when the console takes none of it.
 bool writeToConsole(HANDLE console, std::string_view text) {
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(std::max(size, 0)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    const std::wstring wide = tembrola::utf16FromUtf8(text);
     for (std::size_t from = 0; from < wide.size();) {
         DWORD written = 0;
         if (!WriteConsoleW(console, wide.data() + from, static_cast<DWORD>(wide.size() - from), &written, nullptr) || written == 0) {

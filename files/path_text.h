@@ -64,6 +64,11 @@ inline std::string asciiUpper(std::string_view text) {
 }
 
 #ifdef _WIN32
+// UTF-8 and the UTF-16 of Windows' wide calls, each way: the one conversion of the program's text
+// for the system. Bytes that are not UTF-8, and UTF-16 units that pair with nothing, become U+FFFD.
+std::wstring utf16FromUtf8(std::string_view text);
+std::string utf8FromUtf16(std::wstring_view text);
+
 // The path as Windows' own calls take one of any length: a path that reaches the old limit of 260
 // characters (248 for a folder made) goes whole, absolute, behind \\?\ (\\?\UNC\ for a share);
 // a shorter one stays as it is, device names (CON, NUL ...) included.

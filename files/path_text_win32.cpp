@@ -1,5 +1,6 @@
-// Text to Windows' wide paths. The program's own text is UTF-8; bytes that are not come from
-// programs that write the ANSI code page, and an exception for them would end the whole job.
+// Text to Windows' wide text and paths, and back. The program's own text is UTF-8; bytes of a
+// path that are not come from programs that write the ANSI code page, and an exception for them
+// would end the whole job.
 #include "files/path_text.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -13,10 +14,15 @@
 namespace tembrola {
 namespace {
 
+// The length of a text as Windows' conversions take it.
+int lengthOf(std::size_t size) {
+    if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) throw std::length_error("text too long");
+    return static_cast<int>(size);
+}
+
 // text in codePage as UTF-16; empty when flags make it refuse the bytes.
 std::wstring widen(UINT codePage, DWORD flags, std::string_view text) {
-    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) throw std::length_error("path text too long");
-    const int length = static_cast<int>(text.size());
+    const int length = lengthOf(text.size());
     const int size = MultiByteToWideChar(codePage, flags, text.data(), length, nullptr, 0);
     if (size <= 0) return {};
     std::wstring wide(static_cast<std::size_t>(size), L'\0');
@@ -27,6 +33,17 @@ std::wstring widen(UINT codePage, DWORD flags, std::string_view text) {
 constexpr std::size_t kShortPathLimit = 248;  // characters: the longest folder path that CreateDirectoryW makes as it stands
 
 }  // namespace
+
+std::wstring utf16FromUtf8(std::string_view text) { return widen(CP_UTF8, 0, text); }
+
+std::string utf8FromUtf16(std::wstring_view text) {
+    const int length = lengthOf(text.size());
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return {};
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), size, nullptr, nullptr);
+    return utf8;
+}
 
 std::wstring longPath(const std::filesystem::path& path) {
     std::wstring text = path.native();

@@ -1,8 +1,8 @@
 #include "files/windows_error.h"
 
-#include <algorithm>
 #include <cerrno>
 
+#include "files/path_text.h"
 #include "files/refusal.h"
 
 namespace tembrola {
@@ -18,12 +18,7 @@ std::string windowsErrorText(DWORD error) {
     LocalFree(text);
     while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ')) wide.pop_back();
     if (wide.empty()) return "Windows error " + std::to_string(error);
-
-    const int wideLength = static_cast<int>(wide.size());
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(std::max(size, 0)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), size, nullptr, nullptr);
-    return utf8;
+    return utf8FromUtf16(wide);
 }
 
 }  // namespace tembrola
