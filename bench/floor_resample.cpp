@@ -53,12 +53,12 @@ Wave read(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    double frames = 0;
+    long frames = 0;
     for (int i = 1; i < argc; ++i) {
         const Wave wave = read(argv[i]);
         const double speed = std::exp2((kFirstKey + i - 1 - kUnityNote) / 12.0) * wave.rate / kOutputRate;
         const long in = static_cast<long>(wave.samples.size() / wave.channels);
-        std::vector<float> out(static_cast<std::size_t>(in / speed + 16) * wave.channels);
+        std::vector<float> out(static_cast<std::size_t>(static_cast<double>(in) / speed + 16) * wave.channels);
         SRC_DATA data{};
         data.data_in = wave.samples.data();
         data.input_frames = in;
@@ -71,6 +71,6 @@ int main(int argc, char** argv) {
         }
         frames += data.output_frames_gen;
     }
-    std::printf("%.0f frames\n", frames);
+    std::printf("%ld frames\n", frames);
     return 0;
 }

@@ -9,8 +9,6 @@ if(EXISTS "${GTEST_SOURCE_DIR}/CMakeLists.txt" AND NOT TARGET gtest)
   set(INSTALL_GTEST OFF)
   add_subdirectory("${GTEST_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
   foreach(library gtest gtest_main gmock gmock_main)
-    # The project's warning options (and -Werror) are for its own code, not GoogleTest's.
-    set_property(TARGET ${library} PROPERTY COMPILE_OPTIONS "")
     if(NOT TARGET GTest::${library})  # GoogleTest 1.12 makes these names itself
       add_library(GTest::${library} ALIAS ${library})
     endif()

@@ -75,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"the longest string accepted", lengthBytes(4096) + textBytes(kLongest) + lengthBytes(2) + textBytes("ok"), {kLongest, "ok"}},
         LoadCase{"one byte longer counts as incomplete even when present",
                  lengthBytes(4097) + textBytes(kLongest + "y") + lengthBytes(2) + textBytes("ok"), {}}),
-    [](const ::testing::TestParamInfo<LoadCase>& info) {
-        std::string name = info.param.what;
+    [](const ::testing::TestParamInfo<LoadCase>& paramInfo) {
+        std::string name = paramInfo.param.what;
         for (char& c : name) {
             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
         }

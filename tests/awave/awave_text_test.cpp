@@ -116,12 +116,12 @@ TEST_P(ReadQuotedName, FollowsTheQuoteRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadQuotedName, ::testing::Combine(::testing::ValuesIn(quoteCases()), ::testing::Values(LineBreaks::lf, LineBreaks::crlf)),
-                         [](const auto& info) {
-                             std::string name = std::get<0>(info.param).what;
+                         [](const auto& paramInfo) {
+                             std::string name = std::get<0>(paramInfo.param).what;
                              for (char& c : name) {
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              }
-                             return name + "_" + breaksName(std::get<1>(info.param));
+                             return name + "_" + breaksName(std::get<1>(paramInfo.param));
                          });
 
 struct Entry {
@@ -244,12 +244,12 @@ TEST_P(ReadAwaveText, ReadsOrFailsWithItsMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadAwaveText, ::testing::Combine(::testing::ValuesIn(listingCases()), ::testing::Values(LineBreaks::lf, LineBreaks::crlf)),
-                         [](const auto& info) {
-                             std::string name = std::get<0>(info.param).what;
+                         [](const auto& paramInfo) {
+                             std::string name = std::get<0>(paramInfo.param).what;
                              for (char& c : name) {
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              }
-                             return name + "_" + breaksName(std::get<1>(info.param));
+                             return name + "_" + breaksName(std::get<1>(paramInfo.param));
                          });
 
 // Arbitrary bytes (mangled listings and plain noise) end in a result or a failure, never in a

@@ -311,23 +311,23 @@ TEST_F(ConvertSoundsTest, AnAwaveSoundThatCannotBeReadFailsItsListingWithTheReas
 TEST_F(ConvertSoundsTest, ASoundThatStopsDecodingLeavesNothingOfItsRun) {
     struct Case {
         const char* name;
-        std::function<std::vector<std::string>(const fs::path& dir)> layOut;  // the command, the sounds in dir/Lib
-        const char* made;  // what the run makes, under dir
+        std::function<std::vector<std::string>(const fs::path& root)> layOut;  // the command, the sounds in root/Lib
+        const char* made;  // what the run makes, under root
     };
     const Case cases[] = {
-        {"sfz", [](const fs::path& dir) {
-             writeText(dir / "Lib" / "Set.sfz", "<region> key=36 sample=good.wav\n<region> key=38 sample=cut.flac\n");
-             return std::vector<std::string>{"sfz", fromFsPath(dir / "Lib" / "Set.sfz")};
+        {"sfz", [](const fs::path& root) {
+             writeText(root / "Lib" / "Set.sfz", "<region> key=36 sample=good.wav\n<region> key=38 sample=cut.flac\n");
+             return std::vector<std::string>{"sfz", fromFsPath(root / "Lib" / "Set.sfz")};
          }, "Lib/Set"},
-        {"hydrogen", [](const fs::path& dir) {
-             writeText(dir / "Lib" / "drumkit.xml",
+        {"hydrogen", [](const fs::path& root) {
+             writeText(root / "Lib" / "drumkit.xml",
                        "<drumkit_info><name>Mine</name><instrumentList>"
                        "<instrument><id>0</id><name>Good</name><filename>good.wav</filename></instrument>"
                        "<instrument><id>1</id><name>Cut</name><filename>cut.flac</filename></instrument></instrumentList></drumkit_info>");
-             return std::vector<std::string>{"hydrogen", fromFsPath(dir / "Lib")};
+             return std::vector<std::string>{"hydrogen", fromFsPath(root / "Lib")};
          }, "Mine"},
-        {"kit", [](const fs::path& dir) { return std::vector<std::string>{"kit", "--convert-sounds", fromFsPath(dir / "Lib")}; }, "Lib/Lib-converted"},
-        {"awave", [](const fs::path& dir) { return std::vector<std::string>{"awave", writeListing(dir / "Lib" / "set.txt", {"good", "cut"})}; }, "Lib/set"},
+        {"kit", [](const fs::path& root) { return std::vector<std::string>{"kit", "--convert-sounds", fromFsPath(root / "Lib")}; }, "Lib/Lib-converted"},
+        {"awave", [](const fs::path& root) { return std::vector<std::string>{"awave", writeListing(root / "Lib" / "set.txt", {"good", "cut"})}; }, "Lib/set"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

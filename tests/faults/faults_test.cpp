@@ -182,8 +182,8 @@ TEST_P(FullFileSystem, LeavesTheEarlierFileAndNoTemporaryFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FullFileSystem, ::testing::Combine(::testing::ValuesIn(kJobs), ::testing::ValuesIn(kExhausted)),
-                         [](const auto& info) {
-                             return jobName(std::get<0>(info.param)) + exhaustedName(std::get<1>(info.param));
+                         [](const auto& paramInfo) {
+                             return jobName(std::get<0>(paramInfo.param)) + exhaustedName(std::get<1>(paramInfo.param));
                          });
 
 // --- A write, sync, close or rename that fails ------------------------------------------------
@@ -231,7 +231,7 @@ TEST_P(InjectedFailure, LeavesTheEarlierFileAndNoTemporaryFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, InjectedFailure, ::testing::Combine(::testing::ValuesIn(kJobs), ::testing::ValuesIn(kWriterSteps)),
-                         [](const auto& info) { return jobName(std::get<0>(info.param)) + "Failed" + std::get<1>(info.param).name; });
+                         [](const auto& paramInfo) { return jobName(std::get<0>(paramInfo.param)) + "Failed" + std::get<1>(paramInfo.param).name; });
 
 // --- Something else where the output or its folder goes --------------------------------------
 
@@ -261,7 +261,7 @@ TEST_P(InTheWay, StaysAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, InTheWay, ::testing::ValuesIn(kInTheWayCases),
-                         [](const auto& info) { return jobName(info.param.job) + targetStateName(info.param.state); });
+                         [](const auto& paramInfo) { return jobName(paramInfo.param.job) + targetStateName(paramInfo.param.state); });
 
 // --- The kernel's copy refused ---------------------------------------------------------------
 
@@ -312,7 +312,7 @@ TEST_P(KernelCopyRefused, ThePlainCopyMakesTheSameCopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, KernelCopyRefused, ::testing::ValuesIn(kKernelCopyRefusals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // --- A source wave that changes between the walk and the copy ---------------------------------
 
@@ -399,7 +399,7 @@ TEST_P(WaveChangesDuringTheCopy, NeverLeavesAPartCopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, WaveChangesDuringTheCopy, ::testing::ValuesIn(kWaveChanges),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // --- Inputs that are not regular files ----------------------------------------------------------
 
@@ -458,7 +458,7 @@ TEST_P(NotARegularFile, IsRefusedAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, NotARegularFile, ::testing::ValuesIn(kNotARegularFileCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // --- A standard output that cannot be written --------------------------------------------------
 
@@ -503,7 +503,7 @@ TEST_P(StandardOutput, ThatCannotBeWrittenIsAFailure) {
     EXPECT_TRUE(fs::is_regular_file(temp / "Sound 19 with a name long enough to fill the limit.s3p"));
     EXPECT_TRUE(fs::is_regular_file(temp / "piano" / "piano.s3p"));
 }
-INSTANTIATE_TEST_SUITE_P(Faults, StandardOutput, ::testing::ValuesIn(kUnwritableOutputs), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, StandardOutput, ::testing::ValuesIn(kUnwritableOutputs), [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // A report longer than the file-size limit allows, written to a file: the tool says so, never
 // ends by SIGXFSZ with the report cut.
@@ -626,7 +626,7 @@ TEST_P(Interrupted, LeavesNothingBehind) {
     EXPECT_EQ(testing::listFolder(job.folder), std::vector<std::string>{}) << "something of the copy was left";
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, Interrupted, ::testing::ValuesIn(kInterruptions), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, Interrupted, ::testing::ValuesIn(kInterruptions), [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(FileSizeLimit, IsAFailedWriteWithItsReason) {
     testing::TempDir temp;

@@ -170,7 +170,7 @@ const ConversionCase kConversions[] = {
     {"HydrogenTerm", hydrogenKit, SIGTERM},       {"HydrogenInt", hydrogenKit, SIGINT},
     {"SoundFontTerm", soundFontBank, SIGTERM},    {"SoundFontInt", soundFontBank, SIGINT},
 };
-INSTANTIATE_TEST_SUITE_P(Faults, InterruptedConversion, ::testing::ValuesIn(kConversions), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, InterruptedConversion, ::testing::ValuesIn(kConversions), [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 struct KilledCase {
     const char* name;
@@ -203,7 +203,7 @@ TEST_P(KilledConversion, ItsHiddenFileIsRemovedByTheNextRun) {
 }
 
 const KilledCase kKilled[] = {{"Sfz", sfzInstrument}, {"Hydrogen", hydrogenKit}, {"SoundFont", soundFontBank}};
-INSTANTIATE_TEST_SUITE_P(Faults, KilledConversion, ::testing::ValuesIn(kKilled), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, KilledConversion, ::testing::ValuesIn(kKilled), [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace
 }  // namespace tembrola

@@ -279,7 +279,7 @@ TEST_P(KitTargets, TheDryRunRefusesWhatTheRealRunRefuses) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, KitTargets, ::testing::ValuesIn(kitTargetCases()), [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Targets, KitTargets, ::testing::ValuesIn(kitTargetCases()), [](const auto& paramInfo) { return paramInfo.param.name; });
 
 // A folder that cannot be opened, or fails part way, gives no kit: its name and the system's
 // reason, never a kit of the entries read before the failure nor "no sounds".
@@ -328,7 +328,7 @@ TEST_P(UnreadableKitFolder, IsAnErrorThatNamesIt) {
     EXPECT_EQ(pair.afterReal, pair.before) << "a kit was written";
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, UnreadableKitFolder, ::testing::ValuesIn(kUnreadableFolders), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Folders, UnreadableKitFolder, ::testing::ValuesIn(kUnreadableFolders), [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // The same folders where a listing's wave is looked for in another letter case: the listing fails
 // with the folder's name and the system's reason, not as a wave that is not there, and writes nothing.
@@ -366,7 +366,7 @@ TEST_P(UnreadableWaveFolder, FailsTheListingNamingTheFolder) {
     EXPECT_EQ(pair.afterReal, pair.before) << "the listing wrote";
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, UnreadableWaveFolder, ::testing::ValuesIn(kUnreadableFolders), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Folders, UnreadableWaveFolder, ::testing::ValuesIn(kUnreadableFolders), [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // --- model ----------------------------------------------------------------------------------------
 
@@ -428,7 +428,7 @@ TEST_P(ModelTargets, TheDryRunRefusesWhatTheRealRunRefuses) {
     expectTheSame(pair, c.status, replaced(c.err, {{"{scene}", scene.string()}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, ModelTargets, ::testing::ValuesIn(modelTargetCases()), [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Targets, ModelTargets, ::testing::ValuesIn(modelTargetCases()), [](const auto& paramInfo) { return paramInfo.param.name; });
 
 // --- awave ----------------------------------------------------------------------------------------
 
@@ -509,7 +509,7 @@ TEST_P(AwaveTargets, TheDryRunRefusesWhatTheRealRunRefuses) {
     EXPECT_EQ(nextConverted, c.status == 0) << "a file that cannot be written ends the command";
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, AwaveTargets, ::testing::ValuesIn(awaveTargetCases()), [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Targets, AwaveTargets, ::testing::ValuesIn(awaveTargetCases()), [](const auto& paramInfo) { return paramInfo.param.name; });
 
 // A bank's folder the user may not write, where the bank lies (a shared sound folder): that bank is
 // refused in words that name -o, in the dry run as in the real run, and the next bank goes on.
@@ -570,7 +570,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 fs::permissions(out, fs::perms::owner_write, fs::perm_options::remove);
                             },
                             "Cannot convert {bank}: its folder {out} cannot be written (" + reason(EACCES) + kNamesTheOption}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& paramInfo) { return paramInfo.param.name; });
 
 }  // namespace
 }  // namespace tembrola

@@ -266,7 +266,7 @@ TEST_P(Targets, EachWriterDoesWhatItsDryRunSays) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, Targets, ::testing::ValuesIn(kRows), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, Targets, ::testing::ValuesIn(kRows), [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // A stream the user names takes the picture as it is drawn, through the links and descriptors
 // that lead to it; a FIFO with a reader, /dev/full's "disk full", a descriptor of the tool's own.
@@ -397,7 +397,7 @@ TEST_P(PlantedLink, IsFollowedOnlyWhenItsOwnerMayLeadThere) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, PlantedLink, ::testing::ValuesIn(kPlantedLinks), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, PlantedLink, ::testing::ValuesIn(kPlantedLinks), [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // The folder a batch writes into is opened once: swapped for a link in the middle of the batch,
 // it still gets every program, and where the link leads gets none.

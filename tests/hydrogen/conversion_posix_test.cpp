@@ -305,8 +305,8 @@ INSTANTIATE_TEST_SUITE_P(Kits, OutputFolders,
                                            FolderCase{"its own name", "kits/Test Kit", "Test Kit", "", "kits/Test Kit_programs"},
                                            FolderCase{"own name inside", "kits/Test Kit", "Test Kit", "kits", "kits/Test Kit_programs"},
                                            FolderCase{"unsafe", "kits/drums", "A/B:C", "", "kits/A_B_C"}),
-                         [](const auto& info) {
-                             std::string name = info.param.what;
+                         [](const auto& paramInfo) {
+                             std::string name = paramInfo.param.what;
                              for (char& c : name) {
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              }

@@ -131,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(Package, DebianKitPrograms,
                                            DebianKit{"rumpf_kit_z01_h2", "flac", 61},
                                            DebianKit{"Millo_MultiLayered2", "flac", 0,
                                                      "Sounds of the kit are missing, and the layers that play them are left out: Cowbell (misc_Cowbell.flac)"}),
-                         [](const auto& info) {
-                             std::string name = info.param.folder;
+                         [](const auto& paramInfo) {
+                             std::string name = paramInfo.param.folder;
                              for (char& c : name) {
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              }

@@ -129,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Package, DebianKits,
                                            DebianKit{"Millo_MultiLayered2", 32, 83}, DebianKit{"Millo_MultiLayered3", 32, 40},
                                            DebianKit{"The Black Pearl 1.0", 22, 106}, DebianKit{"VariBreaks", 16, 16},
                                            DebianKit{"circAfrique v4", 32, 27}, DebianKit{"rumpf_kit_z01_h2", 82, 82}),
-                         [](const auto& info) {
-                             std::string name = info.param.folder;
+                         [](const auto& paramInfo) {
+                             std::string name = paramInfo.param.folder;
                              for (char& c : name) {
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              }

@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"close.flac", {0, 127}, 0, 1, 0}, {"room.flac", {0, 127}, 0, 1, 1}}},
         LayoutCase{"sounds in a sub-folder", "<layer><filename>./hits/../hits/k.wav</filename></layer>", {{"./hits/../hits/k.wav", {0, 127}, 0, 1, 0, "hits/k.wav"}}},
         LayoutCase{"an empty slot", "<volume>1</volume>", {}}),
-    [](const auto& info) { return caseName(info); });
+    [](const auto& paramInfo) { return caseName(paramInfo); });
 
 // Velocities: a layer sounds at the key velocities v with min <= v / 127 <= max.
 
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SettingCase{"stop note", "<isStopNote>true</isStopNote>", {S::stopNote}},
                       SettingCase{"effect send", "<FX3Level>0.25</FX3Level>", {S::effects}},
                       SettingCase{"several", "<volume>0.5</volume><muteGroup>2</muteGroup><isMuted>true</isMuted>", {S::volume, S::muteGroup, S::muted}}),
-    [](const auto& info) { return caseName(info); });
+    [](const auto& paramInfo) { return caseName(paramInfo); });
 
 TEST(HydrogenSettings, KeepTheValuesTheConversionReports) {
     const HydrogenKit read = readKit(kit(instrument(
@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
         // <instrument> lies 2 deep (0 the root): 30 elements inside it reach 32.
         RefusalCase{"nested too deep", kit(instrument(0, "Kick", nested(30))), ", line 5: not a drum kit: its elements nest more than 32 deep"},
         RefusalCase{"past 16 MiB", kit("<!--" + std::string(16 * 1024 * 1024, '-') + "->\n"), ": not a drum kit: its text passes 16 MiB"}),
-    [](const auto& info) { return caseName(info); });
+    [](const auto& paramInfo) { return caseName(paramInfo); });
 
 // Text that is not well-formed XML: pugixml's reason for the kind of fault, and where it found it.
 
@@ -352,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"bad attribute", "<drumkit_info>\n<name a=1>K</name>\n</drumkit_info>\n", pugi::status_bad_attribute, 2},
                       MalformedCase{"bad comment", "<drumkit_info>\n<!- x -->\n</drumkit_info>\n", pugi::status_bad_comment, 2},
                       MalformedCase{"bad tag", "<drumkit_info>\n<name>K</name>\n<>\n</drumkit_info>\n", pugi::status_unrecognized_tag, 3}),
-    [](const auto& info) { return caseName(info); });
+    [](const auto& paramInfo) { return caseName(paramInfo); });
 
 // The kit's file on disk.
 

@@ -78,7 +78,7 @@ TEST_P(DebianBanks, ParseWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SoundFont, DebianBanks, ::testing::Values(DebianBank{"FluidR3_GS.sf2", 33, 48}, DebianBank{"TimGM6mb.sf2", 136, 520}),
-                         [](const auto& info) { return info.param.file.substr(0, info.param.file.find('.')); });
+                         [](const auto& paramInfo) { return paramInfo.param.file.substr(0, paramInfo.param.file.find('.')); });
 
 // FluidR3 GS holds four left/right pairs whose links all point at sample 0.
 TEST(DebianBanks, FluidStereoHalvesCarryTheirBrokenLinks) {

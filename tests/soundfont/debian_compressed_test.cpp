@@ -171,7 +171,7 @@ TEST_P(DebianCompressedBank, ConvertsAsItsOriginalDoesWithWavesAsOggdecDecodesTh
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, DebianCompressedBank, ::testing::Values(DebianBank{"FluidR3_GS.sf2"}, DebianBank{"TimGM6mb.sf2"}),
-                         [](const auto& info) { return info.param.file.substr(0, info.param.file.find('.')); });
+                         [](const auto& paramInfo) { return paramInfo.param.file.substr(0, paramInfo.param.file.find('.')); });
 
 }  // namespace
 }  // namespace tembrola

@@ -121,7 +121,7 @@ TEST_P(DebianConversion, WholeBank) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, DebianConversion, ::testing::Values(DebianBank{"FluidR3_GS.sf2", 33}, DebianBank{"TimGM6mb.sf2", 136}),
-                         [](const auto& info) { return info.param.file.substr(0, info.param.file.find('.')); });
+                         [](const auto& paramInfo) { return paramInfo.param.file.substr(0, paramInfo.param.file.find('.')); });
 
 struct NamedBank {
     std::string file, package;
@@ -157,7 +157,7 @@ TEST_P(DebianBankNames, KeepTheNotesOfTheirSamples) {
 INSTANTIATE_TEST_SUITE_P(Debian, DebianBankNames,
                          // FluidR3_GS's samples name no notes.
                          ::testing::Values(NamedBank{"FluidR3_GM.sf2", "fluid-soundfont-gm"}, NamedBank{"TimGM6mb.sf2", "timgm6mb-soundfont"}),
-                         [](const auto& info) { return info.param.file.substr(0, info.param.file.find('.')); });
+                         [](const auto& paramInfo) { return paramInfo.param.file.substr(0, paramInfo.param.file.find('.')); });
 
 }  // namespace
 }  // namespace tembrola

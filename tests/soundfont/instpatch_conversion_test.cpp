@@ -386,7 +386,7 @@ TEST_P(InstpatchConversion, EveryKeygroupPlaysTheBanksSound) {
 // TimGM6mb holds no stereo pairs: --stereo would change nothing there.
 INSTANTIATE_TEST_SUITE_P(Debian, InstpatchConversion,
                          ::testing::Values(Conversion{"FluidR3_GS.sf2", false}, Conversion{"FluidR3_GS.sf2", true}, Conversion{"TimGM6mb.sf2", false}),
-                         [](const auto& info) { return info.param.bank.substr(0, info.param.bank.find('.')) + (info.param.stereo ? "_Stereo" : ""); });
+                         [](const auto& paramInfo) { return paramInfo.param.bank.substr(0, paramInfo.param.bank.find('.')) + (paramInfo.param.stereo ? "_Stereo" : ""); });
 
 }  // namespace
 }  // namespace tembrola

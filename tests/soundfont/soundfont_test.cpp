@@ -203,7 +203,7 @@ TEST_P(Zones, ResolveAsTheFormatDefines) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SoundFont, Zones, ::testing::ValuesIn(zoneCases()), [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(SoundFont, Zones, ::testing::ValuesIn(zoneCases()), [](const auto& paramInfo) { return paramInfo.param.name; });
 
 TEST(SoundFontZones, PresetLevelAddsToGeneratorsTheProgramCannotCarry) {
     const SoundFontBank bank = readGood(oneZone({amount(g::filterCutoff, -200)}, {}));
@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(SoundFontZones, Modulators,
                                            ModulatorCase{"InstrumentZone2", false, 2, {false, true, false, true}},
                                            ModulatorCase{"PresetGlobal", true, 0, {true, true, true, true}},
                                            ModulatorCase{"PresetZone1", true, 1, {true, true, false, false}}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& paramInfo) { return paramInfo.param.name; });
 
 TEST(SoundFontZones, OneSamplePlayedByTwoPresets) {
     TestBank bank = oneZone({}, {});
@@ -366,7 +366,7 @@ TEST_P(Reports, NameWhatWasPassedOverOrDoubtful) {
     EXPECT_EQ(bank.presets[0].zones[0].sampleMode, GetParam().mode);
 }
 
-INSTANTIATE_TEST_SUITE_P(SoundFont, Reports, ::testing::ValuesIn(reportCases()), [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(SoundFont, Reports, ::testing::ValuesIn(reportCases()), [](const auto& paramInfo) { return paramInfo.param.name; });
 
 TEST(SoundFontReports, AFindingIsReportedOnceWithTheFirstPresetThatMeetsIt) {
     TestBank bank = oneZone({}, {amount(g::sampleModes, 1)});
@@ -445,7 +445,7 @@ TestBank mixedBank() {
 
 // A compressed sample is one in a version 2 bank too.
 TEST(SoundFontStreams, CompressedSamplesAreByteRangesOfSmplWithTheirLoopsInFrames) {
-    for (const std::uint16_t major : {3, 2}) {
+    for (const std::uint16_t major : {std::uint16_t{3}, std::uint16_t{2}}) {
         SCOPED_TRACE("version " + std::to_string(major));
         TestBank bank = mixedBank();
         bank.major = major;
@@ -525,7 +525,7 @@ TEST_P(Streams, PlaceTheZonesOnceTheirFramesAreKnown) {
     EXPECT_EQ(read.presets[0].zones[2].end, 1400u);
 }
 
-INSTANTIATE_TEST_SUITE_P(SoundFont, Streams, ::testing::ValuesIn(streamCases()), [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(SoundFont, Streams, ::testing::ValuesIn(streamCases()), [](const auto& paramInfo) { return paramInfo.param.name; });
 
 // A stream's zones get the reports a plain sample's get, once placed.
 TEST(SoundFontStreams, PlacedZonesAreReportedAsPlainOnes) {
@@ -574,7 +574,7 @@ TEST_P(OddChunks, AreReadAsTheirWriterMeant) {
     EXPECT_EQ(result.bank->presets.at(0).name, "Mixed");
 }
 
-INSTANTIATE_TEST_SUITE_P(SoundFont, OddChunks, ::testing::ValuesIn(kOddCases), [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(SoundFont, OddChunks, ::testing::ValuesIn(kOddCases), [](const auto& paramInfo) { return paramInfo.param.name; });
 
 // The version is read before the rest: a bank of a version not read is refused as such even when
 // what follows its INFO list is damaged.
@@ -707,7 +707,7 @@ TEST_P(Refusals, NameTheChunkAndTheOffset) {
     EXPECT_EQ(result.failure, GetParam().message(built));
 }
 
-INSTANTIATE_TEST_SUITE_P(SoundFont, Refusals, ::testing::ValuesIn(damages()), [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(SoundFont, Refusals, ::testing::ValuesIn(damages()), [](const auto& paramInfo) { return paramInfo.param.name; });
 
 // 256 preset zones over one instrument of 512 zones make 2^17 pairs, the most a bank may ask for;
 // one instrument zone more is refused before any pair is resolved.

@@ -140,8 +140,8 @@ TEST(SoundFile, DecodesOggVorbisAsOggdecDoes) {
     std::vector<std::int32_t> samples;
     constexpr std::size_t kFrames = 4410;
     for (std::size_t i = 0; i < kFrames; ++i) {
-        samples.push_back(static_cast<std::int32_t>(20000 * std::sin(i * 0.05)));
-        samples.push_back(static_cast<std::int32_t>(12000 * std::sin(i * 0.031)));
+        samples.push_back(static_cast<std::int32_t>(20000 * std::sin(static_cast<double>(i) * 0.05)));
+        samples.push_back(static_cast<std::int32_t>(12000 * std::sin(static_cast<double>(i) * 0.031)));
     }
     writeBytes(dir / "src.wav", pcmWave(16, 2, 44100, samples));
     ASSERT_TRUE(runShell("oggenc -Q -o " + quoted(dir / "s.ogg") + " " + quoted(dir / "src.wav")));

@@ -185,8 +185,8 @@ TEST_P(SetUnityNote, ChangesOnlyWhatTheChunksSay) {
     EXPECT_GT(view->frames, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Waves, SetUnityNote, ::testing::ValuesIn(walkCases()), [](const auto& info) {
-    std::string name = info.param.what;
+INSTANTIATE_TEST_SUITE_P(Waves, SetUnityNote, ::testing::ValuesIn(walkCases()), [](const auto& paramInfo) {
+    std::string name = paramInfo.param.what;
     for (char& c : name) {
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     }
@@ -513,7 +513,7 @@ TEST_P(ChunkWalkOverHoles, FindsWhatFollowsWithoutReadingTheHoles) {
 INSTANTIATE_TEST_SUITE_P(Holes, ChunkWalkOverHoles,
                          ::testing::Values(HolesCase{"HolesToTheEnd", 0}, HolesCase{"SamplerInsideABlock", (std::uint64_t{512} << 20) + 4096 + 8 * 37},
                                            HolesCase{"SamplerAtABlock", std::uint64_t{768} << 20}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace
 }  // namespace tembrola

@@ -139,7 +139,7 @@ TEST_P(WaveHeader, HoldsTheNumbersOfTheLayoutAndReadsBack) {
     EXPECT_EQ(view->loops, loops);
 }
 
-INSTANTIATE_TEST_SUITE_P(Waves, WaveHeader, ::testing::ValuesIn(kHeaderCases), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Waves, WaveHeader, ::testing::ValuesIn(kHeaderCases), [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // --- Samples from a range of a file ---------------------------------------------------------------
 
@@ -242,7 +242,7 @@ TEST_P(WaveFromRange, CopiesTheRangeWhicheverWayItsBytesGo) {
     EXPECT_EQ(source.read, kLength - source.taken);  // the rest, once, through the buffer
 }
 
-INSTANTIATE_TEST_SUITE_P(Waves, WaveFromRange, ::testing::ValuesIn(kRangeCases), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Waves, WaveFromRange, ::testing::ValuesIn(kRangeCases), [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // --- A stereo pair of one file ---------------------------------------------------------------------
 
@@ -325,7 +325,7 @@ TEST_P(PairWave, PieceSizeDoesNotMatter) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Waves, PairWave, ::testing::ValuesIn(kPairCases), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Waves, PairWave, ::testing::ValuesIn(kPairCases), [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // --- Refusals and failures -------------------------------------------------------------------------
 

@@ -228,7 +228,7 @@ const JobCase kJobs[] = {
     {"DroppedListing", kAwave, "Awave", "song/song.s3p", "song.txt"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Jobs, DoneCaptionOnScreen, ::testing::ValuesIn(kJobs), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Jobs, DoneCaptionOnScreen, ::testing::ValuesIn(kJobs), [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace
 }  // namespace tembrola

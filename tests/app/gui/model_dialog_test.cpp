@@ -272,7 +272,7 @@ TEST_P(MovedTrackBar, WritesItsField) {
     EXPECT_EQ(text(pair.field), shownAt(trackPosition(bar)));
 }
 
-INSTANTIATE_TEST_SUITE_P(EachPair, MovedTrackBar, ::testing::ValuesIn(kPairs), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EachPair, MovedTrackBar, ::testing::ValuesIn(kPairs), [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // The bar of a vertical track bar fills from the bottom, up to the number shown.
 TEST_F(ModelDialogTest, VerticalTrackBarsFillFromTheBottom) {

@@ -173,8 +173,8 @@ TEST_P(StartUp, ArgumentsJoinIntoOneFolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutDisplay, StartUp, ::testing::Values(DisplayKind::inherited, DisplayKind::none, DisplayKind::unreachable),
-                         [](const auto& info) {
-                             switch (info.param) {
+                         [](const auto& paramInfo) {
+                             switch (paramInfo.param) {
                                  case DisplayKind::inherited: return "Display";
                                  case DisplayKind::none: return "NoDisplay";
                                  case DisplayKind::unreachable: break;
