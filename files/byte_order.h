@@ -14,10 +14,10 @@ constexpr std::uint16_t readU16le(std::span<const std::uint8_t> b, std::size_t a
     return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
 }
 constexpr std::uint32_t readU32le(std::span<const std::uint8_t> b, std::size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
+    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 | std::uint32_t(b[at + 3]) << 24;
 }
 constexpr std::uint32_t readU32be(std::span<const std::uint8_t> b, std::size_t at) {
-    return std::uint32_t(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
+    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 | std::uint32_t(b[at + 3]);
 }
 
 constexpr std::array<std::uint8_t, 2> u16le(std::uint16_t value) { return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)}; }

@@ -93,7 +93,7 @@ NibblePair splitNibbles(std::int64_t value) {
 
 NibblePair encodeSamplerChar(char c) {
     const std::size_t code = kSamplerCharacters.find(c);
-    return splitNibbles(code == std::string_view::npos ? kSpaceCode : code);
+    return splitNibbles(code == std::string_view::npos ? kSpaceCode : static_cast<std::int64_t>(code));
 }
 
 char decodeSamplerChar(std::uint8_t code) { return code < kSamplerCharacters.size() ? kSamplerCharacters[code] : '?'; }

@@ -17,7 +17,7 @@ CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $sanitizers" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-  -DTEMBROLA_FUZZ=ON -DTEMBROLA_BUILD_GUI=OFF >/dev/null
+  -DTEMBROLA_FUZZ=ON -DTEMBROLA_BUILD_GUI=OFF -DTEMBROLA_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$build" --target tembrola_fuzzers -j "$(nproc)"
 
 # The targets run side by side, one process (one core) each, for the same time.
