@@ -10,7 +10,6 @@
 #include <iterator>
 #include <cctype>
 #include <map>
-#include <ostream>
 #include <regex>
 #include <set>
 #include <string>
@@ -123,18 +122,14 @@ TEST_P(DebianConversion, WholeBank) {
 INSTANTIATE_TEST_SUITE_P(Debian, DebianConversion, ::testing::Values(DebianBank{"FluidR3_GS.sf2", 33}, DebianBank{"TimGM6mb.sf2", 136}),
                          [](const auto& paramInfo) { return paramInfo.param.file.substr(0, paramInfo.param.file.find('.')); });
 
-struct NamedBank {
-    std::string file, package;
-};
-void PrintTo(const NamedBank& bank, std::ostream* out) { *out << bank.file; }
-class DebianBankNames : public ::testing::TestWithParam<NamedBank> {};
+class DebianBankNames : public ::testing::TestWithParam<std::string> {};  // the bank's file
 
 // No wave of a bank loses the note its sample's name ends in: the wave's sample name ends in it
 // too, upper case, however the stem is cut or numbered. Planned only, every preset at every layer.
 TEST_P(DebianBankNames, KeepTheNotesOfTheirSamples) {
-    if (const std::string why = testing::debianBankMissing(GetParam().file); !why.empty()) GTEST_SKIP() << why;
-    ASSERT_TRUE(testing::isPinnedBank(GetParam().file));
-    const std::filesystem::path path = testing::debianBank(GetParam().file);
+    if (const std::string why = testing::debianBankMissing(GetParam()); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(testing::isPinnedBank(GetParam()));
+    const std::filesystem::path path = testing::debianBank(GetParam());
     const SoundFontRead read = readSoundFontFile(path);
     ASSERT_TRUE(read.bank) << read.failure;
     SoundFontOptions options;
@@ -156,8 +151,8 @@ TEST_P(DebianBankNames, KeepTheNotesOfTheirSamples) {
 
 INSTANTIATE_TEST_SUITE_P(Debian, DebianBankNames,
                          // FluidR3_GS's samples name no notes.
-                         ::testing::Values(NamedBank{"FluidR3_GM.sf2", "fluid-soundfont-gm"}, NamedBank{"TimGM6mb.sf2", "timgm6mb-soundfont"}),
-                         [](const auto& paramInfo) { return paramInfo.param.file.substr(0, paramInfo.param.file.find('.')); });
+                         ::testing::Values("FluidR3_GM.sf2", "TimGM6mb.sf2"),
+                         [](const auto& paramInfo) { return paramInfo.param.substr(0, paramInfo.param.find('.')); });
 
 }  // namespace
 }  // namespace tembrola
