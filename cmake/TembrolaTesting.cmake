@@ -9,7 +9,7 @@
 #   package  the installed program: the Debian package, the desktop entry
 #   system   Debian's own banks and kits, as the system's packages install them
 #   threads  suites that write files on several threads at once, which the ThreadSanitizer
-#            configuration runs (scripts/test.sh)
+#            configuration builds (target tembrola_thread_tests) and runs (scripts/test.sh)
 function(tembrola_add_test_suite)
   cmake_parse_arguments(PARSE_ARGV 0 suite "" "NAME" "SOURCES;WINDOWS_SOURCES;POSIX_SOURCES;LIBRARIES;LABELS")
   if(NOT suite_LABELS)
@@ -25,6 +25,12 @@ function(tembrola_add_test_suite)
   target_include_directories(${suite_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${suite_NAME} PRIVATE ${suite_LIBRARIES} GTest::gtest_main)
   gtest_discover_tests(${suite_NAME})
+  if("threads" IN_LIST suite_LABELS)
+    if(NOT TARGET tembrola_thread_tests)
+      add_custom_target(tembrola_thread_tests)
+    endif()
+    add_dependencies(tembrola_thread_tests ${suite_NAME})
+  endif()
   # The labels go on the tests once CTest has read the discovered list (a list of labels would not
   # pass whole through the discovery's own arguments).
   set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${suite_NAME}_labels.cmake)
