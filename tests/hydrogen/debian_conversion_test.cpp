@@ -53,8 +53,8 @@ void PrintTo(const DebianKit& kit, std::ostream* out) { *out << kit.folder; }
 class DebianKitPrograms : public ::testing::TestWithParam<DebianKit> {};
 
 TEST_P(DebianKitPrograms, PlayEachInstrumentsSoundOnItsKey) {
-    if (const std::string missing = missingTool({GetParam().tool.c_str()}); !missing.empty()) GTEST_SKIP() << missing;
-    if (const std::string why = debianKitMissing(GetParam().folder); !why.empty()) GTEST_SKIP() << why;
+    TEMBROLA_SKIP_WHEN_MISSING(missingTool({GetParam().tool.c_str()}));
+    TEMBROLA_SKIP_WHEN_MISSING(debianKitMissing(GetParam().folder));
     ASSERT_TRUE(isPinnedKit(GetParam().folder));
     const fs::path kitFolder = debianKit(GetParam().folder);
     const HydrogenKitRead read = readHydrogenKit(kitFolder);

@@ -67,7 +67,7 @@ struct DebianKit {
 class DebianKits : public ::testing::TestWithParam<DebianKit> {};
 
 TEST_P(DebianKits, ReadWholeAsXmllintCountsThem) {
-    if (const std::string why = testing::debianKitMissing(GetParam().folder); !why.empty()) GTEST_SKIP() << why;
+    TEMBROLA_SKIP_WHEN_MISSING(testing::debianKitMissing(GetParam().folder));
     ASSERT_TRUE(testing::isPinnedKit(GetParam().folder));
     const fs::path folder = testing::debianKit(GetParam().folder);
     const fs::path file = folder / "drumkit.xml";
@@ -108,7 +108,7 @@ TEST_P(DebianKits, NameSoundsThatThePackageHolds) {
     const std::map<std::string, std::size_t> absent = GetParam().folder == "Millo_MultiLayered2"
                                                           ? std::map<std::string, std::size_t>{{"emptySample.flac", 16}, {"misc_Cowbell.flac", 1}}
                                                           : std::map<std::string, std::size_t>{};
-    if (const std::string why = testing::debianKitMissing(GetParam().folder); !why.empty()) GTEST_SKIP() << why;
+    TEMBROLA_SKIP_WHEN_MISSING(testing::debianKitMissing(GetParam().folder));
     ASSERT_TRUE(testing::isPinnedKit(GetParam().folder));
     const HydrogenKitRead read = readHydrogenKit(testing::debianKit(GetParam().folder));
     ASSERT_TRUE(read.kit) << read.failure;

@@ -13,14 +13,15 @@ ear's measures rather than by bytes:
 
 Prints one line per preset that disagrees, with the measures and the reason, and a summary.
 Exit status: 0 when every pair agrees, or disagrees only for a reason listed in KNOWN (the
-synthesiser models what the program leaves to the sampler); 1 otherwise; 77 when fluidsynth or the
-bank is missing (the test is then skipped).
+synthesiser models what the program leaves to the sampler); 1 otherwise; 77 when fluidsynth, numpy or
+the bank is missing (the test is then skipped), but 1 under CI=true, where nothing may be missing.
 
 Usage: fluidsynth_comparison.py TEMBROLA_CLI BANK.sf2 [--presets PATTERN] [--keep FOLDER]
 """
 
 import argparse
 import math
+import os
 import re
 import shutil
 import struct
@@ -29,11 +30,17 @@ import sys
 import tempfile
 from pathlib import Path
 
+
+def cannot_run(reason):
+    """The exit status of a run that lacks what it needs: a skip, or a failure in CI."""
+    print(reason)
+    return 1 if os.environ.get("CI") == "true" else 77
+
+
 try:
     import numpy as np
 except ImportError:
-    print("python3-numpy is not installed (scripts/setup.sh installs it)")
-    sys.exit(77)
+    sys.exit(cannot_run("python3-numpy is not installed (scripts/setup.sh installs it)"))
 
 RATE = 44100
 RELEASE = 0.1            # the render's release, after which fluidsynth's note is cut too
@@ -288,11 +295,9 @@ def main():
     parser.add_argument("--keep", help="render into this folder and keep it")
     args = parser.parse_args()
     if shutil.which("fluidsynth") is None:
-        print("fluidsynth is not installed (scripts/setup.sh installs it)")
-        return 77
+        return cannot_run("fluidsynth is not installed (scripts/setup.sh installs it)")
     if not Path(args.bank).is_file():
-        print(f"{args.bank} is not there (scripts/setup.sh installs its package)")
-        return 77
+        return cannot_run(f"{args.bank} is not there (scripts/setup.sh installs its package)")
     with tempfile.TemporaryDirectory(prefix="tembrola-fluidsynth-") as scratch:
         work = Path(args.keep) if args.keep else Path(scratch)
         work.mkdir(parents=True, exist_ok=True)

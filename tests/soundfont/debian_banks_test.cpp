@@ -44,7 +44,7 @@ struct DebianBank {
 class DebianBanks : public ::testing::TestWithParam<DebianBank> {};
 
 TEST_P(DebianBanks, ParseWhole) {
-    if (const std::string why = testing::debianBankMissing(GetParam().file); !why.empty()) GTEST_SKIP() << why;
+    TEMBROLA_SKIP_WHEN_MISSING(testing::debianBankMissing(GetParam().file));
     ASSERT_TRUE(testing::isPinnedBank(GetParam().file));
     const std::filesystem::path path = testing::debianBank(GetParam().file);
     std::map<std::string, std::uint32_t> sizes = presetDataSizes(path);
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(SoundFont, DebianBanks, ::testing::Values(DebianBank{"F
 
 // FluidR3 GS holds four left/right pairs whose links all point at sample 0.
 TEST(DebianBanks, FluidStereoHalvesCarryTheirBrokenLinks) {
-    if (const std::string why = testing::debianBankMissing("FluidR3_GS.sf2"); !why.empty()) GTEST_SKIP() << why;
+    TEMBROLA_SKIP_WHEN_MISSING(testing::debianBankMissing("FluidR3_GS.sf2"));
     ASSERT_TRUE(testing::isPinnedBank("FluidR3_GS.sf2"));
     const SoundFontRead read = readSoundFontFile(testing::debianBank("FluidR3_GS.sf2"));
     ASSERT_TRUE(read.bank) << read.failure;
@@ -101,7 +101,7 @@ TEST(DebianBanks, FluidStereoHalvesCarryTheirBrokenLinks) {
 // 84 samples of TimGM6mb loop fewer than 32 points in their headers; one zone of "whistle" (keys
 // 102..108) moves its loop of 121936..122392 by -5064 and -5510 points to 10 points. All loop on.
 TEST(DebianBanks, TimGM6mbShortLoopsAreKeptAndReported) {
-    if (const std::string why = testing::debianBankMissing("TimGM6mb.sf2"); !why.empty()) GTEST_SKIP() << why;
+    TEMBROLA_SKIP_WHEN_MISSING(testing::debianBankMissing("TimGM6mb.sf2"));
     ASSERT_TRUE(testing::isPinnedBank("TimGM6mb.sf2"));
     const SoundFontRead read = readSoundFontFile(testing::debianBank("TimGM6mb.sf2"));
     ASSERT_TRUE(read.bank) << read.failure;

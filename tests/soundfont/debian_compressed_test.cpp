@@ -74,10 +74,10 @@ void PrintTo(const DebianBank& bank, std::ostream* out) { *out << bank.file; }
 class DebianCompressedBank : public ::testing::TestWithParam<DebianBank> {};
 
 TEST_P(DebianCompressedBank, ConvertsAsItsOriginalDoesWithWavesAsOggdecDecodesThem) {
-    if (const std::string why = testing::debianBankMissing(GetParam().file); !why.empty()) GTEST_SKIP() << why;
+    TEMBROLA_SKIP_WHEN_MISSING(testing::debianBankMissing(GetParam().file));
     ASSERT_TRUE(testing::isPinnedBank(GetParam().file));
     const std::filesystem::path original = testing::debianBank(GetParam().file);
-    if (const std::string missing = missingTool({"sf3convert", "oggdec"}); !missing.empty()) GTEST_SKIP() << missing;
+    TEMBROLA_SKIP_WHEN_MISSING(missingTool({"sf3convert", "oggdec"}));
     TempDir dir;
     const std::filesystem::path compressed = dir / (original.stem().string() + ".sf3");
     ASSERT_TRUE(runShell("cd " + quoted(dir.path()) + " && sf3convert -z -S 1 " + quoted(original) + " " + quoted(compressed)));

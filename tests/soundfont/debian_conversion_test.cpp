@@ -40,7 +40,7 @@ struct DebianBank {
 class DebianConversion : public ::testing::TestWithParam<DebianBank> {};
 
 TEST_P(DebianConversion, WholeBank) {
-    if (const std::string why = testing::debianBankMissing(GetParam().file); !why.empty()) GTEST_SKIP() << why;
+    TEMBROLA_SKIP_WHEN_MISSING(testing::debianBankMissing(GetParam().file));
     ASSERT_TRUE(testing::isPinnedBank(GetParam().file));
     const std::filesystem::path path = testing::debianBank(GetParam().file);
     TempDir dir;
@@ -127,7 +127,7 @@ class DebianBankNames : public ::testing::TestWithParam<std::string> {};  // the
 // No wave of a bank loses the note its sample's name ends in: the wave's sample name ends in it
 // too, upper case, however the stem is cut or numbered. Planned only, every preset at every layer.
 TEST_P(DebianBankNames, KeepTheNotesOfTheirSamples) {
-    if (const std::string why = testing::debianBankMissing(GetParam()); !why.empty()) GTEST_SKIP() << why;
+    TEMBROLA_SKIP_WHEN_MISSING(testing::debianBankMissing(GetParam()));
     ASSERT_TRUE(testing::isPinnedBank(GetParam()));
     const std::filesystem::path path = testing::debianBank(GetParam());
     const SoundFontRead read = readSoundFontFile(path);

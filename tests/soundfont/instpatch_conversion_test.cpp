@@ -317,7 +317,7 @@ void PrintTo(const Conversion& c, std::ostream* out) { *out << c.bank << (c.ster
 class InstpatchConversion : public ::testing::TestWithParam<Conversion> {};
 
 TEST_P(InstpatchConversion, EveryKeygroupPlaysTheBanksSound) {
-    if (const std::string why = testing::debianBankMissing(GetParam().bank); !why.empty()) GTEST_SKIP() << why;
+    TEMBROLA_SKIP_WHEN_MISSING(testing::debianBankMissing(GetParam().bank));
     ASSERT_TRUE(testing::isPinnedBank(GetParam().bank));
     const fs::path path = testing::debianBank(GetParam().bank);
     const bool stereo = GetParam().stereo;

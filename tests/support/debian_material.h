@@ -3,13 +3,14 @@
 // path and size: a test reads exactly the file whose counts it was measured on, and never counts
 // what else a system folder holds. A test whose package is not installed skips, saying which to
 // install; with the package installed, a file missing or of another size fails (the package
-// changed, and the measured counts with it). scripts/test.sh installs every package, so there a
-// skip is a failure of the setup.
+// changed, and the measured counts with it). scripts/test.sh installs every package and runs the
+// tests as CI does (CI=true), where such a test fails instead of skipping.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -74,6 +75,21 @@ inline std::string debianPackageMissing(const DebianFile& file) {
 }
 inline std::string debianBankMissing(std::string_view name) { return debianPackageMissing(pinnedIn(kDebianBankFiles, name)); }
 inline std::string debianKitMissing(std::string_view name) { return debianPackageMissing(pinnedIn(kDebianKitFiles, name)); }
+
+// Whether the run is one where every package the tests read is installed: CI=true, as CI sets it.
+inline bool everyPackageInstalled() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::string_view(ci) == "true";
+}
+
+// Stops a test that cannot run for the reason given (a package or tool missing), if there is one:
+// a skip that says why, or in CI, where nothing may be missing, a failure that says why.
+#define TEMBROLA_SKIP_WHEN_MISSING(reason)                                                           \
+    if (const std::string tembrolaMissing = (reason); tembrolaMissing.empty()) {                     \
+    } else if (::tembrola::testing::everyPackageInstalled())                                         \
+        GTEST_FAIL() << tembrolaMissing << " (under CI=true nothing the tests read may be missing)"; \
+    else                                                                                             \
+        GTEST_SKIP() << tembrolaMissing
 
 // The file the counts were measured on is there.
 inline ::testing::AssertionResult isPinnedFile(const std::filesystem::path& path, const DebianFile& file) {

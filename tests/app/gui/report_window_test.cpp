@@ -30,6 +30,8 @@
 #ifndef __WXMSW__
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include "tests/support/debian_material.h"
 #endif
 
 namespace tembrola {
@@ -169,9 +171,9 @@ TEST_F(ReportWindowTest, ALargeBanksReportFitsTheScreenWithItsButtonsAndSavesIts
 // The real thing: Debian's TimGM6mb bank (136 presets) dropped on the main window, converted, and
 // its report in view with its buttons.
 TEST_F(ReportWindowTest, TheReportOfA136PresetBankFitsTheScreen) {
-    const fs::path installed = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-    if (!fs::exists(installed)) GTEST_SKIP() << installed << " is missing (Debian's timgm6mb-soundfont)";
-    fs::copy_file(installed, dir / "TimGM6mb.sf2");  // its folder goes beside it, in the test's own folder
+    TEMBROLA_SKIP_WHEN_MISSING(debianBankMissing("TimGM6mb.sf2"));
+    ASSERT_TRUE(isPinnedBank("TimGM6mb.sf2"));
+    fs::copy_file(debianBank("TimGM6mb.sf2"), dir / "TimGM6mb.sf2");  // its folder goes beside it, in the test's own folder
     MainWindow window(dir / "Tembrola.ini", choosers);
     ASSERT_TRUE(window.create());
     window.Show();
