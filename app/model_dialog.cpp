@@ -78,28 +78,31 @@ constexpr Box envelopeLabel(int i, int row) { return {envelopeColumn(i), 21 + 75
 constexpr Box envelopeTrack(int i, int row) { return {envelopeColumn(i) + 1, 30 + 75 * row, 15, 42}; }
 constexpr Box envelopeField(int i, int row) { return {envelopeColumn(i), 73 + 75 * row, 17, 14}; }
 
+// Alt and a label's underlined letter go to its track bar (the control made after the label). Each
+// letter is the dialog's only one: the envelope's A, D, S and R their own letters (so Simple takes
+// its I), R1..R4 their digits; L1..L4 have none, every character of theirs being another's.
 constexpr std::array<ValuePair, 15> kValuePairs{{
     {kPortamentoTrack, kPortamentoField, kNoLabel, "", Axis::horizontal, valueField(&ModelValues::portamentoValue), kNoBox,
      {10, 120, 60, 14}, {12, 139, 20, 14}},
-    {kCutOffTrack, kCutOffField, kCutOffLabel, "CutOff", Axis::horizontal, valueField(&ModelValues::cutOff),
+    {kCutOffTrack, kCutOffField, kCutOffLabel, "C&utOff", Axis::horizontal, valueField(&ModelValues::cutOff),
      {92, 22, 60, 8}, {90, 31, 72, 14}, {166, 31, 22, 14}},
-    {kResonanceTrack, kResonanceField, kResonanceLabel, "Resonance", Axis::horizontal, valueField(&ModelValues::resonance),
+    {kResonanceTrack, kResonanceField, kResonanceLabel, "R&esonance", Axis::horizontal, valueField(&ModelValues::resonance),
      {92, 49, 60, 8}, {90, 58, 72, 14}, {166, 58, 22, 14}},
-    {1047, 1049, 1048, "A", Axis::vertical, valueField(&ModelValues::ampA), amplitudeLabel(0),
+    {1047, 1049, 1048, "&A", Axis::vertical, valueField(&ModelValues::ampA), amplitudeLabel(0),
      amplitudeTrack(0), amplitudeField(0)},
-    {1050, 1052, 1051, "D", Axis::vertical, valueField(&ModelValues::ampD), amplitudeLabel(1),
+    {1050, 1052, 1051, "&D", Axis::vertical, valueField(&ModelValues::ampD), amplitudeLabel(1),
      amplitudeTrack(1), amplitudeField(1)},
-    {1053, 1055, 1054, "S", Axis::vertical, valueField(&ModelValues::ampS), amplitudeLabel(2),
+    {1053, 1055, 1054, "&S", Axis::vertical, valueField(&ModelValues::ampS), amplitudeLabel(2),
      amplitudeTrack(2), amplitudeField(2)},
-    {1056, 1058, 1057, "R", Axis::vertical, valueField(&ModelValues::ampR), amplitudeLabel(3),
+    {1056, 1058, 1057, "&R", Axis::vertical, valueField(&ModelValues::ampR), amplitudeLabel(3),
      amplitudeTrack(3), amplitudeField(3)},
-    {1059, 1061, 1060, "R1", Axis::vertical, valueField(&ModelValues::r1), envelopeLabel(0, 0),
+    {1059, 1061, 1060, "R&1", Axis::vertical, valueField(&ModelValues::r1), envelopeLabel(0, 0),
      envelopeTrack(0, 0), envelopeField(0, 0)},
-    {1071, 1073, 1072, "R2", Axis::vertical, valueField(&ModelValues::r2), envelopeLabel(1, 0),
+    {1071, 1073, 1072, "R&2", Axis::vertical, valueField(&ModelValues::r2), envelopeLabel(1, 0),
      envelopeTrack(1, 0), envelopeField(1, 0)},
-    {1074, 1076, 1075, "R3", Axis::vertical, valueField(&ModelValues::r3), envelopeLabel(2, 0),
+    {1074, 1076, 1075, "R&3", Axis::vertical, valueField(&ModelValues::r3), envelopeLabel(2, 0),
      envelopeTrack(2, 0), envelopeField(2, 0)},
-    {1077, 1079, 1078, "R4", Axis::vertical, valueField(&ModelValues::r4), envelopeLabel(3, 0),
+    {1077, 1079, 1078, "R&4", Axis::vertical, valueField(&ModelValues::r4), envelopeLabel(3, 0),
      envelopeTrack(3, 0), envelopeField(3, 0)},
     {1080, 1082, 1081, "L1", Axis::vertical, valueField(&ModelValues::l1), envelopeLabel(0, 1),
      envelopeTrack(0, 1), envelopeField(0, 1)},
@@ -134,7 +137,7 @@ struct ModelButton {
 };
 
 constexpr ModelButton kModelButtons[] = {
-    {kSimple, "&Simple", ModelKind::simple, {13, 23, 58, 12}},
+    {kSimple, "S&imple", ModelKind::simple, {13, 23, 58, 12}},
     {kMoogBass, "&Moog Bass", ModelKind::moogBass, {13, 37, 58, 12}},
     {kPad, "&Pad", ModelKind::pad, {13, 51, 58, 12}},
     {kCustom, "&Custom", ModelKind::custom, {13, 65, 58, 12}},

@@ -7,11 +7,12 @@
 #include <array>
 #include <cstdlib>
 #include <ostream>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/uiaction.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/radiobut.h>
@@ -154,14 +155,66 @@ TEST_F(ModelDialogTest, OpensOnSimpleWithEverythingLocked) {
     for (const Pair& pair : kPairs) EXPECT_EQ(track(pair.track)->GetMax(), pair.maximum) << pair.name;
 }
 
-// The models and Legato each have a letter of their own that Alt picks them with.
-TEST_F(ModelDialogTest, ModelsAndLegatoHaveAltLetters) {
-    std::set<wxUniChar> letters;
+// The letter a control's label underlines, upper case, as the system's widget holds it; 0 without one.
+wxUniChar underlinedLetter(wxWindow* control) {
+#ifdef __WXMSW__
+    const HWND window = static_cast<HWND>(control->GetHWND());
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    const wxString label(text);
+    for (std::size_t i = 0; i + 1 < label.length(); ++i) {
+        if (label[i] == '&') {
+            if (label[i + 1] != '&') return wxToupper(label[i + 1]);
+            ++i;  // "&&" shows one '&'
+        }
+    }
+    return 0;
+#else
+    GtkWidget* widget = control->m_widget;
+    if (!GTK_IS_LABEL(widget)) widget = gtk_bin_get_child(GTK_BIN(widget));  // a radio button's or a check box's label
+    const guint key = gtk_label_get_mnemonic_keyval(GTK_LABEL(widget));
+    return key == GDK_KEY_VoidSymbol ? wxUniChar(0) : wxUniChar(wxToupper(static_cast<int>(gdk_keyval_to_unicode(key))));
+#endif
+}
+
+// Every Alt letter is the dialog's only one: the models' and Legato's, and the value labels'. A
+// label goes without one only where every character of it is another control's letter. Alt and a
+// label's letter go to the track bar under it.
+TEST_F(ModelDialogTest, AltLettersAreEachTheDialogsOnlyOne) {
+    std::map<wxUniChar, wxString> owners;
+    const auto take = [&owners](wxUniChar letter, const wxString& label) {
+        const auto [owner, taken] = owners.emplace(letter, label);
+        EXPECT_TRUE(taken) << label << " shares its letter with " << owner->second;
+    };
     for (const int id : {kSimple, kMoogBass, kPad, kCustom, kLegato}) {
-        const wxString label = dialog.FindWindow(id)->GetLabel();
-        const std::size_t mark = label.find('&');
-        ASSERT_NE(mark, wxString::npos) << label;
-        EXPECT_TRUE(letters.insert(wxToupper(label[mark + 1])).second) << label << " shares its letter";
+        const wxUniChar letter = underlinedLetter(dialog.FindWindow(id));
+        ASSERT_NE(letter, 0) << dialog.FindWindow(id)->GetLabel();
+        take(letter, wxControl::RemoveMnemonics(dialog.FindWindow(id)->GetLabel()));
+    }
+    std::vector<const Pair*> lettered, letterless;
+    for (const Pair& pair : kPairs) {
+        if (pair.label == 0) continue;
+        const wxUniChar letter = underlinedLetter(dialog.FindWindow(pair.label));
+        if (letter == 0) {
+            letterless.push_back(&pair);
+            continue;
+        }
+        take(letter, pair.name);
+        lettered.push_back(&pair);
+    }
+    for (const Pair* pair : letterless) {
+        for (const wxUniChar c : wxString(pair->name)) EXPECT_TRUE(owners.contains(wxToupper(c))) << pair->name << " could have its " << wxString(c);
+    }
+
+    open();
+    editEverything();  // the track bars take the focus only when enabled
+    for (const Pair* pair : lettered) {
+        SCOPED_TRACE(pair->name);
+        radio(kCustom)->SetFocus();
+        settle();
+        wxUIActionSimulator input;
+        input.Char(wxTolower(underlinedLetter(dialog.FindWindow(pair->label))), wxMOD_ALT);
+        EXPECT_TRUE(waitFor([&] { return wxWindow::FindFocus() == track(pair->track); }));
     }
 }
 
