@@ -24,6 +24,7 @@
 #include <gtk/gtk.h>
 #endif
 
+#include "app/key_map_window.h"
 #include "app/message_box.h"
 #include "app/model_dialog.h"
 #include "app/report_window.h"
@@ -313,7 +314,8 @@ void GuiJobUi::showReport(const ConversionReport& report) {
     // A click that came while the conversion ended (Quit) is taken before the window holds the program.
     drainMessages();
     ReportWindow window(windows_.owner, LongText{report.heading, report.summary, report.details, {}}, LongTextButtons::saveAndOk,
-                        [this](wxWindow* parent) { return choosers_.chooseSaveFile(parent, kReportFileName); });
+                        [this](wxWindow* parent) { return choosers_.chooseSaveFile(parent, kReportFileName); },
+                        WrittenPrograms{report.programs, [this](wxWindow* parent, const std::string& path) { showKeyMapOf(parent, *this, path); }});
     window.ShowModal();
 }
 

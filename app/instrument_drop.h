@@ -21,6 +21,8 @@ namespace tembrola {
 // Whether the file name of path ends in extension, letter case aside.
 bool hasExtension(std::string_view path, std::string_view extension);
 
+inline constexpr std::string_view kProgramFileExtension = ".s3p";
+
 template <typename Formats>
 class InstrumentDrop {
 public:

@@ -34,6 +34,10 @@ void InstrumentJobEnd::notConverted(const std::string& input, const std::vector<
     lines_.push_back(indentedUnder(escapedText(input) + ": not converted", messages));
 }
 
+void InstrumentJobEnd::fileWritten(const std::string& path) {
+    if (hasExtension(path, kProgramFileExtension)) programs_.push_back(path);
+}
+
 ConversionReport InstrumentJobEnd::report() const {
     ConversionReport report;
     if (stopped_) {
@@ -45,6 +49,7 @@ ConversionReport InstrumentJobEnd::report() const {
     }
     for (const std::string& line : lines_) report.details += (report.details.empty() ? "" : "\n") + line;
     report.complete = allConverted();
+    report.programs = programs_;
     return report;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/folder_beside.h"
+#include "app/instrument_drop.h"
 #include "app/kept_messages.h"
 #include "files/file_error.h"
 #include "instrument/instrument_conversion.h"
@@ -31,6 +32,8 @@ public:
     void converted(const std::string& input, const std::string& folder, const std::vector<std::string>& messages);
     void stopped(const std::string& input, const std::string& folder, const std::vector<std::string>& messages);
     void notConverted(const std::string& input, const std::vector<std::string>& messages = {});
+    // Told of every file the conversion writes: the programs are the report's, for the user to open.
+    void fileWritten(const std::string& path);
 
     bool allConverted() const { return !stopped_ && converted_ == inputs_; }
     // The heading (how many were converted, or the stop), then for each input where it went, with
@@ -43,6 +46,7 @@ private:
     std::size_t converted_ = 0;
     bool stopped_ = false;
     std::vector<std::string> lines_;
+    std::vector<std::string> programs_;
 };
 
 // Converts the inputs; initialFolder is where the output folder chooser opens. A cancelled chooser
@@ -51,12 +55,12 @@ private:
 template <typename Format>
 void runInstrumentJob(JobUi& ui, std::span<const std::string> inputs, std::string_view initialFolder) {
     KeptMessages kept(ui);
-    InstrumentConversion<Format> conversion(kept, typename Format::Options{}, inputs);
+    InstrumentJobEnd end(Format::kWords, inputs.size());
+    InstrumentConversion<Format> conversion(kept, typename Format::Options{}, inputs, [&end](const std::string& path) { end.fileWritten(path); });
     const std::optional<std::vector<std::string>> outputFolders =
         outputFoldersFor(ui, inputs, [&conversion](std::size_t i) { return conversion.outputFolderOf(i, {}); }, Format::kWords, initialFolder);
     if (!outputFolders) return;
 
-    InstrumentJobEnd end(Format::kWords, inputs.size());
     bool ended = false;  // by a stop, or by a file that could not be written
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         if (ended) {

@@ -72,7 +72,7 @@ DropKind dropKindOf(const std::string& path) {
     if (std::filesystem::is_directory(toFsPath(path), error)) return DropKind::folder;
     if (isSoundName(path)) return DropKind::sound;
     if (hasExtension(path, ".txt")) return DropKind::listing;
-    if (hasExtension(path, ".s3p")) return DropKind::program;
+    if (hasExtension(path, kProgramFileExtension)) return DropKind::program;
     bool instrument = false;
     InstrumentFormats::forEach([&]<typename Format>() {
         if constexpr (requires { Format::kExtensions; }) {

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/dcscreen.h>
 #include <wx/display.h>
 #include <wx/sizer.h>
@@ -17,6 +19,7 @@
 #include "app/message_box.h"
 #include "files/atomic_file.h"
 #include "files/path_text.h"
+#include "files/text_encoding.h"
 
 namespace tembrola {
 namespace {
@@ -84,11 +87,34 @@ wxString wrappedToWidth(const wxWindow& window, const wxString& text, int width)
     return result + line;
 }
 
+// Whether path lies in folder (or is it), component by component.
+bool liesIn(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    return std::mismatch(folder.begin(), folder.end(), path.begin(), path.end()).first == folder.end();
+}
+
 constexpr int kBorder = 8;         // dialog units around and between the parts
+constexpr int kShortestList = 80;  // dialog units: the program list's width, whatever its names
 constexpr int kShortestArea = 40;  // dialog units: a few lines of the details at least
 constexpr double kScreenShare = 0.85;  // of the screen's width and height, leaving the window's frame room
 
 }  // namespace
+
+std::vector<std::string> shownProgramNames(const std::vector<std::string>& paths) {
+    std::vector<std::filesystem::path> programs;
+    for (const std::string& path : paths) programs.push_back(toFsPath(path));
+    std::filesystem::path common = programs.empty() ? std::filesystem::path() : programs.front().parent_path();
+    for (const std::filesystem::path& program : programs) {
+        while (!common.empty() && !liesIn(program, common)) {
+            const std::filesystem::path up = common.parent_path();
+            common = up == common ? std::filesystem::path() : up;  // past the root: programs on several drives
+        }
+    }
+    std::vector<std::string> names;
+    for (const std::filesystem::path& program : programs) {
+        names.push_back(escapedText(fromFsPath(common.empty() ? program : program.lexically_relative(common))));
+    }
+    return names;
+}
 
 LongText longTextOf(std::string_view text) {
     const std::vector<std::string_view> lines = linesOf(text);
@@ -109,10 +135,12 @@ std::string wholeText(const LongText& text) {
     return whole + '\n';
 }
 
-ReportWindow::ReportWindow(wxWindow* parent, const LongText& whole, LongTextButtons buttons, SavePathChooser chooseSavePath)
+ReportWindow::ReportWindow(wxWindow* parent, const LongText& whole, LongTextButtons buttons, SavePathChooser chooseSavePath,
+                           WrittenPrograms programs)
     : wxDialog(parent, wxID_ANY, kProgramTitle, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER),
       text_(whole),
-      chooseSavePath_(std::move(chooseSavePath)) {
+      chooseSavePath_(std::move(chooseSavePath)),
+      programs_(std::move(programs)) {
     const wxRect screen = screenAreaOf(parent != nullptr ? parent : this);
     const int border = ConvertDialogToPixels(wxSize(kBorder, 0)).x;
     const int widest = static_cast<int>(screen.width * kScreenShare);
@@ -145,6 +173,25 @@ ReportWindow::ReportWindow(wxWindow* parent, const LongText& whole, LongTextButt
     addText(text.lead, false);
     column->Add(details_, wxSizerFlags(1).Expand().Border(wxLEFT | wxRIGHT | wxTOP, border));
     addText(text.ending, false);
+
+    if (!programs_.paths.empty()) {
+        auto* programRow = new wxBoxSizer(wxHORIZONTAL);
+        programRow->Add(new wxStaticText(this, wxID_ANY, "&Program:"), wxSizerFlags().CentreVertical());
+        wxArrayString names;
+        for (const std::string& name : shownProgramNames(programs_.paths)) names.push_back(fromUtf8(name));
+        programList_ = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, names);
+        programList_->SetSelection(0);
+        // As wide as the window has room for: a long name must not widen it past the screen.
+        programList_->SetMinSize(wxSize(ConvertDialogToPixels(wxSize(kShortestList, 0)).x, -1));
+        programRow->Add(programList_, wxSizerFlags(1).CentreVertical().Border(wxLEFT, border));
+        keyMap_ = new wxButton(this, wxID_ANY, "&Key Map...");
+        keyMap_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+            const int chosen = programList_->GetSelection();
+            if (chosen != wxNOT_FOUND && programs_.showKeyMap) programs_.showKeyMap(this, programs_.paths[static_cast<std::size_t>(chosen)]);
+        });
+        programRow->Add(keyMap_, wxSizerFlags().Border(wxLEFT, border));
+        column->Add(programRow, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT | wxTOP, border));
+    }
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     const auto addButton = [&](int id, const char* label) {

@@ -284,6 +284,7 @@ bool AwaveConverter::writeListing(const AwaveListingPlan& plan, ConversionProgre
         progress.item = layer.program->path;
         ui_.showProgress(progress);
         writeProgramFile(toFsPath(layer.program->path), layer.program->image);
+        programsWritten_.push_back(layer.program->path);
         written(layer.program->path);
     }
     return true;
@@ -392,6 +393,7 @@ namespace {
 struct ListingsOutcome {
     std::vector<std::string> converted, failed, notConverted;  // notConverted: stopped or never started
     bool stopped = false;
+    std::vector<std::string> programs;  // written
 };
 
 ListingsOutcome convertEach(JobUi& ui, std::span<const std::string> listingPaths, const FileWrittenHandler& onFileWritten) {
@@ -407,8 +409,10 @@ ListingsOutcome convertEach(JobUi& ui, std::span<const std::string> listingPaths
         outcome.stopped = converter.stopped();
         (outcome.stopped ? outcome.notConverted : converted ? outcome.converted : outcome.failed).push_back(listingPaths[i]);
     }
+    outcome.programs = converter.programsWritten();
     if (outcome.stopped) {
-        ui.showReport({std::string(kConversionStopped), awaveListingsText(outcome.converted, outcome.failed, outcome.notConverted), {}});
+        ui.showReport({std::string(kConversionStopped), awaveListingsText(outcome.converted, outcome.failed, outcome.notConverted), {}, false,
+                       outcome.programs});
     }
     return outcome;
 }
@@ -426,7 +430,8 @@ void runAwaveListings(JobUi& ui, std::span<const std::string> listingPaths) {
     if (outcome.failed.empty()) {
         ui.showDone();
     } else if (listingPaths.size() > 1) {
-        ui.showReport({awaveConvertedHeading(outcome.converted.size(), listingPaths.size()), awaveListingsText(outcome.converted, outcome.failed, {}), {}});
+        ui.showReport({awaveConvertedHeading(outcome.converted.size(), listingPaths.size()), awaveListingsText(outcome.converted, outcome.failed, {}), {},
+                       false, outcome.programs});
     }
 }
 

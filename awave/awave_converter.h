@@ -83,6 +83,9 @@ public:
     // read): the listing then ends where it stood, keeping the files written, with no message.
     bool stopped() const { return stopped_; }
 
+    // The program files written so far, in the order written.
+    const std::vector<std::string>& programsWritten() const { return programsWritten_; }
+
 private:
     struct Places;
     AwaveListingPlan planListing(const std::string& listingPath);
@@ -110,6 +113,7 @@ private:
     // the file is as it was, so that a long walk (a wave padded with zeros) is not made twice.
     std::map<std::string, std::pair<WaveStamp, UnityNotePlan>> walks_;
     bool stopped_ = false;
+    std::vector<std::string> programsWritten_;
     std::string listing_;  // being converted, for the messages of its waves
 };
 

@@ -31,6 +31,7 @@ struct ConversionReport {
     std::string summary;  // a line for each input
     std::string details;  // what the inputs reported: thousands of lines for a large bank
     bool complete = false;  // every input was converted: the conversion's progress ends with "Done"
+    std::vector<std::string> programs{};  // the program files written, in the order written
 };
 
 // The report as one message: the heading, then the summary and the details, with a blank line

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hydrogen/hydrogen_conversion.h"
+#include "files/path_text.h"
 #include "sfz/sfz_conversion.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_dir.h"
@@ -80,8 +81,23 @@ TEST(InstrumentJob, AStopEndsEveryFormatsConversionBetweenTwoFiles) {
             ASSERT_EQ(ui.messages.size(), 1U);
             EXPECT_EQ(ui.messages[0], kStopped + inputs[0] + ": stopped; the files written so far are in " + fromFsPath(dir / "a" / format.folder) + "\n" +
                                           inputs[1] + ": not converted");
+            EXPECT_EQ(ui.reportedPrograms, std::vector<std::vector<std::string>>{{}}) << "the programs come after the waves";
         }
     }
+}
+
+// The report names the programs written, for the user to open, in the order written: those of the
+// inputs converted, none of one refused.
+TEST(InstrumentJob, TheReportNamesTheProgramsWritten) {
+    TempDir dir;
+    for (const char* folder : {"a", "b", "c"}) fs::create_directories(dir / folder);
+    const std::vector<std::string> inputs{sfzInstrument(dir / "a", "Lead"), sfzInstrument(dir / "b", "Broken"), sfzInstrument(dir / "c", "Pad")};
+    writeText(dir / "b" / "Broken.sfz", "<region> sample=missing.wav key=36\n");
+    RecordingUi ui;
+    runInstrumentJob<SfzFormat>(ui, inputs, "/home");
+    const std::vector<std::string> written{fromFsPath(dir / "a" / "Lead" / "Lead.s3p"), fromFsPath(dir / "c" / "Pad" / "Pad.s3p")};
+    EXPECT_EQ(ui.reportedPrograms, std::vector<std::vector<std::string>>{written});
+    for (const std::string& program : written) EXPECT_TRUE(fs::is_regular_file(toFsPath(program))) << program;
 }
 
 }  // namespace

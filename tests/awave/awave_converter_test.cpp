@@ -349,6 +349,7 @@ TEST_F(AwaveConversion, AStopKeepsWhatWasWrittenAndStartsNothingMore) {
     ASSERT_EQ(ui.messages.size(), 1U);
     EXPECT_EQ(ui.messages[0], "The conversion was stopped: nothing more was started, and the files written so far stay.\n\nConverted:\n  " +
                                   listings[0] + "\n\nNot converted:\n  " + listings[1] + "\n  " + listings[2]);
+    EXPECT_EQ(ui.reportedPrograms, std::vector<std::vector<std::string>>{{at("a/a.s3p")}});
     EXPECT_EQ(ui.jobsDone, 0);
 }
 

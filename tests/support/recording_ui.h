@@ -14,6 +14,7 @@ public:
     std::vector<std::string> messages;
     int jobsDone = 0;  // the jobs that ended with everything done
     std::vector<ConversionProgress> progress;
+    std::vector<std::vector<std::string>> reportedPrograms;  // of each report, which is one of the messages too
     int drains = 0;
     int cancelAfterDrains = -1;  // the user asks to stop at this drain; never when negative
 
@@ -41,6 +42,10 @@ public:
     }
     void showDone() override { ++jobsDone; }
     void showProgress(const ConversionProgress& p) override { progress.push_back(p); }
+    void showReport(const ConversionReport& report) override {
+        reportedPrograms.push_back(report.programs);
+        JobUi::showReport(report);
+    }
 };
 
 }  // namespace tembrola::testing

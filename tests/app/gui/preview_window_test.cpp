@@ -16,12 +16,18 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/stopwatch.h>
 
+#include "app/gui_job_ui.h"
+#include "app/instrument_job.h"
+#include "app/report_window.h"
 #include "files/path_text.h"
 #include "render/portaudio_output.h"
 #include "render/preview.h"
 #include "render/sound_output.h"
+#include "sfz/sfz_conversion.h"
+#include "tests/app/gui/fake_choosers.h"
 #include "tests/app/gui/gui_test_support.h"
 #include "tests/render/preview_fixture.h"
 
@@ -115,6 +121,8 @@ TEST(PreviewWindow, TheWindowAnswersWhileTheSoundOutputBlocks) {
 
 #elif defined(TEMBROLA_SOUND_ON_NULL_DEVICE)
 
+bool soundEnded(const KeyMapWindow& window) { return window.soundStatus().StartsWith("Played") || window.soundStatus().StartsWith("No sound output"); }
+
 TEST(PreviewWindow, AKeyClickedPlaysThroughPortAudio) {
     PreviewFixture fixture;
     PortAudioOutput output;
@@ -122,8 +130,46 @@ TEST(PreviewWindow, AKeyClickedPlaysThroughPortAudio) {
     window.Show();
     settle();
     clickAt(keyOnScreen(window, 60));
-    ASSERT_TRUE(waitFor([&] { return window.soundStatus().StartsWith("Played") || window.soundStatus().StartsWith("No sound output"); }));
+    ASSERT_TRUE(waitFor([&] { return soundEnded(window); }));
     EXPECT_EQ(window.soundStatus(), "Played key 60 (C3)");
+}
+
+// At a conversion's end: the report window lists the programs written, and the one chosen opens in
+// its key-map window, whose keys sound there through the desktop's own sound output.
+TEST(PreviewWindow, AProgramOfAConversionsReportPlaysItsKeys) {
+    TempDir dir;
+    writeBytes(dir / "lead.wav", waveOfSamples(sine(4410, 100), SamplerFields{.unityNote = 60, .loop = std::pair{100u, 199u}}));
+    writeText(dir / "Lead.sfz", "<region> sample=lead.wav lokey=48 hikey=72 pitch_keycenter=60\n");
+    wxDialog owner(nullptr, wxID_ANY, "Tembrola");
+    owner.Show();
+    settle();
+    FakeChoosers choosers;
+    GuiJobUi ui(JobWindows{&owner}, choosers);
+
+    wxString played;
+    WhenModal inKeyMap([] { return modalWindow<KeyMapWindow>(); },
+                       [&](wxDialog& dialog) {
+                           auto& window = static_cast<KeyMapWindow&>(dialog);
+                           clickAt(keyOnScreen(window, 60));
+                           EXPECT_TRUE(waitFor([&] { return soundEnded(window); })) << window.soundStatus();
+                           played = window.soundStatus();
+                           window.EndModal(wxID_CANCEL);
+                       });
+    wxArrayString listed;
+    WhenModal inReport([] { return modalWindow<ReportWindow>(); },
+                       [&](wxDialog& dialog) {
+                           auto& report = static_cast<ReportWindow&>(dialog);
+                           ASSERT_NE(report.programList(), nullptr);
+                           listed = report.programList()->GetStrings();
+                           clickOn(report.keyMapButton());  // its key-map window runs, and ends, in here
+                           clickOn(report.FindWindow(wxID_OK));
+                       });
+    const std::vector<std::string> inputs{fromFsPath(dir / "Lead.sfz")};
+    runInstrumentJob<SfzFormat>(ui, inputs, fromFsPath(dir.path()));
+    EXPECT_TRUE(inReport.ran()) << "no report window was shown";
+    EXPECT_TRUE(inKeyMap.ran()) << "no key-map window was shown";
+    EXPECT_EQ(std::vector<wxString>(listed.begin(), listed.end()), std::vector<wxString>{"Lead.s3p"});
+    EXPECT_EQ(played, "Played key 60 (C3)");
 }
 
 #elif defined(TEMBROLA_SOUND_WITHOUT_DEVICE)

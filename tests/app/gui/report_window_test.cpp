@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/display.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -78,8 +79,8 @@ void waitUntilOnScreen(wxWindow& window) {
     settle();
 }
 
-// The whole window, and each button of it, lies on the screen.
-void expectOnScreen(ReportWindow& window, const std::vector<int>& buttons) {
+// The whole window, and each button of it (by its id, or the window itself), lies on the screen.
+void expectOnScreen(ReportWindow& window, const std::vector<int>& buttons, const std::vector<wxWindow*>& others = {}) {
     const wxRect screen = wxDisplay(0U).GetGeometry();
     EXPECT_TRUE(screen.Contains(framedRect(window))) << "window at " << framedRect(window).x << "," << framedRect(window).y << " "
                                                       << framedRect(window).width << "x" << framedRect(window).height;
@@ -89,6 +90,12 @@ void expectOnScreen(ReportWindow& window, const std::vector<int>& buttons) {
         EXPECT_TRUE(button->IsShownOnScreen()) << id;
         EXPECT_TRUE(screen.Contains(button->GetScreenRect())) << id;
         EXPECT_TRUE(window.GetScreenRect().Contains(button->GetScreenRect())) << id;
+    }
+    for (wxWindow* other : others) {
+        ASSERT_NE(other, nullptr);
+        EXPECT_TRUE(other->IsShownOnScreen()) << other->GetLabel();
+        EXPECT_TRUE(screen.Contains(other->GetScreenRect())) << other->GetLabel();
+        EXPECT_TRUE(window.GetScreenRect().Contains(other->GetScreenRect())) << other->GetLabel();
     }
 }
 
@@ -122,12 +129,14 @@ protected:
     std::unique_ptr<wxDialog> owner;
 };
 
-// The report of a bank of 136 presets, each with nine kinds of what its program cannot carry.
+// The report of a bank of 136 presets, each with nine kinds of what its program cannot carry, and
+// its 136 programs.
 ConversionReport largeBankReport() {
     ConversionReport report;
     report.heading = "Done: 1 bank converted.";
     report.summary = "/home/me/sf2/TimGM6mb.sf2: converted into /home/me/sf2/TimGM6mb";
     for (int preset = 0; preset < 136; ++preset) {
+        report.programs.push_back("/home/me/sf2/TimGM6mb/Preset " + std::to_string(preset) + ".s3p");
         for (const std::string_view what : {kSoundFontEnvelopes, kSoundFontFilter, kSoundFontLfos, kSoundFontModulators, kSoundFontPan,
                                             kSoundFontAttenuation, kSoundFontExclusiveClass, kSoundFontEffectsSends, kNotWholeSemitones}) {
             if (!report.details.empty()) report.details += '\n';
@@ -144,8 +153,10 @@ TEST_F(ReportWindowTest, ALargeBanksReportFitsTheScreenWithItsButtonsAndSavesIts
     GuiJobUi ui(JobWindows{owner.get()}, choosers);
     whileShown([&] { ui.showReport(report); },
                [&](ReportWindow& window) {
-                   expectOnScreen(window, {wxID_SAVE, wxID_OK});
-                   EXPECT_EQ(labelsOf(window), (std::vector<std::string>{report.heading, report.summary}));
+                   expectOnScreen(window, {wxID_SAVE, wxID_OK}, {static_cast<wxWindow*>(window.programList()), window.keyMapButton()});
+                   EXPECT_EQ(labelsOf(window), (std::vector<std::string>{report.heading, report.summary, "Program:"}));
+                   EXPECT_EQ(window.programList()->GetCount(), 136U);
+                   EXPECT_EQ(window.programList()->GetString(135), "Preset 135.s3p");
                    // Every line is in the area, which scrolls, and can be selected and copied.
                    wxTextCtrl* area = window.detailsArea();
                    EXPECT_EQ(area->GetValue().utf8_string(), report.details);
@@ -180,7 +191,8 @@ TEST_F(ReportWindowTest, TheReportOfA136PresetBankFitsTheScreen) {
     waitUntilOnScreen(window);
     whileShown([&] { window.runDroppedFiles({fromFsPath(dir / "TimGM6mb.sf2")}); },
                [&](ReportWindow& report) {
-                   expectOnScreen(report, {wxID_OK});
+                   expectOnScreen(report, {wxID_OK}, {static_cast<wxWindow*>(report.programList()), report.keyMapButton()});
+                   EXPECT_EQ(report.programList()->GetCount(), 136U);
                    const std::string details = report.detailsArea()->GetValue().utf8_string();
                    for (const char* preset : {"Preset 000-000 ", "Preset 000-073 Flute TB", "Preset 128-000 "}) {
                        EXPECT_NE(details.find(preset), std::string::npos) << preset;
@@ -257,6 +269,32 @@ TEST(LongTextOf, CutsATextAtItsList) {
         EXPECT_EQ(parts.lead, c.parts.lead);
         EXPECT_EQ(parts.details, c.parts.details);
         EXPECT_EQ(parts.ending, c.parts.ending);
+    }
+}
+
+// The report's list names each program by its path from the folder they all lie in.
+TEST(ShownProgramNames, NameEachProgramFromTheFolderTheyShare) {
+    struct Case {
+        std::vector<std::string> paths, shown;
+    };
+#ifdef _WIN32
+    const Case cases[] = {
+        {{"C:\\Sf2\\Bank\\000-000 Lead.s3p", "C:\\Sf2\\Bank\\000-001 Pad.s3p"}, {"000-000 Lead.s3p", "000-001 Pad.s3p"}},
+        {{"C:\\Sf2\\One\\Lead.s3p", "C:\\Sf2\\Two\\Lead.s3p"}, {"One\\Lead.s3p", "Two\\Lead.s3p"}},
+        {{"C:\\Kits\\Kit.s3p", "D:\\Kits\\Kit.s3p"}, {"C:\\Kits\\Kit.s3p", "D:\\Kits\\Kit.s3p"}},  // no folder holds both
+    };
+#else
+    const Case cases[] = {
+        {{"/home/me/Bank/000-000 Lead.s3p", "/home/me/Bank/000-001 Pad.s3p"}, {"000-000 Lead.s3p", "000-001 Pad.s3p"}},
+        {{"/home/me/One/Lead.s3p", "/home/me/Two/Lead.s3p"}, {"One/Lead.s3p", "Two/Lead.s3p"}},
+        {{"/Kit.s3p", "/home/Kit.s3p"}, {"Kit.s3p", "home/Kit.s3p"}},
+        {{"/home/me/Line\nbreak/Kit.s3p"}, {"Kit.s3p"}},
+        {{"/home/me/Kits/Line\nbreak.s3p", "/home/me/Kits/Tab\t.s3p"}, {"Line\\x0abreak.s3p", "Tab\\x09.s3p"}},
+    };
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paths.front());
+        EXPECT_EQ(shownProgramNames(c.paths), c.shown);
     }
 }
 
