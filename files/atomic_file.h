@@ -11,8 +11,10 @@
 // OutputFolderScope lives, and its files are made relative to that handle, so a folder swapped for
 // a link during a run changes nothing.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -47,6 +49,11 @@ struct PendingName;   // a hidden name for an interrupting signal to remove
 // its owner and group; a link at the target is replaced as a new file would be, never written
 // through (but see TargetNaming). A folder at the target, or a file the user may not write, is
 // refused and stays as it is.
+//
+// A file that replaces another is on the disk before it takes the other's place, so that a crash
+// never leaves an empty or partly written file under the target's name. One at a time, that is a
+// wait for the disk per file; while a ReplacementHold lives on the thread, commit() hands such a
+// file over complete instead, to be put in place later (placeHeld) with its data long on its way.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(std::filesystem::path target, WriteOptions options = {});  // throws FileError
@@ -63,6 +70,13 @@ public:
     bool isStream() const noexcept { return stream_; }
 
 private:
+    friend class ReplacementHold;
+    friend void placeHeld(AtomicFileWriter& file);
+
+    AtomicFileWriter(AtomicFileWriter&& other) noexcept;  // only to hand a complete file over
+    void startSync() noexcept;  // asks the system to start writing the file's data out, without waiting
+    void sync();                // waits until the data and what finds it are on the disk; throws FileError
+    void place();               // puts the file under its target's name; throws FileError
     void discard() noexcept;
 
     std::filesystem::path target_;
@@ -74,6 +88,37 @@ private:
     bool stream_ = false;
     std::unique_ptr<PendingName> pending_;  // what an interrupting signal removes
 };
+
+// While one lives, a commit() on its thread of a file that replaces an existing one neither syncs
+// nor renames: the complete file goes to take, its target still as it was, until placeHeld() puts
+// it in place. A file that replaces nothing is put in place by commit() as
+// ever: a crash before its name is made leaves nothing there, which is no harm to anybody's file.
+class ReplacementHold {
+public:
+    using Take = std::function<void(std::unique_ptr<AtomicFileWriter> complete)>;
+    explicit ReplacementHold(Take take);
+    ReplacementHold(const ReplacementHold&) = delete;
+    ReplacementHold& operator=(const ReplacementHold&) = delete;
+    ~ReplacementHold();
+
+    // Whether commit() hands writer's file over rather than putting it in place; then it does.
+    static bool handOver(AtomicFileWriter& writer);
+
+private:
+    Take take_;
+    ReplacementHold* outer_;
+};
+
+// Puts a complete file held back from its target in place: once its data is on the disk, under its
+// target's name. Throws FileError; the file is then discarded and its target stays as it was. The
+// program's writers (files/parallel_writes) hold files back in batches of kReplacementBatch and
+// place a batch only once it is complete, so that the data of its files has long gone out to the
+// disk by then and the system's waits for the disk, several at once, are short.
+void placeHeld(AtomicFileWriter& file);
+inline constexpr std::size_t kReplacementBatch = 64;
+// Files held back at once, at most, by the program's writers: a batch filling, two being placed,
+// and a file more for each writer that completes a batch while two are placed.
+inline constexpr std::size_t kMostHeldReplacements = 3 * kReplacementBatch + 8;
 
 // Writes the whole of bytes to target atomically. Throws FileError.
 void writeFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, WriteOptions options = {});

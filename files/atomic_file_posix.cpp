@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/parallel_writes.h"
 #include "files/path_text.h"
 
 namespace tembrola {
@@ -380,8 +381,10 @@ struct PendingSlot {
     char name[kNameRoom] = {};
 };
 namespace {
-// Writers at once, and more: every writer holds at most one.
-constexpr std::size_t kPendingSlots = 64;
+// Every file held back from its target (ReplacementHold) keeps the slot of its hidden name, if it
+// has one; besides those, each writer and each batch being placed holds at most one at a time.
+constexpr std::size_t kPendingSlots = 256;
+static_assert(kPendingSlots >= kMostHeldReplacements + 2 * kMostWriters, "a slot for every hidden name that may exist at once");
 std::array<PendingSlot, kPendingSlots> pendingSlots;
 std::atomic<bool> stopSignalled{false};
 std::atomic<int> namingSections{0};
@@ -568,25 +571,55 @@ void AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
     }
 }
 
+AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& other) noexcept  // where PendingName is complete
+    : target_(std::move(other.target_)),
+      folder_(std::move(other.folder_)),
+      name_(std::move(other.name_)),
+      temporary_(std::exchange(other.temporary_, {})),
+      fd_(std::exchange(other.fd_, -1)),
+      replacesExisting_(other.replacesExisting_),
+      stream_(other.stream_),
+      pending_(std::move(other.pending_)) {}
+
 void AtomicFileWriter::commit() {
     if (fd_ < 0) throw FileError(target_, systemReason(EBADF));  // a failed write already discarded it
+    if (stream_) {
+        const int fd = std::exchange(fd_, -1);
+        if (::close(fd) != 0) throw FileError(target_, systemReason(errno));
+        return;
+    }
+    if (ReplacementHold::handOver(*this)) return;
+    // A new file needs no sync: it replaces nothing, and a sync per file would make a batch of
+    // thousands many times slower.
+    if (replacesExisting_) sync();
+    place();
+}
+
+void AtomicFileWriter::startSync() noexcept {
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Only a start: sync() waits, and says what failed.
+    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
+void AtomicFileWriter::sync() {
+    // The data and what the system needs to read it back (the size, where the blocks lie): an
+    // existing file is only replaced once the new one is on the disk.
+    if (::fdatasync(fd_) != 0) {
+        const int error = errno;
+        discard();
+        throw FileError(target_, systemReason(error));
+    }
+}
+
+void AtomicFileWriter::place() {
     const auto fail = [this](int error) {
         discard();
         throw FileError(target_, systemReason(error));
     };
-    if (stream_) {
-        const int fd = std::exchange(fd_, -1);
-        if (::close(fd) != 0) fail(errno);
-        return;
-    }
-    // An existing file is only replaced once the new one is on the disk, so a crash cannot leave an
-    // empty file where the user's file was. A new file needs no sync: it replaces nothing, and a
-    // sync per file would make a batch of thousands many times slower.
-    if (replacesExisting_ && ::fsync(fd_) != 0) fail(errno);
     if (temporary_.empty()) {
         const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-        // Nothing was at the target: the complete file gets its name in one step. Should a file
-        // have come there since, it is replaced like any other, through a hidden name.
+        // Nothing was at the target: the complete file gets its name in one step.
         if (!replacesExisting_) {
             if (::linkat(AT_FDCWD, self.c_str(), folder_->fd, name_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 const int fd = std::exchange(fd_, -1);
@@ -598,6 +631,9 @@ void AtomicFileWriter::commit() {
                 return;
             }
             if (errno != EEXIST) fail(errno);
+            // A file has come there since: it is replaced like any other, once this one is on the disk.
+            replacesExisting_ = true;
+            sync();
         }
         for (unsigned attempt = 0; temporary_.empty(); ++attempt) {
             const std::string name = temporaryNameFor(name_, attempt);

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "files/path_text.h"
 #include "files/refusal.h"
@@ -194,6 +195,16 @@ void AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
     }
 }
 
+AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& other) noexcept  // where PendingName is complete
+    : target_(std::move(other.target_)),
+      folder_(std::move(other.folder_)),
+      name_(std::move(other.name_)),
+      temporary_(std::exchange(other.temporary_, {})),
+      fd_(std::exchange(other.fd_, -1)),
+      replacesExisting_(other.replacesExisting_),
+      stream_(other.stream_),
+      pending_(std::move(other.pending_)) {}
+
 void AtomicFileWriter::commit() {
     if (fd_ < 0) throw FileError(target_, systemReason(EBADF));  // a failed write already discarded it
     if (stream_) {
@@ -202,12 +213,23 @@ void AtomicFileWriter::commit() {
         if (_close(fd) != 0) throw FileError(target_, systemReason(errno));
         return;
     }
+    if (ReplacementHold::handOver(*this)) return;
+    if (replacesExisting_) sync();
+    place();
+}
+
+void AtomicFileWriter::startSync() noexcept {}  // Windows has no start without the wait
+
+void AtomicFileWriter::sync() {
     // An existing file is only replaced once the new one is on the disk (see the POSIX writer).
-    if (replacesExisting_ && !FlushFileBuffers(handleOf(fd_))) {
+    if (!FlushFileBuffers(handleOf(fd_))) {
         const DWORD error = GetLastError();
         discard();
         throw FileError(target_, windowsErrorText(error));
     }
+}
+
+void AtomicFileWriter::place() {
     const int fd = fd_;
     fd_ = -1;
     if (_close(fd) != 0) {

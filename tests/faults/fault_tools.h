@@ -310,6 +310,23 @@ inline std::vector<std::string> hiddenNames(const fs::path& folder) {
     return names;
 }
 
+// This program's hidden temporary files under folder, relative to it.
+inline std::vector<std::string> temporariesUnder(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".") && name.find(".tmp-") != std::string::npos) found.push_back(fs::relative(entry.path(), folder).string());
+    }
+    return found;
+}
+
+// The outputs a user sees under folder (hidden files aside), each summed up.
+inline TreeSnapshot outputsUnder(const fs::path& folder) {
+    TreeSnapshot outputs = snapshot(folder);
+    std::erase_if(outputs, [](const auto& entry) { return fs::path(entry.first).filename().string().starts_with("."); });
+    return outputs;
+}
+
 // pid and every process below it.
 inline std::vector<pid_t> processTree(pid_t pid) {
     std::vector<pid_t> tree{pid};

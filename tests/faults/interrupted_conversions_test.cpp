@@ -31,9 +31,8 @@ using testing::ToolResult;
 const std::string kTool = TEMBROLA_CLI_PATH;
 const std::string kStrace = TEMBROLA_STRACE_PATH;  // empty when strace was not found
 
-constexpr int kSounds = 24;   // waves of each instrument, so that the writers run side by side
-constexpr int kKills = 200;   // of each signal and conversion
-constexpr int kLanes = 4;     // tools run at once, each over a folder of its own
+constexpr int kSounds = 24;  // waves of each instrument, so that the writers run side by side
+constexpr int kLanes = 4;    // tools run at once, each over a folder of its own
 
 std::vector<std::uint8_t> soundOf(int i) {
     return testing::buildWave({testing::formatChunk(), testing::dataChunk(testing::pcmFrames(static_cast<std::size_t>(64 + i)))});
@@ -88,26 +87,11 @@ struct ConversionCase {
 };
 void PrintTo(const ConversionCase& c, std::ostream* out) { *out << c.name; }
 
-// This program's hidden temporary files under folder.
-std::vector<std::string> temporariesUnder(const fs::path& folder) {
-    std::vector<std::string> found;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with(".") && name.find(".tmp-") != std::string::npos) found.push_back(fs::relative(entry.path(), folder).string());
-    }
-    return found;
-}
-
-// The outputs a user sees under folder (hidden files aside), each summed up.
-testing::TreeSnapshot outputsUnder(const fs::path& folder) {
-    testing::TreeSnapshot outputs = testing::snapshot(folder);
-    std::erase_if(outputs, [](const auto& entry) { return fs::path(entry.first).filename().string().starts_with("."); });
-    return outputs;
-}
-
-// The calls at which the tool is stopped: where a file is made, named, moved, written or closed.
-constexpr const char* kStopCalls[] = {"linkat", "renameat", "openat", "write", "fchmod", "close"};
+// The calls at which the tool is stopped: where a file is made, named, moved, written, synced or
+// closed. Files that replace earlier outputs are held back and synced together once written.
+constexpr const char* kStopCalls[] = {"linkat", "renameat", "openat", "write", "fchmod", "close", "sync_file_range", "fdatasync"};
 constexpr int kLatestCall = 4;  // a writer thread makes a few files of the conversion
+constexpr int kKills = 33 * static_cast<int>(std::size(kStopCalls));  // of each signal and conversion
 
 // The tool, traced, gets signal at the when-th of call that each of its threads makes, from the
 // tracer, at that very call: the writers are stopped side by side.
@@ -133,7 +117,7 @@ TEST_P(InterruptedConversion, LeavesNoHiddenFileAndEveryOutputWhole) {
         commands.push_back(c.instrument(folder));
         const ToolResult first = testing::runTool(commands.back(), folder / "log");
         ASSERT_EQ(first.exitCode, 0) << first.err;
-        wholes.push_back(outputsUnder(folder / "out"));
+        wholes.push_back(testing::outputsUnder(folder / "out"));
         ASSERT_GE(wholes.back().size(), static_cast<std::size_t>(kSounds));
     }
 
@@ -157,8 +141,8 @@ TEST_P(InterruptedConversion, LeavesNoHiddenFileAndEveryOutputWhole) {
             EXPECT_TRUE(result.signal == c.signal || result.exitCode == 0) << "exit " << result.exitCode << ", signal " << result.signal << ": " << result.err;
             signalled += result.signal == c.signal ? 1 : 0;
             const fs::path out = temp / ("lane" + std::to_string(lane)) / "out";
-            EXPECT_EQ(temporariesUnder(out), std::vector<std::string>{});
-            EXPECT_EQ(outputsUnder(out), wholes[lane]) << "an output is not whole";
+            EXPECT_EQ(testing::temporariesUnder(out), std::vector<std::string>{});
+            EXPECT_EQ(testing::outputsUnder(out), wholes[lane]) << "an output is not whole";
         }
         if (::testing::Test::HasFailure()) break;
     }
@@ -189,17 +173,17 @@ TEST_P(KilledConversion, ItsHiddenFileIsRemovedByTheNextRun) {
     if (const std::string why = testing::straceUnavailable(kStrace, temp / "log"); !why.empty()) GTEST_SKIP() << why;
     const std::vector<std::string> command = GetParam().instrument(temp.path());
     ASSERT_EQ(testing::runTool(command, temp / "log").exitCode, 0);
-    const testing::TreeSnapshot whole = outputsUnder(temp / "out");
+    const testing::TreeSnapshot whole = testing::outputsUnder(temp / "out");
 
     const ToolResult killed = testing::runTool(stoppedAt(command, "renameat", 1, SIGKILL), temp / "log", true);
     EXPECT_EQ(killed.signal, SIGKILL) << killed.err;
-    const std::vector<std::string> left = temporariesUnder(temp / "out");
+    const std::vector<std::string> left = testing::temporariesUnder(temp / "out");
     EXPECT_GE(left.size(), 1U) << "the kill came after a replacement was named";
     EXPECT_LE(left.size(), 8U) << "at most one hidden file a writer";
 
     ASSERT_EQ(testing::runTool(command, temp / "log").exitCode, 0);
-    EXPECT_EQ(temporariesUnder(temp / "out"), std::vector<std::string>{});
-    EXPECT_EQ(outputsUnder(temp / "out"), whole);
+    EXPECT_EQ(testing::temporariesUnder(temp / "out"), std::vector<std::string>{});
+    EXPECT_EQ(testing::outputsUnder(temp / "out"), whole);
 }
 
 const KilledCase kKilled[] = {{"Sfz", sfzInstrument}, {"Hydrogen", hydrogenKit}, {"SoundFont", soundFontBank}};

@@ -12,6 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "files/atomic_file.h"
+#include "tests/support/temp_dir.h"
+
 namespace tembrola {
 namespace {
 
@@ -121,6 +124,65 @@ TEST(WriteInParallel, AFailureIsThrownOnceTheFilesStartedAreComplete) {
     }
     EXPECT_EQ(record.told, expectedTold);
     EXPECT_LT(record.asked.size(), 100U);
+}
+
+// Files that replace earlier ones are held back and put in place a batch at a time, through the
+// real writer over real files: each is in place when it is told, a stop or a failure still places
+// the files written before it, and no hidden file is left.
+TEST(WriteInParallel, FilesThatReplaceOthersAreInPlaceWhenTold) {
+    constexpr std::size_t kFiles = 2 * kReplacementBatch + 10;
+    constexpr std::size_t kNever = SIZE_MAX;
+    const struct {
+        const char* name;
+        std::size_t stopAt, failAt;
+    } kCases[] = {{"all", kNever, kNever}, {"stopped", 100, kNever}, {"failed", kNever, 100}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        testing::TempDir dir;
+        const auto target = [&](std::size_t i) { return dir / ("File " + std::to_string(i)); };
+        const auto text = [](const char* generation, std::size_t i) { return generation + std::string(" ") + std::to_string(i); };
+        const auto holds = [&](std::size_t i, const char* generation) {
+            const std::vector<std::uint8_t> bytes = testing::readBytes(target(i));
+            return std::string(bytes.begin(), bytes.end()) == text(generation, i);
+        };
+        for (std::size_t i = 0; i < kFiles; ++i) testing::writeText(target(i), text("earlier", i));
+        std::vector<std::size_t> told;
+        std::vector<bool> newWhenTold(kFiles, false);
+        const ParallelWrite files{
+            [&](std::size_t i) { return i != c.stopAt; },
+            [&](std::size_t i) {
+                if (i == c.failAt) throw std::runtime_error("file " + std::to_string(i));
+                const std::string bytes = text("new", i);
+                writeFileAtomically(target(i), std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+            },
+            [&](std::size_t i) {
+                told.push_back(i);
+                newWhenTold[i] = holds(i, "new");
+            },
+        };
+        bool thrown = false;
+        try {
+            writeInParallel(kFiles, files, 4);
+        } catch (const std::runtime_error&) {
+            thrown = true;
+        }
+        EXPECT_EQ(thrown, c.failAt != kNever);
+        std::vector<std::size_t> placed;
+        for (std::size_t i = 0; i < kFiles; ++i) {
+            EXPECT_TRUE(holds(i, "new") || holds(i, "earlier")) << i;
+            if (holds(i, "new")) {
+                placed.push_back(i);
+                EXPECT_TRUE(newWhenTold[i]) << i << " is in place but was not told, or was told before";
+            }
+        }
+        EXPECT_EQ(told, placed) << "told in order, each once in place";
+        if (c.failAt == kNever) {
+            EXPECT_EQ(placed, upTo(std::min(c.stopAt, kFiles))) << "every file started is placed";
+        } else {
+            EXPECT_TRUE(holds(c.failAt, "earlier"));
+        }
+        EXPECT_EQ(testing::listFolder(dir.path()).size(), kFiles) << "a hidden file was left";
+    }
 }
 
 TEST(WriteInParallel, NoFilesIsNothingToDo) {
