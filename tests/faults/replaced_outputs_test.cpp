@@ -135,7 +135,7 @@ TEST_P(ReplacedOutputs, FailingPartWayLeavesEachOutputWhole) {
     expectEachOutputWhole(g, result, EIO);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, ReplacedOutputs, ::testing::ValuesIn(kInjected), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, ReplacedOutputs, ::testing::ValuesIn(kInjected), [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // The new files take room beside the earlier ones until they replace them: a file system that has
 // room for some of them fails the writes of the others.
