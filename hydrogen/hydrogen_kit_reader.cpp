@@ -12,6 +12,7 @@
 #include "files/input_file.h"
 #include "files/messages.h"
 #include "files/path_text.h"
+#include "files/refusal.h"
 #include "files/text_encoding.h"
 
 namespace tembrola {
@@ -71,10 +72,6 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-struct Refusal {
-    std::string message;
-};
-
 // The kit's text, for the lines that refusals name, and the values of its elements.
 class KitText {
 public:
@@ -88,7 +85,8 @@ public:
     }
     std::size_t lineOf(pugi::xml_node node) const { return lineAt(node.offset_debug()); }
 
-    [[noreturn]] void refuse(std::string message) const { throw Refusal{std::move(message)}; }
+    // Thrown inside the reader; readHydrogenKitText gives it back as the failure.
+    [[noreturn]] void refuse(std::string message) const { throw Refusal{RefusalKind::unreadable, std::move(message)}; }
 
     pugi::xml_node required(pugi::xml_node parent, const char* name) const {
         const pugi::xml_node child = parent.child(name);
@@ -299,7 +297,7 @@ HydrogenKitRead readHydrogenKitText(std::string_view xml, const fs::path& kitFol
     try {
         return {KitReader(text, kitFolder).read(document), {}};
     } catch (const Refusal& refusal) {
-        return {std::nullopt, refusal.message};
+        return {std::nullopt, refusal.text};
     }
 }
 

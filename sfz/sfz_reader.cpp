@@ -14,17 +14,13 @@
 #include "files/input_file.h"
 #include "files/messages.h"
 #include "files/path_text.h"
+#include "files/refusal.h"
 #include "sfz/sfz_opcodes.h"
 
 namespace tembrola {
 namespace {
 
 using namespace sfz;
-
-// An error stops the whole instrument; it is thrown to the entry point, which gives it as the failure.
-struct StopReading {
-    std::string text;
-};
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kDefineDirective = "#define";
@@ -547,7 +543,10 @@ private:
         used_ += bytes;
     }
 
-    [[noreturn]] static void fail(const SfzPlace& place, std::string_view what) { throw StopReading{sfzAt(place.file, place.line, what)}; }
+    // An error stops the whole instrument; it is thrown to the entry point, which gives it as the failure.
+    [[noreturn]] static void fail(const SfzPlace& place, std::string_view what) {
+        throw Refusal{RefusalKind::unreadable, sfzAt(place.file, place.line, what)};
+    }
 
     const std::filesystem::path& folder_;
     const SfzIncludes& includes_;
@@ -579,8 +578,8 @@ SfzRead readSfzText(std::string_view mainName, std::string_view text, const std:
     try {
         Reader reader(folder, includes);
         return {reader.read(mainName, text), {}};
-    } catch (const StopReading& stop) {
-        return {std::nullopt, stop.text};
+    } catch (const Refusal& refusal) {
+        return {std::nullopt, refusal.text};
     }
 }
 

@@ -15,6 +15,7 @@
 #include "files/input_file.h"
 #include "files/messages.h"
 #include "files/path_text.h"
+#include "files/refusal.h"
 #include "soundfont/preset_records.h"
 #include "soundfont/soundfont.h"
 #include "wave/wave_file.h"
@@ -24,13 +25,11 @@ namespace {
 
 using namespace sf2;
 
-// Thrown inside the reader; readSoundFont gives it back as the failure.
-struct BankRefusal {
-    std::string message;
-};
+// What the reader refuses is thrown inside it; readSoundFont gives it back as the failure.
+[[noreturn]] void refuseBank(std::string text) { throw Refusal{RefusalKind::unreadable, std::move(text)}; }
 
 [[noreturn]] void refuseDamaged(std::string_view chunk, std::uint64_t offset, std::string_view what) {
-    throw BankRefusal{soundFontDamage(chunk, offset, what)};
+    refuseBank(soundFontDamage(chunk, offset, what));
 }
 
 // A chunk id as text; bytes that are no printable ASCII show as '?'.
@@ -51,7 +50,7 @@ struct Chunk {
 };
 
 void readBytes(BankSource& source, std::uint64_t offset, std::span<std::uint8_t> into) {
-    if (!source.readAt(offset, into)) throw BankRefusal{std::string(kSoundFontUnreadable)};
+    if (!source.readAt(offset, into)) refuseBank(std::string(kSoundFontUnreadable));
 }
 
 // The chunks of a parent's body [from, to), one after the other; a body that runs past the
@@ -108,9 +107,9 @@ void readInfo(BankSource& source, const Chunk& info, SoundFontBank& bank);
 // and a version that is not read is refused as such whatever follows.
 TopLists walkRiff(BankSource& source, SoundFontBank& bank) {
     std::array<std::uint8_t, kFirstChunkOffset> start{};
-    if (source.length() < start.size() || !source.readAt(0, start)) throw BankRefusal{std::string(kSoundFontNotABank)};
+    if (source.length() < start.size() || !source.readAt(0, start)) refuseBank(std::string(kSoundFontNotABank));
     const auto has = [&start](std::size_t at, const ChunkId& id) { return std::equal(id.begin(), id.end(), start.begin() + at); };
-    if (!has(0, kRiff) || !has(kFormTypeOffset, kBankForm)) throw BankRefusal{std::string(kSoundFontNotABank)};
+    if (!has(0, kRiff) || !has(kFormTypeOffset, kBankForm)) refuseBank(std::string(kSoundFontNotABank));
     const std::uint64_t riffEnd = kChunkHeaderSize + readU32le(start, kRiffSizeOffset);
     if (riffEnd > source.length()) refuseDamaged("RIFF", 0, chunkRunsPast(riffEnd - kChunkHeaderSize, "the file", source.length()));
 
@@ -156,7 +155,7 @@ void readInfo(BankSource& source, const Chunk& info, SoundFontBank& bank) {
     readBytes(source, version->body(), field);
     bank.version = {readU16le(field, 0), readU16le(field, kVersionMinorOffset)};
     if (bank.version.majorNumber < kFirstMajorVersion || bank.version.majorNumber > kLastMajorVersion) {
-        throw BankRefusal{soundFontVersionUnread(bank.version.majorNumber, bank.version.minorNumber)};
+        refuseBank(soundFontVersionUnread(bank.version.majorNumber, bank.version.minorNumber));
     }
 }
 
@@ -253,7 +252,7 @@ void checkZonePairs(const PresetRecords& records) {
         const std::uint16_t instrument = generators.u16(i, kGeneratorAmountOffset);
         pairs += instruments.u16(instrument + 1, kInstrumentBagOffset) - instruments.u16(instrument, kInstrumentBagOffset);
     }
-    if (pairs > kMaxZonePairs) throw BankRefusal{soundFontTooManyZones(pairs, kMaxZonePairs)};
+    if (pairs > kMaxZonePairs) refuseBank(soundFontTooManyZones(pairs, kMaxZonePairs));
 }
 
 void checkIndices(const PresetRecords& records) {
@@ -364,8 +363,8 @@ SampleChannel SoundFontSample::channel() const {
 SoundFontRead readSoundFont(BankSource& source) {
     try {
         return {readBank(source), {}};
-    } catch (const BankRefusal& refusal) {
-        return {std::nullopt, refusal.message};
+    } catch (const Refusal& refusal) {
+        return {std::nullopt, refusal.text};
     }
 }
 
