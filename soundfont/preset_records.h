@@ -49,6 +49,20 @@ private:
     std::size_t recordSize_ = 1;
 };
 
+// An item for each record of table but the terminal one, in order, named after its record and then
+// filled by fill(item, record).
+template <typename Item, typename Fill>
+std::vector<Item> namedRecords(const RecordTable& table, Fill fill) {
+    std::vector<Item> items;
+    items.reserve(table.terminal());
+    for (std::size_t i = 0; i < table.terminal(); ++i) {
+        Item& item = items.emplace_back();
+        item.name = table.name(i);
+        fill(item, i);
+    }
+    return items;
+}
+
 // The tables in the order of Records. Once the walk has checked them: every bag index of phdr and
 // inst rises and stays at or below the terminal bag, every generator and modulator index of a
 // bag rises and stays at or below the terminal generator or modulator, and every instrument and

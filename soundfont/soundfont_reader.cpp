@@ -270,11 +270,7 @@ void checkIndices(const PresetRecords& records) {
 // points, a compressed sample's bytes.
 std::vector<SoundFontSample> readSamples(const RecordTable& table, SoundFontBank& bank) {
     const std::uint64_t pointCount = bank.points.length / kPointSize;
-    std::vector<SoundFontSample> samples;
-    samples.reserve(table.terminal());
-    for (std::size_t i = 0; i < table.terminal(); ++i) {
-        SoundFontSample& sample = samples.emplace_back();
-        sample.name = table.name(i);
+    return namedRecords<SoundFontSample>(table, [&](SoundFontSample& sample, std::size_t i) {
         sample.start = table.u32(i, kSampleStartOffset);
         sample.end = table.u32(i, kSampleEndOffset);
         sample.loopStart = table.u32(i, kSampleLoopStartOffset);
@@ -287,7 +283,7 @@ std::vector<SoundFontSample> readSamples(const RecordTable& table, SoundFontBank
 
         if (sample.inRom()) {
             bank.reports.push_back({SoundFontIssue::romSample, std::nullopt, i, romSampleLeftOut(sample.name)});
-            continue;
+            return;
         }
         const std::string chunk = idText(recordChunk(Records::shdr).id);
         if (sample.type & kCompressedSample) {
@@ -297,12 +293,11 @@ std::vector<SoundFontSample> readSamples(const RecordTable& table, SoundFontBank
             }
             sample.stream = SoundFontStream{{bank.points.offset + sample.start, sample.end - sample.start}, {}, {}};
             sample.start = sample.end = 0;  // frames now, the end not known yet
-            continue;
+            return;
         }
         if (sample.end < sample.start) refuseDamaged(chunk, table.fileOffset(i, kSampleEndOffset), sampleEndsBeforeStart(i, sample.name, sample.end, sample.start));
         if (sample.end > pointCount) refuseDamaged(chunk, table.fileOffset(i, kSampleEndOffset), sampleEndsPastPoints(i, sample.name, sample.end, pointCount));
-    }
-    return samples;
+    });
 }
 
 // An open file; its length is the one it had when it was opened.

@@ -245,11 +245,7 @@ std::vector<SoundFontPreset> resolvePresets(const PresetRecords& records, const 
 
     const RecordTable& headers = records[Records::phdr];
     Placement placement(samples, reports);
-    std::vector<SoundFontPreset> presets;
-    presets.reserve(headers.terminal());
-    for (std::size_t p = 0; p < headers.terminal(); ++p) {
-        SoundFontPreset& preset = presets.emplace_back();
-        preset.name = headers.name(p);
+    return namedRecords<SoundFontPreset>(headers, [&](SoundFontPreset& preset, std::size_t p) {
         preset.program = headers.u16(p, kPresetProgramOffset);
         preset.bank = headers.u16(p, kPresetBankOffset);
         const std::vector<LevelZone> presetZones = zonesOf(records, kPresetLevel, p, p, reports);
@@ -266,8 +262,7 @@ std::vector<SoundFontPreset> resolvePresets(const PresetRecords& records, const 
                 if (!sample.stream) placement.place(zone, p);
             }
         }
-    }
-    return presets;
+    });
 }
 
 void placeStreamZones(std::vector<SoundFontPreset>& presets, const std::vector<SoundFontSample>& samples, std::vector<SoundFontReport>& reports) {
