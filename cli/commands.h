@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/instrument_manual.h"
 #include "jobui/console_ui.h"
 #include "jobui/job_ui.h"
 
@@ -34,6 +35,8 @@ void addAwaveCommand(CLI::App& app, CommandContext& context);
 void addKeymapCommand(CLI::App& app, CommandContext& context);
 // A command for each instrument format (formats/instrument_formats.h).
 void addInstrumentFormatCommands(CLI::App& app, CommandContext& context);
+// Their part of the manual page, from the same registration.
+InstrumentManual instrumentFormatsManual();
 void addRenderCommand(CLI::App& app, CommandContext& context);  // where the build has the preview
 
 }  // namespace tembrola

@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/instrument_command.h"
+#include "cli/instrument_manual.h"
 #include "cli/program_listing.h"
 #include "files/path_text.h"
 #include "files/text_encoding.h"
@@ -55,11 +56,16 @@ int listPresets(const std::vector<std::string>& banks, CommandContext& context, 
     return status;
 }
 
+const InputListings kListings{{SoundFontFormat::kWords.command, {"Print each bank's presets with their numbers and zone counts", listPresets}}};
+
 }  // namespace
 
-void addInstrumentFormatCommands(CLI::App& app, CommandContext& context) {
-    const InputListings listings{{SoundFontFormat::kWords.command, {"Print each bank's presets with their numbers and zone counts", listPresets}}};
-    addInstrumentCommands<InstrumentFormats>(app, context, listings);
+void addInstrumentFormatCommands(CLI::App& app, CommandContext& context) { addInstrumentCommands<InstrumentFormats>(app, context, kListings); }
+
+InstrumentManual instrumentFormatsManual() {
+    std::set<std::string_view> listed;
+    for (const auto& [command, listing] : kListings) listed.insert(command);
+    return instrumentManual<InstrumentFormats>(listed);
 }
 
 }  // namespace tembrola

@@ -1,8 +1,9 @@
 #pragma once
 // The instrument formats the programs convert, registered once: the batch tool makes a command
 // of each (cli/instrument_command.h), the desktop program takes the files (or folders) of each
-// that are dropped on it (app/instrument_drop.h), and the fuzz target reads each
-// (fuzz/instrument_formats_fuzz.cpp). A format is a struct as instrument/instrument_conversion.h
+// that are dropped on it (app/instrument_drop.h), the fuzz target reads each
+// (fuzz/instrument_formats_fuzz.cpp), and the batch tool's manual page describes each
+// (cli/instrument_manual.h). A format is a struct as instrument/instrument_conversion.h
 // describes it; its place in the list is its place in the tool's help.
 
 #include <cstddef>

@@ -55,6 +55,7 @@ HydrogenKitPlan planHydrogenKit(const HydrogenKit& kit, const HydrogenSounds& so
 // Hydrogen kits (folders) as the instrument conversion takes them.
 struct HydrogenFormat : InstrumentFormatTypes<HydrogenOptions, HydrogenKitRead, HydrogenWave> {
     static const InstrumentWords kWords;
+    static const ManualEntry kManual;  // in hydrogen_manual.cpp
     static constexpr std::string_view kFolderFile = kHydrogenKitFile;
     static std::string folderQuestion(const std::string& kitFolder) { return hydrogenKitQuestion(kitFolder); }
 

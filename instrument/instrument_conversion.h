@@ -44,6 +44,15 @@ struct InstrumentWords {
     std::string_view allLayersHelp;  // --all-layers
 };
 
+// A format's entry in the batch tool's manual page, in roff: its inputs as the synopsis names them
+// ("BANK.sf2 | BANK.sf3") and as the entry's heading does ("BANK.sf2"), and the entry's text under
+// the heading, the list of its options included. The synopsis comes from its options.
+struct ManualEntry {
+    std::string_view synopsisInputs;
+    std::string_view headingInput;
+    std::string_view text;
+};
+
 // An option of a format's own, set by a flag (--stereo) or by a text (--preset PATTERN).
 template <typename Options>
 struct FormatFlag {
@@ -125,6 +134,7 @@ struct InstrumentFormatTypes {
 //   Read         what reading an input gives; its failure is empty when the input was read
 //   Wave         a planned wave: an InstrumentWave with what WaveSource needs
 //   kWords       its InstrumentWords (a static const); kFlags and kTexts, where it has them, its own options
+//   kManual      its ManualEntry (a static const)
 //   kExtensions  the endings of its files (".sf2"), for a format of files; for one of folders,
 //   kFolderFile  the file such a folder holds, and folderQuestion(folder), whether to read it so
 //   static Read read(const std::string& input);

@@ -38,6 +38,7 @@ SfzPlan planSfzInstrument(const std::string& path, const std::string& outputFold
 // SFZ instruments as the instrument conversion takes them.
 struct SfzFormat : InstrumentFormatTypes<SfzOptions, SfzRead, SfzWave> {
     static const InstrumentWords kWords;
+    static const ManualEntry kManual;  // in sfz_manual.cpp
     static constexpr std::string_view kExtensions[] = {".sfz"};
 
     static Read read(const std::string& path) { return readSfzFile(toFsPath(path)); }

@@ -55,6 +55,7 @@ SoundFontBankPlan planSoundFontBank(const SoundFontBank& bank, const std::string
 // SoundFont banks as the instrument conversion takes them.
 struct SoundFontFormat : InstrumentFormatTypes<SoundFontOptions, SoundFontRead, PlannedWave> {
     static const InstrumentWords kWords;
+    static const ManualEntry kManual;  // in soundfont_manual.cpp
     static constexpr const auto& kExtensions = kSoundFontExtensions;
     static constexpr FormatFlag<Options> kFlags[] = {
         {"--stereo", "Write stereo pairs as two-channel waves rather than mixing them to one", &Options::stereo},

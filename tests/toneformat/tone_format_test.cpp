@@ -19,6 +19,7 @@
 #include "app/instrument_drop.h"
 #include "app/instrument_job.h"
 #include "cli/instrument_command.h"
+#include "cli/instrument_manual.h"
 #include "formats/instrument_formats.h"
 #include "fuzz/instrument_formats_fuzz.h"
 #include "tests/support/program_decoder.h"
@@ -98,6 +99,19 @@ TEST(ToneFormat, ADropAndTheDesktopJobTakeItsFiles) {
     runInstrumentJob<ToneFormat>(ui, inputs, "/home");
     EXPECT_EQ(ui.messages, std::vector<std::string>{"Done: 1 tone file converted.\n\n" + inputs[0] + ": converted into " + fromFsPath(dir / "Lead")});
     EXPECT_EQ(listFolder(dir / "Lead"), (std::vector<std::string>{"KICK.wav", "Lead.s3p"}));
+}
+
+// Its part of the manual page, in roff: the synopsis of its command's options and its entry.
+TEST(ToneFormat, TheManualPageDescribesItsCommand) {
+    const InstrumentManual manual = instrumentManual<ToneFormats>();
+    EXPECT_EQ(manual.synopsis, ".B tembrola\\-cli tone\n"
+                               ".RB [ \\-o\n.IR FOLDER ]\n"
+                               ".RB [ \\-\\-velocity\n.IR N ]\n"
+                               ".RB [ \\-\\-all\\-layers ]\n"
+                               ".RB [ \\-\\-dry\\-run \" [\" \\-\\-json ]]\n"
+                               ".IR FILE.tone ...\n"
+                               ".br\n");
+    EXPECT_EQ(manual.commands, ".TP\n.BI tone \" FILE.tone...\"\nConverts tone files.\n");
 }
 
 TEST(ToneFormat, TheFuzzTargetReadsAndPlansIt) {

@@ -1,0 +1,62 @@
+#pragma once
+// The instrument commands' part of the batch tool's manual page (roff), from the formats'
+// registration: each command's synopsis from its options, as addInstrumentCommand makes them, and
+// its entry under COMMANDS, the format's own text under a heading of its command and inputs.
+
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "instrument/instrument_conversion.h"
+
+namespace tembrola {
+
+// text with each "-" written as roff's minus sign, as options are.
+inline std::string roffMinus(std::string_view text) {
+    std::string result;
+    for (char c : text) {
+        if (c == '-') result += '\\';
+        result += c;
+    }
+    return result;
+}
+
+// The synopsis of Format's command; listed: it has --list.
+template <typename Format>
+std::string manualSynopsis(bool listed) {
+    std::string text = ".B tembrola\\-cli " + roffMinus(Format::kWords.command) + "\n";
+    text += ".RB [ \\-o\n.IR FOLDER ]\n.RB [ \\-\\-velocity\n.IR N ]\n.RB [ \\-\\-all\\-layers ]\n";
+    if constexpr (requires { Format::kFlags; }) {
+        for (const auto& flag : Format::kFlags) text += ".RB [ " + roffMinus(flag.name) + " ]\n";
+    }
+    if constexpr (requires { Format::kTexts; }) {
+        for (const auto& option : Format::kTexts) text += ".RB [ " + roffMinus(option.name) + "\n.IR " + std::string(option.optionText) + " ]\n";
+    }
+    text += listed ? ".RB [ \\-\\-list \" | \" \\-\\-dry\\-run ]\n.RB [ \\-\\-json ]\n" : ".RB [ \\-\\-dry\\-run \" [\" \\-\\-json ]]\n";
+    return text + ".IR " + std::string(Format::kManual.synopsisInputs) + " ...\n.br\n";
+}
+
+// The entry of Format's command under COMMANDS.
+template <typename Format>
+std::string manualEntry() {
+    return ".TP\n.BI " + roffMinus(Format::kWords.command) + " \" " + std::string(Format::kManual.headingInput) + "...\"\n" +
+           std::string(Format::kManual.text);
+}
+
+struct InstrumentManual {
+    std::string synopsis;  // every command's, in the list's order
+    std::string commands;  // every command's entry, in the list's order
+};
+
+// The manual of every format of Formats; listed names the commands that have --list.
+template <typename Formats>
+InstrumentManual instrumentManual(const std::set<std::string_view>& listed = {}) {
+    InstrumentManual manual;
+    Formats::forEach([&]<typename Format>() {
+        manual.synopsis += manualSynopsis<Format>(listed.contains(Format::kWords.command));
+        manual.commands += manualEntry<Format>();
+    });
+    return manual;
+}
+
+}  // namespace tembrola

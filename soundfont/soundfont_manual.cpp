@@ -1,0 +1,71 @@
+// The soundfont command's entry in the batch tool's manual page (roff), under its heading; the
+// synopsis and the heading come from the command's registration.
+#include "soundfont/soundfont_conversion.h"
+
+namespace tembrola {
+
+const ManualEntry SoundFontFormat::kManual{
+    "BANK.sf2 | BANK.sf3", "BANK.sf2",
+    R"roff(Converts SoundFont banks: version 2, and the compressed banks of version 3
+.RI ( NAME.sf3 ),
+whose samples are Ogg Vorbis streams.
+Each bank
+.I NAME.sf2
+becomes the folder
+.I NAME
+beside it, holding one program per preset,
+.IR "BBB\-PPP Preset name.s3p" ,
+and one wave per sound the programs play (a sample as a zone plays it: its points after the
+offsets, its pitch and its loop), written once however many presets play it.
+Waves are 16\-bit at the sample's rate, with the unity note and pitch fraction at which the bank
+plays them and a forward loop when the zone loops; a stereo pair is mixed to one channel as
+(left + right) / 2.
+A compressed sample is decoded into its wave (rounded to the nearest 16\-bit value, halves to
+even) at its stream's rate, the offsets and the loop counting decoded frames; a stream that cannot
+be opened, is not one channel or holds fewer frames than its zone's loop needs refuses the presets
+that play it, naming the sample, and a stream that stops decoding part way ends the command.
+Every preset zone and instrument zone pair that holds the chosen velocity is a keygroup, its keys
+kept within 24..120; zones wholly outside are left out.
+A preset that needs more than 99 keygroups is not converted, and the other presets are.
+Program and sample names are distinct across the bank.
+What a program cannot carry is reported, one line per kind and preset.
+A damaged bank is refused with the chunk and byte at fault, and nothing is written for it (a chunk
+of odd size whose writer left out the pad byte after it is read as meant); no output is written over a bank or over a file written earlier for another name.
+.RS
+.TP
+.BR \-o ", " \-\-output " \fIFOLDER\fR"
+Makes each bank's folder inside
+.I FOLDER
+(made if missing) rather than beside the bank.
+.TP
+.BI \-\-velocity " N"
+Converts the zones whose velocity range holds
+.I N
+(1\-127, default 100).
+.TP
+.B \-\-all\-layers
+Writes one program per velocity layer (the velocity axis cut at every zone's range bounds; pieces
+that sound the same zones make one program):
+.IR "BBB\-PPP Preset name_0.s3p" ", " "_1.s3p" ", ...,"
+the layer number in the last characters of the program name.
+.TP
+.B \-\-stereo
+Writes stereo pairs as two\-channel waves.
+.TP
+.BI \-\-preset " PATTERN"
+Converts only the presets whose name matches
+.I PATTERN
+.RB ( * " and " ? ,
+letter case aside), or the one preset
+.IR BANK : PROGRAM .
+.TP
+.B \-\-list
+Prints each bank's presets with their numbers and zone counts.
+.TP
+.BR \-\-dry\-run ", " \-\-json
+Prints every wave (its samples, frames, rate, channels, unity note, fraction and loop), every
+program and every report line, and writes nothing.
+.RE
+)roff"};
+
+}  // namespace tembrola
