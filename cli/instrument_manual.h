@@ -36,11 +36,17 @@ std::string manualSynopsis(bool listed) {
     return text + ".IR " + std::string(Format::kManual.synopsisInputs) + " ...\n.br\n";
 }
 
-// The entry of Format's command under COMMANDS.
+// The entry of Format's command under COMMANDS: its heading, its text, then the list of its
+// options, -o and --velocity first.
 template <typename Format>
 std::string manualEntry() {
-    return ".TP\n.BI " + roffMinus(Format::kWords.command) + " \" " + std::string(Format::kManual.headingInput) + "...\"\n" +
-           std::string(Format::kManual.text);
+    const ManualEntry& manual = Format::kManual;
+    const std::string one(Format::kWords.one);
+    return ".TP\n.BI " + roffMinus(Format::kWords.command) + " \" " + std::string(manual.headingInput) + "...\"\n" + std::string(manual.text) +
+           ".RS\n.TP\n.BR \\-o \", \" \\-\\-output \" \\fIFOLDER\\fR\"\nMakes each " + one + "'s folder inside\n.I FOLDER\n" +
+           "(made if missing) rather than beside the " + one + ".\n" +
+           ".TP\n.BI \\-\\-velocity \" N\"\n" + std::string(manual.velocityTaken) + " whose velocity range holds\n.I N\n" +
+           "(1\\-127, default " + std::to_string(kDefaultVelocity) + ").\n" + std::string(manual.options);
 }
 
 struct InstrumentManual {

@@ -1,11 +1,12 @@
-// The hydrogen command's entry in the batch tool's manual page (roff), under its heading; the
-// synopsis and the heading come from the command's registration.
+// The hydrogen command's entry in the batch tool's manual page (roff): its words; the
+// synopsis, the heading and the words of -o come from the command's registration.
 #include "hydrogen/hydrogen_conversion.h"
 
 namespace tembrola {
 
 const ManualEntry HydrogenFormat::kManual{
     "KIT_FOLDER", "KIT_FOLDER",
+    "Takes the layers",
     R"roff(Converts Hydrogen drum kits, each a folder holding
 .IR drumkit.xml .
 Each kit becomes a folder named after the kit beside the kit's folder, holding one kit program
@@ -27,18 +28,8 @@ written for it.
 No output is written over a sound, a kit or a file written earlier for another name.
 A kit folder where the user may not write (an installed kit) is refused with a message that names
 .BR \-o .
-.RS
-.TP
-.BR \-o ", " \-\-output " \fIFOLDER\fR"
-Makes each kit's folder inside
-.I FOLDER
-(made if missing) rather than beside the kit.
-.TP
-.BI \-\-velocity " N"
-Takes the layers whose velocity range holds
-.I N
-(1\-127, default 100).
-.TP
+)roff",
+    R"roff(.TP
 .B \-\-all\-layers
 Writes one program per velocity slice of the kit (the velocity axis cut at every layer's range
 bounds; pieces that sound the same layers make one program):

@@ -45,12 +45,16 @@ struct InstrumentWords {
 };
 
 // A format's entry in the batch tool's manual page, in roff: its inputs as the synopsis names them
-// ("BANK.sf2 | BANK.sf3") and as the entry's heading does ("BANK.sf2"), and the entry's text under
-// the heading, the list of its options included. The synopsis comes from its options.
+// ("BANK.sf2 | BANK.sf3") and as the entry's heading does ("BANK.sf2"), what --velocity takes
+// ("Converts the zones": whose velocity range holds N), the entry's text under the heading, and
+// its options after -o and --velocity, to the list's end. The synopsis comes from its options, -o's
+// words from kWords.
 struct ManualEntry {
     std::string_view synopsisInputs;
     std::string_view headingInput;
+    std::string_view velocityTaken;
     std::string_view text;
+    std::string_view options;
 };
 
 // An option of a format's own, set by a flag (--stereo) or by a text (--preset PATTERN).

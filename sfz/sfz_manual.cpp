@@ -1,11 +1,12 @@
-// The sfz command's entry in the batch tool's manual page (roff), under its heading; the
-// synopsis and the heading come from the command's registration.
+// The sfz command's entry in the batch tool's manual page (roff): its words; the
+// synopsis, the heading and the words of -o come from the command's registration.
 #include "sfz/sfz_conversion.h"
 
 namespace tembrola {
 
 const ManualEntry SfzFormat::kManual{
     "FILE.sfz", "FILE.sfz",
+    "Converts the regions",
     R"roff(Converts SFZ instruments.
 Each instrument
 .I NAME.sfz
@@ -54,18 +55,8 @@ of an opcode or header, never the line's text: an
 .B #include
 may name any file.
 What the reader leaves out and what the program cannot carry is reported, one line per kind.
-.RS
-.TP
-.BR \-o ", " \-\-output " \fIFOLDER\fR"
-Makes each instrument's folder inside
-.I FOLDER
-(made if missing) rather than beside the instrument.
-.TP
-.BI \-\-velocity " N"
-Converts the regions whose velocity range holds
-.I N
-(1\-127, default 100).
-.TP
+)roff",
+    R"roff(.TP
 .B \-\-all\-layers
 Writes one program per velocity layer, as the
 .B soundfont

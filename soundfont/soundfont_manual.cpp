@@ -1,11 +1,12 @@
-// The soundfont command's entry in the batch tool's manual page (roff), under its heading; the
-// synopsis and the heading come from the command's registration.
+// The soundfont command's entry in the batch tool's manual page (roff): its words; the
+// synopsis, the heading and the words of -o come from the command's registration.
 #include "soundfont/soundfont_conversion.h"
 
 namespace tembrola {
 
 const ManualEntry SoundFontFormat::kManual{
     "BANK.sf2 | BANK.sf3", "BANK.sf2",
+    "Converts the zones",
     R"roff(Converts SoundFont banks: version 2, and the compressed banks of version 3
 .RI ( NAME.sf3 ),
 whose samples are Ogg Vorbis streams.
@@ -31,18 +32,8 @@ Program and sample names are distinct across the bank.
 What a program cannot carry is reported, one line per kind and preset.
 A damaged bank is refused with the chunk and byte at fault, and nothing is written for it (a chunk
 of odd size whose writer left out the pad byte after it is read as meant); no output is written over a bank or over a file written earlier for another name.
-.RS
-.TP
-.BR \-o ", " \-\-output " \fIFOLDER\fR"
-Makes each bank's folder inside
-.I FOLDER
-(made if missing) rather than beside the bank.
-.TP
-.BI \-\-velocity " N"
-Converts the zones whose velocity range holds
-.I N
-(1\-127, default 100).
-.TP
+)roff",
+    R"roff(.TP
 .B \-\-all\-layers
 Writes one program per velocity layer (the velocity axis cut at every zone's range bounds; pieces
 that sound the same zones make one program):

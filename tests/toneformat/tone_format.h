@@ -28,7 +28,7 @@ struct ToneWave : InstrumentWave {
 
 struct ToneFormat : InstrumentFormatTypes<InstrumentOptions, ToneRead, ToneWave> {
     static const InstrumentWords kWords;
-    static constexpr ManualEntry kManual{"FILE.tone", "FILE.tone", "Converts tone files.\n"};
+    static constexpr ManualEntry kManual{"FILE.tone", "FILE.tone", "Converts the zone", "Converts tone files.\n", ".RE\n"};
     static constexpr std::string_view kExtensions[] = {".tone"};
 
     static Read read(const std::string& path);

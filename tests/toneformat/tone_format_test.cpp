@@ -111,7 +111,12 @@ TEST(ToneFormat, TheManualPageDescribesItsCommand) {
                                ".RB [ \\-\\-dry\\-run \" [\" \\-\\-json ]]\n"
                                ".IR FILE.tone ...\n"
                                ".br\n");
-    EXPECT_EQ(manual.commands, ".TP\n.BI tone \" FILE.tone...\"\nConverts tone files.\n");
+    EXPECT_EQ(manual.commands, ".TP\n.BI tone \" FILE.tone...\"\nConverts tone files.\n"
+                               ".RS\n"
+                               ".TP\n.BR \\-o \", \" \\-\\-output \" \\fIFOLDER\\fR\"\nMakes each tone file's folder inside\n.I FOLDER\n"
+                               "(made if missing) rather than beside the tone file.\n"
+                               ".TP\n.BI \\-\\-velocity \" N\"\nConverts the zone whose velocity range holds\n.I N\n(1\\-127, default 100).\n"
+                               ".RE\n");
 }
 
 TEST(ToneFormat, TheFuzzTargetReadsAndPlansIt) {
