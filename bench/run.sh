@@ -33,7 +33,7 @@ sound_seconds=${BENCH_SOUND_SECONDS:-$([ "${BENCH_QUICK:-0}" = 1 ] && echo 1 || 
 sound_files=${BENCH_SOUND_FILES:-60}              # sounds of each sound kit (a kit holds 61 at most)
 parent=${BENCH_DIR:-/var/tmp}                      # where the temporary folder goes
 sf3_small_bank=${BENCH_SF3_SMALL_BANK:-/usr/share/sounds/sf2/TimGM6mb.sf2}  # a small bank, compressed for the memory row
-rows=" ${BENCH_ROWS:-awave cases zeros holes xfs model kit soundfont sf3 flac wavs render start} "  # which rows to measure
+rows=" ${BENCH_ROWS:-awave cases zeros holes xfs model kit soundfont over sf3 flac wavs render start} "  # which rows to measure
 
 die() { echo "bench: $*" >&2; exit 1; }
 
@@ -74,29 +74,42 @@ esac
 
 now() { echo "${EPOCHREALTIME/,/.}"; }
 
+# children_cpu VARIABLE: the processor time (user and system) of the script's children that have
+# ended, in seconds, into VARIABLE. The shell's own times, not a subshell's, whose children are others.
+children_cpu() {
+  times >"$work/times"
+  printf -v "$1" '%s' "$(tail -n 1 "$work/times" | awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] } printf "%.6f", t }')"
+}
+
+median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
 # measure ROW PREPARE COMMAND...: runs each COMMAND (a shell function) $runs times, alternating
 # between them, each after PREPARE (not timed) has put the disk back as it was. Each round starts
 # with the next command, so that none always follows the same one. The median time of command i
-# goes to times[ROW.i].
-declare -A times
+# goes to times[ROW.i], the median processor time of the processes it ran to cpu[ROW.i].
+declare -A times cpu
 measure() {
   local row=$1 prepare=$2
   shift 2
-  local -a commands=("$@") samples
-  local i k r t0 t1
-  for ((i = 0; i < $#; i++)); do samples[i]=""; done
+  local -a commands=("$@") samples cpu_samples
+  local i k r t0 t1 c0 c1
+  for ((i = 0; i < $#; i++)); do samples[i]=""; cpu_samples[i]=""; done
   for ((r = 0; r < runs; r++)); do
     for ((k = 0; k < $#; k++)); do
       i=$(((r + k) % $#))
       "$prepare"
+      children_cpu c0
       t0=$(now)
       "${commands[i]}" >/dev/null 2>&1 || die "${commands[i]} failed"
       t1=$(now)
+      children_cpu c1
       samples[i]+="$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }') "
+      cpu_samples[i]+="$(awk -v a="$c0" -v b="$c1" 'BEGIN { printf "%.6f", b - a }') "
     done
   done
   for ((i = 0; i < $#; i++)); do
-    times[$row.$i]=$(tr ' ' '\n' <<<"${samples[i]}" | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
+    times[$row.$i]=$(median <<<"${samples[i]}")
+    cpu[$row.$i]=$(median <<<"${cpu_samples[i]}")
   done
 }
 
@@ -325,6 +338,29 @@ soundfont_rss=$(peak_rss "$cli" soundfont "$soundfont_bank" -o "$sf/out")
 rm -rf "$sf"
 fi
 
+# ---- SoundFont conversion over its earlier output ------------------------------------------
+# The same conversion again, its earlier output on the disk (synced, as a user's output of another
+# day would be), against deleting that folder and converting into a new one.
+
+over_skip=""
+if wanted over && [ ! -f "$soundfont_bank" ]; then
+  over_skip="not run: no bank at $soundfont_bank (Debian's fluid-soundfont-gm; BENCH_SOUNDFONT_BANK names another)"
+elif wanted over; then
+over=$work/over
+mkdir -p "$over"
+over_prepare() { settle; }  # every command leaves the folder converted
+over_floor() { rm -rf "$over/out" && "$cli" soundfont "$soundfont_bank" -o "$over/out"; }
+over_job() { "$cli" soundfont "$soundfont_bank" -o "$over/out"; }
+over_job_unsynced() { LD_PRELOAD=$no_fsync "$cli" soundfont "$soundfont_bank" -o "$over/out"; }
+
+echo "Measuring the SoundFont conversion over its earlier output..." >&2
+"$cli" soundfont "$soundfont_bank" -o "$over/out" >/dev/null 2>&1 || die "the SoundFont conversion failed"
+over_files=$(find "$over/out" -type f | wc -l)
+measure over over_prepare over_floor over_job over_job_unsynced
+rm -rf "$over"
+settle
+fi
+
 # ---- compressed SoundFont conversion -------------------------------------------------------
 # The General MIDI bank compressed by Debian's sf3convert (-S 1: the same streams every run), and a
 # small bank compressed the same way, for the memory whatever the bank's size.
@@ -532,6 +568,18 @@ elif wanted soundfont; then
   row "SoundFont conversion memory" "the same" "-" "<= 32 MiB" "-" "-" "-" "$(mib "$soundfont_rss")" \
     "$(verdict "$(awk -v k="$soundfont_rss" 'BEGIN { print k / 1024 }')" 32)"
 fi
+if [ -n "$over_skip" ]; then
+  row "SoundFont conversion over its earlier output" "\`$(basename "$soundfont_bank")\`" "deleting the folder, then converting" "-" "-" "-" "-" "-" "$over_skip"
+elif wanted over; then
+  over_wall=$(ratio "${times[over.1]}" "${times[over.0]}")
+  over_cpu=$(ratio "${cpu[over.1]}" "${cpu[over.0]}")
+  over_verdict=missed
+  [ "$(verdict "$over_wall" 1.3)" = met ] && [ "$(verdict "$over_cpu" 1.5)" = met ] && over_verdict=met
+  row "SoundFont conversion over its earlier output" "\`$(basename "$soundfont_bank")\` over the $over_files files of its earlier output, synced" \
+    "deleting the folder, then converting into a new one" "<= 1.3 x wall, <= 1.5 x cpu" \
+    "$(seconds "${times[over.1]}"), cpu $(seconds "${cpu[over.1]}")" "$(seconds "${times[over.0]}"), cpu $(seconds "${cpu[over.0]}")" \
+    "$over_wall x wall, $over_cpu x cpu" "-" "$over_verdict"
+fi
 if [ -n "$sf3_skip" ]; then
   row "Compressed SoundFont conversion" "\`$(basename "$soundfont_bank" .sf2).sf3\`" "one-thread decode of its streams" "-" "-" "-" "-" "-" "$sf3_skip"
 elif wanted sf3; then
@@ -583,6 +631,12 @@ if wanted soundfont && [ -z "$soundfont_skip" ]; then
   echo
   echo "The SoundFont conversion against the same $soundfont_files files copied one by one (\`cp -r\` of its output):" \
     "$(ratio "${times[soundfont.1]}" "${times[soundfont.2]}") x ($(seconds "${times[soundfont.2]}"))."
+fi
+
+if wanted over && [ -z "$over_skip" ]; then
+  echo
+  echo "The SoundFont conversion over its earlier output with syncs off (bench_no_fsync): $(seconds "${times[over.2]}"), cpu" \
+    "$(seconds "${cpu[over.2]}") ($(ratio "${times[over.2]}" "${times[over.0]}") x wall, $(ratio "${cpu[over.2]}" "${cpu[over.0]}") x cpu of the floor)."
 fi
 
 echo
