@@ -165,6 +165,22 @@ private:
     std::optional<ToolResult> result_;
 };
 
+// Environment variables for the tool started while this lives.
+class ToolEnvironment {
+public:
+    explicit ToolEnvironment(std::map<std::string, std::string> variables) : variables_(std::move(variables)) {
+        for (const auto& [name, value] : variables_) ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    ToolEnvironment(const ToolEnvironment&) = delete;
+    ToolEnvironment& operator=(const ToolEnvironment&) = delete;
+    ~ToolEnvironment() {
+        for (const auto& [name, value] : variables_) ::unsetenv(name.c_str());
+    }
+
+private:
+    std::map<std::string, std::string> variables_;
+};
+
 inline ToolResult runTool(const std::vector<std::string>& argv, const fs::path& logFolder, bool underTracer = false,
                           StandardOutputTo outputTo = StandardOutputTo::logFile) {
     ToolProcess process(argv, logFolder, underTracer, outputTo);

@@ -1,21 +1,26 @@
-// A SoundFont conversion over its own earlier output that fails part way: a sync or a rename that
-// fails, or a file system that fills up. The conversion writes many files at once and puts those
-// that replace earlier ones in place in batches; whatever fails, every output is whole, the
-// earlier one or the new one, the one the message names is the earlier one, every path printed is
-// the new one, and no hidden temporary file is left.
+// A SoundFont conversion over its own earlier output that fails part way (a sync or a rename that
+// fails, a file system that fills up) or is interrupted where every file has a hidden name. The
+// conversion writes many files at once and puts those that replace earlier ones in place in
+// batches; whatever happens, every output is whole, the earlier one or the new one, the one a
+// message names is the earlier one, every path printed is the new one, and no hidden temporary
+// file is left.
 
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "files/atomic_file.h"
 #include "soundfont/sf2_layout.h"
 #include "tests/faults/fault_tools.h"
 #include "tests/soundfont/bank_builder.h"
@@ -30,6 +35,7 @@ using testing::TreeSnapshot;
 
 const std::string kTool = TEMBROLA_CLI_PATH;
 const std::string kStrace = TEMBROLA_STRACE_PATH;  // empty when strace was not found
+const std::string kNoUnnamedFiles = TEMBROLA_NO_UNNAMED_FILES;
 
 // Presets of one sample each: 150 waves and 150 programs, more than two batches of files held
 // back from their targets, and a batch part full at the end.
@@ -136,6 +142,55 @@ TEST_P(ReplacedOutputs, FailingPartWayLeavesEachOutputWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ReplacedOutputs, ::testing::ValuesIn(kInjected), [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+// Where the system has no unnamed files, every file held back from its target has its hidden name
+// from the start: the signal handler must know them all, a batch being filled and those being
+// placed, and remove them before the tool ends. A kill, which no handler sees, shows that many were
+// there at once; the next run removes them.
+struct NamedCase {
+    const char* name;
+    int signal;
+};
+void PrintTo(const NamedCase& c, std::ostream* out) { *out << c.name; }
+constexpr NamedCase kNamed[] = {{"Term", SIGTERM}, {"Int", SIGINT}, {"Hup", SIGHUP}, {"Kill", SIGKILL}};
+
+class NamedTemporaries : public ::testing::TestWithParam<NamedCase> {};
+
+TEST_P(NamedTemporaries, AreAllRemovedWhenTheToolIsInterrupted) {
+    const NamedCase& c = GetParam();
+    testing::TempDir temp;
+    fs::create_directories(temp / "log");
+    if (const std::string why = testing::straceUnavailable(kStrace, temp / "log"); !why.empty()) GTEST_SKIP() << why;
+    const Generations g = prepare(temp.path());
+    // Stopped at the first sync of each writer: a batch is complete and held, and its files are
+    // about to be placed.
+    std::vector<std::string> stopped = {kStrace, "-f", "-o", "/dev/null", "-e", "trace=fdatasync", "-e",
+                                        "inject=fdatasync:signal=" + std::to_string(c.signal) + ":when=1"};
+    stopped.insert(stopped.end(), g.command.begin(), g.command.end());
+    ToolResult result;
+    {
+        // A tool built with AddressSanitizer wants its runtime first; the preloaded library comes before it.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        const testing::ToolEnvironment preload({{"LD_PRELOAD", kNoUnnamedFiles},
+                                                {"ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0"}});
+        result = testing::runTool(stopped, temp / "log", true);
+    }
+    EXPECT_EQ(result.signal, c.signal) << "exit " << result.exitCode << ": " << result.err;
+    const TreeSnapshot now = testing::outputsUnder(g.out);
+    ASSERT_EQ(now.size(), g.earlier.size());
+    for (const auto& [name, summary] : now) EXPECT_TRUE(summary == g.earlier.at(name) || summary == g.later.at(name)) << name << " is not whole";
+    const std::vector<std::string> left = testing::temporariesUnder(g.out);
+    if (c.signal != SIGKILL) {
+        EXPECT_EQ(left, std::vector<std::string>{});
+        return;
+    }
+    EXPECT_GE(left.size(), kReplacementBatch) << "a batch of held files has its hidden names";
+    ASSERT_EQ(testing::runTool(g.command, temp / "log").exitCode, 0);
+    EXPECT_EQ(testing::temporariesUnder(g.out), std::vector<std::string>{});
+    EXPECT_EQ(testing::outputsUnder(g.out), g.later);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, NamedTemporaries, ::testing::ValuesIn(kNamed), [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // The new files take room beside the earlier ones until they replace them: a file system that has
 // room for some of them fails the writes of the others.

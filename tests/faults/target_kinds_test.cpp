@@ -107,22 +107,6 @@ std::string replaced(std::string text, const std::map<std::string, std::string>&
     return text;
 }
 
-// Environment variables for the tool started while this lives.
-class ToolEnvironment {
-public:
-    explicit ToolEnvironment(std::map<std::string, std::string> variables) : variables_(std::move(variables)) {
-        for (const auto& [name, value] : variables_) ::setenv(name.c_str(), value.c_str(), 1);
-    }
-    ToolEnvironment(const ToolEnvironment&) = delete;
-    ToolEnvironment& operator=(const ToolEnvironment&) = delete;
-    ~ToolEnvironment() {
-        for (const auto& [name, value] : variables_) ::unsetenv(name.c_str());
-    }
-
-private:
-    std::map<std::string, std::string> variables_;
-};
-
 // One command as a dry run and as a real run, in a scene of files planted for the row.
 struct RunPair {
     ToolResult dry, real;
@@ -320,7 +304,7 @@ TEST_P(UnreadableKitFolder, IsAnErrorThatNamesIt) {
     }
     RunPair pair;
     {
-        const ToolEnvironment preload(environment);
+        const testing::ToolEnvironment preload(environment);
         pair = runBoth({"kit", kit.string()}, scene, log, c.asOrdinaryUser);
     }
     expectTheSame(pair, 1, "Cannot read " + kit.string() + ": " + reason(c.error) + "\n");
@@ -358,7 +342,7 @@ TEST_P(UnreadableWaveFolder, FailsTheListingNamingTheFolder) {
     }
     RunPair pair;
     {
-        const ToolEnvironment preload(environment);
+        const testing::ToolEnvironment preload(environment);
         pair = runBoth({"awave", (sounds / "piano.txt").string()}, scene, log, c.asOrdinaryUser);
     }
     expectTheSame(pair, 1, (sounds / "piano.txt").string() + ": Cannot read " + sounds.string() + ": " + reason(c.error) + "\n");
