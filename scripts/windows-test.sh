@@ -7,7 +7,26 @@
 # them from the cache folder). TEMBROLA_JOBS caps the parallel jobs (default: every
 # core).
 set -euo pipefail
+# The run has mounts of its own (see the read-only view below), in a mount namespace that ends
+# with it; where the kernel allows none, the tests that need the view skip, saying so.
+if [ -z "${TEMBROLA_OWN_MOUNTS:-}" ] && unshare --mount --propagation private true 2>/dev/null; then
+  exec env TEMBROLA_OWN_MOUNTS=1 unshare --mount --propagation private bash "$(readlink -f "$0")" "$@"
+fi
 cd "$(dirname "$0")/.."
+
+# A folder seen through a read-only view, for the tests of inputs beside which nothing can be
+# written: under Wine no attribute or access list stops root, a read-only mount does. The tests
+# write into the folder and hand the view to the programs (tests/support/read_only_view.h).
+if [ -n "${TEMBROLA_OWN_MOUNTS:-}" ]; then
+  read_only_folder="$PWD/build/windows/read-only-folder"
+  read_only_view="$PWD/build/windows/read-only-view"
+  mkdir -p "$read_only_folder" "$read_only_view"
+  if mount --bind "$read_only_folder" "$read_only_view" && mount -o remount,bind,ro "$read_only_view"; then
+    TEMBROLA_READ_ONLY_FOLDER="Z:$(printf '%s' "$read_only_folder" | tr / '\\')"
+    TEMBROLA_READ_ONLY_VIEW="Z:$(printf '%s' "$read_only_view" | tr / '\\')"
+    export TEMBROLA_READ_ONLY_FOLDER TEMBROLA_READ_ONLY_VIEW
+  fi
+fi
 
 bash scripts/setup.sh g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev make python3
 

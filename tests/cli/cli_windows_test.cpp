@@ -14,8 +14,11 @@
 
 #include "files/path_text.h"
 #include "files/windows_error.h"
+#include "tests/app/lead_bank.h"
 #include "tests/support/program_image.h"
+#include "tests/support/read_only_view.h"
 #include "tests/support/temp_dir.h"
+#include "tests/wave/wave_builder.h"
 
 namespace tembrola {
 namespace {
@@ -124,6 +127,50 @@ TEST(CliWindows, AFolderThatCannotBeWrittenFailsTheDryRunToo) {
     const std::string refusal = "Cannot write Z:\\sys\\kick.s3p: " + windowsErrorText(ERROR_ACCESS_DENIED);
     EXPECT_NE(run.output.find(refusal), std::string::npos) << run.output;
     EXPECT_NE(dryRun.output.find(refusal), std::string::npos) << dryRun.output;
+}
+
+// A bank, and a Hydrogen kit as installed for every user, in a folder the user may not write (a
+// read-only view, which stops root too): the folder each would make beside itself is found before
+// anything is written, whether it is still to be made or is there and takes no files. The run and
+// its dry run fail alike, naming -o; with -o the input converts.
+TEST(CliWindows, AnInputBesideWhichNothingCanBeWrittenNamesTheOutputOption) {
+    const testing::ReadOnlyView shared;
+    if (!shared.missing().empty()) GTEST_SKIP() << shared.missing();
+    testing::writeBytes(shared.writable("Bank.sf2"), testing::leadBank({{"Tone", 36, 59}}));
+    fs::create_directories(shared.writable("LeadKit"));
+    testing::writeBytes(shared.writable("LeadKit") / "kick.wav", testing::plainWave(60));
+    testing::writeText(shared.writable("LeadKit") / "drumkit.xml",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<drumkit_info><name>Lead</name><instrumentList>\n"
+                       "<instrument><id>0</id><name>Kick</name><layer><filename>kick.wav</filename><min>0</min><max>1</max><pitch>0</pitch></layer></instrument>\n"
+                       "</instrumentList></drumkit_info>\n");
+    struct Case {
+        const wchar_t* command;
+        const char* input;
+        const char* folder;  // made beside the input
+    };
+    const Case cases[] = {{L"soundfont", "Bank.sf2", "Bank"}, {L"hydrogen", "LeadKit", "Lead"}};
+    TempDir dir;
+    for (const Case& c : cases) {
+        for (const bool folderThere : {false, true}) {
+            if (folderThere) fs::create_directories(shared.writable(c.folder));
+            const std::string input = fromFsPath(shared.view(c.input));
+            const std::string refusal = "Cannot convert " + input + ": its folder " + fromFsPath(shared.view(c.folder)) +
+                                        (folderThere ? " cannot be written (" : " cannot be made (");
+            for (const wchar_t* dryRun : {L"", L"--dry-run "}) {
+                SCOPED_TRACE(fromFsPath(fs::path(c.command)) + (folderThere ? ", its folder there" : ", no folder") + (*dryRun != 0 ? ", dry run" : ""));
+                const Finished run = runToolProgram(std::wstring(c.command) + L" " + dryRun + L"\"" + toFsPath(input).wstring() + L"\"", dir / "output.txt");
+                EXPECT_EQ(run.exitCode, 1U) << run.output;
+                EXPECT_NE(run.output.find(refusal), std::string::npos) << run.output;
+                EXPECT_NE(run.output.find("); name a folder you may write with -o FOLDER"), std::string::npos) << run.output;
+            }
+            const Finished elsewhere = runToolProgram(std::wstring(c.command) + L" -o \"" + dir.path().wstring() + L"\" \"" + toFsPath(input).wstring() + L"\"",
+                                                      dir / "output.txt");
+            EXPECT_EQ(elsewhere.exitCode, 0U) << elsewhere.output;
+            EXPECT_TRUE(fs::is_directory(dir / c.folder)) << c.folder;
+            fs::remove_all(dir / c.folder);
+        }
+    }
+    EXPECT_EQ(testing::listFolder(shared.writable("")), (std::vector<std::string>{"Bank", "Bank.sf2", "Lead", "LeadKit"})) << "nothing more was made";
 }
 
 // Kit folders whose paths are just below, just past and well past the old limit of 260 characters

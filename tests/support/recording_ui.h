@@ -21,6 +21,7 @@ public:
     std::optional<std::string> folderAnswer;                 // nullopt: the user cancels
     std::optional<std::vector<std::string>> filesAnswer;     // nullopt: the user cancels
     std::vector<std::string> folderRequests;                 // initial folders asked with
+    std::vector<std::string> folderTitles;                   // the choosers' titles
     std::vector<std::string> fileFilters;                    // filters asked with
     std::vector<std::string> questions;
     bool yesAnswer = false;
@@ -32,7 +33,8 @@ public:
     }
     void drainMessages() override { ++drains; }
     bool cancelRequested() override { return cancelAfterDrains >= 0 && drains >= cancelAfterDrains; }
-    std::optional<std::string> chooseFolder(std::string_view, std::string_view initialFolder) override {
+    std::optional<std::string> chooseFolder(std::string_view title, std::string_view initialFolder) override {
+        folderTitles.emplace_back(title);
         folderRequests.emplace_back(initialFolder);
         return folderAnswer;
     }
