@@ -21,6 +21,8 @@ namespace tembrola {
 // Whether the file name of path ends in extension, letter case aside.
 bool hasExtension(std::string_view path, std::string_view extension);
 
+// The ending of a program file's name: what a drop opens in the key-map window, and what of a
+// conversion's files its report lists.
 inline constexpr std::string_view kProgramFileExtension = ".s3p";
 
 template <typename Formats>
