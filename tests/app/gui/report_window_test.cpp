@@ -82,6 +82,8 @@ void waitUntilOnScreen(wxWindow& window) {
 // The whole window, and each button of it (by its id, or the window itself), lies on the screen.
 void expectOnScreen(ReportWindow& window, const std::vector<int>& buttons, const std::vector<wxWindow*>& others = {}) {
     const wxRect screen = wxDisplay(0U).GetGeometry();
+    // A loaded machine's window manager may frame and place the window a moment after it shows.
+    waitFor([&] { return screen.Contains(framedRect(window)); });
     EXPECT_TRUE(screen.Contains(framedRect(window))) << "window at " << framedRect(window).x << "," << framedRect(window).y << " "
                                                       << framedRect(window).width << "x" << framedRect(window).height;
     for (const int id : buttons) {
