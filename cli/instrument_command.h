@@ -34,7 +34,7 @@ void listPlan(PlanListing& listing, const InstrumentPlan<Wave>& plan) {
     for (const InstrumentWave& wave : plan.waves) {
         listing.wave({wave.path, wave.sampleName, wave.sources, wave.mixed, wave.frames, wave.description, wave.decodedFormat});
     }
-    for (const InstrumentProgramPlan& program : plan.programs) listing.program(program.program);
+    for (const InstrumentProgramPlan& program : plan.programs) listing.program(program.program, program.velocities);
     for (const std::string& line : plan.reports) listing.report(line);
 }
 
@@ -57,6 +57,8 @@ void addInstrumentCommand(CLI::App& app, CommandContext& context, std::optional<
         ->check(CLI::Range(1, 127))
         ->default_val(unsigned{kDefaultVelocity});
     command->add_flag("--all-layers", request->options.allLayers, std::string(words.allLayersHelp));
+    // The reports name the --velocity that takes each layer left out.
+    request->options.velocityOffer = [](unsigned velocity) { return "--velocity " + std::to_string(velocity); };
     if constexpr (requires { Format::kFlags; }) {
         for (const auto& flag : Format::kFlags) command->add_flag(std::string(flag.name), request->options.*flag.member, std::string(flag.help));
     }

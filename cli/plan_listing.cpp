@@ -53,7 +53,7 @@ void PlanListing::decode(const PlannedDecode& decode) {
     if (decode.rootKey) out_ << "  root key    " << rootText(*decode.rootKey) << '\n';
 }
 
-void PlanListing::program(const PlannedProgram& program) {
+void PlanListing::program(const PlannedProgram& program, std::span<const NoteRange> velocities) {
     // Read back as inspect reads the written file, so that both show the same.
     const ProgramFileReadResult read = readProgramFile(program.image);
     const ProgramFileContents& contents = read.contents;
@@ -69,12 +69,18 @@ void PlanListing::program(const PlannedProgram& program) {
             keygroups.push_back(std::move(keygroup));
         }
         nlohmann::json document = programHeadJson(program.path, contents);
+        if (!velocities.empty()) {
+            nlohmann::json ranges = nlohmann::json::array();
+            for (NoteRange range : velocities) ranges.push_back({{"low", range.low}, {"high", range.high}});
+            document["velocities"] = std::move(ranges);
+        }
         document["keygroups"] = std::move(keygroups);
         out_ << jsonLine(document) << '\n';
         return;
     }
 
     printProgramHead(out_, program.path, contents);
+    if (!velocities.empty()) out_ << "  velocities  " << velocityText({velocities.begin(), velocities.end()}) << '\n';
     std::vector<ListingColumn> columns = {kIndexColumn, kKeysColumn, kNotesColumn};
     if (roots) columns.push_back(kRootColumn);
     columns.push_back(kSampleColumn);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "instrument/instrument_plan.h"
 #include "programfile/output_plan.h"
 #include "wave/sound_file.h"
 #include "wave/wave_writer.h"
@@ -33,7 +34,8 @@ public:
 
     void copy(const PlannedCopy& copy);
     void decode(const PlannedDecode& decode);
-    void program(const PlannedProgram& program);
+    // velocities: those of the source that a layer program stands for; none for other programs.
+    void program(const PlannedProgram& program, std::span<const NoteRange> velocities = {});
     void wave(const ListedWave& wave);
     // A line of what the outputs leave out, after the files.
     void report(std::string_view line);

@@ -132,6 +132,10 @@ std::string nothingConverted(std::string_view input, std::span<const std::string
 std::string layersLeftOut(unsigned velocity, std::string_view ranges) {
     return joined({"the velocity layers that do not hold velocity ", number(velocity), " are left out: ", ranges});
 }
+std::string layersAlike(std::string_view layers, std::string_view velocities) {
+    return joined({"the velocity layers ", layers, " play the same samples on the same keys, what tells them apart (a filter, a level) not being carried: ",
+                   "they are one program, for velocities ", velocities});
+}
 std::string zonesOutsideKeys(std::size_t count, std::string_view one, std::string_view many, unsigned lowest, unsigned highest) {
     return joined({number(count), " ", ofCount(count, one, many), ofCount(count, " lies", " lie"), " wholly outside keys ", number(lowest), "..", number(highest),
                    ofCount(count, " and is left out", " and are left out")});

@@ -170,7 +170,9 @@ std::string nothingSounds(std::string_view kind, std::string_view name, std::str
 // An input of which no program would be written: "Cannot convert INPUT: ...", then the reports
 // that say what was left out and why, a line each.
 std::string nothingConverted(std::string_view input, std::span<const std::string> reasons);
-std::string layersLeftOut(unsigned velocity, std::string_view ranges);  // "... velocities 1-63 (--velocity 1) ..."
+std::string layersLeftOut(unsigned velocity, std::string_view ranges);  // "... are left out: 1-63, 101-127"
+// Velocity layers of different zones that lay the same keygroups: "1-63, 64-127" one program for "1-127".
+std::string layersAlike(std::string_view layers, std::string_view velocities);
 std::string zonesOutsideKeys(std::size_t count, std::string_view one, std::string_view many, unsigned lowest, unsigned highest);
 std::string keyRangesCut(std::size_t count, unsigned lowest, unsigned highest);
 std::string pitchClamped(std::size_t count);

@@ -31,9 +31,10 @@ A kit folder where the user may not write (an installed kit) is refused with a m
 )roff",
     R"roff(.TP
 .B \-\-all\-layers
-Writes one program per velocity slice of the kit (the velocity axis cut at every layer's range
-bounds; pieces that sound the same layers make one program):
-.IR "Kit name_0.s3p" ", " "_1.s3p" ", ...,"
+Writes one program per velocity slice of the kit, each instrument playing the first of its layers
+whose range holds the velocity, as the drum machine does (a layer that an earlier one covers makes
+no slice); velocities that play the same sounds are one program, their ranges in the file's name:
+.IR "Kit name v001\-063.s3p" ", " "v064\-127.s3p" ", ...,"
 the slice number in the last characters of the program name.
 .TP
 .BR \-\-dry\-run ", " \-\-json

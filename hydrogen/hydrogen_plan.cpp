@@ -21,7 +21,7 @@ const InstrumentWords HydrogenFormat::kWords{
     "Convert Hydrogen drum kits: the kit in KIT_FOLDER becomes a folder named after it holding a kit program and its waves",
     "Folders that hold a drumkit.xml", "Make each kit's folder inside FOLDER rather than beside the kit",
     "Convert the layers that sound at this velocity (1-127)",
-    "Write one program per velocity slice of the kit, numbered as the Awave conversion numbers its layers",
+    "Write one program per velocity slice of the kit, its velocities in its file's name (Kit v001-063.s3p)",
 };
 
 namespace {
@@ -160,14 +160,16 @@ HydrogenKitPlan planHydrogenKit(const HydrogenKit& kit, const HydrogenSounds& so
     std::map<fs::path, std::size_t> recordings;
     const auto soundIndex = [&recordings](const fs::path& sound) { return recordings.emplace(sound, recordings.size()).first->second; };
     std::vector<ChosenZone> chosen;  // of the slice being laid
-    const auto soundsAt = [&](std::uint8_t velocity) {
-        chosen = layersAt(kit, zones, origins, velocity, findings);
+    const auto soundsAt = [&](std::uint8_t velocity, bool noted) {
+        ZoneFindings unnoted;
+        chosen = layersAt(kit, zones, origins, velocity, noted ? findings : unnoted);
         std::vector<LaidSound> laid;
         for (std::size_t c = 0; c < chosen.size(); ++c) {
             const ZoneOrigin& origin = origins[chosen[c].zone];
             const std::size_t source = soundIndex(kit.instruments[origin.instrument].layers[origin.layer].sound);
             // A whole sound file, never cut: the file and the pitch tell two sounds apart, not points.
-            laid.push_back({chosen[c].keys, ZoneSound{source, 0, 0, std::nullopt, chosen[c].pitch.note, chosen[c].pitch.fraction, std::nullopt}, c});
+            laid.push_back({chosen[c].keys, ZoneSound{source, 0, 0, std::nullopt, chosen[c].pitch.note, chosen[c].pitch.fraction, std::nullopt}, c,
+                           chosen[c].zone});
         }
         return laid;
     };
@@ -188,7 +190,7 @@ HydrogenKitPlan planHydrogenKit(const HydrogenKit& kit, const HydrogenSounds& so
         plan.waves.push_back(std::move(wave));
     };
     LaidPrograms laid;
-    laid.lay({0, kKitKind, kit.name, {kHydrogenLayer, kHydrogenLayers}}, zones, choice, soundsAt, addWave, plan.reports);
+    laid.lay({0, kKitKind, kit.name, {kHydrogenLayer, kHydrogenLayers}}, zones, choice, soundsAt, addWave, findings, plan.reports);
 
     const auto add = [&plan](std::string_view line) { plan.reports.emplace_back(line); };
     for (std::size_t k = 0; k < kUncarried.size(); ++k) {

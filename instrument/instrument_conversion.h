@@ -74,8 +74,9 @@ struct InstrumentOptions {
     std::uint8_t velocity = kDefaultVelocity;  // the zones that hold it are the ones converted
     bool allLayers = false;    // one program per velocity layer rather than the zones of one velocity
     std::string outputFolder;  // empty: each input's folder lies beside it
+    VelocityOffer velocityOffer;  // how the client takes another velocity: the reports' hints
 
-    LayerChoice layers() const { return {velocity, allLayers}; }
+    LayerChoice layers() const { return {velocity, allLayers, velocityOffer}; }
 };
 
 // A wave of a plan as a dry run lists it; a format's wave adds what its source needs to write it.

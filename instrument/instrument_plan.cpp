@@ -27,7 +27,7 @@ constexpr std::array<std::string_view, 4> kReservedNames{"CON", "PRN", "AUX", "N
 constexpr std::array<std::string_view, 2> kNumberedReservedNames{"COM", "LPT"};  // with a digit 1-9
 
 constexpr std::int32_t kCentsPerSemitone = 100;
-constexpr unsigned kLowestVelocity = 1;
+constexpr std::uint8_t kLowestVelocity = 1;  // velocity 0 is a note off
 constexpr std::size_t kOneDigitLayers = 9;  // up to 9 layers a program name ends in one digit
 constexpr std::uint64_t kFractionUnit = std::uint64_t{1} << 32;  // the pitch fraction of one semitone
 
@@ -46,7 +46,99 @@ std::string layerName(const ProgramName& program) {
     return withLayerNumber(fittedNames(one, LeadingDots::keep).front(), program.layer, program.layerCount);
 }
 
+constexpr std::size_t kVelocityDigits = 3;
+
+std::string threeDigitVelocity(unsigned velocity) {
+    std::string text = std::to_string(velocity);
+    return std::string(kVelocityDigits - std::min(text.size(), kVelocityDigits), '0') + text;
+}
+
+bool holdsVelocity(const VelocityRanges& ranges, unsigned velocity) {
+    return std::any_of(ranges.begin(), ranges.end(), [velocity](NoteRange range) { return holds(range, velocity); });
+}
+
+// Ranges in velocity order, those that touch made one.
+VelocityRanges joinedRanges(std::vector<NoteRange> ranges) {
+    std::sort(ranges.begin(), ranges.end(), [](NoteRange a, NoteRange b) { return a.low < b.low; });
+    VelocityRanges joined;
+    for (NoteRange range : ranges) {
+        if (!joined.empty() && range.low <= joined.back().high + 1u) joined.back().high = std::max(joined.back().high, range.high);
+        else joined.push_back(range);
+    }
+    return joined;
+}
+VelocityRanges joinedRanges(std::span<const VelocityRanges> layers) {
+    std::vector<NoteRange> all;
+    for (const VelocityRanges& layer : layers) all.insert(all.end(), layer.begin(), layer.end());
+    return joinedRanges(std::move(all));
+}
+
+// What a piece of the velocity axis lays, in an order of its own: two pieces that lay the same are
+// one layer.
+using LaidKeygroups = std::vector<std::pair<std::pair<std::uint8_t, std::uint8_t>, ZoneSound>>;
+
+// A layer of a part: the velocities that lay the same keygroups and, where it is several, the
+// velocities of each set of zones that lays them.
+struct Layer {
+    VelocityRanges velocities;
+    std::vector<VelocityRanges> alike;
+};
+
+std::vector<Layer> layersOf(std::span<const InstrumentZone> zones, const LaidPrograms::SoundsAt& soundsAt) {
+    std::vector<LaidKeygroups> laid;  // of each layer
+    std::vector<std::vector<NoteRange>> pieces;  // of each layer
+    std::vector<std::map<std::vector<std::size_t>, std::vector<NoteRange>>> byZones;  // of each layer
+    for (NoteRange piece : velocityPieces(zones)) {
+        LaidKeygroups keygroups;
+        std::vector<std::size_t> from;
+        for (const LaidSound& sound : soundsAt(piece.low, false)) {
+            keygroups.push_back({{sound.keys.low, sound.keys.high}, sound.sound});
+            from.push_back(sound.zone);
+        }
+        if (keygroups.empty()) continue;
+        std::sort(keygroups.begin(), keygroups.end());
+        keygroups.erase(std::unique(keygroups.begin(), keygroups.end()), keygroups.end());
+        std::sort(from.begin(), from.end());
+        from.erase(std::unique(from.begin(), from.end()), from.end());
+        const auto at = std::find(laid.begin(), laid.end(), keygroups);
+        const std::size_t k = static_cast<std::size_t>(at - laid.begin());
+        if (at == laid.end()) {
+            laid.push_back(std::move(keygroups));
+            pieces.emplace_back();
+            byZones.emplace_back();
+        }
+        pieces[k].push_back(piece);
+        byZones[k][from].push_back(piece);
+    }
+    std::vector<Layer> layers;
+    for (std::size_t k = 0; k < laid.size(); ++k) {
+        Layer& layer = layers.emplace_back();
+        layer.velocities = joinedRanges(pieces[k]);
+        if (byZones[k].size() > 1) {
+            for (const auto& [from, ranges] : byZones[k]) layer.alike.push_back(joinedRanges(ranges));
+            std::sort(layer.alike.begin(), layer.alike.end(), [](const VelocityRanges& a, const VelocityRanges& b) { return a.front().low < b.front().low; });
+        }
+    }
+    return layers;  // in the order of their lowest velocities, as the pieces come
+}
+
 }  // namespace
+
+std::string velocityLabel(const VelocityRanges& ranges) {
+    std::string label;
+    for (NoteRange range : ranges) {
+        label += (label.empty() ? "" : "+") + threeDigitVelocity(range.low) + (range.high == range.low ? "" : "-" + threeDigitVelocity(range.high));
+    }
+    return label;
+}
+
+std::string velocityText(const VelocityRanges& ranges) {
+    std::string text;
+    for (NoteRange range : ranges) {
+        text += (text.empty() ? "" : "+") + std::to_string(range.low) + (range.high == range.low ? "" : "-" + std::to_string(range.high));
+    }
+    return text;
+}
 
 std::string instrumentOutputFolder(const std::string& path, const std::string& outputFolder) {
     const fs::path file = toFsPath(path);
@@ -87,11 +179,16 @@ void ZoneFindings::kindLines(const std::function<void(std::string_view)>& add) c
 void ZoneFindings::countLines(const LayerChoice& choice, ZoneWords words, const std::function<void(std::string_view)>& add) const {
     if (!layersLeftOut.empty() && !choice.allLayers) {
         std::string ranges;
-        for (const auto& [low, high] : layersLeftOut) {
-            const unsigned takes = std::max(low, kLowestVelocity);  // velocity 0 is a note off
-            ranges += (ranges.empty() ? "" : ", ") + std::to_string(low) + "-" + std::to_string(high) + " (--velocity " + std::to_string(takes) + ")";
+        for (const LeftOutLayer& layer : layersLeftOut) {
+            ranges += (ranges.empty() ? "" : ", ") + velocityText(layer.velocities);
+            if (choice.offer) ranges += " (" + choice.offer(layer.reachedAt) + ")";
         }
         add(tembrola::layersLeftOut(choice.velocity, ranges));
+    }
+    for (const std::vector<VelocityRanges>& alike : layersAlike) {
+        std::string layers;
+        for (const VelocityRanges& layer : alike) layers += (layers.empty() ? "" : ", ") + velocityText(layer);
+        add(tembrola::layersAlike(layers, velocityText(joinedRanges(alike))));
     }
     if (outside > 0) add(zonesOutsideKeys(outside, words.one, words.many, kLowestProgramKey, kHighestProgramKey));
     if (clamped > 0) add(keyRangesCut(clamped, kLowestProgramKey, kHighestProgramKey));
@@ -103,10 +200,7 @@ std::vector<ChosenZone> zonesAt(std::span<const InstrumentZone> zones, std::uint
     std::vector<ChosenZone> chosen;
     for (std::size_t z = 0; z < zones.size(); ++z) {
         const InstrumentZone& zone = zones[z];
-        if (!holds(zone.velocities, velocity)) {
-            findings.layersLeftOut.emplace(zone.velocities.low, zone.velocities.high);
-            continue;
-        }
+        if (!holds(zone.velocities, velocity)) continue;
         if (!zone.playsPoints) {
             ++findings.empty;
             continue;
@@ -125,21 +219,18 @@ std::vector<ChosenZone> zonesAt(std::span<const InstrumentZone> zones, std::uint
     return chosen;
 }
 
-std::vector<std::uint8_t> layerVelocities(std::span<const InstrumentZone> zones, const LayerChoice& choice) {
-    if (!choice.allLayers) return {choice.velocity};
-    std::set<unsigned> bounds{0};
-    for (const InstrumentZone& zone : zones) bounds.insert({zone.velocities.low, zone.velocities.high + 1u});
-    std::set<std::vector<std::size_t>> seen;
-    std::vector<std::uint8_t> velocities;
-    for (unsigned velocity : bounds) {
-        if (velocity > kHighestNote) break;
-        std::vector<std::size_t> sounding;
-        for (std::size_t z = 0; z < zones.size(); ++z) {
-            if (holds(zones[z].velocities, velocity)) sounding.push_back(z);
+std::vector<NoteRange> velocityPieces(std::span<const InstrumentZone> zones) {
+    std::set<unsigned> bounds{unsigned{kLowestVelocity}, kHighestNote + 1u};
+    for (const InstrumentZone& zone : zones) {
+        for (const unsigned bound : {unsigned{zone.velocities.low}, zone.velocities.high + 1u}) {
+            if (bound > kLowestVelocity && bound <= kHighestNote) bounds.insert(bound);
         }
-        if (!sounding.empty() && seen.insert(sounding).second) velocities.push_back(static_cast<std::uint8_t>(velocity));
     }
-    return velocities;
+    std::vector<NoteRange> pieces;
+    for (auto next = std::next(bounds.begin()); next != bounds.end(); ++next) {
+        pieces.push_back({static_cast<std::uint8_t>(*std::prev(next)), static_cast<std::uint8_t>(*next - 1)});
+    }
+    return pieces;
 }
 
 LaidProgram layKeygroups(std::span<const LaidSound> sounds, SoundWaves& waves) {
@@ -185,21 +276,24 @@ std::vector<std::string> programNames(std::span<const ProgramName> names) {
     return fittedNames(layered, LeadingDots::keep);
 }
 
-std::string programPath(const std::string& folder, std::string_view stem, std::size_t layer, std::size_t layerCount, TakenFileNames& taken) {
+std::string programPath(const std::string& folder, std::string_view stem, std::string_view suffix, TakenFileNames& taken) {
     const std::string safeStem = fileSafeName(stem);
-    const std::string layerPart = layerFileSuffix(layer, layerCount);
-    std::string fileName = safeStem + layerPart + std::string(kProgramExtension);
+    std::string fileName = safeStem + std::string(suffix) + std::string(kProgramExtension);
     if (!taken.names.insert(asciiUpper(fileName)).second) {
         // The numbers before the stem's next one are taken, and taken names stay taken.
-        std::size_t& number = taken.nextNumber.try_emplace(asciiUpper(safeStem) + "/" + layerPart, 2).first->second;
+        std::size_t& number = taken.nextNumber.try_emplace(asciiUpper(safeStem) + "/" + std::string(suffix), 2).first->second;
         do {
-            fileName = safeStem + " " + std::to_string(number++) + layerPart + std::string(kProgramExtension);
+            fileName = safeStem + " " + std::to_string(number++) + std::string(suffix) + std::string(kProgramExtension);
         } while (!taken.names.insert(asciiUpper(fileName)).second);
     }
     return fromFsPath(toFsPath(folder) / toFsPath(fileName));
 }
 
 std::string layerFileSuffix(std::size_t layer, std::size_t layerCount) { return layerCount > 1 ? "_" + std::to_string(layer) : ""; }
+
+std::string velocityFileSuffix(const VelocityRanges& velocities, std::size_t layerCount) {
+    return layerCount > 1 ? " v" + velocityLabel(velocities) : "";
+}
 
 PlannedProgram plannedProgram(std::string path, std::string_view name, std::span<const NamedKeygroup> keygroups) {
     PlannedProgram program;
@@ -213,25 +307,33 @@ PlannedProgram plannedProgram(std::string path, std::string_view name, std::span
     return program;
 }
 
-void LaidPrograms::lay(const Part& part, std::span<const InstrumentZone> zones, const LayerChoice& choice,
-                       const std::function<std::vector<LaidSound>(std::uint8_t velocity)>& soundsAt,
-                       const std::function<void(const LaidSound& sound)>& onNewWave, std::vector<std::string>& reports) {
-    const std::vector<std::uint8_t> velocities = layerVelocities(zones, choice);
+void LaidPrograms::lay(const Part& part, std::span<const InstrumentZone> zones, const LayerChoice& choice, const SoundsAt& soundsAt,
+                       const std::function<void(const LaidSound& sound)>& onNewWave, ZoneFindings& findings, std::vector<std::string>& reports) {
+    const std::vector<Layer> layers = layersOf(zones, soundsAt);
+    const auto chosen = std::find_if(layers.begin(), layers.end(), [&choice](const Layer& layer) { return holdsVelocity(layer.velocities, choice.velocity); });
     bool made = false, refused = false;
-    for (std::size_t layer = 0; layer < velocities.size(); ++layer) {
-        const std::vector<LaidSound> sounds = soundsAt(velocities[layer]);
+    for (std::size_t k = 0; k < layers.size(); ++k) {
+        const Layer& layer = layers[k];
+        const bool taken = choice.allLayers || k == static_cast<std::size_t>(chosen - layers.begin());
+        if (!taken) {
+            findings.layersLeftOut.push_back({layer.velocities, layer.velocities.front().low});
+            continue;
+        }
+        const std::size_t layerCount = choice.allLayers ? layers.size() : 1;
+        const std::vector<LaidSound> sounds = soundsAt(layer.velocities.front().low, true);
         LaidProgram program = layKeygroups(sounds, waves_);
         if (program.tooMany) {
-            const std::string shown = velocities.size() > 1 ? std::string(part.name) + " " + std::to_string(layer) : std::string(part.name);
+            const std::string shown = std::string(part.name) + velocityFileSuffix(layer.velocities, layerCount);
             reports.push_back(tooManyKeygroups(part.kind, shown, program.keygroupsNeeded, kMaxProgramKeygroups));
             refused = true;
             continue;
         }
-        if (program.keygroups.empty()) continue;
         for (std::size_t tag : program.newWaveTags) {
             onNewWave(*std::find_if(sounds.begin(), sounds.end(), [tag](const LaidSound& sound) { return sound.tag == tag; }));
         }
-        laid_.push_back({part.part, layer, velocities.size(), std::move(program.keygroups)});
+        if (layer.alike.size() > 1) findings.layersAlike.push_back(layer.alike);
+        const std::size_t number = choice.allLayers ? k : 0;
+        laid_.push_back({part.part, number, layerCount, layer.velocities, std::move(program.keygroups)});
         made = true;
     }
     if (!made && !refused) {
@@ -257,12 +359,13 @@ std::vector<InstrumentProgramPlan> LaidPrograms::programs(const std::string& fol
         program.part = laid.part;
         program.layer = laid.layer;
         program.layerCount = laid.layerCount;
+        if (laid.velocities != VelocityRanges{{kLowestVelocity, kHighestNote}}) program.velocities = laid.velocities;
         std::vector<NamedKeygroup> keygroups;
         for (const PlannedKeygroup& keygroup : laid.keygroups) {
             keygroups.push_back({keygroup.keys, waves[keygroup.wave].sampleName, waves[keygroup.wave].unityNote});
             program.keygroupWaves.push_back(keygroup.wave);
         }
-        program.program = plannedProgram(programPath(folder, titles[i].stem, laid.layer, laid.layerCount, fileNames), shownNames[i], keygroups);
+        program.program = plannedProgram(programPath(folder, titles[i].stem, velocityFileSuffix(laid.velocities, laid.layerCount), fileNames), shownNames[i], keygroups);
     }
     return programs;
 }

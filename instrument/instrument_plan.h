@@ -37,10 +37,24 @@ struct NoteRange {
     bool operator==(const NoteRange&) const = default;
 };
 
+// The velocities a layer program plays: one range, or several where layers that lay the same
+// keygroups are one program; in velocity order.
+using VelocityRanges = std::vector<NoteRange>;
+// As a layer program's file name carries them: "068-079", ranges joined by "+", a range of one
+// velocity as that velocity ("062").
+std::string velocityLabel(const VelocityRanges& ranges);
+// As reports name them: "68-79", "1-20+64-80", "62".
+std::string velocityText(const VelocityRanges& ranges);
+
+// How the user's client takes another velocity, in the words of a hint ("--velocity 64"); empty
+// where it offers none, and then no hint is given.
+using VelocityOffer = std::function<std::string(unsigned velocity)>;
+
 // Which zones become programs: those that hold velocity, or with allLayers one program per layer.
 struct LayerChoice {
     std::uint8_t velocity = kDefaultVelocity;
     bool allLayers = false;
+    VelocityOffer offer;
 };
 
 // The folder an instrument's outputs go to (a bank's, an instrument file's): its name without
@@ -90,14 +104,23 @@ struct ZoneWords {
 };
 inline constexpr ZoneWords kZoneWords{"zone", "zones"};
 
+// A layer that a program of another velocity would play, and the lowest velocity that plays it.
+struct LeftOutLayer {
+    VelocityRanges velocities;
+    std::uint8_t reachedAt = 0;
+};
+
 // What the choice found in one program's zones, counted so that each kind makes one report line.
 struct ZoneFindings {
     std::set<std::string_view> kinds;  // fixed texts of files/messages.h, the format's own among them
-    std::set<std::pair<unsigned, unsigned>> layersLeftOut;  // velocity ranges that do not hold the velocity
+    std::vector<LeftOutLayer> layersLeftOut;  // with one velocity: the other layers, in velocity order
+    // Of each program made that plays layers of different zones: those layers, which differ only
+    // in what a program cannot carry (a filter, a level, a sound laid twice).
+    std::vector<std::vector<VelocityRanges>> layersAlike;
     std::size_t outside = 0, clamped = 0, empty = 0, pitchClamped = 0;
 
     // The line of each kind, then (kindLines first, so that a format may put its own between) the
-    // counted ones. With allLayers no layer is left out.
+    // counted ones and the layers'.
     void kindLines(const std::function<void(std::string_view)>& add) const;
     void countLines(const LayerChoice& choice, ZoneWords words, const std::function<void(std::string_view)>& add) const;
 };
@@ -105,10 +128,9 @@ struct ZoneFindings {
 // The zones that sound at velocity, inside the program's keys (cut to them), in their order.
 std::vector<ChosenZone> zonesAt(std::span<const InstrumentZone> zones, std::uint8_t velocity, ZoneFindings& findings);
 
-// The velocities a program is made for: the chosen one, or with allLayers those that stand for the
-// layers: the velocity axis cut at every zone's range bounds, one velocity for each piece that
-// sounds other zones than the pieces before it.
-std::vector<std::uint8_t> layerVelocities(std::span<const InstrumentZone> zones, const LayerChoice& choice);
+// The velocity axis (1..127: 0 is a note off) cut at every zone's range bounds: over each piece the
+// same zones hold the velocity.
+std::vector<NoteRange> velocityPieces(std::span<const InstrumentZone> zones);
 
 // A sound as a zone plays it: what makes two zones one wave.
 struct ZoneSound {
@@ -121,11 +143,13 @@ struct ZoneSound {
     auto operator<=>(const ZoneSound&) const = default;
 };
 
-// A sound laid on keys; tag is the caller's, handed back with each wave it makes.
+// A sound laid on keys; tag is the caller's, handed back with each wave it makes. zone is the
+// zone it comes from: layers of different zones that lay the same sounds are told apart by it.
 struct LaidSound {
     NoteRange keys;
     ZoneSound sound;
     std::size_t tag = 0;
+    std::size_t zone = 0;
 };
 
 // A keygroup before the waves have names: its keys and its wave.
@@ -167,7 +191,7 @@ std::string withLayerNumber(std::string shownName, std::size_t layer, std::size_
 // The program names as the sampler shows them, upper case, every one distinct.
 std::vector<std::string> programNames(std::span<const ProgramName> names);
 
-// What follows a program file's name for layer k of several ("_k"); nothing for a single layer.
+// What follows an Awave program file's name for layer k of several ("_k"); nothing for a single layer.
 std::string layerFileSuffix(std::size_t layer, std::size_t layerCount);
 
 // The program files of one conversion so far, letter case aside (as Windows compares names), and
@@ -177,9 +201,11 @@ struct TakenFileNames {
     std::set<std::string> names;
     std::map<std::string, std::size_t> nextNumber;
 };
-// The file of a program named stem (made file-safe), inside folder: "_k" after it for layer k of
-// several, " 2", " 3" ... before that while taken holds it; the name is added to taken.
-std::string programPath(const std::string& folder, std::string_view stem, std::size_t layer, std::size_t layerCount, TakenFileNames& taken);
+// The file of a program named stem (made file-safe), inside folder: suffix after it (a layer's
+// velocities), " 2", " 3" ... before that while taken holds it; the name is added to taken.
+std::string programPath(const std::string& folder, std::string_view stem, std::string_view suffix, TakenFileNames& taken);
+// The suffix of a layer program of several: " v068-079"; nothing for a single layer.
+std::string velocityFileSuffix(const VelocityRanges& velocities, std::size_t layerCount);
 
 // A keygroup of a program whose waves have names.
 struct NamedKeygroup {
@@ -194,6 +220,7 @@ PlannedProgram plannedProgram(std::string path, std::string_view name, std::span
 struct InstrumentProgramPlan {
     std::size_t part = 0;  // what of the input it is made of (a bank's preset); 0 where there is one
     std::size_t layer = 0, layerCount = 1;  // with every layer: layer k of n
+    VelocityRanges velocities;              // of the source that it stands for; empty: every velocity (1..127)
     PlannedProgram program;
     std::vector<std::size_t> keygroupWaves;  // into the plan's waves
 };
@@ -220,15 +247,20 @@ public:
         std::string_view kind, name;
         ZoneWords words = kZoneWords;
     };
-    // Lays the programs of a part from its zones, one for each velocity of layerVelocities: the
-    // sounds soundsAt gives for it become its keygroups, and onNewWave is told each sound that
-    // needs a wave of its own, in their order. A program that would need more than
-    // kMaxProgramKeygroups is not made and adds a line to reports (kind, then name with the
-    // layer's number after it when there are several); one with no sound is not made. A part of
-    // which no program is made and none refused for its size adds a line that names it.
-    void lay(const Part& part, std::span<const InstrumentZone> zones, const LayerChoice& choice,
-             const std::function<std::vector<LaidSound>(std::uint8_t velocity)>& soundsAt,
-             const std::function<void(const LaidSound& sound)>& onNewWave, std::vector<std::string>& reports);
+    // What a format lays at a velocity: its sounds. noted: what it finds goes to its report; a
+    // look at the velocity axis (not noted) reports nothing.
+    using SoundsAt = std::function<std::vector<LaidSound>(std::uint8_t velocity, bool noted)>;
+
+    // Lays the programs of a part from its zones. Its layers: the pieces of velocityPieces whose
+    // sounds (soundsAt) lay the same keygroups are one layer, however far apart, and a piece that
+    // lays nothing none. With allLayers each layer is a program, otherwise the one that holds
+    // the chosen velocity, and findings is told the others. Its sounds become the program's
+    // keygroups, and onNewWave is told each sound that needs a wave of its own, in their order.
+    // A program that would need more than kMaxProgramKeygroups is not made and adds a line to
+    // reports (kind, then name with the layer's velocities after it when there are several). A
+    // part of which no program is made and none refused for its size adds a line that names it.
+    void lay(const Part& part, std::span<const InstrumentZone> zones, const LayerChoice& choice, const SoundsAt& soundsAt,
+             const std::function<void(const LaidSound& sound)>& onNewWave, ZoneFindings& findings, std::vector<std::string>& reports);
 
     // The programs laid, in their order, inside folder: titleOf names each part's, and waves are
     // the plan's once named. Every program's name and file is distinct in the plan.
@@ -238,6 +270,7 @@ public:
 private:
     struct Laid {
         std::size_t part = 0, layer = 0, layerCount = 1;
+        VelocityRanges velocities;
         std::vector<PlannedKeygroup> keygroups;
     };
     SoundWaves waves_;

@@ -21,7 +21,7 @@ const InstrumentWords SfzFormat::kWords{
     "sfz", "FILE", "instrument", "instruments", "SFZ conversion",
     "Convert SFZ instruments: NAME.sfz becomes the folder NAME holding its program and the waves its regions play",
     "SFZ instruments (.sfz)", "Make each instrument's folder inside FOLDER rather than beside it", "Convert the regions that hold this velocity (1-127)",
-    "Write one program per velocity layer, numbered as the Awave conversion numbers its layers",
+    "Write one program per velocity layer, its velocities in its file's name (Piano v068-079.s3p)",
 };
 
 namespace {
@@ -132,16 +132,19 @@ SfzPlan planSfzInstrument(const std::string& path, const SfzRead& read, const st
 
     ZoneFindings findings;
     std::vector<bool> counted(zones.size(), false);  // a loop clamped is told once however many layers play it
-    const auto soundsAt = [&](std::uint8_t velocity) {
+    const auto soundsAt = [&](std::uint8_t velocity, bool noted) {
         std::vector<LaidSound> laid;
-        for (const ChosenZone& chosen : zonesAt(zones, velocity, findings)) {
+        ZoneFindings unnoted;
+        for (const ChosenZone& chosen : zonesAt(zones, velocity, noted ? findings : unnoted)) {
             const RegionSound& sound = played[chosen.zone];
-            if (sound.loopClamped && !counted[chosen.zone]) ++loopsClamped;
-            if (sound.loopMoved && !counted[chosen.zone]) ++loopsMoved;
-            counted[chosen.zone] = true;
+            if (noted && !counted[chosen.zone]) {
+                if (sound.loopClamped) ++loopsClamped;
+                if (sound.loopMoved) ++loopsMoved;
+                counted[chosen.zone] = true;
+            }
             ZoneSound key{regionSoundIndex[chosen.zone], sound.start, sound.end, std::nullopt, chosen.pitch.note, chosen.pitch.fraction, std::nullopt};
             if (sound.loop) key.loop.emplace(sound.loop->start, sound.loop->end);
-            laid.push_back({chosen.keys, key, chosen.zone});
+            laid.push_back({chosen.keys, key, chosen.zone, chosen.zone});
         }
         return laid;
     };
@@ -161,7 +164,7 @@ SfzPlan planSfzInstrument(const std::string& path, const SfzRead& read, const st
         wave.description.loop = sound.loop;
     };
     LaidPrograms laid;
-    laid.lay({0, kSfzInstrumentKind, name, {kSfzRegionsOne, kSfzRegionsMany}}, zones, layers, soundsAt, addWave, plan.reports);
+    laid.lay({0, kSfzInstrumentKind, name, {kSfzRegionsOne, kSfzRegionsMany}}, zones, layers, soundsAt, addWave, findings, plan.reports);
     const auto add = [&](std::string_view what) { plan.reports.push_back(sfzInstrumentNote(name, what)); };
     findings.kindLines(add);
     findings.countLines(layers, {kSfzRegionsOne, kSfzRegionsMany}, add);

@@ -61,7 +61,7 @@ What the reader leaves out and what the program cannot carry is reported, one li
 Writes one program per velocity layer, as the
 .B soundfont
 command does:
-.IR NAME_0.s3p ", " NAME_1.s3p ", ..."
+.IR "NAME v001\-063.s3p" ", " "NAME v064\-127.s3p" ", ..."
 .TP
 .BR \-\-dry\-run ", " \-\-json
 Prints every wave (its sound, the format it is decoded from, frames, rate, channels, unity note,

@@ -35,10 +35,19 @@ of odd size whose writer left out the pad byte after it is read as meant); no ou
 )roff",
     R"roff(.TP
 .B \-\-all\-layers
-Writes one program per velocity layer (the velocity axis cut at every zone's range bounds; pieces
-that sound the same zones make one program):
-.IR "BBB\-PPP Preset name_0.s3p" ", " "_1.s3p" ", ...,"
-the layer number in the last characters of the program name.
+Writes one program per velocity layer: velocities that lay the same keygroups (the same samples
+on the same keys, whatever filter or level tells their zones apart) are one program, and zones
+that no program plays (outside keys 24..120) make no layer of their own.
+The velocities are in the file's name,
+.IR "BBB\-PPP Preset name v001\-067.s3p" ", " "v068\-079.s3p" ", ...,"
+ranges of one program joined by
+.B +
+.RI ( v001\-040+081\-127 ),
+and in the dry run; the layer number is in the last characters of the program name.
+A preset of one layer keeps its plain name.
+Without it the report names the layers left out with the
+.B \-\-velocity
+that takes each.
 .TP
 .B \-\-stereo
 Writes stereo pairs as two\-channel waves.

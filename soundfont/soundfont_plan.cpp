@@ -18,7 +18,8 @@ const InstrumentWords SoundFontFormat::kWords{
     "soundfont", "BANK", "bank", "banks", "SoundFont conversion",
     "Convert SoundFont banks: BANK.sf2 (or the compressed BANK.sf3) becomes the folder BANK holding one program per preset and the waves they play",
     "SoundFont banks (.sf2, .sf3)", "Make each bank's folder inside FOLDER rather than beside the bank",
-    "Convert the zones that hold this velocity (1-127)", "Write one program per velocity layer, numbered as the Awave conversion numbers its layers",
+    "Convert the zones that hold this velocity (1-127)",
+    "Write one program per velocity layer, its velocities in its file's name (BBB-PPP Preset v068-079.s3p)",
 };
 
 namespace {
@@ -85,6 +86,7 @@ std::optional<unsigned> wholeNumber(std::string_view text) {
 // candidates.
 struct Candidate {
     const SoundFontZone* zone;
+    std::size_t index;  // of the zone in its preset
     NoteRange keys;
     UnityPitch pitch;
     std::optional<std::size_t> partner;
@@ -158,7 +160,7 @@ std::vector<Candidate> candidatesOf(const SoundFontPreset& preset, std::span<con
     for (const ChosenZone& chosen : zonesAt(zones, velocity, findings.zones)) {
         const SoundFontZone& zone = preset.zones[chosen.zone];
         noteUncarried(zone, chosen.keys, findings);
-        candidates.push_back({&zone, chosen.keys, chosen.pitch, std::nullopt});
+        candidates.push_back({&zone, chosen.zone, chosen.keys, chosen.pitch, std::nullopt});
     }
     return candidates;
 }
@@ -211,7 +213,7 @@ std::vector<LaidSound> soundsOf(const std::vector<Candidate>& candidates, const 
             sound.right.emplace(candidates[*c.partner].zone->sample, candidates[*c.partner].zone->start);
             if (!stereo) ++findings.mixed;
         }
-        sounds.push_back({c.keys, sound, i});
+        sounds.push_back({c.keys, sound, i, c.index});
     }
     return sounds;
 }
@@ -298,13 +300,15 @@ SoundFontBankPlan planSoundFontBank(const SoundFontBank& bank, const std::string
         const std::vector<InstrumentZone> zones = instrumentZones(preset, bank);
         PresetFindings findings;
         std::vector<Candidate> candidates;  // of the layer being laid
-        const auto soundsAt = [&](std::uint8_t velocity) {
-            candidates = candidatesOf(preset, zones, velocity, findings);
-            pairHalves(candidates, bank, findings);
-            return soundsOf(candidates, bank, options.stereo, findings);
+        const auto soundsAt = [&](std::uint8_t velocity, bool noted) {
+            PresetFindings unnoted;
+            PresetFindings& into = noted ? findings : unnoted;
+            candidates = candidatesOf(preset, zones, velocity, into);
+            pairHalves(candidates, bank, into);
+            return soundsOf(candidates, bank, options.stereo, into);
         };
         const auto addWave = [&](const LaidSound& sound) { plan.waves.push_back(plannedWave(candidates[sound.tag], candidates, bank, options.stereo)); };
-        laid.lay({p, kPresetKind, preset.name}, zones, choice, soundsAt, addWave, plan.reports);
+        laid.lay({p, kPresetKind, preset.name}, zones, choice, soundsAt, addWave, findings.zones, plan.reports);
         findings.lines(preset, choice, plan.reports);
     }
 

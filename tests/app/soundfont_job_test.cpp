@@ -76,6 +76,29 @@ TEST(SoundFontJob, TheEndMessageListsEachBankWithWhatItReported) {
     EXPECT_TRUE(ui.folderRequests.empty());
 }
 
+// The desktop has no velocity to choose: its end names the layers left out and offers no option
+// of the batch tool's.
+TEST(SoundFontJob, TheEndNamesTheLayersLeftOutWithoutTheBatchToolsOption) {
+    constexpr std::uint16_t kVelocityRangeGenerator = 44;
+    TestBank bank;
+    bank.points = 1000;
+    bank.samples = {{"Soft", 100, 300, 0, 0}, {"Loud", 400, 600, 0, 0}};
+    bank.instruments = {{"Lead",
+                         {{{range(kVelocityRangeGenerator, 0, 63), amount(kSampleIdGenerator, 0)}},
+                          {{range(kVelocityRangeGenerator, 64, 127), amount(kSampleIdGenerator, 1)}}}}};
+    bank.presets = {{"Lead", 0, 0, {TestZone{{amount(kInstrumentGenerator, 0)}}}}};
+    TempDir dir;
+    writeBytes(dir / "Layers.sf2", buildBank(bank).bytes);
+    const std::vector<std::string> banks{fromFsPath(dir / "Layers.sf2")};
+    RecordingUi ui;
+    runInstrumentJob<SoundFontFormat>(ui, banks, "/home");
+    EXPECT_EQ(listFolder(dir / "Layers"), (std::vector<std::string>{"000-000 Lead.s3p", "LOUD.wav"}));
+    ASSERT_EQ(ui.messages.size(), 1U);
+    EXPECT_NE(ui.messages[0].find("\n  Preset 000-000 Lead: the velocity layers that do not hold velocity 100 are left out: 1-63\n"), std::string::npos)
+        << ui.messages[0];
+    EXPECT_EQ(ui.messages[0].find("--"), std::string::npos) << ui.messages[0];
+}
+
 // A folder where a wave goes stops the bank before any of its files, and the command with it, as
 // in the batch tool: the end message says why, and that the banks after it were not converted.
 TEST(SoundFontJob, AFileThatCannotBeWrittenEndsTheConversionWithTheEndMessage) {

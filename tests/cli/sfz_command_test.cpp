@@ -33,11 +33,11 @@ TEST_F(SfzCommandTest, ConvertsPrintingThePathsWritten) {
     const ToolRun run = runTool({"sfz", at("Drum.sfz")});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(linesOf(run.out), (std::vector<std::string>{at("Drum/LOUD.wav"), at("Drum/Drum.s3p")}));
-    EXPECT_NE(run.err.find("Drum: the velocity layers that do not hold velocity 100 are left out: 0-63 (--velocity 1)"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Drum: the velocity layers that do not hold velocity 100 are left out: 1-63 (--velocity 1)"), std::string::npos) << run.err;
 
     const ToolRun layers = runTool({"sfz", "--all-layers", "-o", at("out"), at("Drum.sfz")});
     EXPECT_EQ(layers.status, 0) << layers.err;
-    EXPECT_EQ(listFolder(dir / "out" / "Drum"), (std::vector<std::string>{"Drum_0.s3p", "Drum_1.s3p", "LOUD.wav", "SOFT.wav"}));
+    EXPECT_EQ(listFolder(dir / "out" / "Drum"), (std::vector<std::string>{"Drum v001-063.s3p", "Drum v064-127.s3p", "LOUD.wav", "SOFT.wav"}));
 }
 
 TEST_F(SfzCommandTest, DryRunWritesNothing) {
@@ -54,6 +54,32 @@ TEST_F(SfzCommandTest, DryRunWritesNothing) {
     EXPECT_EQ(nlohmann::json::parse(lines[2])["report"], "Drum: the velocity layers that do not hold velocity 10 are left out: 64-127 (--velocity 64)");
     EXPECT_FALSE(std::filesystem::exists(dir / "Drum"));
     EXPECT_EQ(runTool({"sfz", "--json", at("Drum.sfz")}).status, 2);  // --json needs --dry-run
+}
+
+// Each layer program's velocities: in its file's name, in the dry run's text and in its JSON.
+TEST_F(SfzCommandTest, DryRunNamesTheVelocitiesOfEachLayer) {
+    const ToolRun json = runTool({"sfz", "--dry-run", "--json", "--all-layers", at("Drum.sfz")});
+    EXPECT_EQ(json.status, 0) << json.err;
+    std::vector<nlohmann::json> programs;
+    for (const std::string& line : linesOf(json.out)) {
+        nlohmann::json document = nlohmann::json::parse(line);
+        if (document.contains("keygroups")) programs.push_back(std::move(document));
+    }
+    ASSERT_EQ(programs.size(), 2u) << json.out;
+    EXPECT_EQ(programs[0]["file"], at("Drum/Drum v001-063.s3p"));
+    EXPECT_EQ(programs[0]["velocities"], nlohmann::json::parse(R"([{"low": 1, "high": 63}])"));
+    EXPECT_EQ(programs[1]["velocities"], nlohmann::json::parse(R"([{"low": 64, "high": 127}])"));
+
+    const ToolRun text = runTool({"sfz", "--dry-run", "--all-layers", at("Drum.sfz")});
+    EXPECT_NE(text.out.find(at("Drum/Drum v064-127.s3p") + "\n  program     DRUM       1\n  keygroups   1\n  velocities  64-127\n"), std::string::npos)
+        << text.out;
+    // A program of one velocity stands for the layer it takes; one of every velocity names none.
+    const ToolRun one = runTool({"sfz", "--dry-run", at("Drum.sfz")});
+    EXPECT_NE(one.out.find("  velocities  64-127\n"), std::string::npos) << one.out;
+    writeText(dir / "Pad.sfz", "<region> sample=soft.wav key=60\n");
+    const ToolRun plain = runTool({"sfz", "--dry-run", "--json", "--all-layers", at("Pad.sfz")});
+    EXPECT_EQ(plain.out.find("velocities"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find(at("Pad/Pad.s3p")), std::string::npos) << plain.out;
 }
 
 // A sound whose wave the writer would refuse refuses the instrument in the dry run as in the

@@ -35,7 +35,7 @@ TEST_F(SoundFontCommandTest, ConvertsAndPrintsThePathsWritten) {
     const ToolRun run = runTool({"soundfont", at("Bank.sf2")});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(linesOf(run.out), (std::vector<std::string>{at("Bank/TONE.wav"), at("Bank/000-005 Lead.s3p")}));
-    EXPECT_NE(run.err.find("Preset 000-006 Soft Lead: the velocity layers that do not hold velocity 100 are left out: 0-63 (--velocity 1)"), std::string::npos)
+    EXPECT_NE(run.err.find("Preset 000-006 Soft Lead: the velocity layers that do not hold velocity 100 are left out: 1-63 (--velocity 1)"), std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("Preset Soft Lead is not converted: none of its zones sounds at velocity 100 on keys 24..120"), std::string::npos) << run.err;
     // --velocity takes the soft layer; the second run refuses nothing and writes the same names.

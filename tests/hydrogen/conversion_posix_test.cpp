@@ -160,6 +160,8 @@ TEST_F(SmallKit, AllLayersWritesAProgramPerVelocitySlice) {
         if (name.ends_with(".s3p")) programs.push_back(output / name);
     }
     ASSERT_EQ(programs.size(), 2u);
+    EXPECT_EQ(programs[0].filename(), "Test Kit v001-063.s3p");
+    EXPECT_EQ(programs[1].filename(), "Test Kit v064-127.s3p");
     // The soft slice first: its snare plays the soft sound, the loud one's the hard; the others
     // sound in both.
     const std::int32_t snareOf[] = {2000, 3000};
@@ -170,6 +172,49 @@ TEST_F(SmallKit, AllLayersWritesAProgramPerVelocitySlice) {
         EXPECT_EQ(keygroups[1].low, 38);
         EXPECT_EQ(samplesPlayed(output, keygroups[1]), samplesOf(snareOf[p]));
         EXPECT_EQ(samplesPlayed(output, keygroups[0]), samplesOf(1000));
+    }
+}
+
+// The drum machine plays the first layer whose range holds the velocity: a layer that an earlier
+// one covers never sounds and makes no slice, and the report offers no velocity for it.
+TEST_F(SmallKit, SlicesFollowTheFirstLayerThatHoldsTheVelocity) {
+    struct Case {
+        const char* what;
+        std::string snare;
+        std::vector<std::string> programs;
+        std::vector<std::int32_t> snareOf;  // the seed of the sound each program's snare plays
+        const char* leftOut;                // at velocity 100; empty: no layer is left out
+    };
+    const Case cases[] = {
+        {"a later layer inside an earlier one", layer("soft.wav", 0, 1) + layer("hard.wav", 0.5, 1), {"Test Kit.s3p"}, {2000}, ""},
+        {"an earlier layer inside a later one", layer("hard.wav", 0.5, 1) + layer("soft.wav", 0, 1),
+         {"Test Kit v001-063.s3p", "Test Kit v064-127.s3p"}, {2000, 3000}, "left out: 1-63 (--velocity 1)\n"},
+        {"overlapping ranges", layer("soft.wav", 0, 0.5) + layer("hard.wav", 0.3, 1),  // the hard layer from 39, heard from 64
+         {"Test Kit v001-063.s3p", "Test Kit v064-127.s3p"}, {2000, 3000}, "left out: 1-63 (--velocity 1)\n"},
+        {"the loudest slice apart", layer("soft.wav", 0, 0.9) + layer("hard.wav", 0.8, 1),
+         {"Test Kit v001-114.s3p", "Test Kit v115-127.s3p"}, {2000, 3000}, "left out: 115-127 (--velocity 115)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeText(kit / "drumkit.xml", kitXml("Test Kit", instrument(0, "Kick", layer("kick.wav", 0, 1)) + instrument(1, "Snare", c.snare)));
+        fs::remove_all(output);
+        const ToolRun run = runTool({"hydrogen", "--all-layers", fromFsPath(kit)});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::vector<std::string> programs;
+        for (const std::string& name : listFolder(output)) {
+            if (name.ends_with(".s3p")) programs.push_back(name);
+        }
+        ASSERT_EQ(programs, c.programs);
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+            const std::vector<Keygroup> keygroups = keygroupsOf(output / programs[p]);
+            ASSERT_EQ(keygroups.size(), 2u);
+            EXPECT_EQ(samplesPlayed(output, keygroups[0]), samplesOf(1000));
+            EXPECT_EQ(samplesPlayed(output, keygroups[1]), samplesOf(c.snareOf[p])) << programs[p];
+        }
+        const ToolRun one = runTool({"hydrogen", "--dry-run", fromFsPath(kit)});
+        ASSERT_EQ(one.status, 0) << one.err;
+        if (*c.leftOut == '\0') EXPECT_EQ(one.out.find("left out"), std::string::npos) << one.out;
+        else EXPECT_NE(one.out.find(c.leftOut), std::string::npos) << one.out;
     }
 }
 

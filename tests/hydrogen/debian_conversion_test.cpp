@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "files/path_text.h"
+#include "hydrogen/hydrogen_conversion.h"
 #include "hydrogen/hydrogen_kit.h"
+#include "programfile/program_file.h"
 #include "tests/cli/run_tool.h"
 #include "tests/support/debian_material.h"
 #include "tests/support/program_decoder.h"
@@ -133,6 +135,42 @@ INSTANTIATE_TEST_SUITE_P(Package, DebianKitPrograms,
                                                      "Sounds of the kit are missing, and the layers that play them are left out: Cowbell (misc_Cowbell.flac)"}),
                          [](const auto& paramInfo) {
                              std::string name = paramInfo.param.folder;
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             }
+                             return name;
+                         });
+
+// Every velocity slice of a kit of velocity layers is a program of its own: no two alike in
+// bytes, and no velocity in two of them. Planned only.
+class DebianKitSlices : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(DebianKitSlices, AreAllDistinct) {
+    TEMBROLA_SKIP_WHEN_MISSING(debianKitMissing(GetParam()));
+    ASSERT_TRUE(isPinnedKit(GetParam()));
+    const HydrogenKitRead read = readHydrogenKit(debianKit(GetParam()));
+    ASSERT_TRUE(read.kit) << read.failure;
+    HydrogenOptions options;
+    options.allLayers = true;
+    const HydrogenKitPlan plan = planHydrogenKit(*read.kit, lookAtKitSounds(*read.kit), "out", options);
+    ASSERT_GT(plan.programs.size(), 1u);
+    std::set<std::vector<std::uint8_t>> keygroups;
+    std::vector<bool> taken(128, false);
+    for (const InstrumentProgramPlan& program : plan.programs) {
+        const std::vector<std::uint8_t>& image = program.program.image;
+        EXPECT_TRUE(keygroups.emplace(image.begin() + static_cast<std::ptrdiff_t>(file_layout::kFirstKeygroupOffset), image.end()).second) << program.program.path << " lays what another slice lays";
+        for (NoteRange range : program.velocities) {
+            for (unsigned v = range.low; v <= range.high; ++v) {
+                EXPECT_FALSE(taken[v]) << program.program.path << " plays velocity " << v << " that another slice plays";
+                taken[v] = true;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Package, DebianKitSlices, ::testing::Values("Millo_MultiLayered3", "The Black Pearl 1.0", "Gimme A Hand 1.0"),
+                         [](const auto& paramInfo) {
+                             std::string name = paramInfo.param;
                              for (char& c : name) {
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              }

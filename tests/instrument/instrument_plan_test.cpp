@@ -81,37 +81,170 @@ TEST(InstrumentZones, ChosenForTheVelocityWithinTheProgramKeys) {
     EXPECT_EQ(chosen[2].pitch, (UnityPitch{59, 0x80000000, false}));
     EXPECT_EQ(chosen[3].pitch, (UnityPitch{0, 0, true}));
 
-    EXPECT_EQ(linesOf(findings, {100, false}, {"region", "regions"}), (std::vector<std::string>{
+    EXPECT_EQ(linesOf(findings, {100, false, {}}, {"region", "regions"}), (std::vector<std::string>{
         "its tuning is not whole semitones: the waves carry the rest as their pitch fraction",
-        "the velocity layers that do not hold velocity 100 are left out: 0-63 (--velocity 1)",
         "1 region lies wholly outside keys 24..120 and is left out",
         "1 key range is cut to keys 24..120",
         "1 region plays no points and is left out",
         "1 wave plays at a pitch outside notes 0..127: its unity note is held at the nearest",
     }));
-    // Every layer converted: none is left out.
-    EXPECT_EQ(linesOf(findings, {100, true}, kZoneWords).size(), 5u);
 }
 
 TEST(InstrumentLayers, VelocityAxisCutAtEveryBound) {
     struct Case {
         std::vector<NoteRange> velocities;
-        std::vector<std::uint8_t> expected;
+        std::vector<NoteRange> pieces;
     };
     const Case cases[] = {
-        {{{0, 127}}, {0}},
-        {{{1, 63}, {64, 127}}, {1, 64}},             // nothing sounds at 0
-        {{{0, 127}, {0, 63}}, {0, 64}},
-        {{{0, 63}, {100, 127}}, {0, 100}},           // 64..99 sounds nothing
-        {{{0, 127}, {50, 60}}, {0, 50}},             // 61..127 sounds what 0..49 sounds
-        {{{0, 40}, {20, 127}}, {0, 20, 41}},
+        {{{0, 127}}, {{1, 127}}},  // velocity 0 is a note off
+        {{{1, 63}, {64, 127}}, {{1, 63}, {64, 127}}},
+        {{{0, 127}, {0, 63}}, {{1, 63}, {64, 127}}},
+        {{{0, 63}, {100, 127}}, {{1, 63}, {64, 99}, {100, 127}}},
+        {{{0, 40}, {20, 127}}, {{1, 19}, {20, 40}, {41, 127}}},
+        {{{5, 5}}, {{1, 4}, {5, 5}, {6, 127}}},
     };
     for (const Case& c : cases) {
         std::vector<InstrumentZone> zones;
         for (NoteRange v : c.velocities) zones.push_back({{24, 120}, v, true, 60, 0});
-        EXPECT_EQ(layerVelocities(zones, {100, true}), c.expected);
-        EXPECT_EQ(layerVelocities(zones, {37, false}), std::vector<std::uint8_t>{37});
+        EXPECT_EQ(velocityPieces(zones), c.pieces) << c.velocities.size();
     }
+}
+
+// ---- layers ----
+
+// A zone of a layer case: its keys, velocities and sound. Two zones of one sound on the same keys
+// stand for zones that differ only in what a program cannot carry (a filter, a level).
+struct LayerZone {
+    NoteRange keys, velocities;
+    std::size_t sound;
+};
+
+// The layers of zones laid as the formats lay them: each zone that sounds its own sound.
+struct LaidLayers {
+    std::vector<InstrumentProgramPlan> programs;
+    ZoneFindings findings;
+    std::vector<std::string> reports;
+};
+LaidLayers layLayers(const std::vector<LayerZone>& layerZones, const LayerChoice& choice) {
+    std::vector<InstrumentZone> zones;
+    for (const LayerZone& z : layerZones) zones.push_back({z.keys, z.velocities, true, 60, 0});
+    LaidLayers result;
+    std::vector<std::string> waveNames;
+    const auto soundsAt = [&](std::uint8_t velocity, bool noted) {
+        ZoneFindings unnoted;
+        std::vector<LaidSound> sounds;
+        for (const ChosenZone& chosen : zonesAt(zones, velocity, noted ? result.findings : unnoted)) {
+            sounds.push_back({chosen.keys, ZoneSound{layerZones[chosen.zone].sound, 0, 100, std::nullopt, 60, 0, std::nullopt}, chosen.zone, chosen.zone});
+        }
+        return sounds;
+    };
+    const auto addWave = [&](const LaidSound& sound) { waveNames.push_back("Sound " + std::to_string(sound.sound.source)); };
+    LaidPrograms laid;
+    laid.lay({0, "Preset", "Pad"}, zones, choice, soundsAt, addWave, result.findings, result.reports);
+    std::vector<NamedWave> waves;
+    std::vector<std::string> shown;
+    for (const WaveName& name : tembrola::waveNames(waveNames, "out")) shown.push_back(name.sampleName);
+    for (const std::string& name : shown) waves.push_back({name, 60});
+    result.programs = laid.programs("out", waves, [](std::size_t) { return ProgramTitle{"Pad", "Pad"}; });
+    return result;
+}
+
+std::vector<std::string> fileNamesOf(const std::vector<InstrumentProgramPlan>& programs) {
+    std::vector<std::string> names;
+    for (const InstrumentProgramPlan& program : programs) names.push_back(fromFsPath(toFsPath(program.program.path).filename()));
+    return names;
+}
+
+constexpr NoteRange kAllKeys{24, 120};
+
+// With every layer: one program per distinct set of keygroups, its velocities in its file's name.
+TEST(InstrumentLayers, OneProgramPerDistinctSetOfKeygroups) {
+    struct Case {
+        const char* what;
+        std::vector<LayerZone> zones;
+        std::vector<std::string> files;
+        std::vector<std::vector<VelocityRanges>> alike;  // reported as one program
+    };
+    const Case cases[] = {
+        {"two sounds", {{kAllKeys, {0, 63}, 0}, {kAllKeys, {64, 127}, 1}}, {"Pad v001-063.s3p", "Pad v064-127.s3p"}, {}},
+        {"one sound, two filters", {{kAllKeys, {0, 63}, 0}, {kAllKeys, {64, 127}, 0}}, {"Pad.s3p"}, {{{{1, 63}}, {{64, 127}}}}},
+        {"a sound laid twice over the loud half", {{kAllKeys, {0, 127}, 0}, {kAllKeys, {64, 127}, 0}}, {"Pad.s3p"}, {{{{1, 63}}, {{64, 127}}}}},
+        {"the soft and loud layers alike, the middle apart",
+         {{kAllKeys, {0, 40}, 0}, {kAllKeys, {41, 80}, 1}, {kAllKeys, {81, 127}, 0}},
+         {"Pad v001-040+081-127.s3p", "Pad v041-080.s3p"},
+         {{{{1, 40}}, {{81, 127}}}}},
+        {"a gap of no sound", {{kAllKeys, {0, 63}, 0}, {kAllKeys, {100, 127}, 1}}, {"Pad v001-063.s3p", "Pad v100-127.s3p"}, {}},
+        {"three levels of one sound, a fourth of another",
+         {{kAllKeys, {0, 31}, 0}, {kAllKeys, {32, 63}, 0}, {kAllKeys, {64, 95}, 0}, {kAllKeys, {96, 127}, 1}},
+         {"Pad v001-095.s3p", "Pad v096-127.s3p"},
+         {{{{1, 31}}, {{32, 63}}, {{64, 95}}}}},
+    };
+    for (const Case& c : cases) {
+        const LaidLayers laid = layLayers(c.zones, {kDefaultVelocity, true, {}});
+        EXPECT_EQ(fileNamesOf(laid.programs), c.files) << c.what;
+        EXPECT_EQ(laid.findings.layersAlike, c.alike) << c.what;
+        EXPECT_TRUE(laid.findings.layersLeftOut.empty()) << c.what;
+    }
+}
+
+// Zones a program cannot play (outside keys 24..120, or without points) do not cut the velocity axis.
+TEST(InstrumentLayers, ZonesOutsideTheKeysCutNoLayer) {
+    const std::vector<LayerZone> cases[] = {
+        {{{36, 48}, {0, 127}, 0}, {{0, 20}, {0, 63}, 1}},
+        {{{36, 48}, {0, 127}, 0}, {{121, 127}, {64, 127}, 1}, {{0, 23}, {10, 20}, 2}},
+        {{{36, 48}, {0, 63}, 0}, {{36, 48}, {64, 127}, 0}, {{0, 10}, {64, 127}, 1}},  // alike, the zone outside aside
+    };
+    for (const std::vector<LayerZone>& zones : cases) {
+        const LaidLayers laid = layLayers(zones, {kDefaultVelocity, true, {}});
+        EXPECT_EQ(fileNamesOf(laid.programs), std::vector<std::string>{"Pad.s3p"}) << zones.size();
+        ASSERT_EQ(laid.programs.size(), 1u);
+        EXPECT_TRUE(laid.programs[0].velocities.empty());  // it stands for every velocity
+        const LaidLayers one = layLayers(zones, {kDefaultVelocity, false, {}});
+        EXPECT_TRUE(one.findings.layersLeftOut.empty()) << zones.size();
+    }
+}
+
+// With one velocity: the layers left out, each with the velocity that takes it, the loudest
+// among them; none for a layer that lays what the chosen one lays.
+TEST(InstrumentLayers, HintsNameTheVelocityThatTakesEachLayer) {
+    const VelocityOffer offer = [](unsigned velocity) { return "take " + std::to_string(velocity); };
+    const std::vector<LayerZone> threeSounds{{kAllKeys, {0, 40}, 0}, {kAllKeys, {41, 80}, 1}, {kAllKeys, {81, 127}, 2}};
+    const std::vector<LayerZone> outerAlike{{kAllKeys, {0, 40}, 0}, {kAllKeys, {41, 80}, 1}, {kAllKeys, {81, 127}, 0}};
+    const std::vector<LayerZone> levels{{kAllKeys, {0, 63}, 0}, {kAllKeys, {64, 100}, 0}, {kAllKeys, {101, 127}, 0}};
+    struct Case {
+        const std::vector<LayerZone>* zones;
+        std::uint8_t velocity;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {&threeSounds, 100, {"the velocity layers that do not hold velocity 100 are left out: 1-40 (take 1), 41-80 (take 41)"}},
+        {&threeSounds, 1, {"the velocity layers that do not hold velocity 1 are left out: 41-80 (take 41), 81-127 (take 81)"}},
+        {&threeSounds, 60, {"the velocity layers that do not hold velocity 60 are left out: 1-40 (take 1), 81-127 (take 81)"}},
+        {&outerAlike, 100,
+         {"the velocity layers that do not hold velocity 100 are left out: 41-80 (take 41)",
+          "the velocity layers 1-40, 81-127 play the same samples on the same keys, what tells them apart (a filter, a level) not being carried: "
+          "they are one program, for velocities 1-40+81-127"}},
+        {&levels, 1,
+         {"the velocity layers 1-63, 64-100, 101-127 play the same samples on the same keys, what tells them apart (a filter, a level) not being "
+          "carried: they are one program, for velocities 1-127"}},
+    };
+    for (const Case& c : cases) {
+        const LaidLayers laid = layLayers(*c.zones, {c.velocity, false, offer});
+        ASSERT_EQ(laid.programs.size(), 1u);
+        EXPECT_EQ(toFsPath(laid.programs[0].program.path).filename(), "Pad.s3p");  // one program: no velocities in its name
+        EXPECT_EQ(linesOf(laid.findings, {c.velocity, false, offer}, kZoneWords), c.lines) << int{c.velocity};
+    }
+    // A client that offers no other velocity names the layers alone.
+    const LaidLayers plain = layLayers(threeSounds, {100, false, {}});
+    EXPECT_EQ(linesOf(plain.findings, {100, false, {}}, kZoneWords),
+              std::vector<std::string>{"the velocity layers that do not hold velocity 100 are left out: 1-40, 41-80"});
+    // A velocity no layer holds: nothing is made, and every layer is named.
+    const std::vector<LayerZone> gap{{kAllKeys, {0, 40}, 0}, {kAllKeys, {100, 127}, 1}};
+    const LaidLayers none = layLayers(gap, {60, false, offer});
+    EXPECT_TRUE(none.programs.empty());
+    EXPECT_EQ(none.reports, std::vector<std::string>{"Preset Pad is not converted: none of its zones sounds at velocity 60 on keys 24..120"});
+    EXPECT_EQ(linesOf(none.findings, {60, false, offer}, kZoneWords),
+              std::vector<std::string>{"the velocity layers that do not hold velocity 60 are left out: 1-40 (take 1), 100-127 (take 100)"});
 }
 
 // ---- keygroups and waves ----
@@ -171,19 +304,34 @@ TEST(InstrumentNames, OutputFolderNamedAfterTheInstrument) {
 
 TEST(InstrumentNames, ProgramFilesNumberedWhileTaken) {
     TakenFileNames taken;
-    const auto file = [&taken](std::string_view stem, std::size_t layer, std::size_t layers) {
-        return fromFsPath(toFsPath(programPath("out", stem, layer, layers, taken)).filename());
+    const auto file = [&taken](std::string_view stem, std::string_view suffix) {
+        return fromFsPath(toFsPath(programPath("out", stem, suffix, taken)).filename());
     };
-    EXPECT_EQ(file("Pad: warm", 0, 1), "Pad_ warm.s3p");
-    EXPECT_EQ(file("Pad: warm", 0, 1), "Pad_ warm 2.s3p");
-    EXPECT_EQ(file("PAD: WARM", 0, 1), "PAD_ WARM 3.s3p");  // letter case aside, as Windows compares
-    EXPECT_EQ(file("Pad: warm", 1, 2), "Pad_ warm_1.s3p");
-    EXPECT_EQ(file("Pad: warm", 1, 2), "Pad_ warm 2_1.s3p");
-    EXPECT_EQ(file("Pad: warm 5", 0, 1), "Pad_ warm 5.s3p");
-    EXPECT_EQ(file("Pad: warm", 0, 1), "Pad_ warm 4.s3p");
-    EXPECT_EQ(file("Pad: warm", 0, 1), "Pad_ warm 6.s3p");  // 5 is another program's
-    EXPECT_EQ(file("Pad: warm", 1, 2), "Pad_ warm 3_1.s3p");  // the layers' numbers go on apart
-    EXPECT_EQ(toFsPath(programPath("out", "x", 0, 1, taken)).parent_path(), toFsPath("out"));
+    const std::string soft = velocityFileSuffix({{1, 63}}, 2);
+    EXPECT_EQ(file("Pad: warm", ""), "Pad_ warm.s3p");
+    EXPECT_EQ(file("Pad: warm", ""), "Pad_ warm 2.s3p");
+    EXPECT_EQ(file("PAD: WARM", ""), "PAD_ WARM 3.s3p");  // letter case aside, as Windows compares
+    EXPECT_EQ(file("Pad: warm", soft), "Pad_ warm v001-063.s3p");
+    EXPECT_EQ(file("Pad: warm", soft), "Pad_ warm 2 v001-063.s3p");
+    EXPECT_EQ(file("Pad: warm 5", ""), "Pad_ warm 5.s3p");
+    EXPECT_EQ(file("Pad: warm", ""), "Pad_ warm 4.s3p");
+    EXPECT_EQ(file("Pad: warm", ""), "Pad_ warm 6.s3p");  // 5 is another program's
+    EXPECT_EQ(file("Pad: warm", soft), "Pad_ warm 3 v001-063.s3p");  // the layers' numbers go on apart
+    EXPECT_EQ(toFsPath(programPath("out", "x", "", taken)).parent_path(), toFsPath("out"));
+}
+
+TEST(InstrumentNames, VelocitiesOfALayerProgram) {
+    const std::tuple<VelocityRanges, std::size_t, std::string, std::string> cases[] = {
+        {{{68, 79}}, 3, " v068-079", "68-79"},
+        {{{1, 20}, {64, 80}}, 2, " v001-020+064-080", "1-20+64-80"},
+        {{{1, 127}}, 2, " v001-127", "1-127"},
+        {{{62, 62}, {100, 101}}, 3, " v062+100-101", "62+100-101"},
+        {{{1, 127}}, 1, "", "1-127"},  // the only layer: its name is the program's own
+    };
+    for (const auto& [velocities, layers, suffix, text] : cases) {
+        EXPECT_EQ(velocityFileSuffix(velocities, layers), suffix);
+        EXPECT_EQ(velocityText(velocities), text);
+    }
 }
 
 TEST(InstrumentNames, LayersNumberTheLastCharacters) {

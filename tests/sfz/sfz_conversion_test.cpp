@@ -224,16 +224,16 @@ TEST(SfzConversion, VelocityLayers) {
     ASSERT_EQ(plain.programs.size(), 1u) << plain.failure;
     ASSERT_EQ(plain.waves.size(), 1u);
     EXPECT_EQ(plain.waves[0].sampleName, "LOUD        ");
-    EXPECT_EQ(plain.reports, (std::vector<std::string>{"Drum: the velocity layers that do not hold velocity 100 are left out: 0-63 (--velocity 1)"}));
+    EXPECT_EQ(plain.reports, (std::vector<std::string>{"Drum: the velocity layers that do not hold velocity 100 are left out: 1-63"}));
 
-    const SfzPlan soft = planSfzInstrument(path, "out", {1, false});
+    const SfzPlan soft = planSfzInstrument(path, "out", {1, false, {}});
     ASSERT_EQ(soft.waves.size(), 1u);
     EXPECT_EQ(soft.waves[0].sampleName, "SOFT        ");
 
-    const SfzPlan layers = planSfzInstrument(path, "out", {kDefaultVelocity, true});
+    const SfzPlan layers = planSfzInstrument(path, "out", {kDefaultVelocity, true, {}});
     ASSERT_EQ(layers.programs.size(), 2u);
-    EXPECT_EQ(toFsPath(layers.programs[0].program.path).filename(), "Drum_0.s3p");
-    EXPECT_EQ(toFsPath(layers.programs[1].program.path).filename(), "Drum_1.s3p");
+    EXPECT_EQ(toFsPath(layers.programs[0].program.path).filename(), "Drum v001-063.s3p");
+    EXPECT_EQ(toFsPath(layers.programs[1].program.path).filename(), "Drum v064-127.s3p");
     EXPECT_EQ(layers.waves.size(), 2u);
     EXPECT_TRUE(layers.reports.empty());
 }

@@ -181,7 +181,9 @@ TEST(SoundFontPlan, VelocityLayers) {
     const SoundFontBankPlan loud = planOf(bank);
     ASSERT_EQ(loud.waves.size(), 1u);
     EXPECT_EQ(loud.waves[0].sampleName, "LOUD        ");
-    EXPECT_TRUE(reported(loud, "the velocity layers that do not hold velocity 100 are left out: 0-63 (--velocity 1)"));
+    // The plan's own words offer no option: the desktop has none, the batch tool names its own.
+    EXPECT_TRUE(reported(loud, "Preset 000-001 Piano: the velocity layers that do not hold velocity 100 are left out: 1-63"));
+    EXPECT_FALSE(reported(loud, "--velocity"));
     SoundFontOptions soft;
     soft.velocity = 30;
     const SoundFontBankPlan quiet = planOf(bank, soft);
@@ -201,8 +203,9 @@ TEST(SoundFontPlan, AllLayers) {
     options.allLayers = true;
     const SoundFontBankPlan plan = planOf(bank, options);
     ASSERT_EQ(plan.programs.size(), 2u);
-    EXPECT_EQ(toFsPath(plan.programs[0].program.path).filename(), "000-001 Piano_0.s3p");
-    EXPECT_EQ(toFsPath(plan.programs[1].program.path).filename(), "000-001 Piano_1.s3p");
+    EXPECT_EQ(toFsPath(plan.programs[0].program.path).filename(), "000-001 Piano v001-063.s3p");
+    EXPECT_EQ(toFsPath(plan.programs[1].program.path).filename(), "000-001 Piano v064-127.s3p");
+    EXPECT_EQ(plan.programs[0].velocities, (VelocityRanges{{1, 63}}));
     EXPECT_EQ(programNameOf(plan.programs[0].program), "PIANO      0");
     EXPECT_EQ(programNameOf(plan.programs[1].program), "PIANO      1");
     EXPECT_EQ(keygroupsOf(plan.programs[0].program), (std::vector<Keygroup>{{24, 120, "SOFT        "}, {90, 100, "TOP         "}}));
@@ -214,6 +217,40 @@ TEST(SoundFontPlan, AllLayers) {
     const SoundFontBankPlan single = planOf(bankOf({{{amount(gen::sampleId, 0)}}}, {sample("Tone", 100, 300)}), options);
     ASSERT_EQ(single.programs.size(), 1u);
     EXPECT_EQ(toFsPath(single.programs[0].program.path).filename(), "000-001 Piano.s3p");
+}
+
+// Two layers of one sample that differ only in what a program cannot carry are one program, and
+// the report says so; another sample, or the same one at another pitch, is a layer of its own.
+TEST(SoundFontPlan, LayersAPlayerCannotTellApartAreOneProgram) {
+    struct Case {
+        const char* what;
+        std::vector<TestGenerator> loud;  // the loud zone's generators, beside its velocities and sample
+        std::uint16_t loudSample;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {"a filter", {amount(gen::filterCutoff, 8000)}, 0, {"000-001 Piano.s3p"}},
+        {"a level", {amount(gen::attenuation, 60)}, 0, {"000-001 Piano.s3p"}},
+        {"an envelope and a send", {amount(gen::volEnvRelease, 1200), amount(gen::reverbSend, 200)}, 0, {"000-001 Piano.s3p"}},
+        {"another sample", {}, 1, {"000-001 Piano v001-063.s3p", "000-001 Piano v064-127.s3p"}},
+        {"another pitch", {amount(gen::coarseTune, 2)}, 0, {"000-001 Piano v001-063.s3p", "000-001 Piano v064-127.s3p"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<TestGenerator> loud{range(gen::velocityRange, 64, 127)};
+        loud.insert(loud.end(), c.loud.begin(), c.loud.end());
+        loud.push_back(amount(gen::sampleId, static_cast<std::int16_t>(c.loudSample)));
+        const TestBank bank = bankOf({{{range(gen::velocityRange, 0, 63), amount(gen::sampleId, 0)}}, {loud}},
+                                     {sample("Tone", 100, 300), sample("Other", 400, 600)});
+        SoundFontOptions options;
+        options.allLayers = true;
+        const SoundFontBankPlan plan = planOf(bank, options);
+        std::vector<std::string> files;
+        for (const InstrumentProgramPlan& program : plan.programs) files.push_back(fromFsPath(toFsPath(program.program.path).filename()));
+        EXPECT_EQ(files, c.files) << c.what;
+        const bool one = c.files.size() == 1;
+        EXPECT_EQ(reported(plan, "Preset 000-001 Piano: the velocity layers 1-63, 64-127 play the same samples on the same keys"), one) << c.what;
+        EXPECT_EQ(plan.waves.size(), one ? 1u : 2u) << c.what;
+    }
 }
 
 // Presets stored out of their numbers' order become programs in that order, so that of two that

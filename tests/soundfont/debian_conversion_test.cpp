@@ -154,5 +154,41 @@ INSTANTIATE_TEST_SUITE_P(Debian, DebianBankNames,
                          ::testing::Values("FluidR3_GM.sf2", "TimGM6mb.sf2"),
                          [](const auto& paramInfo) { return paramInfo.param.substr(0, paramInfo.param.find('.')); });
 
+// Every layer program a player can tell apart: no two programs of a bank alike in bytes, no two
+// of one preset laying the same keygroups, each named after velocities that no other of its preset
+// plays. Planned only, every preset at every layer. Of the Debian banks only FluidR3_GM has presets of several layers a player can tell apart.
+TEST(DebianBankLayers, AreAllDistinct) {
+    TEMBROLA_SKIP_WHEN_MISSING(testing::debianBankMissing("FluidR3_GM.sf2"));
+    ASSERT_TRUE(testing::isPinnedBank("FluidR3_GM.sf2"));
+    const SoundFontRead read = readSoundFontFile(testing::debianBank("FluidR3_GM.sf2"));
+    ASSERT_TRUE(read.bank) << read.failure;
+    SoundFontOptions options;
+    options.allLayers = true;
+    const SoundFontBankPlan plan = planSoundFontBank(*read.bank, "out", options);
+    std::set<std::vector<std::uint8_t>> images;
+    std::map<std::size_t, std::set<std::vector<std::uint8_t>>> keygroupsOfPreset;
+    std::map<std::size_t, std::vector<bool>> velocitiesOfPreset;
+    std::size_t layered = 0;
+    for (const InstrumentProgramPlan& program : plan.programs) {
+        const std::string file = fromFsPath(std::filesystem::path(program.program.path).filename());
+        const std::vector<std::uint8_t>& image = program.program.image;
+        EXPECT_TRUE(images.insert(image).second) << file;
+        // The keygroups alone, the program's name and its block aside.
+        const std::vector<std::uint8_t> keygroups(image.begin() + static_cast<std::ptrdiff_t>(file_layout::kFirstKeygroupOffset), image.end());
+        EXPECT_TRUE(keygroupsOfPreset[program.part].insert(keygroups).second) << file << " lays what another layer of its preset lays";
+        if (program.layerCount < 2) continue;
+        ++layered;
+        EXPECT_TRUE(file.ends_with(velocityFileSuffix(program.velocities, program.layerCount) + ".s3p")) << file;
+        std::vector<bool>& taken = velocitiesOfPreset.try_emplace(program.part, kHighestNote + 1, false).first->second;
+        for (NoteRange range : program.velocities) {
+            for (unsigned v = range.low; v <= range.high; ++v) {
+                EXPECT_FALSE(taken[v]) << file << " plays velocity " << v << " that another layer plays";
+                taken[v] = true;
+            }
+        }
+    }
+    EXPECT_GT(layered, 0u) << "the bank has presets of several layers";
+}
+
 }  // namespace
 }  // namespace tembrola

@@ -44,9 +44,10 @@ InstrumentPlan<ToneWave> ToneFormat::plan(const std::string& path, const Read& r
     }
     const InstrumentZone zone{{read.low, read.high}, {0, kHighestNote}, true, read.root, 0, kKeyTrackingCents};
     ZoneFindings findings;
-    const auto soundsAt = [&](std::uint8_t velocity) {
+    const auto soundsAt = [&](std::uint8_t velocity, bool noted) {
         std::vector<LaidSound> laid;
-        for (const ChosenZone& chosen : zonesAt(std::span(&zone, 1), velocity, findings)) {
+        ZoneFindings unnoted;
+        for (const ChosenZone& chosen : zonesAt(std::span(&zone, 1), velocity, noted ? findings : unnoted)) {
             laid.push_back({chosen.keys, ZoneSound{0, 0, 0, std::nullopt, chosen.pitch.note, chosen.pitch.fraction, std::nullopt}, 0});
         }
         return laid;
@@ -63,7 +64,7 @@ InstrumentPlan<ToneWave> ToneFormat::plan(const std::string& path, const Read& r
     };
     const std::string name = fromFsPath(toFsPath(path).stem());
     LaidPrograms laid;
-    laid.lay({0, "Tone file", name}, std::span(&zone, 1), options.layers(), soundsAt, addWave, plan.reports);
+    laid.lay({0, "Tone file", name}, std::span(&zone, 1), options.layers(), soundsAt, addWave, findings, plan.reports);
     findings.countLines(options.layers(), kZoneWords, [&plan](std::string_view line) { plan.reports.emplace_back(line); });
     const std::string waveName = fromFsPath(read.sound.stem());
     nameInstrumentFiles(plan, laid, std::vector<std::string>(plan.waves.size(), waveName), [&name](std::size_t) { return ProgramTitle{name, name}; });
