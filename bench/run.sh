@@ -335,6 +335,10 @@ soundfont_prepare
 measure soundfont soundfont_prepare soundfont_floor soundfont_job soundfont_floor_shaped
 soundfont_prepare
 soundfont_rss=$(peak_rss "$cli" soundfont "$soundfont_bank" -o "$sf/out")
+soundfont_prepare
+# Every velocity layer, stereo pairs as two channels: the most programs and the largest waves.
+soundfont_layers_rss=$(peak_rss "$cli" soundfont --all-layers --stereo "$soundfont_bank" -o "$sf/out")
+soundfont_layers_programs=$(find "$sf/out" -name '*.s3p' | wc -l)
 rm -rf "$sf"
 fi
 
@@ -567,6 +571,8 @@ elif wanted soundfont; then
     "\`cp\` of the bank" "$(mib "$soundfont_rss")"
   row "SoundFont conversion memory" "the same" "-" "<= 32 MiB" "-" "-" "-" "$(mib "$soundfont_rss")" \
     "$(verdict "$(awk -v k="$soundfont_rss" 'BEGIN { print k / 1024 }')" 32)"
+  row "SoundFont conversion memory, every layer" "the same, \`--all-layers --stereo\`: $soundfont_layers_programs programs" "-" "<= 32 MiB" "-" "-" "-" \
+    "$(mib "$soundfont_layers_rss")" "$(verdict "$(awk -v k="$soundfont_layers_rss" 'BEGIN { print k / 1024 }')" 32)"
 fi
 if [ -n "$over_skip" ]; then
   row "SoundFont conversion over its earlier output" "\`$(basename "$soundfont_bank")\`" "deleting the folder, then converting" "-" "-" "-" "-" "-" "$over_skip"

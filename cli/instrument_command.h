@@ -34,7 +34,7 @@ void listPlan(PlanListing& listing, const InstrumentPlan<Wave>& plan) {
     for (const InstrumentWave& wave : plan.waves) {
         listing.wave({wave.path, wave.sampleName, wave.sources, wave.mixed, wave.frames, wave.description, wave.decodedFormat});
     }
-    for (const InstrumentProgramPlan& program : plan.programs) listing.program(program.program, program.velocities);
+    for (const InstrumentProgramPlan& program : plan.programs) listing.program(program.planned(), program.velocities);
     for (const std::string& line : plan.reports) listing.report(line);
 }
 

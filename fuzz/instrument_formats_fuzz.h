@@ -45,7 +45,7 @@ void fuzzFormat(std::span<const std::uint8_t> bytes, const std::filesystem::path
     for (const InstrumentProgramPlan& program : plan.programs) {
         require(!program.keygroupWaves.empty() && program.keygroupWaves.size() <= kMaxProgramKeygroups, "a program has 1 to 99 keygroups");
         for (std::size_t wave : program.keygroupWaves) require(wave < plan.waves.size(), "a keygroup plays a planned wave");
-        require(paths.insert(program.program.path).second, "no program shares a file with another file of the plan");
+        require(paths.insert(program.path).second, "no program shares a file with another file of the plan");
     }
     for (const std::string& line : plan.reports) require(!line.empty(), "every report has its text");
 }

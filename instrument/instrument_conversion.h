@@ -106,7 +106,7 @@ template <typename Wave>
 std::vector<std::string> plannedPaths(const InstrumentPlan<Wave>& plan) {
     std::vector<std::string> paths;
     for (const Wave& wave : plan.waves) paths.push_back(wave.path);
-    for (const InstrumentProgramPlan& program : plan.programs) paths.push_back(program.program.path);
+    for (const InstrumentProgramPlan& program : plan.programs) paths.push_back(program.path);
     return paths;
 }
 

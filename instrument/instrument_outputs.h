@@ -46,7 +46,8 @@ void showReports(JobUi& ui, const std::vector<std::string>& reports);
 bool makeInstrumentFolder(JobUi& ui, const std::string& input, const std::string& outer, const std::string& folder);
 
 // Writes a plan's files, each shown in the progress as it is started: every wave through
-// writeWave, then, once every wave is complete, every program (with programOptions); several at a time
+// writeWave, then, once every wave is complete, every program (with programOptions), its image
+// built as it is written; several at a time
 // (writeInParallel), told to onFileWritten in that order. stop, when given, is asked before each
 // file is started: false when it stopped the writing, after the files started are complete.
 template <typename Wave, typename Program, typename WriteWave>
@@ -74,9 +75,9 @@ bool writePlannedFiles(JobUi& ui, ConversionProgress progress, const std::vector
     };
     if (!writeInParallel(waves.size(), waveFiles)) return false;
     const ParallelWrite programFiles{
-        [&](std::size_t i) { return mayStart(ConversionStep::writingProgram, programs[i].program.path); },
-        [&](std::size_t i) { writeProgramFile(toFsPath(programs[i].program.path), programs[i].program.image, programOptions); },
-        [&](std::size_t i) { written(programs[i].program.path); },
+        [&](std::size_t i) { return mayStart(ConversionStep::writingProgram, programs[i].path); },
+        [&](std::size_t i) { writeProgramFile(toFsPath(programs[i].path), programs[i].planned().image, programOptions); },
+        [&](std::size_t i) { written(programs[i].path); },
     };
     return writeInParallel(programs.size(), programFiles);
 }

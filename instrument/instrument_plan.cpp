@@ -360,12 +360,12 @@ std::vector<InstrumentProgramPlan> LaidPrograms::programs(const std::string& fol
         program.layer = laid.layer;
         program.layerCount = laid.layerCount;
         if (laid.velocities != VelocityRanges{{kLowestVelocity, kHighestNote}}) program.velocities = laid.velocities;
-        std::vector<NamedKeygroup> keygroups;
         for (const PlannedKeygroup& keygroup : laid.keygroups) {
-            keygroups.push_back({keygroup.keys, waves[keygroup.wave].sampleName, waves[keygroup.wave].unityNote});
+            program.keygroups.push_back({keygroup.keys, std::string(waves[keygroup.wave].sampleName), waves[keygroup.wave].unityNote});
             program.keygroupWaves.push_back(keygroup.wave);
         }
-        program.program = plannedProgram(programPath(folder, titles[i].stem, velocityFileSuffix(laid.velocities, laid.layerCount), fileNames), shownNames[i], keygroups);
+        program.path = programPath(folder, titles[i].stem, velocityFileSuffix(laid.velocities, laid.layerCount), fileNames);
+        program.name = shownNames[i];
     }
     return programs;
 }

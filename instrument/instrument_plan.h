@@ -210,7 +210,7 @@ std::string velocityFileSuffix(const VelocityRanges& velocities, std::size_t lay
 // A keygroup of a program whose waves have names.
 struct NamedKeygroup {
     NoteRange keys;
-    std::string_view sampleName;
+    std::string sampleName;
     std::uint8_t unityNote = 0;
 };
 // The program file of a program named name, its keygroups in their order.
@@ -221,7 +221,12 @@ struct InstrumentProgramPlan {
     std::size_t part = 0;  // what of the input it is made of (a bank's preset); 0 where there is one
     std::size_t layer = 0, layerCount = 1;  // with every layer: layer k of n
     VelocityRanges velocities;              // of the source that it stands for; empty: every velocity (1..127)
-    PlannedProgram program;
+    std::string path;
+    std::string name;                       // as the sampler shows it
+    std::vector<NamedKeygroup> keygroups;   // in their order
+    // Its file, built when it is written or listed: a plan of thousands of programs holds their
+    // keygroups, not their images.
+    PlannedProgram planned() const { return plannedProgram(path, name, keygroups); }
     std::vector<std::size_t> keygroupWaves;  // into the plan's waves
 };
 

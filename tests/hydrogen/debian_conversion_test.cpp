@@ -157,11 +157,11 @@ TEST_P(DebianKitSlices, AreAllDistinct) {
     std::set<std::vector<std::uint8_t>> keygroups;
     std::vector<bool> taken(128, false);
     for (const InstrumentProgramPlan& program : plan.programs) {
-        const std::vector<std::uint8_t>& image = program.program.image;
-        EXPECT_TRUE(keygroups.emplace(image.begin() + static_cast<std::ptrdiff_t>(file_layout::kFirstKeygroupOffset), image.end()).second) << program.program.path << " lays what another slice lays";
+        const std::vector<std::uint8_t> image = program.planned().image;
+        EXPECT_TRUE(keygroups.emplace(image.begin() + static_cast<std::ptrdiff_t>(file_layout::kFirstKeygroupOffset), image.end()).second) << program.path << " lays what another slice lays";
         for (NoteRange range : program.velocities) {
             for (unsigned v = range.low; v <= range.high; ++v) {
-                EXPECT_FALSE(taken[v]) << program.program.path << " plays velocity " << v << " that another slice plays";
+                EXPECT_FALSE(taken[v]) << program.path << " plays velocity " << v << " that another slice plays";
                 taken[v] = true;
             }
         }

@@ -151,7 +151,7 @@ LaidLayers layLayers(const std::vector<LayerZone>& layerZones, const LayerChoice
 
 std::vector<std::string> fileNamesOf(const std::vector<InstrumentProgramPlan>& programs) {
     std::vector<std::string> names;
-    for (const InstrumentProgramPlan& program : programs) names.push_back(fromFsPath(toFsPath(program.program.path).filename()));
+    for (const InstrumentProgramPlan& program : programs) names.push_back(fromFsPath(toFsPath(program.path).filename()));
     return names;
 }
 
@@ -231,7 +231,7 @@ TEST(InstrumentLayers, HintsNameTheVelocityThatTakesEachLayer) {
     for (const Case& c : cases) {
         const LaidLayers laid = layLayers(*c.zones, {c.velocity, false, offer});
         ASSERT_EQ(laid.programs.size(), 1u);
-        EXPECT_EQ(toFsPath(laid.programs[0].program.path).filename(), "Pad.s3p");  // one program: no velocities in its name
+        EXPECT_EQ(toFsPath(laid.programs[0].path).filename(), "Pad.s3p");  // one program: no velocities in its name
         EXPECT_EQ(linesOf(laid.findings, {c.velocity, false, offer}, kZoneWords), c.lines) << int{c.velocity};
     }
     // A client that offers no other velocity names the layers alone.

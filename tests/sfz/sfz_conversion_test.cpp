@@ -232,8 +232,8 @@ TEST(SfzConversion, VelocityLayers) {
 
     const SfzPlan layers = planSfzInstrument(path, "out", {kDefaultVelocity, true, {}});
     ASSERT_EQ(layers.programs.size(), 2u);
-    EXPECT_EQ(toFsPath(layers.programs[0].program.path).filename(), "Drum v001-063.s3p");
-    EXPECT_EQ(toFsPath(layers.programs[1].program.path).filename(), "Drum v064-127.s3p");
+    EXPECT_EQ(toFsPath(layers.programs[0].path).filename(), "Drum v001-063.s3p");
+    EXPECT_EQ(toFsPath(layers.programs[1].path).filename(), "Drum v064-127.s3p");
     EXPECT_EQ(layers.waves.size(), 2u);
     EXPECT_TRUE(layers.reports.empty());
 }

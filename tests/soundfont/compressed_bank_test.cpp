@@ -175,7 +175,7 @@ TEST(CompressedBank, AStreamThePlanFindsBrokenRefusesThePresetsThatPlayIt) {
         ASSERT_EQ(run.plans.size(), 1u);
         const SoundFontBankPlan& plan = run.plans[0];
         ASSERT_EQ(plan.programs.size(), 1u);
-        EXPECT_EQ(toFsPath(plan.programs[0].program.path).filename(), "000-001 Ramp.s3p");
+        EXPECT_EQ(toFsPath(plan.programs[0].path).filename(), "000-001 Ramp.s3p");
         ASSERT_EQ(plan.waves.size(), 1u);
         EXPECT_TRUE(std::filesystem::exists(toFsPath(plan.waves[0].path)));
         const std::string refusal = "Preset 000-000 Mixed: it is not converted: its sample \"Tone\" cannot be decoded: " + std::string(failure.because);

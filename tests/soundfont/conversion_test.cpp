@@ -124,7 +124,7 @@ TEST(SoundFontPlan, KeyRangesNarrowedClampedAndDropped) {
     const SoundFontBankPlan plan = planOf(bank);
     ASSERT_EQ(plan.programs.size(), 1u);
     // The preset's 0..100 narrows 46..127 to 46..100; 10..45 is cut to 24..45; 0..20 cannot sound.
-    EXPECT_EQ(keygroupsOf(plan.programs[0].program), (std::vector<Keygroup>{{24, 45, "MID         "}, {46, 100, "HIGH        "}}));
+    EXPECT_EQ(keygroupsOf(plan.programs[0].planned()), (std::vector<Keygroup>{{24, 45, "MID         "}, {46, 100, "HIGH        "}}));
     EXPECT_EQ(plan.waves.size(), 2u);
     EXPECT_TRUE(reported(plan, "Preset 000-001 Piano: 1 zone lies wholly outside keys 24..120"));
     EXPECT_TRUE(reported(plan, "Preset 000-001 Piano: 1 key range is cut to keys 24..120"));
@@ -167,12 +167,12 @@ TEST(SoundFontPlan, WavesSharedAcrossPresetsAndNamesUnique) {
     EXPECT_EQ(toFsPath(plan.waves[1].path).filename(), "CON_.wav");
     EXPECT_EQ(toFsPath(plan.waves[2].path).filename(), "GRAND PIAN 2.wav");
     ASSERT_EQ(plan.programs.size(), 3u);
-    EXPECT_EQ(toFsPath(plan.programs[0].program.path).filename(), "000-000 Piano.s3p");
-    EXPECT_EQ(toFsPath(plan.programs[1].program.path).filename(), "000-001 piano.s3p");
-    EXPECT_EQ(toFsPath(plan.programs[2].program.path).filename(), "000-002 Bright_Piano_.s3p");
-    EXPECT_EQ(programNameOf(plan.programs[0].program), "PIANO       ");
-    EXPECT_EQ(programNameOf(plan.programs[1].program), "PIANO 2     ");
-    EXPECT_EQ(keygroupsOf(plan.programs[1].program), keygroupsOf(plan.programs[0].program));
+    EXPECT_EQ(toFsPath(plan.programs[0].path).filename(), "000-000 Piano.s3p");
+    EXPECT_EQ(toFsPath(plan.programs[1].path).filename(), "000-001 piano.s3p");
+    EXPECT_EQ(toFsPath(plan.programs[2].path).filename(), "000-002 Bright_Piano_.s3p");
+    EXPECT_EQ(programNameOf(plan.programs[0].planned()), "PIANO       ");
+    EXPECT_EQ(programNameOf(plan.programs[1].planned()), "PIANO 2     ");
+    EXPECT_EQ(keygroupsOf(plan.programs[1].planned()), keygroupsOf(plan.programs[0].planned()));
 }
 
 TEST(SoundFontPlan, VelocityLayers) {
@@ -203,20 +203,20 @@ TEST(SoundFontPlan, AllLayers) {
     options.allLayers = true;
     const SoundFontBankPlan plan = planOf(bank, options);
     ASSERT_EQ(plan.programs.size(), 2u);
-    EXPECT_EQ(toFsPath(plan.programs[0].program.path).filename(), "000-001 Piano v001-063.s3p");
-    EXPECT_EQ(toFsPath(plan.programs[1].program.path).filename(), "000-001 Piano v064-127.s3p");
+    EXPECT_EQ(toFsPath(plan.programs[0].path).filename(), "000-001 Piano v001-063.s3p");
+    EXPECT_EQ(toFsPath(plan.programs[1].path).filename(), "000-001 Piano v064-127.s3p");
     EXPECT_EQ(plan.programs[0].velocities, (VelocityRanges{{1, 63}}));
-    EXPECT_EQ(programNameOf(plan.programs[0].program), "PIANO      0");
-    EXPECT_EQ(programNameOf(plan.programs[1].program), "PIANO      1");
-    EXPECT_EQ(keygroupsOf(plan.programs[0].program), (std::vector<Keygroup>{{24, 120, "SOFT        "}, {90, 100, "TOP         "}}));
-    EXPECT_EQ(keygroupsOf(plan.programs[1].program), (std::vector<Keygroup>{{24, 120, "LOUD        "}, {90, 100, "TOP         "}}));
+    EXPECT_EQ(programNameOf(plan.programs[0].planned()), "PIANO      0");
+    EXPECT_EQ(programNameOf(plan.programs[1].planned()), "PIANO      1");
+    EXPECT_EQ(keygroupsOf(plan.programs[0].planned()), (std::vector<Keygroup>{{24, 120, "SOFT        "}, {90, 100, "TOP         "}}));
+    EXPECT_EQ(keygroupsOf(plan.programs[1].planned()), (std::vector<Keygroup>{{24, 120, "LOUD        "}, {90, 100, "TOP         "}}));
     EXPECT_EQ(plan.waves.size(), 3u);  // TOP once for both layers
     EXPECT_FALSE(reported(plan, "velocity layers"));
 
     // A preset of one layer keeps its plain name.
     const SoundFontBankPlan single = planOf(bankOf({{{amount(gen::sampleId, 0)}}}, {sample("Tone", 100, 300)}), options);
     ASSERT_EQ(single.programs.size(), 1u);
-    EXPECT_EQ(toFsPath(single.programs[0].program.path).filename(), "000-001 Piano.s3p");
+    EXPECT_EQ(toFsPath(single.programs[0].path).filename(), "000-001 Piano.s3p");
 }
 
 // Two layers of one sample that differ only in what a program cannot carry are one program, and
@@ -245,7 +245,7 @@ TEST(SoundFontPlan, LayersAPlayerCannotTellApartAreOneProgram) {
         options.allLayers = true;
         const SoundFontBankPlan plan = planOf(bank, options);
         std::vector<std::string> files;
-        for (const InstrumentProgramPlan& program : plan.programs) files.push_back(fromFsPath(toFsPath(program.program.path).filename()));
+        for (const InstrumentProgramPlan& program : plan.programs) files.push_back(fromFsPath(toFsPath(program.path).filename()));
         EXPECT_EQ(files, c.files) << c.what;
         const bool one = c.files.size() == 1;
         EXPECT_EQ(reported(plan, "Preset 000-001 Piano: the velocity layers 1-63, 64-127 play the same samples on the same keys"), one) << c.what;
@@ -263,8 +263,8 @@ TEST(SoundFontPlan, ProgramsInPresetOrder) {
     ASSERT_EQ(plan.programs.size(), 3u);
     std::vector<std::string> files, names;
     for (const InstrumentProgramPlan& program : plan.programs) {
-        files.push_back(fromFsPath(toFsPath(program.program.path).filename()));
-        names.push_back(programNameOf(program.program));
+        files.push_back(fromFsPath(toFsPath(program.path).filename()));
+        names.push_back(programNameOf(program.planned()));
     }
     EXPECT_EQ(files, (std::vector<std::string>{"000-003 Synth Pad.s3p", "000-009 Synth Pad.s3p", "001-004 Synth Pad.s3p"}));
     EXPECT_EQ(names, (std::vector<std::string>{"SYNTH PAD   ", "SYNTH PAD 2 ", "SYNTH PAD 3 "}));
@@ -282,7 +282,7 @@ TEST(SoundFontPlan, AtMost99Keygroups) {
     bank.presets = {{"Big", 0, 0, {{{amount(gen::instrument, 0)}}}}, {"Small", 1, 0, {{{amount(gen::instrument, 1)}}}}};
     const SoundFontBankPlan plan = planOf(bank);
     ASSERT_EQ(plan.programs.size(), 1u);
-    EXPECT_EQ(toFsPath(plan.programs[0].program.path).filename(), "000-001 Small.s3p");
+    EXPECT_EQ(toFsPath(plan.programs[0].path).filename(), "000-001 Small.s3p");
     EXPECT_EQ(plan.waves.size(), 1u);  // the refused preset adds none
     EXPECT_TRUE(reported(plan, "Preset Big is not converted: it needs 100 keygroups, and a program holds at most 99"));
 }
@@ -302,7 +302,7 @@ TEST(SoundFontPlan, StereoPairs) {
     EXPECT_TRUE(linked.waves[0].mixed);
     EXPECT_EQ(linked.waves[0].description.channels, 1);
     EXPECT_EQ(linked.waves[0].rightOffset, linked.waves[0].offset + 2 * 300);
-    EXPECT_EQ(keygroupsOf(linked.programs.at(0).program).size(), 1u);
+    EXPECT_EQ(keygroupsOf(linked.programs.at(0).planned()).size(), 1u);
     EXPECT_TRUE(reported(linked, "1 stereo pair is mixed"));
     EXPECT_FALSE(reported(linked, "found by their zones"));
     EXPECT_FALSE(reported(linked, "pan"));
@@ -322,7 +322,7 @@ TEST(SoundFontPlan, StereoPairs) {
     // Halves of different lengths stay two waves, two keygroups.
     const SoundFontBankPlan differ = planOf(stereoBank(1, 0, 650));
     EXPECT_EQ(differ.waves.size(), 2u);
-    EXPECT_EQ(keygroupsOf(differ.programs.at(0).program).size(), 2u);
+    EXPECT_EQ(keygroupsOf(differ.programs.at(0).planned()).size(), 2u);
     EXPECT_TRUE(reported(differ, "stereo halves differ, so they stay two mono waves with a keygroup each: Pad(L) / Pad(R)"));
     EXPECT_TRUE(reported(differ, "its pan is not carried"));
 
@@ -341,7 +341,7 @@ TEST(SoundFontPlan, StereoPairs) {
 TEST(SoundFontPlan, SampleLaidTwiceIsOneKeygroup) {
     const SoundFontBankPlan plan = planOf(bankOf({{{amount(gen::pan, -500), amount(gen::sampleId, 0)}}, {{amount(gen::pan, 500), amount(gen::sampleId, 0)}}},
                                                  {sample("Mono", 100, 300)}));
-    EXPECT_EQ(keygroupsOf(plan.programs.at(0).program).size(), 1u);
+    EXPECT_EQ(keygroupsOf(plan.programs.at(0).planned()).size(), 1u);
     EXPECT_TRUE(reported(plan, "Preset 000-001 Piano: its pan is not carried"));
 }
 

@@ -92,10 +92,10 @@ TEST_P(DebianCompressedBank, ConvertsAsItsOriginalDoesWithWavesAsOggdecDecodesTh
     // The same programs, byte for byte: keys, sample names and pitch come out alike.
     ASSERT_EQ(decoded->plan.programs.size(), plain->plan.programs.size());
     for (std::size_t p = 0; p < plain->plan.programs.size(); ++p) {
-        const std::filesystem::path name = toFsPath(plain->plan.programs[p].program.path).filename();
+        const std::filesystem::path name = toFsPath(plain->plan.programs[p].path).filename();
         SCOPED_TRACE(name);
-        EXPECT_EQ(toFsPath(decoded->plan.programs[p].program.path).filename(), name);
-        EXPECT_EQ(readBytes(toFsPath(decoded->plan.programs[p].program.path)), readBytes(toFsPath(plain->plan.programs[p].program.path)));
+        EXPECT_EQ(toFsPath(decoded->plan.programs[p].path).filename(), name);
+        EXPECT_EQ(readBytes(toFsPath(decoded->plan.programs[p].path)), readBytes(toFsPath(plain->plan.programs[p].path)));
     }
 
     // Every stream cut out into a file of its own and decoded by oggdec, all in one run.

@@ -104,7 +104,7 @@ TEST_P(DebianConversion, WholeBank) {
 
     // Every keygroup names a wave written beside its program.
     for (const InstrumentProgramPlan& program : plan.programs) {
-        const ProgramFileLoad load = loadProgramFile(toFsPath(program.program.path));
+        const ProgramFileLoad load = loadProgramFile(toFsPath(program.path));
         ASSERT_TRUE(load.failure.empty()) << load.failure;
         ASSERT_EQ(load.read.contents.keygroups.size(), program.keygroupWaves.size());
         ASSERT_LE(program.keygroupWaves.size(), kMaxProgramKeygroups);
@@ -170,8 +170,8 @@ TEST(DebianBankLayers, AreAllDistinct) {
     std::map<std::size_t, std::vector<bool>> velocitiesOfPreset;
     std::size_t layered = 0;
     for (const InstrumentProgramPlan& program : plan.programs) {
-        const std::string file = fromFsPath(std::filesystem::path(program.program.path).filename());
-        const std::vector<std::uint8_t>& image = program.program.image;
+        const std::string file = fromFsPath(std::filesystem::path(program.path).filename());
+        const std::vector<std::uint8_t> image = program.planned().image;
         EXPECT_TRUE(images.insert(image).second) << file;
         // The keygroups alone, the program's name and its block aside.
         const std::vector<std::uint8_t> keygroups(image.begin() + static_cast<std::ptrdiff_t>(file_layout::kFirstKeygroupOffset), image.end());
