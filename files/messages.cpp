@@ -102,9 +102,6 @@ std::string soundFontPresetNote(unsigned bank, unsigned program, std::string_vie
     programNumber.insert(0, programNumber.size() < 3 ? 3 - programNumber.size() : 0, '0');
     return joined({"Preset ", numbers, "-", programNumber, " ", shown(preset), ": ", what});
 }
-std::string soundFontScaleTuning(std::string_view values) {
-    return joined({"its scale tuning of ", values, " cents per key is not carried: the keygroups play as at 100"});
-}
 std::string soundFontPairsMixed(std::size_t count) {
     return joined({number(count), ofCount(count, " stereo pair is", " stereo pairs are"), " mixed to one channel, (left + right) / 2 (--stereo keeps both)"});
 }
@@ -118,6 +115,10 @@ std::string soundFontLinksRepaired(std::size_t count) {
 
 std::string tooManyKeygroups(std::string_view kind, std::string_view name, std::size_t count, std::size_t limit) {
     return joined({kind, " ", shown(name), " is not converted: it needs ", number(count), " keygroups, and a program holds at most ", number(limit)});
+}
+std::string keyTrackingNotCarried(std::string_view values, std::size_t limit) {
+    return joined({"its scale tuning of ", values, " cents per key is not carried on every key: a keygroup for each key would pass the ", number(limit),
+                   " a program holds, so keygroups of several keys play as at 100 away from their key nearest the root"});
 }
 std::string nothingSounds(std::string_view kind, std::string_view name, std::string_view zones, std::optional<unsigned> velocity, unsigned lowest,
                           unsigned highest) {

@@ -151,7 +151,6 @@ inline constexpr std::string_view kSoundFontLoopWhileHeld =
     "it loops while the key is held and then plays to the end: its waves loop for as long as they sound";
 // "it is not converted: its sample "NAME" cannot be decoded: REASON"
 std::string presetStreamRefused(std::string_view sample, std::string_view reason);
-std::string soundFontScaleTuning(std::string_view values);  // "its scale tuning of 50 cents per key is not carried"
 std::string soundFontPairsMixed(std::size_t count);
 std::string soundFontHalvesDiffer(std::string_view pairs);  // pairs: "LEFT / RIGHT, ..."
 std::string soundFontLinksRepaired(std::size_t count);
@@ -163,6 +162,9 @@ inline constexpr std::string_view kSoundFontLowBytesUnused =
 // the format does ("zone", "region").
 std::string tooManyKeygroups(std::string_view kind, std::string_view name, std::size_t count, std::size_t limit);  // "KIND NAME is not converted: ..."
 inline constexpr std::string_view kNotWholeSemitones = "its tuning is not whole semitones: the waves carry the rest as their pitch fraction";
+// Scale tuning (cents per key, "50, 10") left to play as at 100 on keygroups of several keys, for
+// want of room for a keygroup per key within limit.
+std::string keyTrackingNotCarried(std::string_view values, std::size_t limit);
 // "KIND NAME is not converted: none of its ZONES sounds at velocity V on keys 24..120" (without a
 // velocity: at any velocity)
 std::string nothingSounds(std::string_view kind, std::string_view name, std::string_view zones, std::optional<unsigned> velocity, unsigned lowest,

@@ -169,7 +169,7 @@ HydrogenKitPlan planHydrogenKit(const HydrogenKit& kit, const HydrogenSounds& so
             const std::size_t source = soundIndex(kit.instruments[origin.instrument].layers[origin.layer].sound);
             // A whole sound file, never cut: the file and the pitch tell two sounds apart, not points.
             laid.push_back({chosen[c].keys, ZoneSound{source, 0, 0, std::nullopt, chosen[c].pitch.note, chosen[c].pitch.fraction, std::nullopt}, c,
-                           chosen[c].zone});
+                           chosen[c].zone, chosen[c].tracked});
         }
         return laid;
     };
@@ -181,8 +181,8 @@ HydrogenKitPlan planHydrogenKit(const HydrogenKit& kit, const HydrogenSounds& so
         wave.layer = origin.layer;
         wave.source = sounds.taken.at(kit.instruments[origin.instrument].layers[origin.layer].sound);
         wave.sources.push_back(fromFsPath(wave.source.path));
-        wave.description.unityNote = zone.pitch.note;
-        wave.description.pitchFraction = zone.pitch.fraction;
+        wave.description.unityNote = sound.sound.note;
+        wave.description.pitchFraction = sound.sound.fraction;
         wave.description.rate = wave.source.layout.rate;
         wave.description.channels = wave.source.layout.channels;
         wave.frames = wave.source.layout.frames();

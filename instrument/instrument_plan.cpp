@@ -40,6 +40,15 @@ bool reservedDeviceName(std::string_view base) {
 
 bool holds(NoteRange range, unsigned value) { return value >= range.low && value <= range.high; }
 
+void notePitch(const UnityPitch& pitch, std::int32_t tuning, ZoneFindings& findings) {
+    if (pitch.clamped) ++findings.pitchClamped;
+    if (tuning % kCentsPerSemitone != 0 || pitch.fraction != 0) findings.kinds.insert(kNotWholeSemitones);
+}
+
+std::size_t keyCount(NoteRange keys) { return std::size_t{keys.high} - keys.low + 1u; }
+
+bool sameKeygroup(const LaidSound& a, const LaidSound& b) { return a.keys == b.keys && a.sound == b.sound; }
+
 std::string layerName(const ProgramName& program) {
     if (program.layerCount < 2) return program.name;
     const std::string one[] = {program.name};
@@ -194,6 +203,11 @@ void ZoneFindings::countLines(const LayerChoice& choice, ZoneWords words, const 
     if (clamped > 0) add(keyRangesCut(clamped, kLowestProgramKey, kHighestProgramKey));
     if (empty > 0) add(zonesWithoutPoints(empty, words.one, words.many));
     if (pitchClamped > 0) add(tembrola::pitchClamped(pitchClamped));
+    if (!trackingNotCarried.empty()) {
+        std::string values;
+        for (std::int32_t value : trackingNotCarried) values += (values.empty() ? "" : ", ") + std::to_string(value);
+        add(keyTrackingNotCarried(values, kMaxProgramKeygroups));
+    }
 }
 
 std::vector<ChosenZone> zonesAt(std::span<const InstrumentZone> zones, std::uint8_t velocity, ZoneFindings& findings) {
@@ -211,10 +225,12 @@ std::vector<ChosenZone> zonesAt(std::span<const InstrumentZone> zones, std::uint
         }
         const NoteRange keys{std::max(zone.keys.low, kLowestProgramKey), std::min(zone.keys.high, kHighestProgramKey)};
         if (keys != zone.keys) ++findings.clamped;
-        const UnityPitch pitch = unityPitch(zone.root, zone.tuning, zone.scaleTuning, keys);
-        if (pitch.clamped) ++findings.pitchClamped;
-        if (zone.tuning % kCentsPerSemitone != 0 || pitch.fraction != 0) findings.kinds.insert(kNotWholeSemitones);
-        chosen.push_back({z, keys, pitch});
+        ChosenZone& c = chosen.emplace_back(ChosenZone{z, keys, unityPitch(zone.root, zone.tuning, zone.scaleTuning, keys), std::nullopt});
+        if (zone.scaleTuning != kKeyTrackingCents && keys.low != keys.high) {
+            c.tracked = KeyTracking{zone.root, zone.tuning, zone.scaleTuning};
+        } else {
+            notePitch(c.pitch, zone.tuning, findings);
+        }
     }
     return chosen;
 }
@@ -233,21 +249,62 @@ std::vector<NoteRange> velocityPieces(std::span<const InstrumentZone> zones) {
     return pieces;
 }
 
-LaidProgram layKeygroups(std::span<const LaidSound> sounds, SoundWaves& waves) {
+LaidProgram layKeygroups(std::span<const LaidSound> sounds, SoundWaves& waves, ZoneFindings& findings) {
     // The distinct sounds first, so that a program refused for its size adds no wave.
     std::vector<const LaidSound*> distinct;
     for (const LaidSound& laid : sounds) {
-        const bool twice = std::any_of(distinct.begin(), distinct.end(), [&laid](const LaidSound* d) { return d->keys == laid.keys && d->sound == laid.sound; });
+        const bool twice = std::any_of(distinct.begin(), distinct.end(), [&laid](const LaidSound* d) { return sameKeygroup(*d, laid) && d->tracked == laid.tracked; });
         if (!twice) distinct.push_back(&laid);
     }
     LaidProgram program;
     program.keygroupsNeeded = distinct.size();
     program.tooMany = distinct.size() > kMaxProgramKeygroups;
     if (program.tooMany) return program;
+
+    // A keygroup per key for as many tracked sounds as the program has room for, fewest keys first.
+    std::vector<const LaidSound*> tracked;
     for (const LaidSound* laid : distinct) {
-        const auto [at, isNew] = waves.try_emplace(laid->sound, waves.size());
-        if (isNew) program.newWaveTags.push_back(laid->tag);
-        program.keygroups.push_back({laid->keys, at->second});
+        if (laid->tracked) tracked.push_back(laid);
+    }
+    std::stable_sort(tracked.begin(), tracked.end(), [](const LaidSound* a, const LaidSound* b) { return keyCount(a->keys) < keyCount(b->keys); });
+    std::set<const LaidSound*> perKey;
+    std::size_t count = distinct.size();
+    for (const LaidSound* laid : tracked) {
+        if (count + keyCount(laid->keys) - 1 > kMaxProgramKeygroups) break;
+        count += keyCount(laid->keys) - 1;
+        perKey.insert(laid);
+    }
+
+    std::vector<LaidSound> laidOut;
+    const auto layOne = [&laidOut](const LaidSound& laid) {
+        if (std::none_of(laidOut.begin(), laidOut.end(), [&laid](const LaidSound& l) { return sameKeygroup(l, laid); })) laidOut.push_back(laid);
+    };
+    for (const LaidSound* laid : distinct) {
+        if (!laid->tracked) {
+            layOne(*laid);
+            continue;
+        }
+        const KeyTracking& tracking = *laid->tracked;
+        if (!perKey.contains(laid)) {
+            findings.trackingNotCarried.insert(tracking.scaleTuning);
+            notePitch(unityPitch(tracking.root, tracking.tuning, tracking.scaleTuning, laid->keys), tracking.tuning, findings);
+            layOne(*laid);
+            continue;
+        }
+        for (unsigned key = laid->keys.low; key <= laid->keys.high; ++key) {
+            LaidSound one = *laid;
+            one.keys = {static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(key)};
+            const UnityPitch pitch = unityPitch(tracking.root, tracking.tuning, tracking.scaleTuning, one.keys);
+            notePitch(pitch, tracking.tuning, findings);
+            one.sound.note = pitch.note;
+            one.sound.fraction = pitch.fraction;
+            layOne(one);
+        }
+    }
+    for (const LaidSound& laid : laidOut) {
+        const auto [at, isNew] = waves.try_emplace(laid.sound, waves.size());
+        if (isNew) program.newWaves.push_back(laid);
+        program.keygroups.push_back({laid.keys, at->second});
     }
     std::stable_sort(program.keygroups.begin(), program.keygroups.end(),
                      [](const PlannedKeygroup& a, const PlannedKeygroup& b) { return std::pair(a.keys.low, a.keys.high) < std::pair(b.keys.low, b.keys.high); });
@@ -321,16 +378,14 @@ void LaidPrograms::lay(const Part& part, std::span<const InstrumentZone> zones, 
         }
         const std::size_t layerCount = choice.allLayers ? layers.size() : 1;
         const std::vector<LaidSound> sounds = soundsAt(layer.velocities.front().low, true);
-        LaidProgram program = layKeygroups(sounds, waves_);
+        LaidProgram program = layKeygroups(sounds, waves_, findings);
         if (program.tooMany) {
             const std::string shown = std::string(part.name) + velocityFileSuffix(layer.velocities, layerCount);
             reports.push_back(tooManyKeygroups(part.kind, shown, program.keygroupsNeeded, kMaxProgramKeygroups));
             refused = true;
             continue;
         }
-        for (std::size_t tag : program.newWaveTags) {
-            onNewWave(*std::find_if(sounds.begin(), sounds.end(), [tag](const LaidSound& sound) { return sound.tag == tag; }));
-        }
+        for (const LaidSound& sound : program.newWaves) onNewWave(sound);
         if (layer.alike.size() > 1) findings.layersAlike.push_back(layer.alike);
         const std::size_t number = choice.allLayers ? k : 0;
         laid_.push_back({part.part, number, layerCount, layer.velocities, std::move(program.keygroups)});

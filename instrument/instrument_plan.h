@@ -90,11 +90,23 @@ struct InstrumentZone {
     std::int32_t scaleTuning = kKeyTrackingCents;
 };
 
-// A zone that sounds at the chosen velocity, with the keys its keygroup spans and its pitch.
+// How a zone's pitch follows the keys, where it does not follow them at 100 cents a key as the
+// sampler plays a keygroup: its root, its tuning and its cents per key.
+struct KeyTracking {
+    std::uint8_t root = 0;
+    std::int32_t tuning = 0;
+    std::int32_t scaleTuning = kKeyTrackingCents;
+    auto operator<=>(const KeyTracking&) const = default;
+};
+
+// A zone that sounds at the chosen velocity, with the keys its keygroup spans and its pitch (at
+// the root, or the key of keys nearest to it). A zone of several keys whose pitch does not follow
+// them at 100 cents a key is tracked: it plays as its source does only as a keygroup per key.
 struct ChosenZone {
     std::size_t zone = 0;  // into the zones chosen from
     NoteRange keys;
     UnityPitch pitch;
+    std::optional<KeyTracking> tracked = std::nullopt;
 };
 
 // The words a report uses for the zones of a format ("zone", "region").
@@ -118,6 +130,9 @@ struct ZoneFindings {
     // in what a program cannot carry (a filter, a level, a sound laid twice).
     std::vector<std::vector<VelocityRanges>> layersAlike;
     std::size_t outside = 0, clamped = 0, empty = 0, pitchClamped = 0;
+    // The cents per key of tracked zones laid as one keygroup of several keys, at their pitch
+    // nearest the root, for want of room for a keygroup per key.
+    std::set<std::int32_t> trackingNotCarried;
 
     // The line of each kind, then (kindLines first, so that a format may put its own between) the
     // counted ones and the layers'.
@@ -125,7 +140,8 @@ struct ZoneFindings {
     void countLines(const LayerChoice& choice, ZoneWords words, const std::function<void(std::string_view)>& add) const;
 };
 
-// The zones that sound at velocity, inside the program's keys (cut to them), in their order.
+// The zones that sound at velocity, inside the program's keys (cut to them), in their order. The
+// pitch findings of tracked zones are left to the laying, which knows the pitches it lays.
 std::vector<ChosenZone> zonesAt(std::span<const InstrumentZone> zones, std::uint8_t velocity, ZoneFindings& findings);
 
 // The velocity axis (1..127: 0 is a note off) cut at every zone's range bounds: over each piece the
@@ -144,12 +160,14 @@ struct ZoneSound {
 };
 
 // A sound laid on keys; tag is the caller's, handed back with each wave it makes. zone is the
-// zone it comes from: layers of different zones that lay the same sounds are told apart by it.
+// zone it comes from: layers of different zones that lay the same sounds are told apart by it. A
+// tracked sound (its zone's) is laid as a keygroup per key where the program has room for them.
 struct LaidSound {
     NoteRange keys;
     ZoneSound sound;
     std::size_t tag = 0;
     std::size_t zone = 0;
+    std::optional<KeyTracking> tracked = std::nullopt;
 };
 
 // A keygroup before the waves have names: its keys and its wave.
@@ -165,10 +183,14 @@ struct LaidProgram {
     std::size_t keygroupsNeeded = 0;  // the sounds laid, a sound laid twice on the same keys once
     bool tooMany = false;             // more than kMaxProgramKeygroups: the program is not made and adds no wave
     std::vector<PlannedKeygroup> keygroups;  // by their keys; empty when it is not made
-    std::vector<std::size_t> newWaveTags;    // the tag of each wave it adds to waves, in their order
+    std::vector<LaidSound> newWaves;         // the sound of each wave it adds to waves, in their order, as laid
 };
-// One program's keygroups from its sounds; the waves it needs are added to waves.
-LaidProgram layKeygroups(std::span<const LaidSound> sounds, SoundWaves& waves);
+// One program's keygroups from its sounds; the waves it needs are added to waves. Each tracked
+// sound becomes a keygroup per key, its pitch that of its zone there, while the whole program
+// stays within kMaxProgramKeygroups: the sounds of fewest keys first, the others one keygroup
+// at their pitch nearest the root (in findings). The pitches of tracked sounds as laid are
+// told to findings (those held within notes 0..127, those not whole semitones).
+LaidProgram layKeygroups(std::span<const LaidSound> sounds, SoundWaves& waves, ZoneFindings& findings);
 
 // The sample name and file of each wave, from the name of what it is made of: upper case, every
 // one distinct as the sampler shows them, the file named after it inside folder.
@@ -260,7 +282,8 @@ public:
     // sounds (soundsAt) lay the same keygroups are one layer, however far apart, and a piece that
     // lays nothing none. With allLayers each layer is a program, otherwise the one that holds
     // the chosen velocity, and findings is told the others. Its sounds become the program's
-    // keygroups, and onNewWave is told each sound that needs a wave of its own, in their order.
+    // keygroups (layKeygroups, telling findings), and onNewWave is told each sound that needs a
+    // wave of its own, as laid, in their order.
     // A program that would need more than kMaxProgramKeygroups is not made and adds a line to
     // reports (kind, then name with the layer's velocities after it when there are several). A
     // part of which no program is made and none refused for its size adds a line that names it.

@@ -52,6 +52,7 @@ struct SfzRegion {
     std::int32_t highVelocity = 127;
     double tune = 0;  // cents
     std::int32_t transpose = 0;  // semitones
+    double keyTracking = 100;  // pitch_keytrack: cents per key away from the root
     // Sample frames of the sound: the first played, the last played (inclusive; nullopt: the
     // sound's end), and the loop's first and last (nullopt: the sound's own loop).
     std::uint64_t offset = 0;

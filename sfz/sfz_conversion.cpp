@@ -87,6 +87,7 @@ InstrumentZone zoneOf(const SfzRegion& region, const WaveLayout& layout, const R
     zone.playsPoints = sound.end > sound.start;
     const std::int32_t root = region.rootKey ? *region.rootKey : layout.unityNote.value_or(kDefaultRoot) + region.keyShift;
     zone.root = noteIn(root);
+    zone.scaleTuning = static_cast<std::int32_t>(std::lround(region.keyTracking));
     zone.tuning = static_cast<std::int32_t>(std::lround(region.tune)) + kCentsPerSemitone * region.transpose - kCentsPerSemitone * (root - zone.root);
     // The sound's own root lies its pitch fraction above the note: it plays that much lower at the key.
     if (!region.rootKey) zone.tuning -= static_cast<std::int32_t>(std::lround(layout.pitchFraction * (kCentsPerSemitone / kFractionUnit)));
@@ -144,7 +145,7 @@ SfzPlan planSfzInstrument(const std::string& path, const SfzRead& read, const st
             }
             ZoneSound key{regionSoundIndex[chosen.zone], sound.start, sound.end, std::nullopt, chosen.pitch.note, chosen.pitch.fraction, std::nullopt};
             if (sound.loop) key.loop.emplace(sound.loop->start, sound.loop->end);
-            laid.push_back({chosen.keys, key, chosen.zone, chosen.zone});
+            laid.push_back({chosen.keys, key, chosen.zone, chosen.zone, chosen.tracked});
         }
         return laid;
     };

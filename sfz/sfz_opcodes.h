@@ -35,6 +35,7 @@ inline constexpr double kMaxFrame = 4294967296.0;  // 2^32: a frame of the large
 inline constexpr std::int32_t kFirstChannel = 1;  // the MIDI channels lochan and hichan name
 inline constexpr std::int32_t kLastChannel = 16;
 inline constexpr std::int32_t kDefaultKeyCenter = 60;
+inline constexpr double kDefaultKeyTracking = 100;  // cents per key
 
 // "key" stands for lokey, hikey and pitch_keycenter together; the v1 spellings of the loop
 // opcodes (loopmode ...) are read as the v2 ones.
@@ -49,6 +50,7 @@ inline constexpr OpcodeRule kOpcodes[] = {
     {"hivel", ValueKind::whole, 0, 127, 127},
     {"tune", ValueKind::real, -9600, 9600, 0},
     {"transpose", ValueKind::whole, -127, 127, 0},
+    {"pitch_keytrack", ValueKind::real, -1200, 1200, kDefaultKeyTracking},
     {"note_offset", ValueKind::whole, -127, 127, 0},
     {"octave_offset", ValueKind::whole, -10, 10, 0},
     {"offset", ValueKind::whole, 0, kMaxFrame, 0},

@@ -480,6 +480,7 @@ private:
         region.highVelocity = whole("hivel");
         region.tune = number("tune");
         region.transpose = whole("transpose");
+        region.keyTracking = number("pitch_keytrack");
         region.offset = static_cast<std::uint64_t>(number("offset"));
         if (end) region.end = static_cast<std::uint64_t>(*end);
         if (const std::optional<double> mode = merged.given("loop_mode")) region.loopMode = static_cast<SfzLoopMode>(*mode + 1);

@@ -89,6 +89,7 @@ struct Candidate {
     std::size_t index;  // of the zone in its preset
     NoteRange keys;
     UnityPitch pitch;
+    std::optional<KeyTracking> tracked;
     std::optional<std::size_t> partner;
 };
 
@@ -100,24 +101,19 @@ bool halvesMatch(const Candidate& a, const Candidate& b, const std::vector<Sound
     const SoundFontZone& y = *b.zone;
     if (samples[x.sample].stream.has_value() != samples[y.sample].stream.has_value()) return false;
     const bool sameLoop = loops(x) == loops(y) && (!loops(x) || (x.loopStart - x.start == y.loopStart - y.start && x.loopEnd - x.start == y.loopEnd - y.start));
-    return x.end - x.start == y.end - y.start && samples[x.sample].sampleRate == samples[y.sample].sampleRate && a.pitch == b.pitch && sameLoop;
+    return x.end - x.start == y.end - y.start && samples[x.sample].sampleRate == samples[y.sample].sampleRate && a.pitch == b.pitch &&
+           a.tracked == b.tracked && sameLoop;
 }
 
 // What one preset's zones give rise to, counted so that each kind makes one report line.
 struct PresetFindings {
     ZoneFindings zones;  // the kinds of the bank's own among them
-    std::set<std::int32_t> scaleTunings;
     std::size_t mixed = 0, repaired = 0;
     std::vector<std::string> differingHalves;
 
     void lines(const SoundFontPreset& preset, const LayerChoice& choice, std::vector<std::string>& reports) const {
         const auto add = [&](std::string_view what) { reports.push_back(soundFontPresetNote(preset.bank, preset.program, preset.name, what)); };
         zones.kindLines(add);
-        if (!scaleTunings.empty()) {
-            std::string values;
-            for (std::int32_t value : scaleTunings) values += (values.empty() ? "" : ", ") + std::to_string(value);
-            add(soundFontScaleTuning(values));
-        }
         zones.countLines(choice, kZoneWords, add);
         if (mixed > 0) add(soundFontPairsMixed(mixed));
         if (repaired > 0) add(soundFontLinksRepaired(repaired));
@@ -129,7 +125,7 @@ struct PresetFindings {
     }
 };
 
-void noteUncarried(const SoundFontZone& zone, NoteRange keys, PresetFindings& findings) {
+void noteUncarried(const SoundFontZone& zone, PresetFindings& findings) {
     std::set<std::string_view>& kinds = findings.zones.kinds;
     for (const UncarriedKind& kind : kUncarried) {
         if (std::any_of(kind.generators.begin(), kind.generators.end(), [&zone](std::uint16_t g) { return zone.otherGenerators[g]; })) {
@@ -139,8 +135,6 @@ void noteUncarried(const SoundFontZone& zone, NoteRange keys, PresetFindings& fi
     if (zone.modulated) kinds.insert(kSoundFontModulators);
     if (zone.attenuation != 0) kinds.insert(kSoundFontAttenuation);
     if (zone.exclusiveClass != 0) kinds.insert(kSoundFontExclusiveClass);
-    // On a keygroup of one key the scale tuning is carried whole by the wave's pitch.
-    if (zone.scaleTuning != kDefaultScaleTuning && keys.low != keys.high) findings.scaleTunings.insert(zone.scaleTuning);
     if (zone.sampleMode == SampleMode::loopThenEnd) kinds.insert(kSoundFontLoopWhileHeld);
 }
 
@@ -159,8 +153,8 @@ std::vector<Candidate> candidatesOf(const SoundFontPreset& preset, std::span<con
     std::vector<Candidate> candidates;
     for (const ChosenZone& chosen : zonesAt(zones, velocity, findings.zones)) {
         const SoundFontZone& zone = preset.zones[chosen.zone];
-        noteUncarried(zone, chosen.keys, findings);
-        candidates.push_back({&zone, chosen.zone, chosen.keys, chosen.pitch, std::nullopt});
+        noteUncarried(zone, findings);
+        candidates.push_back({&zone, chosen.zone, chosen.keys, chosen.pitch, chosen.tracked, std::nullopt});
     }
     return candidates;
 }
@@ -213,7 +207,7 @@ std::vector<LaidSound> soundsOf(const std::vector<Candidate>& candidates, const 
             sound.right.emplace(candidates[*c.partner].zone->sample, candidates[*c.partner].zone->start);
             if (!stereo) ++findings.mixed;
         }
-        sounds.push_back({c.keys, sound, i, c.index});
+        sounds.push_back({c.keys, sound, i, c.index, c.tracked});
     }
     return sounds;
 }
@@ -223,7 +217,9 @@ std::uint64_t halfOffset(const SoundFontBank& bank, const SoundFontZone& zone) {
     return bank.samples[zone.sample].stream ? zone.start : bank.points.offset + kPointSize * zone.start;
 }
 
-PlannedWave plannedWave(const Candidate& c, const std::vector<Candidate>& candidates, const SoundFontBank& bank, bool stereo) {
+// The wave of a candidate's sound as it is laid (a tracked zone's, at one of its keys).
+PlannedWave plannedWave(const LaidSound& laid, const std::vector<Candidate>& candidates, const SoundFontBank& bank, bool stereo) {
+    const Candidate& c = candidates[laid.tag];
     const SoundFontZone& zone = *c.zone;
     PlannedWave wave;
     wave.frames = zone.end - zone.start;
@@ -234,8 +230,8 @@ PlannedWave plannedWave(const Candidate& c, const std::vector<Candidate>& candid
     }
     wave.samples.push_back(zone.sample);
     wave.description.rate = bank.samples[zone.sample].sampleRate;
-    wave.description.unityNote = c.pitch.note;
-    wave.description.pitchFraction = c.pitch.fraction;
+    wave.description.unityNote = laid.sound.note;
+    wave.description.pitchFraction = laid.sound.fraction;
     if (loops(zone)) wave.description.loop = WaveLoop{zone.loopStart - zone.start, zone.loopEnd - zone.start - 1};
     if (c.partner) {
         const SoundFontZone& right = *candidates[*c.partner].zone;
@@ -307,7 +303,7 @@ SoundFontBankPlan planSoundFontBank(const SoundFontBank& bank, const std::string
             pairHalves(candidates, bank, into);
             return soundsOf(candidates, bank, options.stereo, into);
         };
-        const auto addWave = [&](const LaidSound& sound) { plan.waves.push_back(plannedWave(candidates[sound.tag], candidates, bank, options.stereo)); };
+        const auto addWave = [&](const LaidSound& sound) { plan.waves.push_back(plannedWave(sound, candidates, bank, options.stereo)); };
         laid.lay({p, kPresetKind, preset.name}, zones, choice, soundsAt, addWave, findings.zones, plan.reports);
         findings.lines(preset, choice, plan.reports);
     }

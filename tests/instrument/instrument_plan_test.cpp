@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -251,13 +254,20 @@ TEST(InstrumentLayers, HintsNameTheVelocityThatTakesEachLayer) {
 
 ZoneSound soundOf(std::size_t source, std::uint8_t note = 60) { return ZoneSound{source, 0, 100, std::nullopt, note, 0, std::nullopt}; }
 
+std::vector<std::size_t> newWaveTags(const LaidProgram& program) {
+    std::vector<std::size_t> tags;
+    for (const LaidSound& sound : program.newWaves) tags.push_back(sound.tag);
+    return tags;
+}
+
 TEST(InstrumentKeygroups, SoundsLaidOnceAndWavesShared) {
     SoundWaves waves;
     const LaidSound first[] = {
         {{36, 40}, soundOf(0), 10}, {{36, 40}, soundOf(0), 11},  // laid twice on one range: one keygroup
         {{30, 35}, soundOf(1), 12}, {{41, 50}, soundOf(0), 13},
     };
-    const LaidProgram a = layKeygroups(first, waves);
+    ZoneFindings findings;
+    const LaidProgram a = layKeygroups(first, waves, findings);
     EXPECT_FALSE(a.tooMany);
     EXPECT_EQ(a.keygroupsNeeded, 3u);
     ASSERT_EQ(a.keygroups.size(), 3u);  // by their keys
@@ -265,14 +275,14 @@ TEST(InstrumentKeygroups, SoundsLaidOnceAndWavesShared) {
     EXPECT_EQ(a.keygroups[0].wave, 1u);
     EXPECT_EQ(a.keygroups[1].wave, 0u);
     EXPECT_EQ(a.keygroups[2].wave, 0u);
-    EXPECT_EQ(a.newWaveTags, (std::vector<std::size_t>{10, 12}));
+    EXPECT_EQ(newWaveTags(a), (std::vector<std::size_t>{10, 12}));
 
     // The same recording at another pitch, or with a loop, is another wave; the same sound is not.
     ZoneSound looped = soundOf(0);
     looped.loop.emplace(10, 90);
     const LaidSound second[] = {{{24, 30}, soundOf(0), 20}, {{31, 40}, soundOf(0, 61), 21}, {{41, 50}, looped, 22}};
-    const LaidProgram b = layKeygroups(second, waves);
-    EXPECT_EQ(b.newWaveTags, (std::vector<std::size_t>{21, 22}));
+    const LaidProgram b = layKeygroups(second, waves, findings);
+    EXPECT_EQ(newWaveTags(b), (std::vector<std::size_t>{21, 22}));
     EXPECT_EQ(waves.size(), 4u);
 }
 
@@ -282,12 +292,126 @@ TEST(InstrumentKeygroups, AtMost99AndARefusedProgramAddsNoWave) {
         for (std::size_t s = 0; s < count; ++s) sounds.push_back({{60, 60}, soundOf(s), s});
         sounds.push_back(sounds.front());  // laid twice: counted once
         SoundWaves waves;
-        const LaidProgram laid = layKeygroups(sounds, waves);
+        ZoneFindings findings;
+        const LaidProgram laid = layKeygroups(sounds, waves, findings);
         EXPECT_EQ(laid.keygroupsNeeded, count);
         EXPECT_EQ(laid.tooMany, count > kMaxProgramKeygroups);
         EXPECT_EQ(waves.size(), laid.tooMany ? 0u : count);
         EXPECT_EQ(laid.keygroups.size(), laid.tooMany ? 0u : count);
     }
+}
+
+// ---- keytracking ----
+
+// A keygroup as laid, with the pitch of its wave.
+struct LaidKey {
+    NoteRange keys;
+    std::uint8_t note = 0;
+    std::uint32_t fraction = 0;
+    bool operator==(const LaidKey&) const = default;
+};
+
+struct LaidZones {
+    std::vector<LaidKey> keygroups;
+    std::size_t waves = 0;
+    ZoneFindings findings;
+};
+
+// The program the zones make at velocity 100, as the formats lay it: zone z plays recording sources[z].
+LaidZones layZones(std::span<const InstrumentZone> zones, std::span<const std::size_t> sources) {
+    LaidZones result;
+    std::vector<LaidSound> sounds;
+    for (const ChosenZone& c : zonesAt(zones, 100, result.findings)) {
+        sounds.push_back({c.keys, ZoneSound{sources[c.zone], 0, 100, std::nullopt, c.pitch.note, c.pitch.fraction, std::nullopt}, c.zone, c.zone, c.tracked});
+    }
+    SoundWaves waves;
+    const LaidProgram program = layKeygroups(sounds, waves, result.findings);
+    std::map<std::size_t, ZoneSound> byWave;
+    for (const auto& [sound, wave] : waves) byWave.emplace(wave, sound);
+    for (const PlannedKeygroup& keygroup : program.keygroups) {
+        result.keygroups.push_back({keygroup.keys, byWave.at(keygroup.wave).note, byWave.at(keygroup.wave).fraction});
+    }
+    result.waves = waves.size();
+    return result;
+}
+
+InstrumentZone tracking(NoteRange keys, std::uint8_t root, std::int32_t tuning, std::int32_t scaleTuning) {
+    return {keys, {0, 127}, true, root, tuning, scaleTuning};
+}
+
+// Each key k of a zone sounds (k - root) x scaleTuning + tuning cents from its recording; the
+// sampler plays a key k - u semitones from a wave of unity pitch u, so the key's own wave has
+// u = k - ((k - root) x scaleTuning + tuning) / 100 (the note, and the rest x 2^32 as the fraction).
+TEST(InstrumentKeytracking, AKeygroupPerKeyWithinTheProgramsLimit) {
+    constexpr std::uint32_t kQuarter = 0x40000000, kHalf = 0x80000000, kThreeQuarters = 0xC0000000;
+    struct Case {
+        const char* name;
+        std::vector<InstrumentZone> zones;
+        std::vector<std::size_t> sources;  // each zone's recording
+        std::size_t keygroups;             // how many
+        std::vector<LaidKey> among;        // keygroups the program holds (every one where there are few)
+        std::size_t waves;
+        std::set<std::int32_t> notCarried;
+        std::size_t pitchClamped = 0;
+    };
+    std::vector<InstrumentZone> full{tracking({24, 120}, 60, 0, 50)};  // 97 keys
+    const auto withPlain = [&full](std::size_t plain) {
+        std::vector<InstrumentZone> zones = full;
+        for (std::size_t z = 0; z < plain; ++z) zones.push_back(tracking({60, 60}, 60, 0, 100));
+        return zones;
+    };
+    const std::vector<std::size_t> distinct{0, 1, 2, 3, 4};
+    const Case cases[] = {
+        {"at 100 one keygroup", {tracking({58, 62}, 60, 0, 100)}, distinct, 1, {{{58, 62}, 60, 0}}, 1, {}},
+        {"at 0 each key plays the root's pitch", {tracking({60, 62}, 60, 0, 0)}, distinct, 3,
+         {{{60, 60}, 60, 0}, {{61, 61}, 61, 0}, {{62, 62}, 62, 0}}, 3, {}},
+        {"at 50 half a semitone a key", {tracking({59, 62}, 60, 0, 50)}, distinct, 4,
+         {{{59, 59}, 59, kHalf}, {{60, 60}, 60, 0}, {{61, 61}, 60, kHalf}, {{62, 62}, 61, 0}}, 4, {}},
+        {"at 200 two semitones a key", {tracking({59, 61}, 60, 0, 200)}, distinct, 3,
+         {{{59, 59}, 61, 0}, {{60, 60}, 60, 0}, {{61, 61}, 59, 0}}, 3, {}},
+        {"the tuning added on every key", {tracking({60, 61}, 60, 25, 50)}, distinct, 2, {{{60, 60}, 59, kThreeQuarters}, {{61, 61}, 60, kQuarter}}, 2, {}},
+        {"a root outside the keys", {tracking({70, 72}, 60, 0, 50)}, distinct, 3,
+         {{{70, 70}, 65, 0}, {{71, 71}, 65, kHalf}, {{72, 72}, 66, 0}}, 3, {}},
+        {"one key needs nothing more", {tracking({64, 64}, 60, 0, 50)}, distinct, 1, {{{64, 64}, 62, 0}}, 1, {}},
+        // 60 - 120 and 61 - 122 cents x 100: both held at note 0, one wave.
+        {"pitches held within notes 0..127", {tracking({60, 61}, 0, 0, 200)}, distinct, 2, {{{60, 60}, 0, 0}, {{61, 61}, 0, 0}}, 1, {}, 2},
+        // One recording: key 60 plays it at 60 in both zones (one keygroup); pitches 59..62, a wave each.
+        {"a wave per distinct pitch", {tracking({60, 62}, 60, 0, 0), tracking({59, 61}, 60, 0, 200)}, {0, 0}, 5,
+         {{{59, 59}, 61, 0}, {{60, 60}, 60, 0}, {{61, 61}, 61, 0}, {{61, 61}, 59, 0}, {{62, 62}, 62, 0}}, 4, {}},
+        // 97 + 2 = 99: every key its own; key 24 plays 18 semitones above 24, key 120 30 below.
+        {"at the limit", withPlain(2), distinct, 99, {{{24, 24}, 42, 0}, {{61, 61}, 60, kHalf}, {{120, 120}, 90, 0}, {{60, 60}, 60, 0}}, 99, {}},
+        // 97 + 3 = 100: the nearest key's pitch on all 97, as at 100, and reported.
+        {"one past the limit", withPlain(3), distinct, 4, {{{24, 120}, 60, 0}, {{60, 60}, 60, 0}}, 4, {50}},
+        // 97 + 3 keys: the three-key zone first, and the other cannot follow.
+        {"fewest keys first", {full[0], tracking({60, 62}, 60, 0, 0)}, distinct, 4, {{{24, 120}, 60, 0}, {{61, 61}, 61, 0}}, 4, {50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LaidZones laid = layZones(c.zones, c.sources);
+        EXPECT_EQ(laid.keygroups.size(), c.keygroups);
+        for (const LaidKey& key : c.among) {
+            EXPECT_NE(std::find(laid.keygroups.begin(), laid.keygroups.end(), key), laid.keygroups.end())
+                << int{key.keys.low} << ".." << int{key.keys.high} << " at " << int{key.note} << " + " << key.fraction;
+        }
+        EXPECT_EQ(laid.waves, c.waves);
+        EXPECT_EQ(laid.findings.trackingNotCarried, c.notCarried);
+        EXPECT_EQ(laid.findings.pitchClamped, c.pitchClamped);
+    }
+}
+
+// Scale tuning that every key carries says nothing; what the limit leaves as at 100 says so once.
+TEST(InstrumentKeytracking, ReportedOnlyWhereItIsNotCarried) {
+    const InstrumentZone carried[] = {tracking({36, 47}, 60, 0, 50), tracking({48, 48}, 60, 0, 0)};
+    const std::size_t sources[] = {0, 1, 2, 3, 4};
+    EXPECT_EQ(linesOf(layZones(carried, sources).findings, {100, false, {}}, kZoneWords),
+              std::vector<std::string>{"its tuning is not whole semitones: the waves carry the rest as their pitch fraction"});
+    std::vector<InstrumentZone> tooMany{tracking({24, 120}, 60, 0, 50), tracking({24, 120}, 60, 0, 10)};
+    for (std::size_t z = 0; z < 3; ++z) tooMany.push_back(tracking({60, 60}, 60, 0, 100));
+    const std::vector<std::string> lines = linesOf(layZones(tooMany, sources).findings, {100, false, {}}, kZoneWords);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "its scale tuning of 10, 50 cents per key is not carried on every key: a keygroup for each key would pass the 99 a program "
+                         "holds, so keygroups of several keys play as at 100 away from their key nearest the root"),
+              1);
 }
 
 // ---- names ----
