@@ -250,10 +250,11 @@ std::vector<NoteRange> velocityPieces(std::span<const InstrumentZone> zones) {
 }
 
 LaidProgram layKeygroups(std::span<const LaidSound> sounds, SoundWaves& waves, ZoneFindings& findings) {
-    // The distinct sounds first, so that a program refused for its size adds no wave.
+    // The distinct sounds first, so that a program refused for its size adds no wave. A sound laid
+    // twice on the same keys is one keygroup, following the keys as the first does.
     std::vector<const LaidSound*> distinct;
     for (const LaidSound& laid : sounds) {
-        const bool twice = std::any_of(distinct.begin(), distinct.end(), [&laid](const LaidSound* d) { return sameKeygroup(*d, laid) && d->tracked == laid.tracked; });
+        const bool twice = std::any_of(distinct.begin(), distinct.end(), [&laid](const LaidSound* d) { return sameKeygroup(*d, laid); });
         if (!twice) distinct.push_back(&laid);
     }
     LaidProgram program;

@@ -30,6 +30,9 @@ the sound's own sampler chunk),
 .B tune
 and
 .BR transpose ;
+a region of several keys whose
+.B pitch_keytrack
+is not 100 becomes a keygroup per key, as a SoundFont zone's scale tuning does;
 the loop from
 .BR loop_mode ,
 .B loop_start

@@ -206,6 +206,7 @@ constexpr GeneratorUse generatorUse(std::uint16_t number) {
 
 // The instrument-level values of the generators that a zone carries, where a zone sets none.
 inline constexpr std::int32_t kDefaultScaleTuning = 100;      // cents per key
+inline constexpr std::int32_t kHighestScaleTuning = 1200;     // the generator's range is 0..1200
 inline constexpr std::int32_t kNoOverridingRootKey = -1;
 inline constexpr std::uint8_t kHighestKey = 127;
 inline constexpr std::uint8_t kUnpitchedRootKey = 60;         // an original pitch of 128..255 means this

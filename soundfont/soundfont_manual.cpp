@@ -27,6 +27,10 @@ be opened, is not one channel or holds fewer frames than its zone's loop needs r
 that play it, naming the sample, and a stream that stops decoding part way ends the command.
 Every preset zone and instrument zone pair that holds the chosen velocity is a keygroup, its keys
 kept within 24..120; zones wholly outside are left out.
+A zone of several keys whose scale tuning is not 100 cents a key becomes a keygroup per key, each
+key's wave pitched as the bank plays that key, while the program stays within 99 keygroups (the
+zones of fewest keys first; the others keep one keygroup, right at the key nearest the root, and
+are reported).
 A preset that needs more than 99 keygroups is not converted, and the other presets are.
 Program and sample names are distinct across the bank.
 What a program cannot carry is reported, one line per kind and preset.

@@ -215,7 +215,9 @@ SoundFontZone resolve(const LevelZone& presetZone, const LevelZone& instrumentZo
                                                                             : kUnpitchedRootKey;
     zone.coarseTune = both(gen::coarseTune);
     zone.fineTune = both(gen::fineTune);
-    zone.scaleTuning = both(gen::scaleTuning, kDefaultScaleTuning);
+    // Both levels summed, then held within the generator's range: a preset level that takes more
+    // than the instrument has leaves the keys no effect on the pitch, as readers of banks take it.
+    zone.scaleTuning = std::clamp(both(gen::scaleTuning, kDefaultScaleTuning), 0, kHighestScaleTuning);
     zone.pan = both(gen::pan);
     zone.attenuation = both(gen::attenuation);
     zone.exclusiveClass = own(gen::exclusiveClass);

@@ -158,6 +158,17 @@ const KeyCase kKeyNames[] = {
     {"c", std::nullopt}, {"c4x", std::nullopt}, {"c10", std::nullopt}, {"c-2", std::nullopt}, {"", std::nullopt}, {"c#", std::nullopt},
 };
 
+// pitch_keytrack, the cents a key moves the pitch, 100 where no level sets it.
+TEST(SfzPitch, KeytrackingFromTheLevelsAbove) {
+    const SfzRead result = read("<global> pitch_keytrack=50\n<region> sample=a.wav\n<region> sample=b.wav pitch_keytrack=-12.5\n"
+                                "<global>\n<region> sample=c.wav\n");
+    ASSERT_TRUE(result.instrument) << result.failure;
+    std::vector<double> tracking;
+    for (const SfzRegion& region : result.instrument->regions) tracking.push_back(region.keyTracking);
+    EXPECT_EQ(tracking, (std::vector<double>{50, -12.5, 100}));
+    EXPECT_TRUE(result.instrument->reports.empty());  // read, not skipped
+}
+
 TEST(SfzKeys, NumbersAndNoteNames) {
     for (const KeyCase& row : kKeyNames) EXPECT_EQ(sfzKey(row.text), row.key) << row.text;
 }
@@ -353,6 +364,7 @@ const ErrorCase kErrors[] = {
     {"<region> loop_mode=forever", "main.sfz, line 1: the value of loop_mode is not one of no_loop, one_shot, loop_continuous, loop_sustain"},
     {"<region> trigger=press", "main.sfz, line 1: the value of trigger is not one of attack, release, first, legato, release_key"},
     {"<region> octave_offset=11", "main.sfz, line 1: the value of octave_offset is not inside -10..10"},
+    {"<region> pitch_keytrack=1201", "main.sfz, line 1: the value of pitch_keytrack is not inside -1200..1200"},
     {"\n<region sample=a.wav", "main.sfz, line 2: the header has no closing >"},
     {"<region> /* a comment\nthat runs on\n", "main.sfz, line 1: the comment that begins here is not closed with */"},
     {"#include common.sfz", "main.sfz, line 1: #include takes a file name in double quotes"},

@@ -287,6 +287,62 @@ TEST(SoundFontPlan, AtMost99Keygroups) {
     EXPECT_TRUE(reported(plan, "Preset Big is not converted: it needs 100 keygroups, and a program holds at most 99"));
 }
 
+// A zone of several keys whose scale tuning is not 100 plays as the bank does on each key: a
+// keygroup per key, its wave's unity pitch u = k - (k - 60) x S / 100 (root 60, no tuning).
+TEST(SoundFontPlan, KeytrackedZonesPlayAsTheBankOnEveryKey) {
+    constexpr std::uint32_t kHalf = 0x80000000;
+    const SoundFontBankPlan plan = planOf(bankOf({{{range(gen::keyRange, 58, 62), amount(gen::scaleTuning, 50), amount(gen::sampleId, 0)}}},
+                                                 {sample("Tom", 100, 300)}));
+    ASSERT_EQ(plan.programs.size(), 1u);
+    const InstrumentProgramPlan& program = plan.programs[0];
+    const std::vector<Keygroup> keygroups = keygroupsOf(program.program);
+    const struct {
+        unsigned key;
+        std::uint8_t note;
+        std::uint32_t fraction;
+    } expected[] = {{58, 59, 0}, {59, 59, kHalf}, {60, 60, 0}, {61, 60, kHalf}, {62, 61, 0}};
+    ASSERT_EQ(keygroups.size(), std::size(expected));
+    ASSERT_EQ(plan.waves.size(), std::size(expected));  // one pitch per key: a wave each, all of the one sample
+    for (std::size_t k = 0; k < std::size(expected); ++k) {
+        SCOPED_TRACE(expected[k].key);
+        EXPECT_EQ(keygroups[k].low, expected[k].key);
+        EXPECT_EQ(keygroups[k].high, expected[k].key);
+        const PlannedWave& wave = plan.waves.at(program.keygroupWaves.at(k));
+        EXPECT_EQ(keygroups[k].sample, wave.sampleName);
+        EXPECT_EQ(wave.description.unityNote, expected[k].note);
+        EXPECT_EQ(wave.description.pitchFraction, expected[k].fraction);
+        EXPECT_EQ(wave.samples, std::vector<std::size_t>{0});
+        EXPECT_EQ(program.program.rootKeys.at(k), expected[k].note);
+    }
+    EXPECT_FALSE(reported(plan, "scale tuning"));
+
+    // A stereo pair without tracking (0) keeps its two halves together on each key: 60 and 61 at
+    // their own key.
+    TestBank pair = bankOf({{{range(gen::keyRange, 60, 61), amount(gen::scaleTuning, 0), amount(gen::sampleId, 0)}},
+                            {{range(gen::keyRange, 60, 61), amount(gen::scaleTuning, 0), amount(gen::sampleId, 1)}}},
+                           {sample("Gong(L)", 100, 300), sample("Gong(R)", 400, 600)});
+    pair.samples[0].type = sf2::kLeftSample, pair.samples[0].link = 1;
+    pair.samples[1].type = sf2::kRightSample, pair.samples[1].link = 0;
+    const SoundFontBankPlan paired = planOf(pair);
+    ASSERT_EQ(paired.waves.size(), 2u);
+    for (std::size_t w = 0; w < 2; ++w) {
+        EXPECT_EQ(paired.waves[w].samples, (std::vector<std::size_t>{0, 1}));
+        EXPECT_EQ(paired.waves[w].description.unityNote, 60 + w);
+    }
+    EXPECT_EQ(keygroupsOf(paired.programs.at(0).program).size(), 2u);
+
+    // 97 keys (24..120) and three more zones pass 99: the zone stays one keygroup at its root, reported.
+    std::vector<TestZone> zones{{{amount(gen::scaleTuning, 50), amount(gen::sampleId, 0)}}};
+    std::vector<TestSample> samples{sample("Tom", 100, 300)};
+    for (std::int16_t s = 1; s <= 3; ++s) {
+        zones.push_back({{range(gen::keyRange, 60, 60), amount(gen::sampleId, s)}});
+        samples.push_back(sample("Hit" + std::to_string(s), 100 + 300 * static_cast<std::uint32_t>(s), 300 + 300 * static_cast<std::uint32_t>(s)));
+    }
+    const SoundFontBankPlan full = planOf(bankOf(zones, samples));
+    EXPECT_EQ(keygroupsOf(full.programs.at(0).program).size(), 4u);
+    EXPECT_TRUE(reported(full, "Preset 000-001 Piano: its scale tuning of 50 cents per key is not carried on every key"));
+}
+
 // Left and right halves: samples 0 and 1 of 200 points each.
 TestBank stereoBank(std::uint16_t leftLink, std::uint16_t rightLink, std::uint32_t rightEnd = 600) {
     TestBank bank = bankOf({{{amount(gen::pan, -500), amount(gen::sampleId, 0)}}, {{amount(gen::pan, 500), amount(gen::sampleId, 1)}}},
@@ -348,7 +404,7 @@ TEST(SoundFontPlan, SampleLaidTwiceIsOneKeygroup) {
 TEST(SoundFontPlan, UncarriedGeneratorsOneLinePerKind) {
     const SoundFontBankPlan plan = planOf(bankOf({{{amount(gen::volEnvAttack, -1200), amount(gen::filterCutoff, 8000), amount(gen::sampleId, 0)}},
                                                   {{amount(gen::volEnvRelease, 100), amount(gen::attenuation, 60), amount(gen::exclusiveClass, 1),
-                                                    amount(gen::scaleTuning, 50), amount(gen::reverbSend, 200), amount(gen::sampleId, 0)}}},
+                                                    amount(gen::reverbSend, 200), amount(gen::sampleId, 0)}}},
                                                  {sample("Tone", 100, 300)}));
     const std::vector<std::string> expected = {
         "Preset 000-001 Piano: its envelopes are not carried",
@@ -356,7 +412,6 @@ TEST(SoundFontPlan, UncarriedGeneratorsOneLinePerKind) {
         "Preset 000-001 Piano: its attenuation is not carried",
         "Preset 000-001 Piano: its choke groups (exclusive class) are not carried: a note no longer stops the others of its group",
         "Preset 000-001 Piano: its chorus and reverb sends are not carried",
-        "Preset 000-001 Piano: its scale tuning of 50 cents per key is not carried: the keygroups play as at 100",
     };
     for (const std::string& line : expected) {
         EXPECT_EQ(std::count(plan.reports.begin(), plan.reports.end(), line), 1) << line;
@@ -364,8 +419,8 @@ TEST(SoundFontPlan, UncarriedGeneratorsOneLinePerKind) {
 }
 
 // What changes nothing is not reported: a generator at the value that leaves the sound as it is
-// (a cutoff at the top, a send of 0), or scale tuning on a keygroup of one key, which the wave's
-// pitch carries whole. The same kinds away from those values are.
+// (a cutoff at the top, a send of 0), or scale tuning that the waves' pitches carry on every key
+// (a keygroup of one key, or one per key). The same kinds away from those values are.
 TEST(SoundFontPlan, WhatChangesNothingIsNotReported) {
     struct Case {
         std::vector<TestGenerator> generators;  // of the one zone, on its sample
@@ -373,7 +428,7 @@ TEST(SoundFontPlan, WhatChangesNothingIsNotReported) {
         bool reportedLine;
     };
     const std::string filter = "its filter is not carried", sends = "its chorus and reverb sends are not carried",
-                      scale = "its scale tuning of 50 cents per key is not carried: the keygroups play as at 100";
+                      scale = "its scale tuning of 50 cents per key is not carried";
     const Case cases[] = {
         {{amount(gen::filterCutoff, 13500)}, filter, false},
         {{amount(gen::filterCutoff, 13600)}, filter, false},
@@ -383,7 +438,7 @@ TEST(SoundFontPlan, WhatChangesNothingIsNotReported) {
         {{amount(gen::reverbSend, 0), amount(gen::chorusSend, 0)}, sends, false},
         {{amount(gen::chorusSend, 10)}, sends, true},
         {{range(gen::keyRange, 60, 60), amount(gen::scaleTuning, 50)}, scale, false},
-        {{range(gen::keyRange, 60, 61), amount(gen::scaleTuning, 50)}, scale, true},
+        {{range(gen::keyRange, 60, 61), amount(gen::scaleTuning, 50)}, scale, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line + (c.reportedLine ? " reported" : " not reported"));

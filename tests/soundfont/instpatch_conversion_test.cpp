@@ -4,8 +4,9 @@
 // preset's zones as libinstpatch resolves them, the conversion's own rules (README, "SoundFont
 // banks"; soundfont/soundfont_conversion.h) give the keygroups every program must hold: the zones
 // that hold velocity 100, keys kept within 24..120, stereo halves found by their zones and mixed,
-// identical zones merged. Each keygroup's wave is then read back: its points, rate, unity note,
-// pitch fraction and loop.
+// identical zones merged, and a zone of several keys whose scale tuning is not 100 laid as a
+// keygroup per key while the program stays within 99 keygroups (zones of fewest keys first). Each
+// keygroup's wave is then read back: its points, rate, unity note, pitch fraction and loop.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -51,6 +52,8 @@ constexpr int kHighestNote = 127;
 constexpr std::int64_t kCentsPerNote = 100;
 constexpr std::int64_t kFractionUnit = std::int64_t{1} << 32;  // the pitch fraction of one note
 constexpr int kLoop = 1, kLoopThenEnd = 3;                      // sampleModes that loop
+constexpr int kKeyTracking = 100;                               // the scale tuning at which a keygroup plays every key
+constexpr std::size_t kMaxKeygroups = 99;
 
 // The RIFF WAVE chunks the waves hold, by byte offset in their bodies.
 constexpr std::size_t kFormatChannels = 2, kFormatRate = 4, kFormatBits = 14;
@@ -115,8 +118,9 @@ struct Pitch {
     bool operator==(const Pitch&) const = default;
 };
 
-// u = k - ((k - root) x scaleTuning + tuning) / 100, k the key of the keygroup nearest the root;
-// at 100 cents a key that is root - tuning / 100. The note is floor(u), the fraction the rest x 2^32.
+// u = k - ((k - root) x scaleTuning + tuning) / 100, k the key of the keygroup nearest the root
+// (its only key, for a keygroup per key); at 100 cents a key that is root - tuning / 100. The note
+// is floor(u), the fraction the rest x 2^32.
 Pitch unityOf(const Json& zone, int keyLow, int keyHigh) {
     const int override = zone["overridingRootKey"];
     const int original = zone["originalPitch"];
@@ -133,6 +137,7 @@ Pitch unityOf(const Json& zone, int keyLow, int keyHigh) {
 
 // A zone that sounds at velocity 100 within the program's keys.
 struct Candidate {
+    const Json* zone;
     const Json* sample;
     int keyLow, keyHigh;
     std::int64_t start, end;  // in points from the sample's first, held inside it
@@ -151,7 +156,7 @@ std::optional<Candidate> candidateOf(const Json& zone, const Json& samples) {
     if (end <= start) return std::nullopt;
     const int low = zone["keys"][0], high = zone["keys"][1];
     if (high < kLowestKey || low > kHighestKey) return std::nullopt;
-    Candidate c{&sample, std::max(low, kLowestKey), std::min(high, kHighestKey), start, end, std::nullopt, {}, false};
+    Candidate c{&zone, &sample, std::max(low, kLowestKey), std::min(high, kHighestKey), start, end, std::nullopt, {}, false};
     // A loop that cannot play (empty, or outside what plays) is dropped, the zone kept.
     const int mode = zone["sampleMode"];
     const std::int64_t loopStart = zone["loopStart"], loopEnd = zone["loopEnd"];
@@ -160,12 +165,21 @@ std::optional<Candidate> candidateOf(const Json& zone, const Json& samples) {
     return c;
 }
 
+// A zone of several keys that does not follow them at 100 cents a key: its pitch on every key.
+bool tracked(const Candidate& c) { return (*c.zone)["scaleTuning"].get<int>() != kKeyTracking && c.keyLow != c.keyHigh; }
+std::optional<std::vector<Pitch>> pitchesOf(const Candidate& c) {
+    if (!tracked(c)) return std::nullopt;
+    std::vector<Pitch> pitches;
+    for (int key = c.keyLow; key <= c.keyHigh; ++key) pitches.push_back(unityOf(*c.zone, key, key));
+    return pitches;
+}
+
 bool halvesMatch(const Candidate& left, const Candidate& right) {
     const auto relativeLoop = [](const Candidate& c) {
         return c.loop ? std::optional(std::pair(c.loop->first - c.start, c.loop->second - c.start)) : std::nullopt;
     };
     return left.end - left.start == right.end - right.start && (*left.sample)["rate"] == (*right.sample)["rate"] && left.pitch == right.pitch &&
-           relativeLoop(left) == relativeLoop(right);
+           pitchesOf(left) == pitchesOf(right) && relativeLoop(left) == relativeLoop(right);
 }
 
 Sound soundOf(const Candidate& c, const Candidate* right, bool stereo, const Bank& bank) {
@@ -220,9 +234,30 @@ std::set<Sound> expectedKeygroups(const Json& preset, bool stereo, const Bank& b
             break;
         }
     }
+    // Each zone its keygroup, merged with one the same; then a keygroup per key for the tracked
+    // zones of fewest keys while the program has room.
     std::set<Sound> sounds;
+    std::vector<std::size_t> tracking;
     for (std::size_t c = 0; c < candidates.size(); ++c) {
-        if (!candidates[c].paired) sounds.insert(soundOf(candidates[c], partner[c], stereo, bank));
+        if (candidates[c].paired || !sounds.insert(soundOf(candidates[c], partner[c], stereo, bank)).second) continue;
+        if (tracked(candidates[c])) tracking.push_back(c);
+    }
+    std::stable_sort(tracking.begin(), tracking.end(), [&candidates](std::size_t a, std::size_t b) {
+        return candidates[a].keyHigh - candidates[a].keyLow < candidates[b].keyHigh - candidates[b].keyLow;
+    });
+    std::size_t count = sounds.size();
+    for (std::size_t c : tracking) {
+        const Candidate& zone = candidates[c];
+        const auto keys = static_cast<std::size_t>(zone.keyHigh - zone.keyLow);
+        if (count + keys > kMaxKeygroups) break;
+        count += keys;
+        sounds.erase(soundOf(zone, partner[c], stereo, bank));
+        for (int key = zone.keyLow; key <= zone.keyHigh; ++key) {
+            Candidate one = zone;
+            one.keyLow = one.keyHigh = key;
+            one.pitch = unityOf(*zone.zone, key, key);
+            sounds.insert(soundOf(one, partner[c], stereo, bank));
+        }
     }
     return sounds;
 }

@@ -127,6 +127,9 @@ std::vector<ZoneCase> zoneCases() {
                              {amount(g::coarseTune, 1), amount(g::fineTune, -30), amount(g::scaleTuning, 50)}),
                      {{.coarseTune = 3, .fineTune = -20, .scaleTuning = 60}}});
     cases.push_back({"PresetScaleTuningAddsToTheDefault", oneZone({amount(g::scaleTuning, -50)}, {}), {{.scaleTuning = 50}}});
+    // The sum is held within the generator's range, 0..1200 cents per key.
+    cases.push_back({"ScaleTuningSumHeldAtZero", oneZone({amount(g::scaleTuning, -140)}, {}), {{.scaleTuning = 0}}});
+    cases.push_back({"ScaleTuningSumHeldAt1200", oneZone({amount(g::scaleTuning, 300)}, {amount(g::scaleTuning, 1000)}), {{.scaleTuning = 1200}}});
 
     // The overriding root key replaces the sample's pitch at the instrument level; the preset
     // level may not set it, nor offsets, sample modes, exclusive classes.
