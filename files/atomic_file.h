@@ -91,8 +91,8 @@ private:
 
 // While one lives, a commit() on its thread of a file that replaces an existing one neither syncs
 // nor renames: the complete file goes to take, its target still as it was, until placeHeld() puts
-// it in place. A file that replaces nothing is put in place by commit() as
-// ever: a crash before its name is made leaves nothing there, which is no harm to anybody's file.
+// it in place. A file that replaces nothing is put in place by commit() as ever: a crash before its
+// name is made leaves nothing there, which is no harm to anybody's file.
 class ReplacementHold {
 public:
     using Take = std::function<void(std::unique_ptr<AtomicFileWriter> complete)>;
