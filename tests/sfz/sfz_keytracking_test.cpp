@@ -49,7 +49,7 @@ std::vector<PlayedKey> playedKeys(const Plan& plan) {
     std::vector<PlayedKey> keys;
     if (plan.programs.size() != 1) return keys;
     const InstrumentProgramPlan& program = plan.programs[0];
-    const ProgramFileReadResult read = readProgramFile(program.program.image);
+    const ProgramFileReadResult read = readProgramFile(program.planned().image);
     for (std::size_t k = 0; k < read.contents.keygroups.size(); ++k) {
         const KeygroupBlock& block = read.contents.keygroups[k];
         const auto& wave = plan.waves.at(program.keygroupWaves.at(k)).description;

@@ -295,7 +295,7 @@ TEST(SoundFontPlan, KeytrackedZonesPlayAsTheBankOnEveryKey) {
                                                  {sample("Tom", 100, 300)}));
     ASSERT_EQ(plan.programs.size(), 1u);
     const InstrumentProgramPlan& program = plan.programs[0];
-    const std::vector<Keygroup> keygroups = keygroupsOf(program.program);
+    const std::vector<Keygroup> keygroups = keygroupsOf(program.planned());
     const struct {
         unsigned key;
         std::uint8_t note;
@@ -312,7 +312,7 @@ TEST(SoundFontPlan, KeytrackedZonesPlayAsTheBankOnEveryKey) {
         EXPECT_EQ(wave.description.unityNote, expected[k].note);
         EXPECT_EQ(wave.description.pitchFraction, expected[k].fraction);
         EXPECT_EQ(wave.samples, std::vector<std::size_t>{0});
-        EXPECT_EQ(program.program.rootKeys.at(k), expected[k].note);
+        EXPECT_EQ(program.planned().rootKeys.at(k), expected[k].note);
     }
     EXPECT_FALSE(reported(plan, "scale tuning"));
 
@@ -329,7 +329,7 @@ TEST(SoundFontPlan, KeytrackedZonesPlayAsTheBankOnEveryKey) {
         EXPECT_EQ(paired.waves[w].samples, (std::vector<std::size_t>{0, 1}));
         EXPECT_EQ(paired.waves[w].description.unityNote, 60 + w);
     }
-    EXPECT_EQ(keygroupsOf(paired.programs.at(0).program).size(), 2u);
+    EXPECT_EQ(keygroupsOf(paired.programs.at(0).planned()).size(), 2u);
 
     // 97 keys (24..120) and three more zones pass 99: the zone stays one keygroup at its root, reported.
     std::vector<TestZone> zones{{{amount(gen::scaleTuning, 50), amount(gen::sampleId, 0)}}};
@@ -339,7 +339,7 @@ TEST(SoundFontPlan, KeytrackedZonesPlayAsTheBankOnEveryKey) {
         samples.push_back(sample("Hit" + std::to_string(s), 100 + 300 * static_cast<std::uint32_t>(s), 300 + 300 * static_cast<std::uint32_t>(s)));
     }
     const SoundFontBankPlan full = planOf(bankOf(zones, samples));
-    EXPECT_EQ(keygroupsOf(full.programs.at(0).program).size(), 4u);
+    EXPECT_EQ(keygroupsOf(full.programs.at(0).planned()).size(), 4u);
     EXPECT_TRUE(reported(full, "Preset 000-001 Piano: its scale tuning of 50 cents per key is not carried on every key"));
 }
 
