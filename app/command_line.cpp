@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/desktop_words.h"
 #include "files/messages.h"
 #include "files/path_text.h"
 

@@ -15,6 +15,7 @@
 #endif
 
 #include "app/about_box.h"
+#include "app/desktop_words.h"
 #include "app/dialog_units.h"
 #include "app/instrument_drop.h"
 #include "app/instrument_job.h"

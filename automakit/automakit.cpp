@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "automakit/kit_words.h"
 #include "files/file_copy.h"
 #include "files/file_error.h"
 #include "files/folder_listing.h"

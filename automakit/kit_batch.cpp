@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "automakit/kit_words.h"
 #include "files/atomic_file.h"
 #include "files/messages.h"
 #include "files/path_text.h"

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <utility>
 
+#include "awave/awave_words.h"
 #include "awave/copy_pace.h"
 #include "awave/wave_lookup.h"
 #include "files/atomic_file.h"

@@ -1,4 +1,5 @@
 #include "awave/awave_text.h"
+#include "awave/awave_words.h"
 
 #include <array>
 #include <istream>

@@ -5,6 +5,7 @@
 
 #include "automakit/automakit.h"
 #include "automakit/kit_batch.h"
+#include "cli/cli_words.h"
 #include "cli/commands.h"
 #include "cli/program_listing.h"
 #include "cli/plan_listing.h"

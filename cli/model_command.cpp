@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/cli_words.h"
 #include "cli/commands.h"
 #include "cli/program_listing.h"
 #include "cli/plan_listing.h"

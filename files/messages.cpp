@@ -3,11 +3,9 @@
 #include "files/text_encoding.h"
 
 namespace tembrola {
-namespace {
 
-// A name inside a message: whatever bytes it holds, it shows as text on one line. One that is
-// empty or has a blank at either end is quoted, so that its edges show and the message has no
-// double blank where it stands.
+namespace words {
+
 std::string shown(std::string_view name) {
     const bool blankEdge = name.empty() || name.front() == ' ' || name.back() == ' ';
     return blankEdge ? "\"" + escapedText(name) + "\"" : escapedText(name);
@@ -19,66 +17,19 @@ std::string joined(std::initializer_list<std::string_view> parts) {
     return text;
 }
 
-template <typename Number>
-std::string number(Number value) {
-    return std::to_string(value);
-}
-// The words that follow a count: "1 stereo pair is", "2 stereo pairs are".
 std::string_view ofCount(std::size_t count, std::string_view one, std::string_view many) { return count == 1 ? one : many; }
+
+}  // namespace words
+
+using namespace words;
+
+namespace {
+
 std::string points(std::int64_t from, std::int64_t to) { return joined({"points ", number(from), "..", number(to)}); }
 
-void appendListings(std::string& text, std::string_view heading, const std::vector<std::string>& listings) {
-    if (listings.empty()) return;
-    text += joined({text.empty() ? "" : "\n\n", heading});
-    for (const std::string& listing : listings) text += joined({"\n  ", shown(listing)});
-}
 
 }  // namespace
 
-std::string uniqueCopiesQuestion(std::string_view sharedNames, std::string_view copyFolder) {
-    return joined({sharedNames, "\n\nMake the kit from copies of the sounds with unique names, in the folder ", shown(copyFolder), "?"});
-}
-
-std::string noWavFilesIn(std::string_view folder) { return joined({kNoWavMessage, shown(folder)}); }
-std::string tooManyWavsIn(std::string_view folder) { return joined({kTooManyWavsMessage, "\n", shown(folder)}); }
-std::string sharedNamesOfKit(std::string_view program, std::string_view warning, std::string_view hint) {
-    return hint.empty() ? joined({shown(program), ":\n", warning}) : joined({shown(program), ":\n", warning, "\n", hint});
-}
-
-std::string awaveListingsText(const std::vector<std::string>& converted, const std::vector<std::string>& failed,
-                              const std::vector<std::string>& notConverted) {
-    std::string text;
-    appendListings(text, "Converted:", converted);
-    appendListings(text, "Failed:", failed);
-    appendListings(text, "Not converted:", notConverted);
-    return text;
-}
-std::string awaveConvertedHeading(std::size_t converted, std::size_t listings) {
-    return joined({number(converted), " of ", number(listings), " listings converted."});
-}
-
-std::string unusableDropText(const std::vector<std::string>& paths) {
-    std::string text = "Nothing can be done with these files: a drop takes folders, .wav, .flac, .aif, .aiff and .ogg sounds, .txt Awave listings, .sf2 SoundFont banks, .sfz instruments and .s3p programs.";
-    for (const std::string& path : paths) text += joined({"\n  ", shown(path)});
-    return text;
-}
-
-std::string modelFileFilter(std::span<const std::string_view> soundExtensions) {
-    std::string patterns;
-    for (std::string_view extension : soundExtensions) patterns += joined({patterns.empty() ? "*" : ";*", extension});
-    return joined({kWavFileFilter, "|Sound Files (", patterns, ")|", patterns});
-}
-
-std::string cantFindWave(std::string_view name) { return joined({"Can't find ", shown(name)}); }
-std::string unopenedWave(std::string_view name, std::string_view reason) {
-    return reason.empty() ? cantFindWave(name) : failedOn(kCannotRead, name, reason);
-}
-std::string corruptWave(std::string_view name) { return joined({"Corrupt wav file: ", shown(name)}); }
-std::string waveTooLargeForCopy(std::string_view name) {
-    return joined({"Cannot copy ", shown(name), ": with a sampler chunk added it would pass the 4 GiB a wav file can hold"});
-}
-std::string awaveListingSays(std::string_view listing, std::string_view what) { return joined({shown(listing), ": ", what}); }
-std::string listingWithoutStem(std::string_view listing) { return joined({"Cannot convert ", shown(listing), ": its name has no stem"}); }
 std::string listingFolderTaken(std::string_view listing, std::string_view folder, std::string_view reason) {
     return joined({"Cannot convert ", shown(listing), ": its output folder ", shown(folder), " ", reason});
 }
@@ -194,38 +145,6 @@ std::string sfzOpcodeSkipped(std::string_view opcode) { return joined({"opcode "
 std::string sfzHeaderSkipped(std::string_view header) { return joined({"header <", shown(header), "> is not carried: skipped with its opcodes"}); }
 std::string sfzGeneratorSkipped(std::string_view sample) {
     return joined({"regions of built-in sounds such as ", shown(sample), " are left out: the program plays sound files"});
-}
-
-std::string soundChannelsRefused(unsigned channels) {
-    return "it has " + std::to_string(channels) + " channels, and a wave of the program has one or two";
-}
-std::string soundEndsEarly(std::uint64_t frames) { return "it ends before its " + std::to_string(frames) + " frames"; }
-std::string soundsLeftOutOfKit(std::string_view folder, const std::vector<std::string>& sounds, std::string_view hint) {
-    std::string text = joined({"Left out of the kit of ", shown(folder), ", not being .wav files:"});
-    for (const std::string& sound : sounds) text += joined({"\n  ", shown(sound)});
-    if (!hint.empty()) text += joined({"\n", hint});
-    return text;
-}
-std::string soundLeftOut(std::string_view sound, std::string_view hint) {
-    return joined({"Skipped ", shown(sound), ": it is not a .wav file", hint.empty() ? "" : "; ", hint});
-}
-
-std::string decodeKitSoundsQuestion(std::string_view folder, const std::vector<std::string>& sounds, std::string_view convertedFolder) {
-    std::string text = joined({"Some sounds of the kit of ", shown(folder), " are not 16-bit PCM WAV files:"});
-    for (const std::string& sound : sounds) text += joined({"\n  ", shown(sound)});
-    return text + joined({"\nDecode them into 16-bit waves and make the kit in ", shown(convertedFolder),
-                          "?\nNo makes the kit of the .wav files as they are and leaves the other sounds out."});
-}
-std::string decodeModelSoundsQuestion(const std::vector<std::string>& sounds, const std::vector<std::string>& folders) {
-    std::string text = "Some of these sounds are not 16-bit PCM WAV files:";
-    for (const std::string& sound : sounds) text += joined({"\n  ", shown(sound)});
-    if (folders.size() == 1) {
-        text += joined({"\nDecode them into 16-bit waves in ", shown(folders.front()), " and write their programs there?"});
-    } else {
-        text += "\nDecode each into a 16-bit wave, and write its program beside it, in the converted folder of its folder?";
-        for (const std::string& folder : folders) text += joined({"\n  ", shown(folder)});
-    }
-    return text + "\nNo takes the .wav files as they are and skips the other sounds.";
 }
 
 std::string sfzLoopsMoved(std::size_t count) {

@@ -1,12 +1,15 @@
 #pragma once
-// Every text that a job or a file service shows its user, in one place. The program's own
+// The sentence builders that every folder's texts are made with, and the texts that the file
+// services and the instrument conversions show; a job keeps its own words in its folder
+// (automakit/kit_words.h, awave/awave_words.h ...), the desktop its own in app/. The program's
 // messages stand word for word as users (and their scripts) know them; the sentences around a path
-// and the system's reason are built here too, so that each reads the same wherever it comes from.
+// and the system's reason are built here, so that each reads the same wherever it comes from.
 // Window captions and a dialog's own labels stay with their windows. Names go into a message
 // escaped (escapedText): a control character or a byte that is not UTF-8 shows as \xNN.
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,76 +18,24 @@
 
 namespace tembrola {
 
-// The kit builder.
-inline constexpr std::string_view kKitFolderTitle = "Indicate the Wav Folder\nOnly 61 wav will be treated...";
-inline constexpr std::string_view kNoWavMessage = "No *.wav files in current directory!\n";
-inline constexpr std::string_view kTooManyWavsMessage = "Too many Wavs in the folder !\nOnly the 61 first wavs will be treated...";
-inline constexpr std::string_view kSharedSampleNamesWarning =
-    "Some sounds of this kit share a sample name, and the sampler plays one sound on all their keys:";
-inline constexpr std::string_view kUncopyableEntries =
-    "The kit of copies with unique names is not made: these entries are not files that can be copied:";
-// The two above, then on the next line the folder they are about, so that a batch of folders says
-// which one it means.
-std::string noWavFilesIn(std::string_view folder);
-std::string tooManyWavsIn(std::string_view folder);
-// The shared-names warning of a kit of a batch: the kit's program first, then the warning, then,
-// for the batch tool, how to make the kit of unique copies.
-std::string sharedNamesOfKit(std::string_view program, std::string_view warning, std::string_view hint);
-inline constexpr std::string_view kAllBlanksName = "(a name of blanks)";  // in a list of shared names
-inline constexpr std::string_view kUniqueNamesHint = "Run the kit command again with --unique-names to make the kit from copies with unique names.";
-// The question after the shared names: make the kit from unique copies in copyFolder?
-std::string uniqueCopiesQuestion(std::string_view sharedNames, std::string_view copyFolder);
+// The sentence builders that every folder's texts are made with.
+namespace words {
+// A name inside a message: whatever bytes it holds, it shows as text on one line. One that is
+// empty or has a blank at either end is quoted, so that its edges show and the message has no
+// double blank where it stands.
+std::string shown(std::string_view name);
+std::string joined(std::initializer_list<std::string_view> parts);
+template <typename Number>
+std::string number(Number value) {
+    return std::to_string(value);
+}
+// The words that follow a count: "1 stereo pair is", "2 stereo pairs are".
+std::string_view ofCount(std::size_t count, std::string_view one, std::string_view many);
+}  // namespace words
 
-// The desktop program's command line.
-inline constexpr std::string_view kHelpOption = "--help";
-inline constexpr std::string_view kVersionOption = "--version";
-inline constexpr std::string_view kDesktopHelp =
-    "Usage: tembrola [FOLDER]\n"
-    "Without arguments, opens the main window. With a folder, builds the kit of its .wav files\n"
-    "without a window, and ends with status 0 when the kit was written, 1 when it was not.\n"
-    "The whole command line is the folder's name; --help and --version give this help and the\n"
-    "version when no folder has that name. For the same jobs with options, see tembrola-cli.\n";
-
-// Files dropped on the main window that no job takes, one a line after the reason.
-std::string unusableDropText(const std::vector<std::string>& paths);
-
-// The model batch.
-inline constexpr std::string_view kWavFileFilter = "Wav Files (*.wav)|*.wav";
-// The Top Model chooser's filters: kWavFileFilter first, which it opens on, then "Sound Files" of
-// every extension of soundExtensions (given as ".flac"): "...|Sound Files (*.wav;*.flac)|*.wav;*.flac".
-std::string modelFileFilter(std::span<const std::string_view> soundExtensions);
-inline constexpr std::string_view kSharedModelSampleNamesWarning =
-    "Some programs of this batch share a sample name, and the sampler finds one sample for all of them:";
-inline constexpr std::string_view kSharedProgramNamesWarning =
-    "Some programs of this batch share a program name, and the sampler keeps only one program of each name:";
-
-// The Awave conversion.
-inline constexpr std::string_view kAwaveFileFilter = "Awave Txt Files (*.txt)|*.txt";
-inline constexpr std::string_view kAwaveTooManyLayers = "Too Many Layers";
-inline constexpr std::string_view kAwaveBadFormat = "Error : Bad awave file format!\nAborting...";
-inline constexpr std::string_view kAwaveBadFile = "Error...\nBad Awave file";
-inline constexpr std::string_view kAwaveEndsEarly = "Error...\nThe Awave file ends before its end marker";
-inline constexpr std::string_view kAwaveBadProgramName = "Error...\nBad name of program";
-inline constexpr std::string_view kAwaveBadWaveformName = "Error...\nBad name of waveform";
-std::string cantFindWave(std::string_view name);          // "Can't find NAME"
-// A wave that the listing names and that is there but cannot be read (a folder, a FIFO, a link to
-// nothing, a loop of links): "Cannot read NAME: REASON"; without a reason, "Can't find NAME".
-std::string unopenedWave(std::string_view name, std::string_view reason);
-std::string corruptWave(std::string_view name);           // "Corrupt wav file: NAME"
-// "Cannot copy NAME: with a sampler chunk added it would pass the 4 GiB a wav file can hold"
-std::string waveTooLargeForCopy(std::string_view name);
-// A failure of a listing that does not name it already (the reader's, a wave's): "LISTING: WHAT".
-std::string awaveListingSays(std::string_view listing, std::string_view what);
-std::string listingWithoutStem(std::string_view listing);  // "Cannot convert L: its name has no stem"
 // "Cannot convert L: its output folder F is already that of EARLIER"
 std::string listingFolderTaken(std::string_view listing, std::string_view folder, std::string_view reason);
 std::string folderAlreadyTakenBy(std::string_view listing);  // the reason above: "is already that of L"
-// The end of a conversion stopped by the user (its heading kConversionStopped), and of one with
-// failed listings ("1 of 2 listings converted."): the listings of each kind, one a line under its
-// heading, a blank line between the kinds.
-std::string awaveListingsText(const std::vector<std::string>& converted, const std::vector<std::string>& failed,
-                              const std::vector<std::string>& notConverted);
-std::string awaveConvertedHeading(std::size_t converted, std::size_t listings);
 
 // The SoundFont reader: banks it refuses.
 inline constexpr std::string_view kSoundFontNotABank = "Not a SoundFont bank: the file does not begin with a RIFF sfbk header";
@@ -242,28 +193,11 @@ std::string sfzLoopsClamped(std::size_t count);  // loops that end past their so
 std::string sfzLoopsMoved(std::size_t count);    // loops that begin before their region's offset, begun at it
 
 inline constexpr std::string_view kCannotDecode = "Cannot decode";  // an action, as kCannotRead
-inline constexpr std::string_view kNoSoundDecoding =
-    "this build of the program decodes no sounds: only 16-bit PCM WAV files can be taken";
-inline constexpr std::string_view kSoundTooLongForWave = "as a 16-bit wave it would pass the 4 GiB a wav file can hold";
-std::string soundChannelsRefused(unsigned channels);  // "it has N channels, and a wave of the program has one or two"
-std::string soundEndsEarly(std::uint64_t frames);     // "it ends before its N frames"
 // Why a decoded wave or a program beside it may not go where a file already is.
 inline constexpr std::string_view kNotWrittenByThisCommand =
     "a file of that name is there already, and the conversion replaces only what it has written itself";
-// The sounds of a kit's folder that are not .wav files, left out of it: the folder, the sounds one
-// a line, then for the batch tool how to have them decoded.
-std::string soundsLeftOutOfKit(std::string_view folder, const std::vector<std::string>& sounds, std::string_view hint);
-// A sound of the model batch that is not a .wav file: "Skipped NAME: it is not a .wav file" and the hint.
-std::string soundLeftOut(std::string_view sound, std::string_view hint);
-// The desktop's questions before a kit or a model batch of sounds that are not all 16-bit PCM WAV
-// files: those sounds, one a line, and where their waves would be decoded (for a model batch, the
-// converted folder of each sound's folder, in their order).
-std::string decodeKitSoundsQuestion(std::string_view folder, const std::vector<std::string>& sounds, std::string_view convertedFolder);
-std::string decodeModelSoundsQuestion(const std::vector<std::string>& sounds, const std::vector<std::string>& folders);
 // The question of a folder dropped on the desktop program that holds a Hydrogen kit's drumkit.xml.
 std::string hydrogenKitQuestion(std::string_view folder);
-inline constexpr std::string_view kConvertSoundsHint = "Run the command again with --convert-sounds to decode them into 16-bit waves.";
-inline constexpr std::string_view kConvertSoundHint = "--convert-sounds decodes it into a 16-bit wave";
 
 // The Hydrogen kit reader: kits it refuses. Each names the kit's drumkit.xml and, for its text, the line.
 // "FILE, line L (byte B): not well-formed XML: REASON", with pugixml's reason.
@@ -309,8 +243,6 @@ inline constexpr std::string_view kHydrogenComponents = "components sounding tog
 inline constexpr std::string_view kHydrogenLayer = "layer";  // what the counted lines call a kit's zones
 inline constexpr std::string_view kHydrogenLayers = "layers";
 
-// The desktop's SoundFont conversion.
-inline constexpr std::string_view kSoundFontFileFilter = "SoundFont Banks (*.sf2;*.sf3)|*.sf2;*.sf3";
 // The first line of a conversion that the user stopped.
 inline constexpr std::string_view kConversionStopped = "The conversion was stopped: nothing more was started, and the files written so far stay.";
 

@@ -13,6 +13,7 @@ namespace {
 // A sound whose sample name is all blanks is named after this and a number.
 constexpr std::string_view kBlankNameStem = "SOUND";
 constexpr char kCopyExtension[] = ".wav";
+constexpr std::string_view kAllBlanksName = "(a name of blanks)";  // in a list of shared names
 
 std::string withoutPadding(std::string_view name) { return std::string(name.substr(0, name.find_last_not_of(' ') + 1)); }
 

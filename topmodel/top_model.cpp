@@ -7,6 +7,7 @@
 #include "files/path_text.h"
 #include "files/target_check.h"
 #include "programfile/program_builder.h"
+#include "topmodel/model_words.h"
 
 namespace tembrola {
 namespace {

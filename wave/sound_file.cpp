@@ -9,6 +9,7 @@
 #include "files/messages.h"
 #include "files/path_text.h"
 #include "wave/riff.h"
+#include "wave/sound_words.h"
 #include "wave/wave_file.h"
 
 namespace tembrola {

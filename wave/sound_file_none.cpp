@@ -1,6 +1,7 @@
 // A build without libsndfile: every sound that is to be opened is refused, with the reason.
 #include "files/messages.h"
 #include "wave/sound_file.h"
+#include "wave/sound_words.h"
 
 namespace tembrola {
 

@@ -24,6 +24,7 @@
 #include "files/messages.h"
 #include "wave/riff.h"
 #include "wave/sound_file.h"
+#include "wave/sound_words.h"
 
 namespace tembrola {
 namespace {

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "automakit/kit_words.h"
 #include "files/atomic_file.h"
 #include "files/path_text.h"
 #include "tests/support/program_decoder.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "automakit/kit_words.h"
 #include "files/path_text.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_dir.h"

@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "automakit/kit_words.h"
+#include "cli/cli_words.h"
 #include "files/messages.h"
 #include "files/path_text.h"
 #include "tests/cli/run_tool.h"
 #include "tests/support/program_decoder.h"
 #include "tests/support/sound_tools.h"
 #include "tests/support/temp_dir.h"
+#include "topmodel/model_words.h"
 
 namespace tembrola {
 namespace {

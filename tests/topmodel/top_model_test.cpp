@@ -1,3 +1,4 @@
+#include "topmodel/model_words.h"
 #include "topmodel/top_model.h"
 
 #include <gtest/gtest.h>

@@ -11,6 +11,7 @@
 #include "files/messages.h"
 #include "tests/support/sound_tools.h"
 #include "tests/support/temp_dir.h"
+#include "wave/sound_words.h"
 
 namespace tembrola {
 namespace {

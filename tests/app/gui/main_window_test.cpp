@@ -25,6 +25,7 @@
 #include "app/about_box.h"
 #include "app/message_box.h"
 #include "app/model_dialog.h"
+#include "automakit/kit_words.h"
 #include "files/messages.h"
 #include "files/path_text.h"
 #include "tests/app/gui/fake_choosers.h"
@@ -34,6 +35,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/wave/wave_builder.h"
 #include "topmodel/model_settings.h"
+#include "topmodel/model_words.h"
 
 namespace tembrola {
 namespace {

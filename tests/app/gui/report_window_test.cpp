@@ -22,6 +22,7 @@
 #include "app/gui_job_ui.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
+#include "automakit/kit_words.h"
 #include "files/messages.h"
 #include "files/path_text.h"
 #include "tests/app/gui/fake_choosers.h"
