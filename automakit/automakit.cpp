@@ -7,7 +7,9 @@
 #include "files/file_copy.h"
 #include "files/file_error.h"
 #include "files/folder_listing.h"
+#include "files/input_file.h"
 #include "files/new_outputs.h"
+#include "files/output_record.h"
 #include "files/path_text.h"
 #include "files/target_check.h"
 #include "programfile/program_builder.h"
@@ -63,18 +65,13 @@ void refuseWhatCannotBeWritten(const KitPlan& plan) {
     }
 }
 
-// A converted kit replaces no file that is there: its folder may hold the user's own.
-void refuseWhatWouldBeReplaced(const KitPlan& plan) {
+// The files a kit run writes, in their order.
+std::vector<std::string> plannedPaths(const KitPlan& plan) {
     std::vector<std::string> paths;
     for (const PlannedCopy& copy : plan.copies) paths.push_back(copy.path);
     for (const PlannedDecode& decode : plan.decodes) paths.push_back(decode.path);
     paths.push_back(plan.program.path);
-    for (const std::string& path : paths) {
-        std::error_code error;
-        if (std::filesystem::symlink_status(toFsPath(path), error).type() != std::filesystem::file_type::not_found) {
-            throw FileError(toFsPath(path), std::string(kNotWrittenByThisCommand));
-        }
-    }
+    return paths;
 }
 
 // Each sound's format, when some sound of the kit is not a 16-bit PCM WAV file and the kit is made
@@ -102,6 +99,7 @@ KitPlan planConvertedKit(const KitFolder& kit) {
     const std::vector<std::string> sampleNames = uniqueSampleNames(kit.sampleNames);
     const std::vector<SoundFormat>& formats = kit.formats;
     KitPlan plan;
+    plan.kitFolder = naming.folder;
     plan.copyFolder = naming.convertedFolder;
     for (std::size_t i = 0; i < kit.entries.size(); ++i) {
         std::string source = naming.folder + kPathSeparator + kit.entries[i];
@@ -114,7 +112,6 @@ KitPlan planConvertedKit(const KitFolder& kit) {
     }
     plan.program.path = naming.convertedFolder + kPathSeparator + naming.kitName + std::string(kProgramExtension);
     plan.program.image = buildKitImage(naming.programName, sampleNames);
-    refuseWhatWouldBeReplaced(plan);
     return plan;
 }
 
@@ -260,6 +257,7 @@ std::optional<KitPlan> planAutomaKit(JobUi& ui, const KitFolder& kit, bool uniqu
             return std::nullopt;
         }
         sampleNames = uniqueSampleNames(sampleNames);
+        plan.kitFolder = naming.folder;
         plan.copyFolder = naming.copyFolder;
         for (std::size_t i = 0; i < sampleNames.size(); ++i) {
             plan.copies.push_back({naming.folder + kPathSeparator + kit.entries[i],
@@ -284,30 +282,54 @@ std::optional<KitPlan> askAndPlanKit(JobUi& ui, std::string_view folder, SharedN
     return planAutomaKit(ui, *kit, uniqueCopies);
 }
 
+void refuseWhatWouldBeReplaced(const KitPlan& plan) {
+    if (plan.copyFolder.empty()) return;
+    const RecordedRun record(toFsPath(plan.copyFolder), plan.kitFolder, plannedPaths(plan));
+    if (const std::optional<RecordedRun::Refused> refused = record.refusal(kRemoveOrMoveAway)) {
+        throw FileError(toFsPath(refused->path), refused->reason);
+    }
+}
+
 void writeKitPlan(const KitPlan& plan, const FileWrittenHandler& onFileWritten) {
-    const auto written = [&onFileWritten](const std::string& path) {
+    const std::vector<std::string> paths = plannedPaths(plan);
+    std::vector<std::string> written;
+    const auto told = [&](const std::string& path) {
+        written.push_back(path);
         if (onFileWritten) onFileWritten(path);
     };
+    // A kit in a folder of its own keeps the folder's record of what it wrote there, no more
+    // readable than the kit's folder.
+    std::optional<RecordedRun> record;
+    std::optional<std::filesystem::perms> recordMode = permissionsOf(toFsPath(plan.kitFolder));
+    if (recordMode) *recordMode &= ~(std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec | std::filesystem::perms::others_exec);
+    const WriteOptions recordOptions = WriteOptions::copyOf(recordMode);
+    std::vector<std::string> made = paths;
+    if (!plan.copyFolder.empty()) {
+        record.emplace(toFsPath(plan.copyFolder), plan.kitFolder, paths);
+        made.push_back(fromFsPath(toFsPath(plan.copyFolder) / toFsPath(kOutputRecordName)));
+    }
     // A kit that fails part way (a sound that stops decoding) takes away what it made.
-    std::vector<std::string> paths;
-    for (const PlannedCopy& copy : plan.copies) paths.push_back(copy.path);
-    for (const PlannedDecode& decode : plan.decodes) paths.push_back(decode.path);
-    paths.push_back(plan.program.path);
-    const NewOutputs made(std::span(&plan.copyFolder, 1), paths);
+    const NewOutputs newOutputs(std::span(&plan.copyFolder, 1), made);
     try {
-        if (!plan.copyFolder.empty()) makeOutputFolder(toFsPath(plan.copyFolder));
+        if (record) {
+            makeOutputFolder(toFsPath(plan.copyFolder));
+            removeLeftoverTemporaries(toFsPath(plan.copyFolder));  // of a run that was killed
+            record->begin(recordOptions);
+        }
         for (const PlannedCopy& copy : plan.copies) {
             copyFileAtomically(toFsPath(copy.source), toFsPath(copy.path));
-            written(copy.path);
+            told(copy.path);
         }
         for (const PlannedDecode& decode : plan.decodes) {
             writeDecodedWave(toFsPath(decode.source), toFsPath(decode.path), decode.rootKey);
-            written(decode.path);
+            told(decode.path);
         }
         writeProgramFile(toFsPath(plan.program.path), plan.program.image);
-        written(plan.program.path);
+        told(plan.program.path);
+        if (record) record->finish(written, recordOptions);
     } catch (...) {
-        made.undo();
+        newOutputs.undo();
+        if (record) record->end(written, recordOptions);
         throw;
     }
 }
@@ -326,6 +348,7 @@ std::optional<std::string> runAutomaKit(JobUi& ui, std::string& kitFolder, bool 
     const std::string folder = kitFolder;
     const std::optional<KitPlan> plan = askAndPlanKit(ui, folder, choice, sounds);
     if (!plan) return std::nullopt;
+    refuseWhatWouldBeReplaced(*plan);
     writeKitPlan(*plan);
     warnOfSharedNames(ui, *plan);
     if (interactive) ui.showDone();

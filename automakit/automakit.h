@@ -83,6 +83,7 @@ enum class SharedNameChoice {
 // What a kit run writes: the copies first (a kit of uniquely named copies, or the 16-bit waves of a
 // converted kit), then the decoded waves, then the program.
 struct KitPlan {
+    std::string kitFolder;   // of the sounds: what the record of copyFolder names
     std::string copyFolder;  // made before the copies are written; empty without copies
     std::vector<PlannedCopy> copies;
     std::vector<PlannedDecode> decodes;
@@ -111,8 +112,7 @@ std::optional<KitFolder> readKitFolder(JobUi& ui, std::string_view folder, KitSo
 // copies of them (uniqueCopies, when they share sample names), or of decoded waves. Shows the
 // entries that cannot be copied and drains window events at the end; asks nothing. nullopt:
 // nothing is to be written. Every file of the plan is looked at (targetRefusal, and each copy's
-// sound): one that cannot be written or read throws FileError before anything is, and so does a
-// file in the converted folder that the kit would replace (the kit replaces nothing there).
+// sound): one that cannot be written or read throws FileError before anything is.
 std::optional<KitPlan> planAutomaKit(JobUi& ui, const KitFolder& kit, bool uniqueCopies);
 
 // The step a client runs: asks the question of KitSounds::ask first, reads the folder, asks the
@@ -120,8 +120,13 @@ std::optional<KitPlan> planAutomaKit(JobUi& ui, const KitFolder& kit, bool uniqu
 std::optional<KitPlan> askAndPlanKit(JobUi& ui, std::string_view folder, SharedNameChoice choice,
                                      KitSounds sounds = KitSounds::wavFiles, std::string_view leftOutHint = {});
 
-// Makes the folder of copies and writes the plan's files in order. Throws FileError, which ends
-// the kit at that file.
+// Throws FileError for a file in the plan's folder of copies or of decoded waves that it would
+// replace and that the folder's record does not list as this kit's (files/output_record.h): the
+// folder may hold the user's own. Looked at once the plan's other refusals are ruled out.
+void refuseWhatWouldBeReplaced(const KitPlan& plan);
+
+// Makes the folder of copies and writes the plan's files in order, that folder's record kept.
+// Throws FileError, which ends the kit at that file.
 void writeKitPlan(const KitPlan& plan, const FileWrittenHandler& onFileWritten = {});
 
 // The warning that follows a written kit whose sounds share sample names; nothing otherwise.

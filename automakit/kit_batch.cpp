@@ -46,6 +46,7 @@ std::optional<std::string> KitBatch::run(std::string_view folder, const KitWrite
             failed_ = true;
             return std::nullopt;
         }
+        refuseWhatWouldBeReplaced(*plan);
         addOutputs(*plan, std::string(folder), files_);
         if (write) {
             write(*plan);

@@ -28,7 +28,8 @@ public:
         : ui_(ui), choice_(choice), sharedNamesHint_(sharedNamesHint), sounds_(sounds), leftOutHint_(leftOutHint) {}
 
     // One folder's kit: planned (askAndPlanKit), refused when one of its files is one that the
-    // batch reads or has written ("Cannot write PATH: REASON"), otherwise handed to write (without
+    // batch reads or has written ("Cannot write PATH: REASON"), or would replace a file that its
+    // folder's record does not list (refuseWhatWouldBeReplaced), otherwise handed to write (without
     // one, writeKitPlan writes it) and followed by the warning of shared sample names, which names
     // the kit. A file that
     // cannot be written is reported and ends this kit only. Returns the program's path; nullopt

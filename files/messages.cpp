@@ -35,6 +35,17 @@ std::string listingFolderTaken(std::string_view listing, std::string_view folder
 }
 std::string folderAlreadyTakenBy(std::string_view listing) { return joined({"is already that of ", shown(listing)}); }
 
+std::string fileThereAlready(UnrecordedFile why, std::string_view otherInput, std::string_view fix) {
+    std::string whose;
+    switch (why) {
+        case UnrecordedFile::noRecord: whose = ", and nothing in its folder records that this program wrote it"; break;
+        case UnrecordedFile::notListed: whose = ", and this program did not write it"; break;
+        case UnrecordedFile::changed: whose = ", changed since this program wrote it"; break;
+        case UnrecordedFile::otherInput: whose = joined({", written by this program from ", shown(otherInput)}); break;
+    }
+    return joined({"a file of that name is there already", whose, ": ", fix});
+}
+
 std::string folderCannotBeMade(std::string_view input, std::string_view folder, std::string_view reason) {
     return joined({"Cannot convert ", shown(input), ": its folder ", shown(folder), " cannot be made (", reason,
                    "); name a folder you may write with -o FOLDER"});

@@ -193,6 +193,18 @@ std::string sfzLoopsClamped(std::size_t count);  // loops that end past their so
 std::string sfzLoopsMoved(std::size_t count);    // loops that begin before their region's offset, begun at it
 
 inline constexpr std::string_view kCannotDecode = "Cannot decode";  // an action, as kCannotRead
+// Why a conversion does not replace a file in its folder of outputs (files/output_record.h), and
+// what the user may do about it (fix: one of the two below).
+enum class UnrecordedFile {
+    noRecord,    // the folder has no record of what the program wrote there
+    notListed,   // its record does not list the file
+    changed,     // the file has changed since the program wrote it
+    otherInput,  // the program wrote it from another input
+};
+// "a file of that name is there already, ...: FIX"; otherInput names that input.
+std::string fileThereAlready(UnrecordedFile why, std::string_view otherInput, std::string_view fix);
+inline constexpr std::string_view kRemoveOrNameAnotherFolder = "remove it, or name another folder with -o";
+inline constexpr std::string_view kRemoveOrMoveAway = "remove it, or move it away";
 // Why a decoded wave or a program beside it may not go where a file already is.
 inline constexpr std::string_view kNotWrittenByThisCommand =
     "a file of that name is there already, and the conversion replaces only what it has written itself";

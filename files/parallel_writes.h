@@ -2,6 +2,12 @@
 // Many files written a few at a time: making a file and the kernel's copy into it take most of a
 // conversion's time, and the kernel does them for several files at once. What the user sees stays
 // on the calling thread and in the files' order.
+//
+// write runs on several writer threads at once, one file each: whatever its callers' write shares
+// between files must be safe to use side by side. A bank's WaveFile is (it reads with pread at
+// offsets of its own, no file position shared), as are files opened each for its own write; the
+// job's window, its progress and the list of written files are not, and stay with mayStart and
+// written on the calling thread.
 
 #include <cstddef>
 #include <functional>

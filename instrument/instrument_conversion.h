@@ -19,8 +19,9 @@
 
 #include "files/file_error.h"
 #include "files/input_file.h"
-#include "files/new_outputs.h"
 #include "files/messages.h"
+#include "files/new_outputs.h"
+#include "files/output_record.h"
 #include "files/path_text.h"
 #include "instrument/instrument_outputs.h"
 #include "instrument/instrument_plan.h"
@@ -197,18 +198,32 @@ public:
         // A write that fails (a sound that stops decoding, a full disk) takes away what this input
         // made: the command ends with nothing of it half there, and a rerun finds the places as
         // they were. A stop the user asks for keeps what is written.
+        // The folder's record lists what this input wrote there, as each run leaves it.
+        const std::vector<std::string> paths = plannedPaths(*planned);
+        const RecordedRun record(toFsPath(planned->outputFolder), inputs_[i], paths);
+        std::vector<std::string> made = paths;
+        made.push_back(fromFsPath(toFsPath(planned->outputFolder) / toFsPath(kOutputRecordName)));
         const std::string folders[] = {options_.outputFolder, planned->outputFolder};
-        const NewOutputs made(folders, plannedPaths(*planned));
+        const NewOutputs newOutputs(folders, made);
+        const WriteOptions programOptions = WriteOptions::copyOf(permissionsOf(Format::programSource(inputs_[i])));
+        std::vector<std::string> written;
+        const FileWrittenHandler onWritten = [&](const std::string& path) {
+            written.push_back(path);
+            if (onFileWritten_) onFileWritten_(path);
+        };
         try {
             if (!makeInstrumentFolder(ui_, inputs_[i], options_.outputFolder, planned->outputFolder)) return false;
+            record.begin(programOptions);
             typename Format::WaveSource source(*planned);
             const auto writeOne = [&source](const Wave& wave) { source.write(wave); };
-            const WriteOptions programOptions = WriteOptions::copyOf(permissionsOf(Format::programSource(inputs_[i])));
-            if (!writePlannedFiles(ui_, progress, planned->waves, planned->programs, writeOne, programOptions, onFileWritten_, [this] { return stopAsked(); })) {
+            if (!writePlannedFiles(ui_, progress, planned->waves, planned->programs, writeOne, programOptions, onWritten, [this] { return stopAsked(); })) {
+                record.end(written, programOptions);
                 return false;
             }
+            record.finish(written, programOptions);
         } catch (...) {
-            made.undo();
+            newOutputs.undo();
+            record.end(written, programOptions);
             throw;
         }
         showReports(ui_, planned->reports);
@@ -244,6 +259,10 @@ public:
         }
         if (const std::optional<std::string> refusal = outputs_.claimAndLook(input, options_.outputFolder, folder, plannedPaths(plan))) {
             return refuse(*refusal);
+        }
+        // A file already there is replaced only when the folder's record lists it as this input's.
+        if (const std::optional<RecordedRun::Refused> refused = RecordedRun(toFsPath(folder), input, plannedPaths(plan)).refusal(kRemoveOrNameAnotherFolder)) {
+            return refuse(failedOn(kCannotWrite, refused->path, refused->reason));
         }
         return plan;
     }

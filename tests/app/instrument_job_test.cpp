@@ -75,7 +75,9 @@ TEST(InstrumentJob, AStopEndsEveryFormatsConversionBetweenTwoFiles) {
             ui.cancelAfterDrains = stopAt;
             format.run(ui, inputs);
             const std::vector<std::string> written(format.waves.begin(), format.waves.begin() + (stopAt - 1));
-            EXPECT_EQ(listFolder(dir / "a" / format.folder), written);
+            std::vector<std::string> listed = written;
+            if (!listed.empty()) listed.insert(listed.begin(), ".tembrola-written");  // the folder's record of them
+            EXPECT_EQ(listFolder(dir / "a" / format.folder), listed);
             for (const std::string& wave : written) EXPECT_EQ(fs::file_size(dir / "a" / format.folder / wave), plainWave().size()) << wave;
             EXPECT_FALSE(fs::exists(dir / "b" / "Later"));
             ASSERT_EQ(ui.messages.size(), 1U);

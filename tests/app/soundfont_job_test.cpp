@@ -46,7 +46,9 @@ TEST(SoundFontJob, AStopEndsTheConversionBetweenTwoFiles) {
         RecordingUi ui;
         ui.cancelAfterDrains = stop.stopAt;
         runInstrumentJob<SoundFontFormat>(ui, banks, "/home");
-        EXPECT_EQ(listFolder(dir / "Bank"), stop.written);
+        std::vector<std::string> listed = stop.written;
+        if (!listed.empty()) listed.insert(listed.begin(), ".tembrola-written");  // the folder's record of them
+        EXPECT_EQ(listFolder(dir / "Bank"), listed);
         for (const std::string& wave : stop.written) EXPECT_EQ(fs::file_size(dir / "Bank" / wave), leadWaveSize()) << wave;
         EXPECT_FALSE(fs::exists(dir / "Later"));
         ASSERT_EQ(ui.messages.size(), 1U);
@@ -65,8 +67,8 @@ TEST(SoundFontJob, TheEndMessageListsEachBankWithWhatItReported) {
     const std::vector<std::string> banks{fromFsPath(dir / "Panned.sf2"), fromFsPath(dir / "Broken.sf2"), fromFsPath(dir / "Plain.sf2")};
     RecordingUi ui;
     runInstrumentJob<SoundFontFormat>(ui, banks, "/home");
-    EXPECT_EQ(listFolder(dir / "Panned"), (std::vector<std::string>{"000-000 Lead.s3p", "TONE.wav"}));
-    EXPECT_EQ(listFolder(dir / "Plain"), (std::vector<std::string>{"000-000 Lead.s3p", "TONE.wav"}));
+    EXPECT_EQ(listFolder(dir / "Panned"), (std::vector<std::string>{".tembrola-written", "000-000 Lead.s3p", "TONE.wav"}));
+    EXPECT_EQ(listFolder(dir / "Plain"), (std::vector<std::string>{".tembrola-written", "000-000 Lead.s3p", "TONE.wav"}));
     EXPECT_FALSE(fs::exists(dir / "Broken"));
     ASSERT_EQ(ui.messages.size(), 1U);
     EXPECT_EQ(ui.messages[0], "Done: 2 of 3 banks converted.\n\n" + banks[0] + ": converted into " + fromFsPath(dir / "Panned") +
@@ -110,7 +112,7 @@ TEST(SoundFontJob, AFileThatCannotBeWrittenEndsTheConversionWithTheEndMessage) {
     const std::vector<std::string> banks{fromFsPath(dir / "First.sf2"), fromFsPath(dir / "Blocked.sf2"), fromFsPath(dir / "Last.sf2")};
     RecordingUi ui;
     runInstrumentJob<SoundFontFormat>(ui, banks, "/home");
-    EXPECT_EQ(listFolder(dir / "First"), (std::vector<std::string>{"000-000 Lead.s3p", "TONE.wav"}));
+    EXPECT_EQ(listFolder(dir / "First"), (std::vector<std::string>{".tembrola-written", "000-000 Lead.s3p", "TONE.wav"}));
     EXPECT_EQ(listFolder(dir / "Blocked"), std::vector<std::string>{"TONE.wav"});
     EXPECT_FALSE(fs::exists(dir / "Last"));
     ASSERT_EQ(ui.messages.size(), 1U);

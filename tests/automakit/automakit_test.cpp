@@ -348,7 +348,7 @@ TEST_F(RunAutomaKitTest, SharedNamesAskBeforeWriting) {
         if (yes) {
             EXPECT_EQ(*written, fromFsPath(folder / "Drums-unique" / "Drums.s3p"));
             EXPECT_TRUE(asked.messages.empty()) << "no name is shared any more";
-            EXPECT_EQ(testing::listFolder(folder / "Drums-unique"), (std::vector<std::string>{"Drums.s3p", "KICK 2.wav", "KICK-2.wav", "KICK.wav"}));
+            EXPECT_EQ(testing::listFolder(folder / "Drums-unique"), (std::vector<std::string>{".tembrola-written", "Drums.s3p", "KICK 2.wav", "KICK-2.wav", "KICK.wav"}));
             EXPECT_EQ(testing::readBytes(folder / "Drums-unique" / "KICK 2.wav"), testing::readBytes(folder / "Kick_.WAV"));
             const Bytes kit = testing::readBytes(folder / "Drums-unique" / "Drums.s3p");
             EXPECT_EQ(sampleNameCodes(kit, 0), samplerCodes("KICK-2      "));

@@ -195,7 +195,7 @@ TEST_F(ConvertSoundsTest, AKitThatCannotBeMadeWholeWritesNothing) {
             EXPECT_EQ(run.out, "");
             const std::string path = fromFsPath(folder / c.file);
             if (c.kitOfCopiesFolder) {
-                EXPECT_EQ(run.err, failedOn(kCannotWrite, path, kNotWrittenByThisCommand) + "\n");
+                EXPECT_EQ(run.err, failedOn(kCannotWrite, path, fileThereAlready(UnrecordedFile::noRecord, "", kRemoveOrMoveAway)) + "\n");
             } else {
                 EXPECT_TRUE(run.err.starts_with(failedOn(kCannotRead, path, ""))) << run.err;
                 EXPECT_GT(run.err.size(), failedOn(kCannotRead, path, "").size() + 1) << "libsndfile's reason";

@@ -184,7 +184,7 @@ TEST_F(KitCommandTest, UniqueNamesMakeAKitOfDistinctlyNamedByteIdenticalCopies) 
     ASSERT_EQ(names.size(), expected.size());
     for (std::size_t k = 0; k < names.size(); ++k) EXPECT_EQ(names[k], samplerCodes((expected[k].second + "            ").substr(0, 12)));
     EXPECT_EQ(std::set<std::vector<int>>(names.begin(), names.end()).size(), names.size());
-    EXPECT_EQ(testing::listFolder(copies).size(), expected.size() + 1);
+    EXPECT_EQ(testing::listFolder(copies).size(), expected.size() + 2) << "the copies, the kit and the folder's record";
     EXPECT_FALSE(std::filesystem::exists(kitOf("Drums"))) << "the kit is the one of copies";
 }
 

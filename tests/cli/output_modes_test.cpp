@@ -1,6 +1,7 @@
 // What a conversion writes is no more readable than what it comes from: each wave takes the
 // permission bits of its sound (of what a link points to), a bank's waves the bank's, the programs
-// those of the instrument file, the kit's drumkit.xml or the bank, all less the umask.
+// those of the instrument file, the kit's drumkit.xml or the bank, all less the umask; the folder's
+// record of them those of the programs.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -26,6 +27,7 @@ using Modes = std::map<std::string, fs::perms>;  // by the name of the file writ
 
 constexpr fs::perms kOwnerOnly = fs::perms::owner_read | fs::perms::owner_write;
 constexpr fs::perms kGroupToo = kOwnerOnly | fs::perms::group_read;
+constexpr char kRecord[] = ".tembrola-written";  // the folder's record of what the conversion wrote
 
 void makeWave(const fs::path& path, fs::perms mode, std::uint16_t bits = 16) {
     writeBytes(path, pcmWave(bits, 1, 22050, rampSamples(bits, 64, 1)));
@@ -48,7 +50,7 @@ const ModeCase kCases[] = {
          fs::create_symlink("private/loud.wav", dir / "link.wav");  // the link's own mode means nothing
          writeText(dir / "Drum.sfz", "<region> key=38 sample=soft.wav\n<region> key=40 sample=link.wav\n");
          fs::permissions(dir / "Drum.sfz", kGroupToo);
-         expected = {{"SOFT.wav", kOwnerOnly}, {"LINK.wav", kGroupToo}, {"Drum.s3p", kGroupToo}};
+         expected = {{"SOFT.wav", kOwnerOnly}, {"LINK.wav", kGroupToo}, {"Drum.s3p", kGroupToo}, {kRecord, kGroupToo}};
          return std::vector<std::string>{"sfz", fromFsPath(dir / "Drum.sfz")};
      }},
     {"HydrogenWavesTakeTheirSoundsProgramsTheKitFile",
@@ -59,7 +61,7 @@ const ModeCase kCases[] = {
                    "<drumkit_info><name>Mine</name><instrumentList><instrument><id>0</id><name>Kick</name><filename>k.wav</filename>"
                    "</instrument></instrumentList></drumkit_info>");
          fs::permissions(dir / "Kit" / "drumkit.xml", kGroupToo);
-         expected = {{"KICK.wav", kOwnerOnly}, {"Mine.s3p", kGroupToo}};
+         expected = {{"KICK.wav", kOwnerOnly}, {"Mine.s3p", kGroupToo}, {kRecord, kGroupToo}};
          return std::vector<std::string>{"hydrogen", fromFsPath(dir / "Kit")};
      }},
     {"SoundFontWavesAndProgramsTakeTheBanks",
@@ -70,7 +72,7 @@ const ModeCase kCases[] = {
          bank.samples = {{"Piano C4", 100, 600, 200, 500}};
          writeBytes(dir / "Bank.sf2", buildBank(bank).bytes);
          fs::permissions(dir / "Bank.sf2", kOwnerOnly);
-         expected = {{"PIANO C4.wav", kOwnerOnly}, {"000-000 Piano.s3p", kOwnerOnly}};
+         expected = {{"PIANO C4.wav", kOwnerOnly}, {"000-000 Piano.s3p", kOwnerOnly}, {kRecord, kOwnerOnly}};
          return std::vector<std::string>{"soundfont", fromFsPath(dir / "Bank.sf2")};
      }},
     {"DecodedKitWavesTakeTheirSounds",
@@ -78,7 +80,9 @@ const ModeCase kCases[] = {
          fs::create_directory(dir / "Drums");
          makeWave(dir / "Drums" / "Hat.wav", kOwnerOnly, 24);
          makeWave(dir / "Drums" / "Kick.wav", kGroupToo);
-         expected = {{"HAT.wav", kOwnerOnly}, {"KICK.wav", kGroupToo}};
+         // The record of the kit's folder of waves: no more readable than the kit's folder.
+         fs::permissions(dir / "Drums", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+         expected = {{"HAT.wav", kOwnerOnly}, {"KICK.wav", kGroupToo}, {kRecord, kGroupToo}};
          return std::vector<std::string>{"kit", "--convert-sounds", fromFsPath(dir / "Drums")};
      }},
 };
@@ -100,6 +104,8 @@ TEST(OutputModes, NoOutputIsMoreReadableThanWhatItComesFrom) {
         Modes written;
         for (const std::string& path : linesOf(run.out)) {
             written[fromFsPath(toFsPath(path).filename())] = fs::status(toFsPath(path)).permissions();
+            const fs::path record = toFsPath(path).parent_path() / kRecord;
+            if (fs::exists(record)) written[kRecord] = fs::status(record).permissions();
         }
         for (auto& [name, mode] : expected) mode &= ~umask;
         if (expected.size() < written.size()) written.erase("Drums.s3p");  // the kit program comes from no one file

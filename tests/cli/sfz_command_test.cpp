@@ -37,7 +37,7 @@ TEST_F(SfzCommandTest, ConvertsPrintingThePathsWritten) {
 
     const ToolRun layers = runTool({"sfz", "--all-layers", "-o", at("out"), at("Drum.sfz")});
     EXPECT_EQ(layers.status, 0) << layers.err;
-    EXPECT_EQ(listFolder(dir / "out" / "Drum"), (std::vector<std::string>{"Drum v001-063.s3p", "Drum v064-127.s3p", "LOUD.wav", "SOFT.wav"}));
+    EXPECT_EQ(listFolder(dir / "out" / "Drum"), (std::vector<std::string>{".tembrola-written", "Drum v001-063.s3p", "Drum v064-127.s3p", "LOUD.wav", "SOFT.wav"}));
 }
 
 TEST_F(SfzCommandTest, DryRunWritesNothing) {

@@ -41,7 +41,7 @@ TEST_F(SoundFontCommandTest, ConvertsAndPrintsThePathsWritten) {
     // --velocity takes the soft layer; the second run refuses nothing and writes the same names.
     const ToolRun soft = runTool({"soundfont", "--velocity", "40", "-o", at("out"), at("Bank.sf2")});
     EXPECT_EQ(soft.status, 0) << soft.err;
-    EXPECT_EQ(listFolder(dir / "out" / "Bank"), (std::vector<std::string>{"000-005 Lead.s3p", "000-006 Soft Lead.s3p", "TONE.wav"}));
+    EXPECT_EQ(listFolder(dir / "out" / "Bank"), (std::vector<std::string>{".tembrola-written", "000-005 Lead.s3p", "000-006 Soft Lead.s3p", "TONE.wav"}));
     // A bank named twice is converted once, the later name noted.
     const ToolRun twice = runTool({"soundfont", "-o", at("twice"), at("Bank.sf2"), at("./Bank.sf2")});
     EXPECT_EQ(twice.status, 0) << twice.err;

@@ -115,7 +115,7 @@ protected:
 TEST_F(SmallKit, PutsEachInstrumentOnItsKeyWithTheLayerOfTheVelocity) {
     const ToolRun run = runTool({"hydrogen", fromFsPath(kit)});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(listFolder(output), (std::vector<std::string>{"KICK.wav", "SNARE.wav", "TOM 2.wav", "TOM.wav", "Test Kit.s3p"}));
+    EXPECT_EQ(listFolder(output), (std::vector<std::string>{".tembrola-written", "KICK.wav", "SNARE.wav", "TOM 2.wav", "TOM.wav", "Test Kit.s3p"}));
     const std::vector<std::uint8_t> program = readBytes(output / "Test Kit.s3p");
     EXPECT_EQ(programNameCodes(program), codesOf("TEST KIT"));
 
@@ -273,7 +273,7 @@ TEST_F(SmallKit, LeavesOutWhatCannotSoundAndConvertsTheRest) {
         const ToolRun run = runTool({"hydrogen", fromFsPath(kit)});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
-        EXPECT_EQ(listFolder(output), (std::vector<std::string>{"KICK.wav", "Test Kit.s3p"}));
+        EXPECT_EQ(listFolder(output), (std::vector<std::string>{".tembrola-written", "KICK.wav", "Test Kit.s3p"}));
         const std::vector<Keygroup> keygroups = keygroupsOf(output / "Test Kit.s3p");
         ASSERT_EQ(keygroups.size(), 1u);
         EXPECT_EQ(keygroups[0].low, 36);

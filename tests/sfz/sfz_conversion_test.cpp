@@ -64,7 +64,7 @@ TEST(SfzConversion, RegionsBecomeKeygroupsOverWavesCutAsTheyPlay) {
     std::size_t refused = 1;
     const std::vector<std::string> written = run(dir / "Keys.sfz", {}, ui, refused);
     ASSERT_EQ(refused, 0u) << (ui.messages.empty() ? "" : ui.messages[0]);
-    EXPECT_EQ(listFolder(dir / "Keys"), (std::vector<std::string>{"HIGH.wav", "Keys.s3p", "LOW.wav"}));
+    EXPECT_EQ(listFolder(dir / "Keys"), (std::vector<std::string>{".tembrola-written", "HIGH.wav", "Keys.s3p", "LOW.wav"}));
     EXPECT_EQ(written.size(), 3u);
 
     const std::vector<std::uint8_t> low = readBytes(dir / "Keys" / "LOW.wav");

@@ -488,7 +488,7 @@ TEST(SoundFontConversion, WritesWavesAndProgramsBesideTheBank) {
     std::vector<std::string> written;
     const std::vector<std::string> banks{bankPath};
     ASSERT_EQ(convertInstruments<SoundFontFormat>(ui, banks, {}, [&written](const std::string& path) { written.push_back(path); }), 0u);
-    EXPECT_EQ(listFolder(dir / "Test"), (std::vector<std::string>{"000-001 Piano.s3p", "LOOP.wav", "PAD L.wav"}));
+    EXPECT_EQ(listFolder(dir / "Test"), (std::vector<std::string>{".tembrola-written", "000-001 Piano.s3p", "LOOP.wav", "PAD L.wav"}));
     EXPECT_EQ(written.size(), 3u);
 
     const auto loop = chunksOf(readBytes(dir / "Test" / "LOOP.wav"));

@@ -69,7 +69,7 @@ TEST(ToneFormat, ItsCommandConvertsAFileEndToEnd) {
     EXPECT_EQ(runCommand({"tone", fromFsPath(dir / "Lead.tone"), fromFsPath(dir / "Bass.tone")}, out, err), 1);
     EXPECT_EQ(err, fromFsPath(dir / "Lead.tone") + ": not a tone file\n1 key range is cut to keys 24..120\n");
     EXPECT_EQ(out, fromFsPath(dir / "Bass" / "KICK.wav") + "\n" + fromFsPath(dir / "Bass" / "Bass.s3p") + "\n");
-    EXPECT_EQ(listFolder(dir / "Bass"), (std::vector<std::string>{"Bass.s3p", "KICK.wav"}));
+    EXPECT_EQ(listFolder(dir / "Bass"), (std::vector<std::string>{".tembrola-written", "Bass.s3p", "KICK.wav"}));
     const std::vector<std::uint8_t> program = readBytes(dir / "Bass" / "Bass.s3p");
     EXPECT_EQ(keygroupCountOf(program), 1U);
     EXPECT_EQ(keygroupBytes(program, 0, kKeyLowByte, 2), (std::vector<int>{24, 48}));
@@ -98,7 +98,7 @@ TEST(ToneFormat, ADropAndTheDesktopJobTakeItsFiles) {
     const std::vector<std::string> inputs{fromFsPath(dir / "Lead.tone")};
     runInstrumentJob<ToneFormat>(ui, inputs, "/home");
     EXPECT_EQ(ui.messages, std::vector<std::string>{"Done: 1 tone file converted.\n\n" + inputs[0] + ": converted into " + fromFsPath(dir / "Lead")});
-    EXPECT_EQ(listFolder(dir / "Lead"), (std::vector<std::string>{"KICK.wav", "Lead.s3p"}));
+    EXPECT_EQ(listFolder(dir / "Lead"), (std::vector<std::string>{".tembrola-written", "KICK.wav", "Lead.s3p"}));
 }
 
 // Its part of the manual page, in roff: the synopsis of its command's options and its entry.

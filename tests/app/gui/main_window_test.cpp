@@ -578,6 +578,7 @@ TEST_F(MainWindowTest, DroppedSfzInstrumentsAreConvertedWithOneMessageAtTheEnd) 
     EXPECT_NE(messages[0].find(at("Broken.sfz")), std::string::npos) << messages[0];
     std::vector<fs::path> programs, waves;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir / "Lead")) {
+        if (entry.path().filename() == ".tembrola-written") continue;  // the folder's record
         (entry.path().extension() == ".s3p" ? programs : waves).push_back(entry.path());
     }
     ASSERT_EQ(programs.size(), 1U);
@@ -623,7 +624,7 @@ TEST_F(MainWindowTest, SharedSampleNamesAskAndBothAnswersWork) {
         if (answer == wxID_YES) {
             wxTEST_DIALOG(pressButton(button(kAutomaKit)), AnswerQuestion(questions, wxID_YES));
             EXPECT_EQ(listFolder(dir / "Drums" / "Drums-unique"),
-                      (std::vector<std::string>{"Drums.s3p", "KICK 2.wav", "KICK.wav", "SNARE.wav"}));
+                      (std::vector<std::string>{".tembrola-written", "Drums.s3p", "KICK 2.wav", "KICK.wav", "SNARE.wav"}));
             EXPECT_EQ(readBytes(dir / "Drums" / "Drums-unique" / "KICK.wav"), readBytes(dir / "Drums" / "Kick.WAV"));
             EXPECT_FALSE(fs::exists(dir / "Drums" / "Drums.s3p"));
         } else {

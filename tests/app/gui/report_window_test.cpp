@@ -203,7 +203,7 @@ TEST_F(ReportWindowTest, TheReportOfA136PresetBankFitsTheScreen) {
                    EXPECT_GT(report.detailsArea()->GetNumberOfLines(), 136);
                    clickOn(report.FindWindow(wxID_OK));
                });
-    EXPECT_EQ(listFolder(dir / "TimGM6mb").size(), 136U + 1519U);
+    EXPECT_EQ(listFolder(dir / "TimGM6mb").size(), 136U + 1519U + 1U) << "the programs, the waves and the folder's record";
 }
 #endif
 

@@ -127,7 +127,7 @@ TEST_F(SoundFontWindowTest, TheButtonConvertsTheChosenBankInTheProgressWindow) {
     const std::string message = pressSoundFont();
 
     EXPECT_EQ(choosers.fileFilters, std::vector<std::string>{"SoundFont Banks (*.sf2;*.sf3)|*.sf2;*.sf3"});
-    EXPECT_EQ(listFolder(dir / "Bank"), (std::vector<std::string>{kProgram, "TONE.wav"}));
+    EXPECT_EQ(listFolder(dir / "Bank"), (std::vector<std::string>{".tembrola-written", kProgram, "TONE.wav"}));
     EXPECT_EQ(fs::file_size(dir / "Bank" / "TONE.wav"), leadWaveSize());
     expectLeadProgram(dir / "Bank" / kProgram);
     EXPECT_EQ(message, "Done: 1 bank converted.\n\n" + at("Bank.sf2") + ": converted into " + at("Bank") +
@@ -162,7 +162,7 @@ TEST_F(SoundFontWindowTest, DroppedBanksAreConvertedBesideTheOtherJobs) {
     wxTEST_DIALOG(dropFiles(*window, {at("Bank.sf2"), at("Drums"), at("LOUD.SF2"), at("Small.Sf3")}), ExpectReport(messages));
     EXPECT_EQ(fs::file_size(dir / "Drums" / "Drums.s3p"), leadProgramSize(1));
     for (const char* folder : {"Bank", "LOUD", "Small"}) {
-        EXPECT_EQ(listFolder(dir / folder), (std::vector<std::string>{kProgram, "TONE.wav"})) << folder;
+        EXPECT_EQ(listFolder(dir / folder), (std::vector<std::string>{".tembrola-written", kProgram, "TONE.wav"})) << folder;
         expectLeadProgram(dir / folder / kProgram);
     }
     EXPECT_EQ(messages, std::vector<std::string>{"Done: 3 banks converted.\n\n" + at("Bank.sf2") + ": converted into " + at("Bank") + "\n" +
@@ -296,7 +296,7 @@ TEST_F(SoundFontWindowTest, QuitOrTheProgressCloseBoxStopsBetweenWaves) {
         bool acted = false;
         wxTimer user;
         user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            if (acted || !fs::exists(dir / "Bank") || listFolder(dir / "Bank").empty()) return;
+            if (acted || !fs::exists(dir / "Bank") || listFolder(dir / "Bank").size() < 2) return;  // the folder's record and a wave
             acted = true;
             if (quit) {
                 queueClick(centreOf(button(kQuit)));
@@ -310,7 +310,10 @@ TEST_F(SoundFontWindowTest, QuitOrTheProgressCloseBoxStopsBetweenWaves) {
         user.Stop();
         settle();
         EXPECT_TRUE(acted);
-        const std::vector<std::string> written = listFolder(dir / "Bank");
+        std::vector<std::string> written = listFolder(dir / "Bank");
+        ASSERT_FALSE(written.empty());
+        EXPECT_EQ(written.front(), ".tembrola-written") << "the folder's record lists the waves written";
+        written.erase(written.begin());
         ASSERT_FALSE(written.empty());
         EXPECT_LT(written.size(), kTones);
         for (const std::string& name : written) {
