@@ -306,7 +306,7 @@ void writeKitPlan(const KitPlan& plan, const FileWrittenHandler& onFileWritten) 
     std::vector<std::string> made = paths;
     if (!plan.copyFolder.empty()) {
         record.emplace(toFsPath(plan.copyFolder), plan.kitFolder, paths);
-        made.push_back(fromFsPath(toFsPath(plan.copyFolder) / toFsPath(kOutputRecordName)));
+        for (std::string& own : record->ownFiles()) made.push_back(std::move(own));
     }
     // A kit that fails part way (a sound that stops decoding) takes away what it made.
     const NewOutputs newOutputs(std::span(&plan.copyFolder, 1), made);

@@ -40,9 +40,10 @@ std::optional<std::string> fromHex(std::string_view hex) {
     return bytes;
 }
 
-// A name the record may list: one file right in the folder, never the record itself.
+// A name the record may list: one file right in the folder, never the record's own.
 bool isPlainName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name != kOutputRecordName && name.find_first_of("/\\") == std::string::npos;
+    return !name.empty() && name != "." && name != ".." && name != kOutputRecordName && name != kBeingWrittenName &&
+           name.find_first_of("/\\") == std::string::npos;
 }
 
 bool isRegularFile(const fs::path& path) {
@@ -98,8 +99,8 @@ std::string recordedInput(const fs::path& input, const fs::path& folder) {
     return fromFsPath(relative.empty() ? from : relative);  // another drive has no way there
 }
 
-std::optional<std::vector<RecordedFile>> readOutputRecord(const fs::path& folder) {
-    const InputBytes bytes = readRegularFile(folder / toFsPath(kOutputRecordName), kMostRecordBytes);
+std::optional<std::vector<RecordedFile>> readOutputRecord(const fs::path& folder, std::string_view name) {
+    const InputBytes bytes = readRegularFile(folder / toFsPath(name), kMostRecordBytes);
     if (!bytes.failure.empty()) return std::nullopt;
     std::istringstream text(std::string(bytes.bytes.begin(), bytes.bytes.end()));
     std::string line;
@@ -107,7 +108,7 @@ std::optional<std::vector<RecordedFile>> readOutputRecord(const fs::path& folder
     std::vector<RecordedFile> files;
     while (std::getline(text, line)) {
         std::istringstream fields(line);
-        std::string word, name, input;
+        std::string word, hexName, hexInput;
         RecordedFile file;
         fields >> word;
         if (word == kFileWord) {
@@ -118,8 +119,8 @@ std::optional<std::vector<RecordedFile>> readOutputRecord(const fs::path& folder
             return std::nullopt;
         }
         std::string rest;
-        if (!(fields >> name >> input) || fields >> rest) return std::nullopt;
-        std::optional<std::string> decodedName = fromHex(name), decodedInput = fromHex(input);
+        if (!(fields >> hexName >> hexInput) || fields >> rest) return std::nullopt;
+        std::optional<std::string> decodedName = fromHex(hexName), decodedInput = fromHex(hexInput);
         if (!decodedName || !decodedInput || !isPlainName(*decodedName) || listed(files, *decodedName)) return std::nullopt;
         file.name = std::move(*decodedName);
         file.input = std::move(*decodedInput);
@@ -131,8 +132,18 @@ std::optional<std::vector<RecordedFile>> readOutputRecord(const fs::path& folder
 RecordedRun::RecordedRun(fs::path folder, const std::string& input, std::span<const std::string> paths)
     : folder_(std::move(folder)), input_(recordedInput(toFsPath(input), folder_)), names_(namesOf(paths)) {
     std::optional<std::vector<RecordedFile>> record = readOutputRecord(folder_);
-    hadRecord_ = record.has_value();
+    std::optional<std::vector<RecordedFile>> writing = readOutputRecord(folder_, kBeingWrittenName);
+    hadRecord_ = record || writing;
     if (record) recorded_ = std::move(*record);
+    if (writing) beingWritten_ = std::move(*writing);
+    for (const RecordedFile& file : beingWritten_) {
+        std::erase_if(recorded_, [&file](const RecordedFile& earlier) { return earlier.name == file.name; });
+        recorded_.push_back(RecordedFile{file.name, file.input, true});
+    }
+}
+
+std::vector<std::string> RecordedRun::ownFiles() const {
+    return {fromFsPath(folder_ / toFsPath(kOutputRecordName)), fromFsPath(folder_ / toFsPath(kBeingWrittenName))};
 }
 
 std::optional<RecordedRun::Refused> RecordedRun::refusal(std::string_view fix) const {
@@ -184,7 +195,7 @@ std::vector<RecordedFile> RecordedRun::after(std::span<const std::string> writte
     return files;
 }
 
-void RecordedRun::write(const std::vector<RecordedFile>& files, const WriteOptions& options) const {
+void RecordedRun::write(std::string_view name, const std::vector<RecordedFile>& files, const WriteOptions& options) const {
     std::string text = std::string(kHeading) + "\n";
     for (const RecordedFile& file : files) {
         if (file.beingWritten) {
@@ -195,16 +206,24 @@ void RecordedRun::write(const std::vector<RecordedFile>& files, const WriteOptio
         }
         text += " " + hexBytes(file.name) + " " + hexBytes(file.input) + "\n";
     }
-    writeFileAtomically(folder_ / toFsPath(kOutputRecordName), std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), options);
+    writeFileAtomically(folder_ / toFsPath(name), std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), options);
 }
 
+// The record as the run leaves it; then the names being written have no more to say.
+void RecordedRun::record(const std::vector<RecordedFile>& files, const WriteOptions& options) const {
+    write(kOutputRecordName, files, options);
+    std::error_code error;
+    if (isRegularFile(folder_ / toFsPath(kBeingWrittenName))) fs::remove(folder_ / toFsPath(kBeingWrittenName), error);
+}
+
+// Made new where no run was killed: the record itself is replaced only once the run's files are written.
 void RecordedRun::begin(const WriteOptions& options) const {
     std::vector<RecordedFile> files;
-    for (const RecordedFile& file : recorded_) {
-        if (file.input != input_ || !contains(names_, file.name)) files.push_back(file);
+    for (const RecordedFile& file : beingWritten_) {
+        if (!contains(names_, file.name)) files.push_back(file);
     }
     for (const std::string& name : names_) files.push_back(RecordedFile{name, input_, true});
-    write(files, options);
+    write(kBeingWrittenName, files, options);
 }
 
 void RecordedRun::finish(std::span<const std::string> written, const WriteOptions& options) const {
@@ -214,20 +233,22 @@ void RecordedRun::finish(std::span<const std::string> written, const WriteOption
             fs::remove(folder_ / toFsPath(file.name), error);  // one that cannot be removed stays, unlisted
         }
     }
-    write(after(written, true), options);
+    record(after(written, true), options);
 }
 
 void RecordedRun::end(std::span<const std::string> written, const WriteOptions& options) const noexcept {
     try {
         const std::vector<RecordedFile> files = after(written, false);
         if (!hadRecord_ && files.empty()) {
-            std::error_code error;
-            if (isRegularFile(folder_ / toFsPath(kOutputRecordName))) fs::remove(folder_ / toFsPath(kOutputRecordName), error);
+            for (const std::string& own : ownFiles()) {
+                std::error_code error;
+                if (isRegularFile(toFsPath(own))) fs::remove(toFsPath(own), error);
+            }
             return;
         }
-        write(files, options);
+        record(files, options);
     } catch (...) {
-        // The record stays as the run began it: its files listed as being written.
+        // The names being written stay listed as the run began them.
     }
 }
 

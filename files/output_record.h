@@ -3,9 +3,10 @@
 // file it wrote there, with its size, its modification time and the input it was made from. A run
 // replaces a file there only when the record lists it for the same input and unchanged since; the
 // user's own file, one changed since, or another input's is refused, and so is every file already
-// there in a folder without a record. Before its first file a run lists its names as being written,
-// so that the files of a run that was killed stay known as its own: the next run of that input
-// replaces them, or removes those it no longer writes, as it does the files listed unchanged.
+// there in a folder without a record. Before its first file a run lists its names as being written
+// in a second hidden file, made new beside the record and removed once the record is written at
+// the end, so that the files of a run that was killed stay known as its own: the next run of that
+// input replaces them, or removes those it no longer writes, as it does the files listed unchanged.
 
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +21,7 @@
 namespace tembrola {
 
 inline constexpr std::string_view kOutputRecordName = ".tembrola-written";
+inline constexpr std::string_view kBeingWrittenName = ".tembrola-writing";
 
 struct RecordedFile {
     std::string name;   // in the folder
@@ -46,6 +48,9 @@ public:
     };
     std::optional<Refused> refusal(std::string_view fix) const;
 
+    // The record's own files in the folder, for a run that fails to take away when it made them.
+    std::vector<std::string> ownFiles() const;
+
     // Lists the run's files as being written. Once the folder is made, before the first file.
     // Throws FileError.
     void begin(const WriteOptions& options) const;
@@ -63,20 +68,23 @@ public:
 
 private:
     std::vector<RecordedFile> after(std::span<const std::string> written, bool complete) const;
-    void write(const std::vector<RecordedFile>& files, const WriteOptions& options) const;
+    void write(std::string_view name, const std::vector<RecordedFile>& files, const WriteOptions& options) const;
+    void record(const std::vector<RecordedFile>& files, const WriteOptions& options) const;
 
     std::filesystem::path folder_;
     std::string input_;  // as recordedInput names it
     std::vector<std::string> names_;  // of the run's files
     bool hadRecord_ = false;
-    std::vector<RecordedFile> recorded_;
+    std::vector<RecordedFile> recorded_;  // of the record, the names being written in their place
+    std::vector<RecordedFile> beingWritten_;  // as a killed run left them
 };
 
 // The input as the record of folder names it: relative to folder, so that a tree moved as a whole
 // keeps its records, after links are resolved.
 std::string recordedInput(const std::filesystem::path& input, const std::filesystem::path& folder);
 
-// The record of folder: nullopt when it has none or one the program cannot read.
-std::optional<std::vector<RecordedFile>> readOutputRecord(const std::filesystem::path& folder);
+// The record of folder (name: kOutputRecordName, or kBeingWrittenName for the names being
+// written): nullopt when it has none or one the program cannot read.
+std::optional<std::vector<RecordedFile>> readOutputRecord(const std::filesystem::path& folder, std::string_view name = kOutputRecordName);
 
 }  // namespace tembrola

@@ -202,7 +202,7 @@ public:
         const std::vector<std::string> paths = plannedPaths(*planned);
         const RecordedRun record(toFsPath(planned->outputFolder), inputs_[i], paths);
         std::vector<std::string> made = paths;
-        made.push_back(fromFsPath(toFsPath(planned->outputFolder) / toFsPath(kOutputRecordName)));
+        for (std::string& own : record.ownFiles()) made.push_back(std::move(own));
         const std::string folders[] = {options_.outputFolder, planned->outputFolder};
         const NewOutputs newOutputs(folders, made);
         const WriteOptions programOptions = WriteOptions::copyOf(permissionsOf(Format::programSource(inputs_[i])));

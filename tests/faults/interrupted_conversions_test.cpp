@@ -2,7 +2,8 @@
 // their own earlier output: a SIGTERM or SIGINT at any of their calls that make, name or move a
 // file ends the tool as that signal does and leaves no hidden temporary file, and every output is
 // whole, the earlier one or the new one. A SIGKILL leaves at most one hidden file a writer, which
-// the next run over the folder removes.
+// the next run over the folder removes, and files the folder's record lists as being written, which
+// the next run replaces.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -184,6 +185,29 @@ TEST_P(KilledConversion, ItsHiddenFileIsRemovedByTheNextRun) {
     ASSERT_EQ(testing::runTool(command, temp / "log").exitCode, 0);
     EXPECT_EQ(testing::temporariesUnder(temp / "out"), std::vector<std::string>{});
     EXPECT_EQ(testing::outputsUnder(temp / "out"), whole);
+}
+
+// Killed part way through its first run into a folder that held nothing, the tool leaves some of
+// its files there; the folder's record lists them as being written, so the next run takes them as
+// its own, replaces them and ends with the same files as a run that was never stopped.
+TEST_P(KilledConversion, ItsFirstRunIsRunAgainOverWhatItLeft) {
+    testing::TempDir temp;
+    fs::create_directories(temp / "log");
+    if (const std::string why = testing::straceUnavailable(kStrace, temp / "log"); !why.empty()) GTEST_SKIP() << why;
+    fs::create_directories(temp / "whole");
+    const std::vector<std::string> uninterrupted = GetParam().instrument(temp / "whole");
+    ASSERT_EQ(testing::runTool(uninterrupted, temp / "log").exitCode, 0);
+    const std::vector<std::string> command = GetParam().instrument(temp.path());
+
+    // Each new file is named by a linkat once it is complete: a writer's second comes after its first file.
+    const ToolResult killed = testing::runTool(stoppedAt(command, "linkat", 2, SIGKILL), temp / "log", true);
+    EXPECT_EQ(killed.signal, SIGKILL) << killed.err;
+    EXPECT_GE(testing::outputsUnder(temp / "out").size(), 1U) << "the kill came after a file was written";
+
+    const ToolResult again = testing::runTool(command, temp / "log");
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(testing::temporariesUnder(temp / "out"), std::vector<std::string>{});
+    EXPECT_EQ(testing::outputsUnder(temp / "out"), testing::outputsUnder(temp / "whole" / "out"));
 }
 
 const KilledCase kKilled[] = {{"Sfz", sfzInstrument}, {"Hydrogen", hydrogenKit}, {"SoundFont", soundFontBank}};
