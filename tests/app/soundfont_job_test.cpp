@@ -94,7 +94,7 @@ TEST(SoundFontJob, TheEndNamesTheLayersLeftOutWithoutTheBatchToolsOption) {
     const std::vector<std::string> banks{fromFsPath(dir / "Layers.sf2")};
     RecordingUi ui;
     runInstrumentJob<SoundFontFormat>(ui, banks, "/home");
-    EXPECT_EQ(listFolder(dir / "Layers"), (std::vector<std::string>{"000-000 Lead.s3p", "LOUD.wav"}));
+    EXPECT_EQ(listFolder(dir / "Layers"), (std::vector<std::string>{".tembrola-written", "000-000 Lead.s3p", "LOUD.wav"}));
     ASSERT_EQ(ui.messages.size(), 1U);
     EXPECT_NE(ui.messages[0].find("\n  Preset 000-000 Lead: the velocity layers that do not hold velocity 100 are left out: 1-63\n"), std::string::npos)
         << ui.messages[0];
