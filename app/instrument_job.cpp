@@ -47,6 +47,7 @@ ConversionReport InstrumentJobEnd::report() const {
         const std::string count = converted_ == inputs_ ? std::to_string(inputs_) : std::to_string(converted_) + " of " + std::to_string(inputs_);
         report.heading = "Done: " + count + " " + std::string(noun) + " converted.";
     }
+    report.summary = summary_;
     for (const std::string& line : lines_) report.details += (report.details.empty() ? "" : "\n") + line;
     report.complete = allConverted();
     report.programs = programs_;

@@ -4,14 +4,15 @@
 // the progress window. The inputs whose folder cannot be made beside them (a shared folder the
 // user may not write) go into a folder the user chooses, asked once before anything is written;
 // the others stay beside themselves. The conversion's messages are kept rather than shown one by
-// one, and the job ends with one report that says what became of each input, with what it
-// reported. Plain C++ over the job seam.
+// one, and the job ends with one report: the summary of what the inputs reported (their details
+// are in each folder's REPORT.txt) and what became of each input. Plain C++ over the job seam.
 
 #include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/folder_beside.h"
@@ -35,9 +36,12 @@ public:
     // Told of every file the conversion writes: the programs are the report's, for the user to open.
     void fileWritten(const std::string& path);
 
+    // What the inputs converted reported, a line per kind, and where the details are.
+    void summarise(std::string summary) { summary_ = std::move(summary); }
+
     bool allConverted() const { return !stopped_ && converted_ == inputs_; }
-    // The heading (how many were converted, or the stop), then for each input where it went, with
-    // what it reported indented under it.
+    // The heading (how many were converted, or the stop), the summary of what they reported, then
+    // for each input where it went, with its messages (why it was refused) indented under it.
     ConversionReport report() const;
 
 private:
@@ -45,6 +49,7 @@ private:
     std::size_t inputs_;
     std::size_t converted_ = 0;
     bool stopped_ = false;
+    std::string summary_;
     std::vector<std::string> lines_;
     std::vector<std::string> programs_;
 };
@@ -85,6 +90,7 @@ void runInstrumentJob(JobUi& ui, std::span<const std::string> inputs, std::strin
         }
         ended = ended || conversion.stopped();
     }
+    end.summarise(conversion.summaryText());
     if (end.allConverted()) ui.showDone();
     ui.showReport(end.report());
 }

@@ -28,14 +28,16 @@ struct InputListing {
 // The listings of the commands that have one, by command.
 using InputListings = std::map<std::string_view, InputListing>;
 
-// The files of a plan, in the order they would be written, then its reports.
+// The files of a plan, in the order they would be written, the report file last with its lines.
 template <typename Wave>
 void listPlan(PlanListing& listing, const InstrumentPlan<Wave>& plan) {
     for (const InstrumentWave& wave : plan.waves) {
         listing.wave({wave.path, wave.sampleName, wave.sources, wave.mixed, wave.frames, wave.description, wave.decodedFormat});
     }
     for (const InstrumentProgramPlan& program : plan.programs) listing.program(program.planned(), program.velocities);
-    for (const std::string& line : plan.reports) listing.report(line);
+    const std::vector<ReportLine> lines = heardLines(plan.reports);
+    listing.reportFile(reportFilePath(plan.outputFolder), lines.size());
+    for (const ReportLine& line : lines) listing.report(line.text, line.kind);
 }
 
 template <typename Format>
@@ -67,6 +69,8 @@ void addInstrumentCommand(CLI::App& app, CommandContext& context, std::optional<
             command->add_option(std::string(text.name), request->options.*text.member, std::string(text.help))->option_text(std::string(text.optionText));
         }
     }
+    command->add_flag("--verbose", request->options.verbose,
+                      "Show each input's report line by line after its files, not only the summary (the lines are always in its REPORT.txt)");
     CLI::Option* list = inputListing ? command->add_flag("--list", request->list, std::string(inputListing->help)) : nullptr;
     CLI::Option* dryRun = command->add_flag("--dry-run", request->dryRun, "Print what would be written, and write nothing");
     command->add_flag("--json", request->json, list ? "With --dry-run or --list: one JSON document per file" : "With --dry-run: one JSON document per file");

@@ -32,12 +32,13 @@ std::string manualSynopsis(bool listed) {
     if constexpr (requires { Format::kTexts; }) {
         for (const auto& option : Format::kTexts) text += ".RB [ " + roffMinus(option.name) + "\n.IR " + std::string(option.optionText) + " ]\n";
     }
+    text += ".RB [ \\-\\-verbose ]\n";
     text += listed ? ".RB [ \\-\\-list \" | \" \\-\\-dry\\-run ]\n.RB [ \\-\\-json ]\n" : ".RB [ \\-\\-dry\\-run \" [\" \\-\\-json ]]\n";
     return text + ".IR " + std::string(Format::kManual.synopsisInputs) + " ...\n.br\n";
 }
 
 // The entry of Format's command under COMMANDS: its heading, its text, then the list of its
-// options, -o and --velocity first.
+// options, -o, --velocity and --verbose first.
 template <typename Format>
 std::string manualEntry() {
     const ManualEntry& manual = Format::kManual;
@@ -46,7 +47,9 @@ std::string manualEntry() {
            ".RS\n.TP\n.BR \\-o \", \" \\-\\-output \" \\fIFOLDER\\fR\"\nMakes each " + one + "'s folder inside\n.I FOLDER\n" +
            "(made if missing) rather than beside the " + one + ".\n" +
            ".TP\n.BI \\-\\-velocity \" N\"\n" + std::string(manual.velocityTaken) + " whose velocity range holds\n.I N\n" +
-           "(1\\-127, default " + std::to_string(kDefaultVelocity) + ").\n" + std::string(manual.options);
+           "(1\\-127, default " + std::to_string(kDefaultVelocity) + ").\n" +
+           ".TP\n.B \\-\\-verbose\nShows the lines of each " + one + "'s report file on the standard error as it is converted, before the summary.\n" +
+           std::string(manual.options);
 }
 
 struct InstrumentManual {

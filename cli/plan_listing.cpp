@@ -126,9 +126,22 @@ void PlanListing::wave(const ListedWave& wave) {
     if (d.loop) out_ << "  loop        " << d.loop->start << ".." << d.loop->end << '\n';
 }
 
-void PlanListing::report(std::string_view line) {
+void PlanListing::reportFile(std::string_view path, std::size_t lines) {
     if (json_) {
-        out_ << jsonLine(nlohmann::json{{"report", escapedText(line)}}) << '\n';
+        nlohmann::json document = nlohmann::json::object();
+        setPathJson(document, "file", std::string(path));
+        document["reportLines"] = lines;
+        out_ << jsonLine(document) << '\n';
+        return;
+    }
+    out_ << nameOn(out_, std::string(path)) << '\n' << "  report      " << lines << (lines == 1 ? " line" : " lines") << '\n';
+}
+
+void PlanListing::report(std::string_view line, std::string_view kind) {
+    if (json_) {
+        nlohmann::json document{{"report", escapedText(line)}};
+        if (!kind.empty()) document["kind"] = kind;
+        out_ << jsonLine(document) << '\n';
     } else {
         out_ << "report: " << escapedText(line) << '\n';
     }

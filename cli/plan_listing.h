@@ -2,6 +2,7 @@
 // What a dry run prints: each file a job would write, in the order it would write it, in the
 // layout of inspect (a path, then what the file holds), or as one JSON document per file.
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <span>
@@ -37,8 +38,10 @@ public:
     // velocities: those of the source that a layer program stands for; none for other programs.
     void program(const PlannedProgram& program, std::span<const NoteRange> velocities = {});
     void wave(const ListedWave& wave);
-    // A line of what the outputs leave out, after the files.
-    void report(std::string_view line);
+    // A report file of lines lines, then each line of what the outputs leave out, with its kind
+    // (in JSON only).
+    void reportFile(std::string_view path, std::size_t lines);
+    void report(std::string_view line, std::string_view kind = {});
 
 private:
     std::ostream& out_;

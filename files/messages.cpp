@@ -70,10 +70,6 @@ std::string soundFontPairsMixed(std::size_t count) {
 std::string soundFontHalvesDiffer(std::string_view pairs) {
     return joined({"stereo halves differ, so they stay two mono waves with a keygroup each: ", pairs});
 }
-std::string soundFontLinksRepaired(std::size_t count) {
-    return joined({number(count), ofCount(count, " stereo pair is found by its zones, as its", " stereo pairs are found by their zones, as their"),
-                   " samples' links do not name each other"});
-}
 
 std::string tooManyKeygroups(std::string_view kind, std::string_view name, std::size_t count, std::size_t limit) {
     return joined({kind, " ", shown(name), " is not converted: it needs ", number(count), " keygroups, and a program holds at most ", number(limit)});

@@ -95,7 +95,7 @@ inline constexpr std::string_view kSoundFontModulators = "its modulators are not
 inline constexpr std::string_view kSoundFontPan = "its pan is not carried";
 inline constexpr std::string_view kSoundFontAttenuation = "its attenuation is not carried";
 inline constexpr std::string_view kSoundFontExclusiveClass =
-    "its choke groups (exclusive class) are not carried: a note no longer stops the others of its group";
+    "its choke groups are not carried: a note no longer stops the others of its group, as a closed hi-hat stops the open one";
 inline constexpr std::string_view kSoundFontEffectsSends = "its chorus and reverb sends are not carried";
 inline constexpr std::string_view kSoundFontFixedNotes = "its fixed key or fixed velocity is not carried";
 inline constexpr std::string_view kSoundFontLoopWhileHeld =
@@ -104,7 +104,6 @@ inline constexpr std::string_view kSoundFontLoopWhileHeld =
 std::string presetStreamRefused(std::string_view sample, std::string_view reason);
 std::string soundFontPairsMixed(std::size_t count);
 std::string soundFontHalvesDiffer(std::string_view pairs);  // pairs: "LEFT / RIGHT, ..."
-std::string soundFontLinksRepaired(std::size_t count);
 inline constexpr std::string_view kSoundFontLowBytesUnused =
     "The bank's 24-bit low bytes (sm24) are not used: the waves hold the 16-bit points";
 
@@ -112,7 +111,6 @@ inline constexpr std::string_view kSoundFontLowBytesUnused =
 // what its programs leave out, one line per kind and instrument. one and many name the zones as
 // the format does ("zone", "region").
 std::string tooManyKeygroups(std::string_view kind, std::string_view name, std::size_t count, std::size_t limit);  // "KIND NAME is not converted: ..."
-inline constexpr std::string_view kNotWholeSemitones = "its tuning is not whole semitones: the waves carry the rest as their pitch fraction";
 // Scale tuning (cents per key, "50, 10") left to play as at 100 on keygroups of several keys, for
 // want of room for a keygroup per key within limit.
 std::string keyTrackingNotCarried(std::string_view values, std::size_t limit);

@@ -47,7 +47,7 @@ void fuzzFormat(std::span<const std::uint8_t> bytes, const std::filesystem::path
         for (std::size_t wave : program.keygroupWaves) require(wave < plan.waves.size(), "a keygroup plays a planned wave");
         require(paths.insert(program.path).second, "no program shares a file with another file of the plan");
     }
-    for (const std::string& line : plan.reports) require(!line.empty(), "every report has its text");
+    for (const ReportLine& line : plan.reports) require(!line.text.empty(), "every report has its text");
 }
 
 template <typename Formats>

@@ -17,7 +17,10 @@ Of each instrument's layers, the one that sounds at the chosen velocity is taken
 a 16\-bit wave (a 16\-bit PCM WAV sound copied, FLAC, AIFF and other WAV sounds decoded), named
 after the instrument (names distinct across the kit), with the layer's pitch as the wave's unity
 note and pitch fraction.
-What the program cannot carry (volume, pan, gain, mute groups, filters, envelopes ...) is reported,
+What the program cannot carry (volume, pan, gain, mute groups, filters, envelopes ...) is reported
+in the kit's folder's
+.I REPORT.txt
+and counted by instruments in the command's summary,
 one line per kind naming the instruments.
 The layers of a sound that is missing or cannot be decoded are left out, and so is a muted
 instrument, each reported; the rest of the kit is converted.
@@ -39,7 +42,7 @@ the slice number in the last characters of the program name.
 .TP
 .BR \-\-dry\-run ", " \-\-json
 Prints every wave (its sound, the format it is decoded from, frames, rate, channels, unity note
-and fraction), the program and every report line, and writes nothing.
+and fraction), the program and the report file with every line of it, and writes nothing.
 .RE
 )roff"};
 

@@ -22,6 +22,7 @@ const InstrumentWords HydrogenFormat::kWords{
     "Folders that hold a drumkit.xml", "Make each kit's folder inside FOLDER rather than beside the kit",
     "Convert the layers that sound at this velocity (1-127)",
     "Write one program per velocity slice of the kit, its velocities in its file's name (Kit v001-063.s3p)",
+    "instrument", "instruments",
 };
 
 namespace {
@@ -35,25 +36,38 @@ constexpr std::string_view kKitKind = "Kit";
 // The kit's file, as messages name the kit.
 std::string kitFileOf(const std::string& kitFolder) { return fromFsPath(toFsPath(kitFolder) / toFsPath(kHydrogenKitFile)); }
 
-// The settings a program cannot carry, by the words of their report line.
+// The settings a program cannot carry, by the words of their report line and of their kind in the summary.
 struct UncarriedSetting {
     HydrogenSetting setting;
     std::string_view what;
+    std::string_view kind;
 };
 // Every setting but muted, which leaves the instrument out.
 constexpr std::array<UncarriedSetting, kHydrogenSettingCount - 1> kUncarried{{
-    {HydrogenSetting::volume, kHydrogenVolume},
-    {HydrogenSetting::pan, kHydrogenPan},
-    {HydrogenSetting::gain, kHydrogenGain},
-    {HydrogenSetting::muteGroup, kHydrogenMuteGroups},
-    {HydrogenSetting::exclude, kHydrogenExcludes},
-    {HydrogenSetting::filter, kHydrogenFilters},
-    {HydrogenSetting::envelope, kHydrogenEnvelopes},
-    {HydrogenSetting::randomPitch, kHydrogenRandomPitch},
-    {HydrogenSetting::stopNote, kHydrogenStopNotes},
-    {HydrogenSetting::effects, kHydrogenEffects},
-    {HydrogenSetting::components, kHydrogenComponents},
+    {HydrogenSetting::volume, kHydrogenVolume, report_kind::kLevels},
+    {HydrogenSetting::pan, kHydrogenPan, report_kind::kPan},
+    {HydrogenSetting::gain, kHydrogenGain, report_kind::kLevels},
+    {HydrogenSetting::muteGroup, kHydrogenMuteGroups, report_kind::kChokeGroups},
+    {HydrogenSetting::exclude, kHydrogenExcludes, report_kind::kChokeGroups},
+    {HydrogenSetting::filter, kHydrogenFilters, report_kind::kFilter},
+    {HydrogenSetting::envelope, kHydrogenEnvelopes, report_kind::kEnvelopes},
+    {HydrogenSetting::randomPitch, kHydrogenRandomPitch, "random pitch not carried: every hit plays at one pitch"},
+    {HydrogenSetting::stopNote, kHydrogenStopNotes, "stops at a key's release not carried: every hit sounds to its end"},
+    {HydrogenSetting::effects, kHydrogenEffects, report_kind::kEffects},
+    {HydrogenSetting::components, kHydrogenComponents, "components sounding together played as keygroups of one key"},
 }};
+constexpr std::string_view kMissingKind = "instruments whose sounds are missing left out";
+constexpr std::string_view kUndecodableKind = "instruments whose sounds cannot be decoded left out";
+constexpr std::string_view kMutedKind = "muted instruments left out";
+
+// The summary's kind of a finding of the reader's: a layer that no velocity plays changes nothing.
+std::string_view readerFindingKind(HydrogenIssue issue) {
+    switch (issue) {
+        case HydrogenIssue::pastLastKey: return "instruments past key 120 left out";
+        case HydrogenIssue::layerNoVelocity: return {};
+    }
+    return {};
+}
 
 // A layer as a zone of one key: the instrument's own, its root there, its pitch as the tuning.
 InstrumentZone zoneOf(std::uint8_t key, const HydrogenLayer& layer) {
@@ -118,41 +132,53 @@ HydrogenKitPlan planHydrogenKit(const HydrogenKit& kit, const HydrogenSounds& so
     HydrogenKitPlan plan;
     plan.input = fromFsPath(kit.folder);
     plan.outputFolder = outputFolder;
-    for (const HydrogenReport& report : kit.reports) plan.reports.push_back(report.text);
+    for (const HydrogenReport& report : kit.reports) plan.reports.push_back({readerFindingKind(report.issue), report.text});
 
     std::vector<InstrumentZone> zones;
     std::vector<ZoneOrigin> origins;
     std::vector<std::string> notCarried(kUncarried.size());
+    std::vector<std::vector<std::string>> notCarriedBy(kUncarried.size());
     std::string muted, missing, undecodable;
+    std::vector<std::string> mutedBy, missingBy, undecodableBy;  // the instruments, as the summary counts them
     const auto list = [](std::string& names, const std::string& name) { names += (names.empty() ? "" : ", ") + name; };
+    const auto counted = [](std::vector<std::string>& instruments, std::size_t i) {
+        if (instruments.empty() || instruments.back() != std::to_string(i)) instruments.push_back(std::to_string(i));
+    };
+    plan.parts = 0;
     for (std::size_t i = 0; i < kit.instruments.size(); ++i) {
         const HydrogenInstrument& instrument = kit.instruments[i];
         if (!instrument.key || instrument.layers.empty()) continue;
+        ++plan.parts;
         // A muted instrument sounds nothing in the kit: it gets no keygroup and no wave.
         if (instrument.sets(HydrogenSetting::muted)) {
             list(muted, escapedText(instrument.name));
+            counted(mutedBy, i);
             continue;
         }
         for (std::size_t l = 0; l < instrument.layers.size(); ++l) {
             const HydrogenLayer& layer = instrument.layers[l];
             if (sounds.missing.contains(layer.sound)) {
                 list(missing, escapedText(instrument.name) + " (" + escapedText(layer.filename) + ")");
+                counted(missingBy, i);
                 continue;
             }
             if (const auto why = sounds.undecodable.find(layer.sound); why != sounds.undecodable.end()) {
                 list(undecodable, escapedText(instrument.name) + " (" + escapedText(layer.filename) + ": " + why->second + ")");
+                counted(undecodableBy, i);
                 continue;
             }
             zones.push_back(zoneOf(*instrument.key, layer));
             origins.push_back({i, l});
         }
         for (std::size_t k = 0; k < kUncarried.size(); ++k) {
-            if (instrument.sets(kUncarried[k].setting)) list(notCarried[k], escapedText(instrument.name));
+            if (!instrument.sets(kUncarried[k].setting)) continue;
+            list(notCarried[k], escapedText(instrument.name));
+            counted(notCarriedBy[k], i);
         }
     }
-    if (!missing.empty()) plan.reports.push_back(hydrogenLayersLeftOut(kHydrogenSoundsMissing, missing));
-    if (!undecodable.empty()) plan.reports.push_back(hydrogenLayersLeftOut(kHydrogenSoundsUndecodable, undecodable));
-    if (!muted.empty()) plan.reports.push_back(hydrogenMutedLeftOut(muted));
+    if (!missing.empty()) plan.reports.push_back({kMissingKind, hydrogenLayersLeftOut(kHydrogenSoundsMissing, missing), missingBy});
+    if (!undecodable.empty()) plan.reports.push_back({kUndecodableKind, hydrogenLayersLeftOut(kHydrogenSoundsUndecodable, undecodable), undecodableBy});
+    if (!muted.empty()) plan.reports.push_back({kMutedKind, hydrogenMutedLeftOut(muted), mutedBy});
 
     const LayerChoice choice = options.layers();
     ZoneFindings findings;
@@ -192,10 +218,10 @@ HydrogenKitPlan planHydrogenKit(const HydrogenKit& kit, const HydrogenSounds& so
     LaidPrograms laid;
     laid.lay({0, kKitKind, kit.name, {kHydrogenLayer, kHydrogenLayers}}, zones, choice, soundsAt, addWave, findings, plan.reports);
 
-    const auto add = [&plan](std::string_view line) { plan.reports.emplace_back(line); };
     for (std::size_t k = 0; k < kUncarried.size(); ++k) {
-        if (!notCarried[k].empty()) add(hydrogenNotCarried(kUncarried[k].what, notCarried[k]));
+        if (!notCarried[k].empty()) plan.reports.push_back({kUncarried[k].kind, hydrogenNotCarried(kUncarried[k].what, notCarried[k]), notCarriedBy[k]});
     }
+    const auto add = [&plan](std::string_view kind, std::string_view line) { plan.reports.push_back({kind, std::string(line)}); };
     findings.kindLines(add);
     findings.countLines(choice, ZoneWords{kHydrogenLayer, kHydrogenLayers}, add);
 

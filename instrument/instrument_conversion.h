@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/atomic_file.h"
 #include "files/file_error.h"
 #include "files/input_file.h"
 #include "files/messages.h"
@@ -25,6 +26,7 @@
 #include "files/path_text.h"
 #include "instrument/instrument_outputs.h"
 #include "instrument/instrument_plan.h"
+#include "instrument/instrument_report.h"
 #include "jobui/job_ui.h"
 #include "programfile/output_plan.h"
 #include "wave/wave_writer.h"
@@ -43,6 +45,11 @@ struct InstrumentWords {
     std::string_view outputHelp;     // -o
     std::string_view velocityHelp;   // --velocity
     std::string_view allLayersHelp;  // --all-layers
+    // What of an input the reports count, where an input has several (a bank's presets); empty:
+    // the inputs themselves.
+    std::string_view part = {}, parts = {};
+
+    ReportNouns reportNouns() const { return part.empty() ? ReportNouns{one, many, one, many} : ReportNouns{one, many, part, parts}; }
 };
 
 // A format's entry in the batch tool's manual page, in roff: its inputs as the synopsis names them
@@ -76,6 +83,7 @@ struct InstrumentOptions {
     bool allLayers = false;    // one program per velocity layer rather than the zones of one velocity
     std::string outputFolder;  // empty: each input's folder lies beside it
     VelocityOffer velocityOffer;  // how the client takes another velocity: the reports' hints
+    bool verbose = false;      // each input's reports shown in detail, not only in its REPORT.txt
 
     LayerChoice layers() const { return {velocity, allLayers, velocityOffer}; }
 };
@@ -98,16 +106,18 @@ struct InstrumentPlan {
     std::string outputFolder;
     std::vector<Wave> waves;  // written first, so that every program finds its waves
     std::vector<InstrumentProgramPlan> programs;
-    std::vector<std::string> reports;  // what the programs cannot carry: one line per kind
-    std::string failure;               // the input is refused with this message: nothing is written for it
+    std::vector<ReportLine> reports;  // what the programs cannot carry or leave out
+    std::size_t parts = 1;            // what of the input the reports count (a bank's presets converted)
+    std::string failure;              // the input is refused with this message: nothing is written for it
 };
 
-// The paths of a plan's files, in the order they are written.
+// The paths of a plan's files, in the order they are written: its waves, its programs, its report.
 template <typename Wave>
 std::vector<std::string> plannedPaths(const InstrumentPlan<Wave>& plan) {
     std::vector<std::string> paths;
     for (const Wave& wave : plan.waves) paths.push_back(wave.path);
     for (const InstrumentProgramPlan& program : plan.programs) paths.push_back(program.path);
+    paths.push_back(reportFilePath(plan.outputFolder));
     return paths;
 }
 
@@ -183,7 +193,7 @@ public:
     // The folder that the inputs converted from now on are made in, as the options' outputFolder.
     void setOutputFolder(std::string folder) { options_.outputFolder = std::move(folder); }
 
-    // Input i converted (true), its reports shown, or refused after its message. Throws FileError
+    // Input i converted (true), its report written (and shown with verbose), or refused after its message. Throws FileError
     // when a file cannot be written: that ends the whole command. Before each file it lets the
     // window's events run; when the user has asked to stop, the input ends there (false), keeping
     // the files written.
@@ -220,14 +230,32 @@ public:
                 record.end(written, programOptions);
                 return false;
             }
+            const std::string reportPath = reportFilePath(planned->outputFolder);
+            const std::string text = reportFileText(inputs_[i], planned->reports, planned->parts, Format::kWords.reportNouns());
+            writeFileAtomically(toFsPath(reportPath), std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), programOptions);
+            onWritten(reportPath);
             record.finish(written, programOptions);
         } catch (...) {
             newOutputs.undo();
             record.end(written, programOptions);
             throw;
         }
-        showReports(ui_, planned->reports);
+        if (options_.verbose) showReports(ui_, planned->reports);
+        summary_.add(planned->reports, planned->parts);
+        if (!heardLines(planned->reports).empty()) reportFolders_.push_back(planned->outputFolder);
         return true;
+    }
+
+    // What the inputs converted (or planned) so far reported: a line per kind, then where the
+    // details are; empty when nothing was reported.
+    std::string summaryText() const {
+        if (summary_.empty()) return {};
+        std::string text;
+        for (const std::string& line : summary_.lines(Format::kWords.reportNouns())) text += line + "\n";
+        return text + reportFilesNamed(reportFolders_);
+    }
+    void showSummary() {
+        if (const std::string text = summaryText(); !text.empty()) ui_.showMessage(text);
     }
 
     // Whether an input ended because the user asked to stop: nothing more should be started.
@@ -249,7 +277,7 @@ public:
         plan.input = input;
         plan.outputFolder = folder;
         // An input of which nothing would be written is refused, with the reports that say why.
-        if (plan.failure.empty() && plan.programs.empty()) plan.failure = nothingConverted(input, plan.reports);
+        if (plan.failure.empty() && plan.programs.empty()) plan.failure = nothingConverted(input, reportTexts(plan.reports));
         if (!plan.failure.empty()) return refuse(plan.failure);
         // Whatever the wave writer would refuse is refused here, before anything is made.
         for (const Wave& wave : plan.waves) {
@@ -267,6 +295,16 @@ public:
         return plan;
     }
 
+    // The same, and its reports added to the summary as a conversion adds them.
+    std::optional<Plan> planAndCount(std::size_t i) {
+        std::optional<Plan> planned = plan(i);
+        if (planned) {
+            summary_.add(planned->reports, planned->parts);
+            if (!heardLines(planned->reports).empty()) reportFolders_.push_back(planned->outputFolder);
+        }
+        return planned;
+    }
+
 private:
     bool stopAsked() {
         ui_.drainMessages();
@@ -280,6 +318,8 @@ private:
     std::vector<typename Format::Read> reads_;  // each input as the command read it
     FileWrittenHandler onFileWritten_;
     InstrumentOutputs outputs_;
+    ReportSummary summary_;
+    std::vector<std::string> reportFolders_;  // of the inputs that reported something
     bool stopped_ = false;
 };
 
@@ -294,6 +334,7 @@ std::size_t convertInstruments(JobUi& ui, std::span<const std::string> inputs, c
         if (conversion.stopped()) return refused + inputs.size() - i;
         refused += conversion.convert(i) ? 0 : 1;
     }
+    conversion.showSummary();
     return refused;
 }
 
@@ -304,10 +345,11 @@ std::size_t planInstruments(JobUi& ui, std::span<const std::string> inputs, cons
     InstrumentConversion<Format> conversion(ui, options, inputs);
     std::size_t refused = 0;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        const auto plan = conversion.plan(i);
+        const auto plan = conversion.planAndCount(i);
         if (plan) onPlan(*plan);
         refused += plan ? 0 : 1;
     }
+    conversion.showSummary();
     return refused;
 }
 

@@ -38,10 +38,10 @@ std::optional<std::string> InstrumentOutputs::claimAndLook(const std::string& in
     return std::nullopt;
 }
 
-void showReports(JobUi& ui, const std::vector<std::string>& reports) {
-    if (reports.empty()) return;
+void showReports(JobUi& ui, const std::vector<ReportLine>& reports) {
     std::string text;
-    for (const std::string& line : reports) text += (text.empty() ? "" : "\n") + line;
+    for (const ReportLine& line : heardLines(reports)) text += (text.empty() ? "" : "\n") + line.text;
+    if (text.empty()) return;
     ui.showMessage(text);
 }
 

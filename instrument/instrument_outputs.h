@@ -13,6 +13,7 @@
 
 #include "files/command_files.h"
 #include "files/parallel_writes.h"
+#include "instrument/instrument_report.h"
 #include "files/path_text.h"
 #include "jobui/job_ui.h"
 #include "programfile/output_plan.h"
@@ -39,7 +40,7 @@ private:
 };
 
 // The reports of one instrument in one message, a line each; nothing when there are none.
-void showReports(JobUi& ui, const std::vector<std::string>& reports);
+void showReports(JobUi& ui, const std::vector<ReportLine>& reports);
 
 // Makes outer (when named) and folder; false after the message naming -o when the user may not
 // make folder. Throws FileError for anything else.

@@ -17,6 +17,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The summary's words for the kinds of findings every format shares.
+constexpr std::string_view kLayersLeftOutKind = "louder or softer layers left out";
+constexpr std::string_view kLayersAlikeKind = "velocity layers the program cannot tell apart played as one";
+constexpr std::string_view kOutsideKeysKind = "sounds only outside keys 24..120 left out";
+constexpr std::string_view kKeyRangesCutKind = "keys below 24 or above 120 silent";
+constexpr std::string_view kNoPointsKind = "empty sounds left out";
+constexpr std::string_view kPitchClampedKind = "pitch held within notes 0..127";
+constexpr std::string_view kTooManyKeygroupsKind = "not converted: more than 99 keygroups";
+constexpr std::string_view kNothingSoundsKind = "not converted: nothing sounds at the velocity";
+
 constexpr std::string_view kProgramExtension = ".s3p";
 constexpr std::string_view kFolderSuffix = "_files";  // for an instrument named without an extension
 constexpr std::string_view kUnsafeCharacters = "<>:\"/\\|?*";
@@ -40,9 +50,10 @@ bool reservedDeviceName(std::string_view base) {
 
 bool holds(NoteRange range, unsigned value) { return value >= range.low && value <= range.high; }
 
-void notePitch(const UnityPitch& pitch, std::int32_t tuning, ZoneFindings& findings) {
+// A tuning between semitones is carried by the wave's pitch fraction: only a pitch held at the
+// keyboard's edge is reported.
+void notePitch(const UnityPitch& pitch, ZoneFindings& findings) {
     if (pitch.clamped) ++findings.pitchClamped;
-    if (tuning % kCentsPerSemitone != 0 || pitch.fraction != 0) findings.kinds.insert(kNotWholeSemitones);
 }
 
 std::size_t keyCount(NoteRange keys) { return std::size_t{keys.high} - keys.low + 1u; }
@@ -181,32 +192,32 @@ UnityPitch unityPitch(std::uint8_t root, std::int32_t tuning, std::int32_t scale
     return {static_cast<std::uint8_t>(note), static_cast<std::uint32_t>(fraction), false};
 }
 
-void ZoneFindings::kindLines(const std::function<void(std::string_view)>& add) const {
-    for (std::string_view kind : kinds) add(kind);
+void ZoneFindings::kindLines(const AddReport& add) const {
+    for (const ReportText& kind : kinds) add(kind.kind, kind.text);
 }
 
-void ZoneFindings::countLines(const LayerChoice& choice, ZoneWords words, const std::function<void(std::string_view)>& add) const {
+void ZoneFindings::countLines(const LayerChoice& choice, ZoneWords words, const AddReport& add) const {
     if (!layersLeftOut.empty() && !choice.allLayers) {
         std::string ranges;
         for (const LeftOutLayer& layer : layersLeftOut) {
             ranges += (ranges.empty() ? "" : ", ") + velocityText(layer.velocities);
             if (choice.offer) ranges += " (" + choice.offer(layer.reachedAt) + ")";
         }
-        add(tembrola::layersLeftOut(choice.velocity, ranges));
+        add(kLayersLeftOutKind, tembrola::layersLeftOut(choice.velocity, ranges));
     }
     for (const std::vector<VelocityRanges>& alike : layersAlike) {
         std::string layers;
         for (const VelocityRanges& layer : alike) layers += (layers.empty() ? "" : ", ") + velocityText(layer);
-        add(tembrola::layersAlike(layers, velocityText(joinedRanges(alike))));
+        add(kLayersAlikeKind, tembrola::layersAlike(layers, velocityText(joinedRanges(alike))));
     }
-    if (outside > 0) add(zonesOutsideKeys(outside, words.one, words.many, kLowestProgramKey, kHighestProgramKey));
-    if (clamped > 0) add(keyRangesCut(clamped, kLowestProgramKey, kHighestProgramKey));
-    if (empty > 0) add(zonesWithoutPoints(empty, words.one, words.many));
-    if (pitchClamped > 0) add(tembrola::pitchClamped(pitchClamped));
+    if (outside > 0) add(kOutsideKeysKind, zonesOutsideKeys(outside, words.one, words.many, kLowestProgramKey, kHighestProgramKey));
+    if (clamped > 0) add(kKeyRangesCutKind, keyRangesCut(clamped, kLowestProgramKey, kHighestProgramKey));
+    if (empty > 0) add(kNoPointsKind, zonesWithoutPoints(empty, words.one, words.many));
+    if (pitchClamped > 0) add(kPitchClampedKind, tembrola::pitchClamped(pitchClamped));
     if (!trackingNotCarried.empty()) {
         std::string values;
         for (std::int32_t value : trackingNotCarried) values += (values.empty() ? "" : ", ") + std::to_string(value);
-        add(keyTrackingNotCarried(values, kMaxProgramKeygroups));
+        add(report_kind::kKeytrack, keyTrackingNotCarried(values, kMaxProgramKeygroups));
     }
 }
 
@@ -229,7 +240,7 @@ std::vector<ChosenZone> zonesAt(std::span<const InstrumentZone> zones, std::uint
         if (zone.scaleTuning != kKeyTrackingCents && keys.low != keys.high) {
             c.tracked = KeyTracking{zone.root, zone.tuning, zone.scaleTuning};
         } else {
-            notePitch(c.pitch, zone.tuning, findings);
+            notePitch(c.pitch, findings);
         }
     }
     return chosen;
@@ -288,7 +299,7 @@ LaidProgram layKeygroups(std::span<const LaidSound> sounds, SoundWaves& waves, Z
         const KeyTracking& tracking = *laid->tracked;
         if (!perKey.contains(laid)) {
             findings.trackingNotCarried.insert(tracking.scaleTuning);
-            notePitch(unityPitch(tracking.root, tracking.tuning, tracking.scaleTuning, laid->keys), tracking.tuning, findings);
+            notePitch(unityPitch(tracking.root, tracking.tuning, tracking.scaleTuning, laid->keys), findings);
             layOne(*laid);
             continue;
         }
@@ -296,7 +307,7 @@ LaidProgram layKeygroups(std::span<const LaidSound> sounds, SoundWaves& waves, Z
             LaidSound one = *laid;
             one.keys = {static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(key)};
             const UnityPitch pitch = unityPitch(tracking.root, tracking.tuning, tracking.scaleTuning, one.keys);
-            notePitch(pitch, tracking.tuning, findings);
+            notePitch(pitch, findings);
             one.sound.note = pitch.note;
             one.sound.fraction = pitch.fraction;
             layOne(one);
@@ -366,7 +377,8 @@ PlannedProgram plannedProgram(std::string path, std::string_view name, std::span
 }
 
 void LaidPrograms::lay(const Part& part, std::span<const InstrumentZone> zones, const LayerChoice& choice, const SoundsAt& soundsAt,
-                       const std::function<void(const LaidSound& sound)>& onNewWave, ZoneFindings& findings, std::vector<std::string>& reports) {
+                       const std::function<void(const LaidSound& sound)>& onNewWave, ZoneFindings& findings, std::vector<ReportLine>& reports,
+                       const std::vector<std::string>& subjects) {
     const std::vector<Layer> layers = layersOf(zones, soundsAt);
     const auto chosen = std::find_if(layers.begin(), layers.end(), [&choice](const Layer& layer) { return holdsVelocity(layer.velocities, choice.velocity); });
     bool made = false, refused = false;
@@ -382,7 +394,7 @@ void LaidPrograms::lay(const Part& part, std::span<const InstrumentZone> zones, 
         LaidProgram program = layKeygroups(sounds, waves_, findings);
         if (program.tooMany) {
             const std::string shown = std::string(part.name) + velocityFileSuffix(layer.velocities, layerCount);
-            reports.push_back(tooManyKeygroups(part.kind, shown, program.keygroupsNeeded, kMaxProgramKeygroups));
+            reports.push_back({kTooManyKeygroupsKind, tooManyKeygroups(part.kind, shown, program.keygroupsNeeded, kMaxProgramKeygroups), subjects});
             refused = true;
             continue;
         }
@@ -394,7 +406,7 @@ void LaidPrograms::lay(const Part& part, std::span<const InstrumentZone> zones, 
     }
     if (!made && !refused) {
         const std::optional<unsigned> velocity = choice.allLayers ? std::nullopt : std::optional<unsigned>(choice.velocity);
-        reports.push_back(nothingSounds(part.kind, part.name, part.words.many, velocity, kLowestProgramKey, kHighestProgramKey));
+        reports.push_back({kNothingSoundsKind, nothingSounds(part.kind, part.name, part.words.many, velocity, kLowestProgramKey, kHighestProgramKey), subjects});
     }
 }
 

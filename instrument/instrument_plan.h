@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "instrument/instrument_report.h"
 #include "programfile/output_plan.h"
 
 namespace tembrola {
@@ -116,6 +117,17 @@ struct ZoneWords {
 };
 inline constexpr ZoneWords kZoneWords{"zone", "zones"};
 
+// A finding of a fixed text: the words of its kind in the summary, and its line's after what it
+// is about ("its envelopes are not carried").
+struct ReportText {
+    std::string_view kind;
+    std::string_view text;
+    auto operator<=>(const ReportText&) const = default;
+};
+
+// Adds a report line of a kind, its text after what it is about.
+using AddReport = std::function<void(std::string_view kind, std::string_view text)>;
+
 // A layer that a program of another velocity would play, and the lowest velocity that plays it.
 struct LeftOutLayer {
     VelocityRanges velocities;
@@ -124,7 +136,7 @@ struct LeftOutLayer {
 
 // What the choice found in one program's zones, counted so that each kind makes one report line.
 struct ZoneFindings {
-    std::set<std::string_view> kinds;  // fixed texts of files/messages.h, the format's own among them
+    std::set<ReportText> kinds;  // the format's own
     std::vector<LeftOutLayer> layersLeftOut;  // with one velocity: the other layers, in velocity order
     // Of each program made that plays layers of different zones: those layers, which differ only
     // in what a program cannot carry (a filter, a level, a sound laid twice).
@@ -136,8 +148,8 @@ struct ZoneFindings {
 
     // The line of each kind, then (kindLines first, so that a format may put its own between) the
     // counted ones and the layers'.
-    void kindLines(const std::function<void(std::string_view)>& add) const;
-    void countLines(const LayerChoice& choice, ZoneWords words, const std::function<void(std::string_view)>& add) const;
+    void kindLines(const AddReport& add) const;
+    void countLines(const LayerChoice& choice, ZoneWords words, const AddReport& add) const;
 };
 
 // The zones that sound at velocity, inside the program's keys (cut to them), in their order. The
@@ -287,8 +299,10 @@ public:
     // A program that would need more than kMaxProgramKeygroups is not made and adds a line to
     // reports (kind, then name with the layer's velocities after it when there are several). A
     // part of which no program is made and none refused for its size adds a line that names it.
+    // The lines' subjects are subjects.
     void lay(const Part& part, std::span<const InstrumentZone> zones, const LayerChoice& choice, const SoundsAt& soundsAt,
-             const std::function<void(const LaidSound& sound)>& onNewWave, ZoneFindings& findings, std::vector<std::string>& reports);
+             const std::function<void(const LaidSound& sound)>& onNewWave, ZoneFindings& findings, std::vector<ReportLine>& reports,
+             const std::vector<std::string>& subjects = {});
 
     // The programs laid, in their order, inside folder: titleOf names each part's, and waves are
     // the plan's once named. Every program's name and file is distinct in the plan.

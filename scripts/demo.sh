@@ -46,8 +46,17 @@ echo
 "$cli" inspect "$demo/sfz/Hits/Hits.s3p"
 
 echo
+echo "== The examples' kit as an SFZ drum kit: what its program leaves out, summed up, and its report file =="
+"$cli" sfz "$demo/sfz/Kit.sfz"
+cat "$demo/sfz/Kit/REPORT.txt"
+
+echo
 echo "== A SoundFont bank that Debian installs: one preset of TimGM6mb =="
 "$cli" soundfont /usr/share/sounds/sf2/TimGM6mb.sf2 -o "$demo/sf2" --preset 0:73
+
+echo
+echo "== Debian's FluidR3_GS bank whole: the summary of what its programs leave out (the paths written counted) =="
+"$cli" soundfont /usr/share/sounds/sf2/FluidR3_GS.sf2 -o "$demo/sf2" | wc -l
 
 echo
 echo "== A Hydrogen kit that Debian installs =="

@@ -65,6 +65,8 @@ struct SfzRegion {
 // What the reader passed over, each kind reported once with the first place it was found.
 enum class SfzIssue : std::uint8_t {
     opcodeSkipped,        // an opcode the program does not carry (one report per opcode, numbers in its name aside)
+    chokeGroups,          // group, off_by ...: a note no longer stops the others of its group
+    keytrack,             // pitch_keytrack other than 100: the keys play a semitone apart
     headerSkipped,        // a header other than control, global, master, group, region: it and its opcodes
     opcodeOutsideHeader,  // opcodes before the first header
     // Regions left out:

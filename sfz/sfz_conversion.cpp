@@ -96,6 +96,55 @@ InstrumentZone zoneOf(const SfzRegion& region, const WaveLayout& layout, const R
 
 std::string stemOf(const std::string& path) { return fromFsPath(toFsPath(path).stem()); }
 
+// The summary's words for what an instrument's program leaves out.
+constexpr std::string_view kOtherOpcodesKind = "other SFZ opcodes not carried";
+constexpr std::string_view kLoopsClampedKind = "loops past their sound's end end at its last frame";
+constexpr std::string_view kLoopsMovedKind = "loops before a region's offset begin at it";
+constexpr std::string_view kRootsAssumedKind = "sounds that name no root play from C3 (60)";
+
+// Opcodes not carried, by what the listener loses: the first entry whose text the opcode holds
+// (numbers in its name made #) gives the kind.
+constexpr std::pair<std::string_view, std::string_view> kOpcodeKinds[] = {
+    {"cc#", report_kind::kModulation},     {"veltrack", report_kind::kModulation}, {"velcurve", report_kind::kModulation},
+    {"bend", report_kind::kModulation},    {"aftertouch", report_kind::kModulation}, {"random", report_kind::kModulation},
+    {"lfo", report_kind::kLfos},           {"ampeg_", report_kind::kEnvelopes},    {"pitcheg_", report_kind::kEnvelopes},
+    {"fileg_", report_kind::kEnvelopes},   {"fil_", report_kind::kFilter},         {"fil#_", report_kind::kFilter},
+    {"cutoff", report_kind::kFilter},      {"resonance", report_kind::kFilter},    {"eq#_", report_kind::kFilter},
+    {"pan", report_kind::kPan},            {"position", report_kind::kPan},        {"width", report_kind::kPan},
+    {"volume", report_kind::kLevels},      {"amplitude", report_kind::kLevels},    {"gain", report_kind::kLevels},
+    {"effect#", report_kind::kEffects},    {"reverb", report_kind::kEffects},      {"chorus", report_kind::kEffects},
+};
+
+// The kind of a finding of the reader's; a region left out that sounds nothing (no sample, no key
+// or velocity plays it) and opcodes before the first header, which belong to no region, change
+// nothing the listener hears.
+std::string_view readerFindingKind(const SfzReport& report) {
+    switch (report.issue) {
+        case SfzIssue::opcodeSkipped:
+            for (const auto& [part, kind] : kOpcodeKinds) {
+                if (report.name.find(part) != std::string::npos) return kind;
+            }
+            return kOtherOpcodesKind;
+        case SfzIssue::chokeGroups: return report_kind::kChokeGroups;
+        case SfzIssue::keytrack: return report_kind::kKeytrack;
+        case SfzIssue::headerSkipped: return "sections of the file other than regions and their groups not carried (<effect>, <curve> ...)";
+        case SfzIssue::generator: return "regions of built-in sounds (*sine ...) left out";
+        case SfzIssue::releaseTrigger: return "sounds played on a key's release left out";
+        case SfzIssue::legatoTrigger: return "sounds played only on legato notes left out";
+        case SfzIssue::roundRobin: return "round robins left out: every note plays the first sound";
+        case SfzIssue::randomRange: return "random alternatives left out: every note plays the same sound";
+        case SfzIssue::keySwitch: return "articulations of other key switches left out: the default one plays";
+        case SfzIssue::channelGateIgnored: return "sounds of one MIDI channel played on every channel";
+        case SfzIssue::firstTrigger: return "sounds for a phrase's first note played on every note";
+        case SfzIssue::controllerGate: return "sounds for other controller positions left out";
+        case SfzIssue::controllerTrigger: return "sounds played by a controller left out";
+        case SfzIssue::noSample:
+        case SfzIssue::silent:
+        case SfzIssue::opcodeOutsideHeader: return {};
+    }
+    return {};
+}
+
 }  // namespace
 
 SfzPlan planSfzInstrument(const std::string& path, const SfzRead& read, const std::string& outputFolder, const LayerChoice& layers) {
@@ -107,7 +156,7 @@ SfzPlan planSfzInstrument(const std::string& path, const SfzRead& read, const st
         return plan;
     }
     const std::string name = stemOf(path);
-    for (const SfzReport& report : read.instrument->reports) plan.reports.push_back(report.text);
+    for (const SfzReport& report : read.instrument->reports) plan.reports.push_back({readerFindingKind(report), report.text});
 
     std::vector<SoundSource> sounds;
     std::map<fs::path, std::size_t> soundIndex;
@@ -166,13 +215,13 @@ SfzPlan planSfzInstrument(const std::string& path, const SfzRead& read, const st
     };
     LaidPrograms laid;
     laid.lay({0, kSfzInstrumentKind, name, {kSfzRegionsOne, kSfzRegionsMany}}, zones, layers, soundsAt, addWave, findings, plan.reports);
-    const auto add = [&](std::string_view what) { plan.reports.push_back(sfzInstrumentNote(name, what)); };
+    const auto add = [&](std::string_view kind, std::string_view what) { plan.reports.push_back({kind, sfzInstrumentNote(name, what)}); };
     findings.kindLines(add);
     findings.countLines(layers, {kSfzRegionsOne, kSfzRegionsMany}, add);
-    if (loopsClamped > 0) add(sfzLoopsClamped(loopsClamped));
-    if (loopsMoved > 0) add(sfzLoopsMoved(loopsMoved));
-    if (rootsAssumed > 0) add(sfzRootsAssumed(rootsAssumed, kDefaultRoot));
-    if (sustainLoops) add(kSfzLoopSustain);
+    if (loopsClamped > 0) add(kLoopsClampedKind, sfzLoopsClamped(loopsClamped));
+    if (loopsMoved > 0) add(kLoopsMovedKind, sfzLoopsMoved(loopsMoved));
+    if (rootsAssumed > 0) add(kRootsAssumedKind, sfzRootsAssumed(rootsAssumed, kDefaultRoot));
+    if (sustainLoops) add(report_kind::kLoopThroughRelease, kSfzLoopSustain);
 
     // Names last, once every program and wave is known.
     std::vector<std::string> soundNames;

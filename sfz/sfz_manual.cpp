@@ -57,7 +57,10 @@ An error in the text stops its instrument and names the file and the line, with 
 of an opcode or header, never the line's text: an
 .B #include
 may name any file.
-What the reader leaves out and what the program cannot carry is reported, one line per kind.
+What the reader leaves out and what the program cannot carry is reported, one line per kind, in
+.I REPORT.txt
+in the instrument's folder, and counted by instruments in the command's summary; an opcode at a
+value that changes nothing (pan=0, pitch_keytrack=100) is not reported.
 )roff",
     R"roff(.TP
 .B \-\-all\-layers
@@ -68,7 +71,7 @@ command does:
 .TP
 .BR \-\-dry\-run ", " \-\-json
 Prints every wave (its sound, the format it is decoded from, frames, rate, channels, unity note,
-fraction and loop), every program and every report line, and writes nothing.
+fraction and loop), every program and the report file with every line of it, and writes nothing.
 .RE
 )roff"};
 

@@ -103,6 +103,27 @@ enum class Trigger : std::uint8_t { attack, release, first, legato, releaseKey }
 inline constexpr std::array<std::string_view, 5> kTriggers = {"attack", "release", "first", "legato", "release_key"};
 inline constexpr std::string_view kTriggerChoices = "attack, release, first, legato, release_key";
 
+// Opcodes the program does not carry, at values that leave the sound as it is: set to them, they
+// change nothing a listener hears and are not reported. A lowpass cutoff counts as open from
+// 19912 Hz up, the top of a SoundFont filter (13500 cents above 8.176 Hz).
+struct NeutralOpcode {
+    std::string_view name;
+    double value;
+    bool orAbove = false;
+};
+inline constexpr NeutralOpcode kNeutralOpcodes[] = {
+    {"pan", 0},          {"position", 0},       {"width", 100},       {"volume", 0},     {"amplitude", 100},
+    {"effect1", 0},      {"effect2", 0},        {"group", 0},         {"off_by", 0},     {"pitch_keytrack", 100},
+    {"delay", 0},        {"pitch_veltrack", 0}, {"pitch_random", 0},  {"amp_random", 0}, {"fil_veltrack", 0},
+    {"cutoff", 19912, true}, {"resonance", 0},  {"ampeg_delay", 0},   {"ampeg_attack", 0}, {"ampeg_hold", 0},
+    {"ampeg_sustain", 100},  {"amplfo_depth", 0}, {"pitchlfo_depth", 0}, {"fillfo_depth", 0}, {"pitcheg_depth", 0},
+    {"fileg_depth", 0},
+};
+
+// The opcodes a choke group is made of: a note of a group stops the notes that its off_by names.
+inline constexpr std::string_view kChokeGroupOpcodes[] = {"group", "off_by", "off_mode", "off_time"};
+inline constexpr std::string_view kKeytrackOpcode = "pitch_keytrack";  // cents per key
+
 inline constexpr std::string_view kKeyCenterFromSound = "sample";
 inline constexpr char kGeneratorMark = '*';  // a sample named *sine, *noise ... is a built-in sound
 

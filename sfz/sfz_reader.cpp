@@ -15,12 +15,20 @@
 #include "files/messages.h"
 #include "files/path_text.h"
 #include "files/refusal.h"
+#include "files/text_encoding.h"
 #include "sfz/sfz_opcodes.h"
 
 namespace tembrola {
 namespace {
 
 using namespace sfz;
+
+// What the listener loses where an opcode stands for more than itself.
+constexpr std::string_view kSfzChokeGroups =
+    "choke groups (group, off_by) are not carried: a note no longer stops the others of its group, as a closed hi-hat stops the open one";
+std::string sfzKeytrackSkipped(std::string_view cents) {
+    return "pitch follows the key " + escapedText(cents) + " cents a key (pitch_keytrack), which is not carried: the keys play a semitone apart";
+}
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kDefineDirective = "#define";
@@ -374,8 +382,7 @@ private:
         }
         const OpcodeRule* rule = ruleOf(name);
         if (!rule) {
-            if (nameShaped(written)) report(SfzIssue::opcodeSkipped, opcodeKind(name), place, sfzOpcodeSkipped(written));
-            else report(SfzIssue::opcodeSkipped, {}, place, kSfzOddOpcodeSkipped);
+            skipped(name, written, value, place);
             return;
         }
         Setting setting{std::string(value), checked(*rule, written, value, place), place};
@@ -385,6 +392,24 @@ private:
             for (std::string_view part : {"lokey", "hikey", "pitch_keycenter"}) settings.insert_or_assign(std::string(part), setting);
         } else {
             settings.insert_or_assign(std::string(name), std::move(setting));
+        }
+    }
+
+    // An opcode the program does not carry: reported by what the listener loses, unless its value
+    // changes nothing.
+    void skipped(std::string_view name, std::string_view written, std::string_view value, const SfzPlace& place) {
+        const std::optional<double> number = realNumber(value);
+        for (const NeutralOpcode& neutral : kNeutralOpcodes) {
+            if (name == neutral.name && number && (*number == neutral.value || (neutral.orAbove && *number > neutral.value))) return;
+        }
+        if (std::find(std::begin(kChokeGroupOpcodes), std::end(kChokeGroupOpcodes), name) != std::end(kChokeGroupOpcodes)) {
+            report(SfzIssue::chokeGroups, {}, place, kSfzChokeGroups);
+        } else if (name == kKeytrackOpcode && number) {
+            report(SfzIssue::keytrack, {}, place, sfzKeytrackSkipped(std::string(value)));
+        } else if (nameShaped(written)) {
+            report(SfzIssue::opcodeSkipped, opcodeKind(name), place, sfzOpcodeSkipped(written));
+        } else {
+            report(SfzIssue::opcodeSkipped, {}, place, kSfzOddOpcodeSkipped);
         }
     }
 

@@ -33,7 +33,13 @@ zones of fewest keys first; the others keep one keygroup, right at the key neare
 are reported).
 A preset that needs more than 99 keygroups is not converted, and the other presets are.
 Program and sample names are distinct across the bank.
-What a program cannot carry is reported, one line per kind and preset.
+What the programs cannot carry or leave out is written into
+.I REPORT.txt
+in the bank's folder, one line per kind and preset, with the bank's permission bits; the command
+ends with a summary of one line per kind over all its banks, counting the presets
+("envelopes not carried: 136 of 136 presets"), and the report file's name.
+What changes nothing the listener hears (a cutoff at the top, a send of 0, a loop with few guard
+points) is not reported.
 A damaged bank is refused with the chunk and byte at fault, and nothing is written for it (a chunk
 of odd size whose writer left out the pad byte after it is read as meant); no output is written over a bank or over a file written earlier for another name.
 )roff",
@@ -68,7 +74,7 @@ Prints each bank's presets with their numbers and zone counts.
 .TP
 .BR \-\-dry\-run ", " \-\-json
 Prints every wave (its samples, frames, rate, channels, unity note, fraction and loop), every
-program and every report line, and writes nothing.
+program and the report file with every line of it, and writes nothing.
 .RE
 )roff"};
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ const InstrumentWords SoundFontFormat::kWords{
     "SoundFont banks (.sf2, .sf3)", "Make each bank's folder inside FOLDER rather than beside the bank",
     "Convert the zones that hold this velocity (1-127)",
     "Write one program per velocity layer, its velocities in its file's name (BBB-PPP Preset v068-079.s3p)",
+    "preset", "presets",
 };
 
 namespace {
@@ -30,21 +32,53 @@ constexpr std::size_t kProgramNumberDigits = 3;
 constexpr std::int32_t kCentsPerSemitone = 100;
 constexpr std::string_view kPresetKind = "Preset";
 
+// The summary's words for what a preset's programs cannot carry, and its report's line.
+constexpr ReportText kEnvelopes{report_kind::kEnvelopes, kSoundFontEnvelopes};
+constexpr ReportText kFilter{report_kind::kFilter, kSoundFontFilter};
+constexpr ReportText kLfos{report_kind::kLfos, kSoundFontLfos};
+constexpr ReportText kModulators{report_kind::kModulation, kSoundFontModulators};
+constexpr ReportText kPan{report_kind::kPan, kSoundFontPan};
+constexpr ReportText kAttenuation{report_kind::kLevels, kSoundFontAttenuation};
+constexpr ReportText kChokeGroups{report_kind::kChokeGroups, kSoundFontExclusiveClass};
+constexpr ReportText kEffectsSends{report_kind::kEffects, kSoundFontEffectsSends};
+constexpr ReportText kFixedNotes{"fixed key or velocity not carried", kSoundFontFixedNotes};
+constexpr ReportText kLoopWhileHeld{report_kind::kLoopThroughRelease, kSoundFontLoopWhileHeld};
+constexpr std::string_view kPairsMixedKind = "stereo mixed to mono";
+constexpr std::string_view kHalvesDifferKind = "stereo halves that differ played as two mono waves";
+constexpr std::string_view kStreamRefusedKind = "not converted: a compressed sample cannot be decoded";
+constexpr std::string_view kLowBytesKind = "24-bit samples played at 16 bits";
+
+// The words of the bank's own findings; a finding that changes nothing the listener hears (a loop
+// with few guard points or of few points, which plays as it is; a stray global zone, or low bytes
+// that do not count, which players pass over as well) has none and is not reported.
+std::optional<std::string_view> bankFindingKind(SoundFontIssue issue) {
+    switch (issue) {
+        case SoundFontIssue::romSample: return "samples in a sound ROM left out";
+        case SoundFontIssue::loopDropped: return "loops that cannot play left out (the sounds play once)";
+        case SoundFontIssue::offsetsOutside: return "zones reaching outside their sample held at its edges";
+        case SoundFontIssue::lowBytesIgnored:  // low bytes that do not count, as no player counts them
+        case SoundFontIssue::fewGuardPoints:
+        case SoundFontIssue::shortLoop:
+        case SoundFontIssue::zoneIgnored: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 // Generators a program cannot carry, by the kind its report names.
 struct UncarriedKind {
-    std::string_view text;
+    ReportText text;
     std::vector<std::uint16_t> generators;
 };
 const std::array<UncarriedKind, 5> kUncarried{{
-    {kSoundFontEnvelopes, {gen::modEnvDelay, gen::modEnvAttack, gen::modEnvHold, gen::modEnvDecay, gen::modEnvSustain, gen::modEnvRelease,
+    {kEnvelopes, {gen::modEnvDelay, gen::modEnvAttack, gen::modEnvHold, gen::modEnvDecay, gen::modEnvSustain, gen::modEnvRelease,
                            gen::keyToModEnvHold, gen::keyToModEnvDecay, gen::volEnvDelay, gen::volEnvAttack, gen::volEnvHold, gen::volEnvDecay,
                            gen::volEnvSustain, gen::volEnvRelease, gen::keyToVolEnvHold, gen::keyToVolEnvDecay, gen::modEnvToPitch,
                            gen::modEnvToFilterCutoff}},
-    {kSoundFontFilter, {gen::filterCutoff, gen::filterQ}},
-    {kSoundFontLfos, {gen::modLfoToPitch, gen::vibLfoToPitch, gen::modLfoToFilterCutoff, gen::modLfoToVolume, gen::modLfoDelay,
+    {kFilter, {gen::filterCutoff, gen::filterQ}},
+    {kLfos, {gen::modLfoToPitch, gen::vibLfoToPitch, gen::modLfoToFilterCutoff, gen::modLfoToVolume, gen::modLfoDelay,
                       gen::modLfoFrequency, gen::vibLfoDelay, gen::vibLfoFrequency}},
-    {kSoundFontEffectsSends, {gen::chorusSend, gen::reverbSend}},
-    {kSoundFontFixedNotes, {gen::fixedKey, gen::fixedVelocity}},
+    {kEffectsSends, {gen::chorusSend, gen::reverbSend}},
+    {kFixedNotes, {gen::fixedKey, gen::fixedVelocity}},
 }};
 
 std::string threeDigits(unsigned value) {
@@ -108,34 +142,37 @@ bool halvesMatch(const Candidate& a, const Candidate& b, const std::vector<Sound
 // What one preset's zones give rise to, counted so that each kind makes one report line.
 struct PresetFindings {
     ZoneFindings zones;  // the kinds of the bank's own among them
-    std::size_t mixed = 0, repaired = 0;
+    std::size_t mixed = 0;
     std::vector<std::string> differingHalves;
 
-    void lines(const SoundFontPreset& preset, const LayerChoice& choice, std::vector<std::string>& reports) const {
-        const auto add = [&](std::string_view what) { reports.push_back(soundFontPresetNote(preset.bank, preset.program, preset.name, what)); };
+    // A pair found by its zones where the samples' links do not name each other plays as the
+    // bank means: nothing to report.
+    void lines(const SoundFontPreset& preset, const std::vector<std::string>& subjects, const LayerChoice& choice, std::vector<ReportLine>& reports) const {
+        const auto add = [&](std::string_view kind, std::string_view what) {
+            reports.push_back({kind, soundFontPresetNote(preset.bank, preset.program, preset.name, what), subjects});
+        };
         zones.kindLines(add);
         zones.countLines(choice, kZoneWords, add);
-        if (mixed > 0) add(soundFontPairsMixed(mixed));
-        if (repaired > 0) add(soundFontLinksRepaired(repaired));
+        if (mixed > 0) add(kPairsMixedKind, soundFontPairsMixed(mixed));
         if (!differingHalves.empty()) {
             std::string pairs;
             for (const std::string& pair : differingHalves) pairs += (pairs.empty() ? "" : ", ") + pair;
-            add(soundFontHalvesDiffer(pairs));
+            add(kHalvesDifferKind, soundFontHalvesDiffer(pairs));
         }
     }
 };
 
 void noteUncarried(const SoundFontZone& zone, PresetFindings& findings) {
-    std::set<std::string_view>& kinds = findings.zones.kinds;
+    std::set<ReportText>& kinds = findings.zones.kinds;
     for (const UncarriedKind& kind : kUncarried) {
         if (std::any_of(kind.generators.begin(), kind.generators.end(), [&zone](std::uint16_t g) { return zone.otherGenerators[g]; })) {
             kinds.insert(kind.text);
         }
     }
-    if (zone.modulated) kinds.insert(kSoundFontModulators);
-    if (zone.attenuation != 0) kinds.insert(kSoundFontAttenuation);
-    if (zone.exclusiveClass != 0) kinds.insert(kSoundFontExclusiveClass);
-    if (zone.sampleMode == SampleMode::loopThenEnd) kinds.insert(kSoundFontLoopWhileHeld);
+    if (zone.modulated) kinds.insert(kModulators);
+    if (zone.attenuation != 0) kinds.insert(kAttenuation);
+    if (zone.exclusiveClass != 0) kinds.insert(kChokeGroups);
+    if (zone.sampleMode == SampleMode::loopThenEnd) kinds.insert(kLoopWhileHeld);
 }
 
 // The preset's zones as an instrument's: the tuning of both levels and the sample's correction.
@@ -178,7 +215,6 @@ void pairHalves(std::vector<Candidate>& candidates, const SoundFontBank& bank, P
             }
             candidates[l].partner = r;
             right.partner = l;
-            if (!linked) ++findings.repaired;
             break;
         }
         if (!candidates[l].partner && differing) {
@@ -190,7 +226,7 @@ void pairHalves(std::vector<Candidate>& candidates, const SoundFontBank& bank, P
         }
     }
     for (const Candidate& c : candidates) {
-        if (c.zone->pan != 0 && !c.partner) findings.zones.kinds.insert(kSoundFontPan);
+        if (c.zone->pan != 0 && !c.partner) findings.zones.kinds.insert(kPan);
     }
 }
 
@@ -280,17 +316,21 @@ SoundFontBankPlan planSoundFontBank(const SoundFontBank& bank, const std::string
     for (std::size_t p = 0; p < bank.presets.size(); ++p) {
         if (presetMatches(options.presetPattern, bank.presets[p])) converted.insert(p);
     }
+    plan.parts = converted.size();
+    const auto subjectOf = [](std::size_t preset) { return std::vector<std::string>{std::to_string(preset)}; };
     for (const SoundFontReport& report : bank.reports) {
-        if (!report.preset || converted.contains(*report.preset)) plan.reports.push_back(report.text);
+        const std::optional<std::string_view> kind = bankFindingKind(report.issue);
+        if (kind && (!report.preset || converted.contains(*report.preset))) plan.reports.push_back({*kind, report.text, report.preset ? subjectOf(*report.preset) : std::vector<std::string>{}});
     }
-    if (bank.lowBytes) plan.reports.emplace_back(kSoundFontLowBytesUnused);
+    if (bank.lowBytes) plan.reports.push_back({kLowBytesKind, std::string(kSoundFontLowBytesUnused)});
 
     const LayerChoice choice = options.layers();
     LaidPrograms laid;
     for (std::size_t p : inPresetOrder(bank.presets, converted)) {
         const SoundFontPreset& preset = bank.presets[p];
         if (const SoundFontSample* sample = undecodableSample(preset, bank)) {
-            plan.reports.push_back(soundFontPresetNote(preset.bank, preset.program, preset.name, presetStreamRefused(sample->name, sample->stream->failure)));
+            plan.reports.push_back({kStreamRefusedKind, soundFontPresetNote(preset.bank, preset.program, preset.name, presetStreamRefused(sample->name, sample->stream->failure)),
+                                    subjectOf(p)});
             continue;
         }
         const std::vector<InstrumentZone> zones = instrumentZones(preset, bank);
@@ -304,8 +344,8 @@ SoundFontBankPlan planSoundFontBank(const SoundFontBank& bank, const std::string
             return soundsOf(candidates, bank, options.stereo, into);
         };
         const auto addWave = [&](const LaidSound& sound) { plan.waves.push_back(plannedWave(sound, candidates, bank, options.stereo)); };
-        laid.lay({p, kPresetKind, preset.name}, zones, choice, soundsAt, addWave, findings.zones, plan.reports);
-        findings.lines(preset, choice, plan.reports);
+        laid.lay({p, kPresetKind, preset.name}, zones, choice, soundsAt, addWave, findings.zones, plan.reports, subjectOf(p));
+        findings.lines(preset, subjectOf(p), choice, plan.reports);
     }
 
     // Names last, once every program and wave is known: each is distinct across the bank.

@@ -44,7 +44,7 @@ TEST(SoundFontJobOnAReadOnlyMount, TheBankGoesIntoTheChosenFolder) {
         ui.folderAnswer = fromFsPath(dir / "Mine");
         runInstrumentJob<SoundFontFormat>(ui, banks, "/home/me");
         EXPECT_EQ(ui.folderRequests, std::vector<std::string>{"/home/me"});
-        EXPECT_EQ(listFolder(dir / "Mine" / "Bank"), (std::vector<std::string>{".tembrola-written", "000-000 Lead.s3p", "TONE.wav"}));
+        EXPECT_EQ(listFolder(dir / "Mine" / "Bank"), (std::vector<std::string>{".tembrola-written", "000-000 Lead.s3p", "REPORT.txt", "TONE.wav"}));
         EXPECT_EQ(fs::file_size(dir / "Mine" / "Bank" / "000-000 Lead.s3p"), leadProgramSize(1));
         ASSERT_EQ(ui.messages.size(), 1U);
         EXPECT_EQ(ui.messages[0], "Done: 1 bank converted.\n\n" + banks[0] + ": converted into " + fromFsPath(dir / "Mine" / "Bank"));
@@ -81,8 +81,8 @@ TEST(SfzJobOnAReadOnlyMount, OnlyTheInstrumentThatCannotStayBesideItselfGoesInto
             continue;
         }
         EXPECT_EQ(listFolder(dir / "Chosen"), std::vector<std::string>{"Pad"});
-        EXPECT_EQ(listFolder(dir / "Chosen" / "Pad"), (std::vector<std::string>{".tembrola-written", "Pad.s3p", "TONE.wav"}));
-        EXPECT_EQ(listFolder(dir / "mine" / "Lead"), (std::vector<std::string>{".tembrola-written", "Lead.s3p", "TONE.wav"}));
+        EXPECT_EQ(listFolder(dir / "Chosen" / "Pad"), (std::vector<std::string>{".tembrola-written", "Pad.s3p", "REPORT.txt", "TONE.wav"}));
+        EXPECT_EQ(listFolder(dir / "mine" / "Lead"), (std::vector<std::string>{".tembrola-written", "Lead.s3p", "REPORT.txt", "TONE.wav"}));
         ASSERT_EQ(ui.messages.size(), 1U);
         EXPECT_EQ(ui.messages[0], "Done: 2 instruments converted.\n\n" + instruments[0] + ": converted into " + fromFsPath(dir / "mine" / "Lead") + "\n" +
                                       instruments[1] + ": converted into " + fromFsPath(dir / "Chosen" / "Pad"));

@@ -67,12 +67,13 @@ TEST(SoundFontJob, TheEndMessageListsEachBankWithWhatItReported) {
     const std::vector<std::string> banks{fromFsPath(dir / "Panned.sf2"), fromFsPath(dir / "Broken.sf2"), fromFsPath(dir / "Plain.sf2")};
     RecordingUi ui;
     runInstrumentJob<SoundFontFormat>(ui, banks, "/home");
-    EXPECT_EQ(listFolder(dir / "Panned"), (std::vector<std::string>{".tembrola-written", "000-000 Lead.s3p", "TONE.wav"}));
-    EXPECT_EQ(listFolder(dir / "Plain"), (std::vector<std::string>{".tembrola-written", "000-000 Lead.s3p", "TONE.wav"}));
+    EXPECT_EQ(listFolder(dir / "Panned"), (std::vector<std::string>{".tembrola-written", "000-000 Lead.s3p", "REPORT.txt", "TONE.wav"}));
+    EXPECT_EQ(listFolder(dir / "Plain"), (std::vector<std::string>{".tembrola-written", "000-000 Lead.s3p", "REPORT.txt", "TONE.wav"}));
     EXPECT_FALSE(fs::exists(dir / "Broken"));
     ASSERT_EQ(ui.messages.size(), 1U);
-    EXPECT_EQ(ui.messages[0], "Done: 2 of 3 banks converted.\n\n" + banks[0] + ": converted into " + fromFsPath(dir / "Panned") +
-                                  "\n  Preset 000-000 Lead: its pan is not carried\n" + banks[1] +
+    // The summary over the banks converted, naming the one report with lines; then each bank.
+    EXPECT_EQ(ui.messages[0], "Done: 2 of 3 banks converted.\n\npan not carried: 1 of 2 presets\nThe details are in " + fromFsPath(dir / "Panned" / "REPORT.txt") +
+                                  ".\n" + banks[0] + ": converted into " + fromFsPath(dir / "Panned") + "\n" + banks[1] +
                                   ": not converted\n  " + banks[1] + ": Not a SoundFont bank: the file does not begin with a RIFF sfbk header\n" + banks[2] +
                                   ": converted into " + fromFsPath(dir / "Plain"));
     EXPECT_TRUE(ui.folderRequests.empty());
@@ -94,10 +95,11 @@ TEST(SoundFontJob, TheEndNamesTheLayersLeftOutWithoutTheBatchToolsOption) {
     const std::vector<std::string> banks{fromFsPath(dir / "Layers.sf2")};
     RecordingUi ui;
     runInstrumentJob<SoundFontFormat>(ui, banks, "/home");
-    EXPECT_EQ(listFolder(dir / "Layers"), (std::vector<std::string>{".tembrola-written", "000-000 Lead.s3p", "LOUD.wav"}));
+    EXPECT_EQ(listFolder(dir / "Layers"), (std::vector<std::string>{".tembrola-written", "000-000 Lead.s3p", "LOUD.wav", "REPORT.txt"}));
     ASSERT_EQ(ui.messages.size(), 1U);
-    EXPECT_NE(ui.messages[0].find("\n  Preset 000-000 Lead: the velocity layers that do not hold velocity 100 are left out: 1-63\n"), std::string::npos)
-        << ui.messages[0];
+    EXPECT_NE(ui.messages[0].find("\nlouder or softer layers left out: 1 of 1 preset\n"), std::string::npos) << ui.messages[0];
+    EXPECT_NE(readFileText(dir / "Layers" / "REPORT.txt").find("\nPreset 000-000 Lead: the velocity layers that do not hold velocity 100 are left out: 1-63\n"),
+              std::string::npos);
     EXPECT_EQ(ui.messages[0].find("--"), std::string::npos) << ui.messages[0];
 }
 
@@ -112,7 +114,7 @@ TEST(SoundFontJob, AFileThatCannotBeWrittenEndsTheConversionWithTheEndMessage) {
     const std::vector<std::string> banks{fromFsPath(dir / "First.sf2"), fromFsPath(dir / "Blocked.sf2"), fromFsPath(dir / "Last.sf2")};
     RecordingUi ui;
     runInstrumentJob<SoundFontFormat>(ui, banks, "/home");
-    EXPECT_EQ(listFolder(dir / "First"), (std::vector<std::string>{".tembrola-written", "000-000 Lead.s3p", "TONE.wav"}));
+    EXPECT_EQ(listFolder(dir / "First"), (std::vector<std::string>{".tembrola-written", "000-000 Lead.s3p", "REPORT.txt", "TONE.wav"}));
     EXPECT_EQ(listFolder(dir / "Blocked"), std::vector<std::string>{"TONE.wav"});
     EXPECT_FALSE(fs::exists(dir / "Last"));
     ASSERT_EQ(ui.messages.size(), 1U);

@@ -50,7 +50,7 @@ const ModeCase kCases[] = {
          fs::create_symlink("private/loud.wav", dir / "link.wav");  // the link's own mode means nothing
          writeText(dir / "Drum.sfz", "<region> key=38 sample=soft.wav\n<region> key=40 sample=link.wav\n");
          fs::permissions(dir / "Drum.sfz", kGroupToo);
-         expected = {{"SOFT.wav", kOwnerOnly}, {"LINK.wav", kGroupToo}, {"Drum.s3p", kGroupToo}, {kRecord, kGroupToo}};
+         expected = {{"SOFT.wav", kOwnerOnly}, {"LINK.wav", kGroupToo}, {"Drum.s3p", kGroupToo}, {"REPORT.txt", kGroupToo}, {kRecord, kGroupToo}};
          return std::vector<std::string>{"sfz", fromFsPath(dir / "Drum.sfz")};
      }},
     {"HydrogenWavesTakeTheirSoundsProgramsTheKitFile",
@@ -61,7 +61,7 @@ const ModeCase kCases[] = {
                    "<drumkit_info><name>Mine</name><instrumentList><instrument><id>0</id><name>Kick</name><filename>k.wav</filename>"
                    "</instrument></instrumentList></drumkit_info>");
          fs::permissions(dir / "Kit" / "drumkit.xml", kGroupToo);
-         expected = {{"KICK.wav", kOwnerOnly}, {"Mine.s3p", kGroupToo}, {kRecord, kGroupToo}};
+         expected = {{"KICK.wav", kOwnerOnly}, {"Mine.s3p", kGroupToo}, {"REPORT.txt", kGroupToo}, {kRecord, kGroupToo}};
          return std::vector<std::string>{"hydrogen", fromFsPath(dir / "Kit")};
      }},
     {"SoundFontWavesAndProgramsTakeTheBanks",
@@ -72,7 +72,7 @@ const ModeCase kCases[] = {
          bank.samples = {{"Piano C4", 100, 600, 200, 500}};
          writeBytes(dir / "Bank.sf2", buildBank(bank).bytes);
          fs::permissions(dir / "Bank.sf2", kOwnerOnly);
-         expected = {{"PIANO C4.wav", kOwnerOnly}, {"000-000 Piano.s3p", kOwnerOnly}, {kRecord, kOwnerOnly}};
+         expected = {{"PIANO C4.wav", kOwnerOnly}, {"000-000 Piano.s3p", kOwnerOnly}, {"REPORT.txt", kOwnerOnly}, {kRecord, kOwnerOnly}};
          return std::vector<std::string>{"soundfont", fromFsPath(dir / "Bank.sf2")};
      }},
     {"DecodedKitWavesTakeTheirSounds",

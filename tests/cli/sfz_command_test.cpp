@@ -32,26 +32,29 @@ protected:
 TEST_F(SfzCommandTest, ConvertsPrintingThePathsWritten) {
     const ToolRun run = runTool({"sfz", at("Drum.sfz")});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(linesOf(run.out), (std::vector<std::string>{at("Drum/LOUD.wav"), at("Drum/Drum.s3p")}));
-    EXPECT_NE(run.err.find("Drum: the velocity layers that do not hold velocity 100 are left out: 1-63 (--velocity 1)"), std::string::npos) << run.err;
+    EXPECT_EQ(linesOf(run.out), (std::vector<std::string>{at("Drum/LOUD.wav"), at("Drum/Drum.s3p"), at("Drum/REPORT.txt")}));
+    EXPECT_EQ(run.err, "louder or softer layers left out: 1 of 1 instrument\nThe details are in " + at("Drum/REPORT.txt") + ".\n");
+    EXPECT_NE(readFileText(dir / "Drum" / "REPORT.txt").find("\nDrum: the velocity layers that do not hold velocity 100 are left out: 1-63 (--velocity 1)\n"),
+              std::string::npos);
 
     const ToolRun layers = runTool({"sfz", "--all-layers", "-o", at("out"), at("Drum.sfz")});
     EXPECT_EQ(layers.status, 0) << layers.err;
-    EXPECT_EQ(listFolder(dir / "out" / "Drum"), (std::vector<std::string>{".tembrola-written", "Drum v001-063.s3p", "Drum v064-127.s3p", "LOUD.wav", "SOFT.wav"}));
+    EXPECT_EQ(listFolder(dir / "out" / "Drum"), (std::vector<std::string>{".tembrola-written", "Drum v001-063.s3p", "Drum v064-127.s3p", "LOUD.wav", "REPORT.txt", "SOFT.wav"}));
 }
 
 TEST_F(SfzCommandTest, DryRunWritesNothing) {
     const ToolRun dry = runTool({"sfz", "--dry-run", "--json", "--velocity", "10", at("Drum.sfz")});
     EXPECT_EQ(dry.status, 0) << dry.err;
     const std::vector<std::string> lines = linesOf(dry.out);
-    ASSERT_EQ(lines.size(), 3u) << dry.out;  // the wave, the program, the one report
+    ASSERT_EQ(lines.size(), 4u) << dry.out;  // the wave, the program, the report file and its one line
     const nlohmann::json wave = nlohmann::json::parse(lines[0]);
     EXPECT_EQ(wave["sampleName"], "SOFT        ");
     EXPECT_EQ(wave["frames"], 64);
     EXPECT_EQ(wave["samples"], nlohmann::json::array({at("soft.wav")}));
     EXPECT_FALSE(wave.contains("format"));  // a 16-bit WAV sound is copied, not decoded
     EXPECT_EQ(nlohmann::json::parse(lines[1])["keygroups"].size(), 1u);
-    EXPECT_EQ(nlohmann::json::parse(lines[2])["report"], "Drum: the velocity layers that do not hold velocity 10 are left out: 64-127 (--velocity 64)");
+    EXPECT_EQ(nlohmann::json::parse(lines[2])["file"], at("Drum/REPORT.txt"));
+    EXPECT_EQ(nlohmann::json::parse(lines[3])["report"], "Drum: the velocity layers that do not hold velocity 10 are left out: 64-127 (--velocity 64)");
     EXPECT_FALSE(std::filesystem::exists(dir / "Drum"));
     EXPECT_EQ(runTool({"sfz", "--json", at("Drum.sfz")}).status, 2);  // --json needs --dry-run
 }

@@ -24,8 +24,6 @@ TEST(CountedReports, OneThingTakesTheSingular) {
          "3 waves play at a pitch outside notes 0..127: their unity note is held at the nearest"},
         {soundFontPairsMixed, "1 stereo pair is mixed to one channel, (left + right) / 2 (--stereo keeps both)",
          "3 stereo pairs are mixed to one channel, (left + right) / 2 (--stereo keeps both)"},
-        {soundFontLinksRepaired, "1 stereo pair is found by its zones, as its samples' links do not name each other",
-         "3 stereo pairs are found by their zones, as their samples' links do not name each other"},
         {[](std::size_t n) { return zonesWithoutPoints(n, "zone", "zones"); }, "1 zone plays no points and is left out", "3 zones play no points and are left out"},
     };
     for (const Case& c : cases) {

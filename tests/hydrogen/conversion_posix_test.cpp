@@ -115,7 +115,7 @@ protected:
 TEST_F(SmallKit, PutsEachInstrumentOnItsKeyWithTheLayerOfTheVelocity) {
     const ToolRun run = runTool({"hydrogen", fromFsPath(kit)});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(listFolder(output), (std::vector<std::string>{".tembrola-written", "KICK.wav", "SNARE.wav", "TOM 2.wav", "TOM.wav", "Test Kit.s3p"}));
+    EXPECT_EQ(listFolder(output), (std::vector<std::string>{".tembrola-written", "KICK.wav", "REPORT.txt", "SNARE.wav", "TOM 2.wav", "TOM.wav", "Test Kit.s3p"}));
     const std::vector<std::uint8_t> program = readBytes(output / "Test Kit.s3p");
     EXPECT_EQ(programNameCodes(program), codesOf("TEST KIT"));
 
@@ -242,10 +242,13 @@ TEST_F(SmallKit, ReportsWhatTheProgramCannotCarryOneLinePerKind) {
                                                            layer("kick.wav", 0, 1)) +
                                      instrument(1, "Hat", "<muteGroup>1</muteGroup><filterActive>true</filterActive><filterCutoff>0.5</filterCutoff>" +
                                                               layer("tom1.wav", 0, 1))));
-    const ToolRun run = runTool({"hydrogen", fromFsPath(kit)});
+    // The summary counts the instruments of each kind; --verbose adds the lines that name them.
+    const ToolRun run = runTool({"hydrogen", "--verbose", fromFsPath(kit)});
     ASSERT_EQ(run.status, 0) << run.err;
     for (const char* line : {"The instruments' volume is not carried: Kick\n", "The instruments' pan is not carried: Kick\n",
-                             "The instruments' choke groups (mute groups: a hit stops the others of its group) are not carried: Kick, Hat\n", "The instruments' filters are not carried: Hat\n"}) {
+                             "The instruments' choke groups (mute groups: a hit stops the others of its group) are not carried: Kick, Hat\n", "The instruments' filters are not carried: Hat\n",
+                             "\nlevels between sounds not carried: 1 of 2 instruments\n", "\npan not carried: 1 of 2 instruments\n",
+                             "\nchoke groups not carried (a closed hi-hat no longer stops the open one): 2 of 2 instruments\n", "\nfilters not carried: 1 of 2 instruments\n"}) {
         EXPECT_NE(run.err.find(line), std::string::npos) << line << " in " << run.err;
     }
 }
@@ -270,10 +273,10 @@ TEST_F(SmallKit, LeavesOutWhatCannotSoundAndConvertsTheRest) {
         SCOPED_TRACE(c.what);
         fs::remove_all(output);
         writeText(kit / "drumkit.xml", kitXml("Test Kit", instrument(0, "Kick", layer("kick.wav", 0, 1)) + instrument(1, "Snare", c.snare)));
-        const ToolRun run = runTool({"hydrogen", fromFsPath(kit)});
+        const ToolRun run = runTool({"hydrogen", "--verbose", fromFsPath(kit)});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
-        EXPECT_EQ(listFolder(output), (std::vector<std::string>{".tembrola-written", "KICK.wav", "Test Kit.s3p"}));
+        EXPECT_EQ(listFolder(output), (std::vector<std::string>{".tembrola-written", "KICK.wav", "REPORT.txt", "Test Kit.s3p"}));
         const std::vector<Keygroup> keygroups = keygroupsOf(output / "Test Kit.s3p");
         ASSERT_EQ(keygroups.size(), 1u);
         EXPECT_EQ(keygroups[0].low, 36);

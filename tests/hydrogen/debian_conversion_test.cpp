@@ -65,7 +65,7 @@ TEST_P(DebianKitPrograms, PlayEachInstrumentsSoundOnItsKey) {
     EXPECT_GT(kit.instruments.size(), GetParam().instrumentsAbove);
 
     TempDir temp;
-    const ToolRun run = runTool({"hydrogen", "-o", fromFsPath(temp.path()), fromFsPath(kitFolder)});
+    const ToolRun run = runTool({"hydrogen", "--verbose", "-o", fromFsPath(temp.path()), fromFsPath(kitFolder)});
     ASSERT_EQ(run.status, 0) << run.err;
     if (!GetParam().missing.empty()) {
         EXPECT_NE(run.err.find(GetParam().missing + "\n"), std::string::npos) << run.err;

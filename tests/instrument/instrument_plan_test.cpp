@@ -57,7 +57,7 @@ TEST(InstrumentNames, FileSafe) {
 
 std::vector<std::string> linesOf(const ZoneFindings& findings, const LayerChoice& choice, ZoneWords words) {
     std::vector<std::string> lines;
-    const auto add = [&lines](std::string_view line) { lines.emplace_back(line); };
+    const auto add = [&lines](std::string_view, std::string_view line) { lines.emplace_back(line); };
     findings.kindLines(add);
     findings.countLines(choice, words, add);
     return lines;
@@ -84,8 +84,8 @@ TEST(InstrumentZones, ChosenForTheVelocityWithinTheProgramKeys) {
     EXPECT_EQ(chosen[2].pitch, (UnityPitch{59, 0x80000000, false}));
     EXPECT_EQ(chosen[3].pitch, (UnityPitch{0, 0, true}));
 
+    // A tuning between semitones is carried by the waves' pitch fraction: nothing to report.
     EXPECT_EQ(linesOf(findings, {100, false, {}}, {"region", "regions"}), (std::vector<std::string>{
-        "its tuning is not whole semitones: the waves carry the rest as their pitch fraction",
         "1 region lies wholly outside keys 24..120 and is left out",
         "1 key range is cut to keys 24..120",
         "1 region plays no points and is left out",
@@ -126,7 +126,7 @@ struct LayerZone {
 struct LaidLayers {
     std::vector<InstrumentProgramPlan> programs;
     ZoneFindings findings;
-    std::vector<std::string> reports;
+    std::vector<ReportLine> reports;
 };
 LaidLayers layLayers(const std::vector<LayerZone>& layerZones, const LayerChoice& choice) {
     std::vector<InstrumentZone> zones;
@@ -245,7 +245,7 @@ TEST(InstrumentLayers, HintsNameTheVelocityThatTakesEachLayer) {
     const std::vector<LayerZone> gap{{kAllKeys, {0, 40}, 0}, {kAllKeys, {100, 127}, 1}};
     const LaidLayers none = layLayers(gap, {60, false, offer});
     EXPECT_TRUE(none.programs.empty());
-    EXPECT_EQ(none.reports, std::vector<std::string>{"Preset Pad is not converted: none of its zones sounds at velocity 60 on keys 24..120"});
+    EXPECT_EQ(reportTexts(none.reports), std::vector<std::string>{"Preset Pad is not converted: none of its zones sounds at velocity 60 on keys 24..120"});
     EXPECT_EQ(linesOf(none.findings, {60, false, offer}, kZoneWords),
               std::vector<std::string>{"the velocity layers that do not hold velocity 60 are left out: 1-40 (take 1), 100-127 (take 100)"});
 }

@@ -64,8 +64,8 @@ TEST(SfzConversion, RegionsBecomeKeygroupsOverWavesCutAsTheyPlay) {
     std::size_t refused = 1;
     const std::vector<std::string> written = run(dir / "Keys.sfz", {}, ui, refused);
     ASSERT_EQ(refused, 0u) << (ui.messages.empty() ? "" : ui.messages[0]);
-    EXPECT_EQ(listFolder(dir / "Keys"), (std::vector<std::string>{".tembrola-written", "HIGH.wav", "Keys.s3p", "LOW.wav"}));
-    EXPECT_EQ(written.size(), 3u);
+    EXPECT_EQ(listFolder(dir / "Keys"), (std::vector<std::string>{".tembrola-written", "HIGH.wav", "Keys.s3p", "LOW.wav", "REPORT.txt"}));
+    EXPECT_EQ(written.size(), 4u);
 
     const std::vector<std::uint8_t> low = readBytes(dir / "Keys" / "LOW.wav");
     EXPECT_EQ(le32(low, kUnityNoteAt), 48u);
@@ -99,9 +99,10 @@ TEST(SfzConversion, RegionsBecomeKeygroupsOverWavesCutAsTheyPlay) {
     }
     EXPECT_EQ(items, (std::vector<std::string>{"LOW         ", "HIGH        ", fromFsPath(dir / "Keys" / "Keys.s3p")}));
 
-    ASSERT_EQ(ui.messages.size(), 1u);  // the reports, in one message
-    EXPECT_NE(ui.messages[0].find("Keys: 1 key range is cut to keys 24..120"), std::string::npos) << ui.messages[0];
-    EXPECT_NE(ui.messages[0].find("Keys: 1 loop ends past the end of its sound"), std::string::npos) << ui.messages[0];
+    ASSERT_EQ(ui.messages.size(), 1u);  // the summary; the lines in the instrument's report
+    const std::string report = readFileText(dir / "Keys" / "REPORT.txt");
+    EXPECT_NE(report.find("\nKeys: 1 key range is cut to keys 24..120\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\nKeys: 1 loop ends past the end of its sound"), std::string::npos) << report;
 }
 
 // What a program cannot carry of a region's pitch and loop is said, once per kind.
@@ -116,12 +117,10 @@ TEST(SfzConversion, AnAssumedRootAndASustainLoopAreReported) {
     run(dir / "Pad.sfz", {}, ui, refused);
     ASSERT_EQ(refused, 0u) << (ui.messages.empty() ? "" : ui.messages[0]);
     EXPECT_EQ(le32(readBytes(dir / "Pad" / "PLAIN.wav"), kUnityNoteAt), 60u);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].find("Pad: 2 regions take their root from their sounds, which name none: they play as if the root were 60"),
-              std::string::npos)
-        << ui.messages[0];
-    EXPECT_NE(ui.messages[0].find("Pad: loop_sustain plays as an endless loop: its release past the loop is not carried"), std::string::npos)
-        << ui.messages[0];
+    const std::string report = readFileText(dir / "Pad" / "REPORT.txt");
+    EXPECT_NE(report.find("\nPad: 2 regions take their root from their sounds, which name none: they play as if the root were 60\n"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("\nPad: loop_sustain plays as an endless loop: its release past the loop is not carried\n"), std::string::npos) << report;
 }
 
 // A region's loop as players read it: the mode, the points the region gives, the sound's own loop
@@ -167,7 +166,7 @@ TEST(SfzConversion, LoopsAsPlayersReadThem) {
             EXPECT_EQ(std::pair(loop->start, loop->end), std::pair(c.loop->start, c.loop->end));
         }
         std::vector<std::string> loopLines;
-        for (const std::string& line : plan.reports) {
+        for (const std::string& line : reportTexts(plan.reports)) {
             if (line.find("loop") != std::string::npos) loopLines.push_back(line);
         }
         EXPECT_EQ(loopLines, std::string(c.report).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.report});
@@ -209,7 +208,7 @@ TEST(SfzConversion, ChannelGatesAndFirstTriggersPlayOnEveryNote) {
         ASSERT_EQ(plan.programs.size(), 1u) << plan.failure;
         EXPECT_EQ(plan.programs[0].keygroupWaves.size(), 2u);
         ASSERT_EQ(plan.reports.size(), 1u);
-        EXPECT_TRUE(plan.reports[0].ends_with(c.report)) << plan.reports[0];
+        EXPECT_TRUE(plan.reports[0].text.ends_with(c.report)) << plan.reports[0].text;
     }
 }
 
@@ -224,7 +223,7 @@ TEST(SfzConversion, VelocityLayers) {
     ASSERT_EQ(plain.programs.size(), 1u) << plain.failure;
     ASSERT_EQ(plain.waves.size(), 1u);
     EXPECT_EQ(plain.waves[0].sampleName, "LOUD        ");
-    EXPECT_EQ(plain.reports, (std::vector<std::string>{"Drum: the velocity layers that do not hold velocity 100 are left out: 1-63"}));
+    EXPECT_EQ(reportTexts(plain.reports), (std::vector<std::string>{"Drum: the velocity layers that do not hold velocity 100 are left out: 1-63"}));
 
     const SfzPlan soft = planSfzInstrument(path, "out", {1, false, {}});
     ASSERT_EQ(soft.waves.size(), 1u);

@@ -179,11 +179,13 @@ TEST(CompressedBank, AStreamThePlanFindsBrokenRefusesThePresetsThatPlayIt) {
         ASSERT_EQ(plan.waves.size(), 1u);
         EXPECT_TRUE(std::filesystem::exists(toFsPath(plan.waves[0].path)));
         const std::string refusal = "Preset 000-000 Mixed: it is not converted: its sample \"Tone\" cannot be decoded: " + std::string(failure.because);
-        ASSERT_FALSE(plan.reports.empty());
-        EXPECT_TRUE(plan.reports[0].starts_with(refusal)) << plan.reports[0];
-        EXPECT_GT(plan.reports[0].size(), refusal.size());  // a reason follows
-        ASSERT_EQ(run.messages.size(), 1u);
-        EXPECT_NE(run.messages[0].find(plan.reports[0]), std::string::npos);
+        const std::vector<std::string> reports = reportTexts(plan.reports);
+        ASSERT_FALSE(reports.empty());
+        EXPECT_TRUE(reports[0].starts_with(refusal)) << reports[0];
+        EXPECT_GT(reports[0].size(), refusal.size());  // a reason follows
+        ASSERT_EQ(run.messages.size(), 1u);  // the summary; the line is in the bank's report
+        EXPECT_NE(run.messages[0].find("not converted: a compressed sample cannot be decoded: 1 of 2 presets\n"), std::string::npos) << run.messages[0];
+        EXPECT_NE(readFileText(toFsPath(plan.outputFolder) / "REPORT.txt").find(reports[0]), std::string::npos);
     }
 }
 
@@ -232,8 +234,8 @@ TEST(CompressedBank, AndItsUncompressedNamesakeShareOneFolder) {
     writeBytes(dir / "Bank.sf2", buildBank(plain).bytes);
     const Converted run = convert({dir / "Bank.sf2", dir / "Bank.sf3"}, dir / "out");
     EXPECT_EQ(run.refused, 1u);
-    ASSERT_FALSE(run.messages.empty());
-    EXPECT_NE(run.messages.back().find(fromFsPath(dir / "Bank.sf3")), std::string::npos) << run.messages.back();
+    ASSERT_EQ(run.messages.size(), 2u);  // the refusal, then the summary of the first
+    EXPECT_NE(run.messages[0].find(fromFsPath(dir / "Bank.sf3")), std::string::npos) << run.messages[0];
     EXPECT_TRUE(std::filesystem::exists(dir / "out" / "Bank" / "000-001 Ramp.s3p"));
     EXPECT_FALSE(std::filesystem::exists(dir / "out" / "Bank" / "TONE.wav"));
 }

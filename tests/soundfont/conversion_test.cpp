@@ -91,7 +91,7 @@ std::string programNameOf(const PlannedProgram& program) {
 }
 
 bool reported(const SoundFontBankPlan& plan, const std::string& part) {
-    return std::any_of(plan.reports.begin(), plan.reports.end(), [&part](const std::string& line) { return line.find(part) != std::string::npos; });
+    return std::any_of(plan.reports.begin(), plan.reports.end(), [&part](const ReportLine& line) { return line.text.find(part) != std::string::npos; });
 }
 
 TEST(SoundFontPlan, TuningOfBothLevelsAndGlobalZones) {
@@ -104,7 +104,7 @@ TEST(SoundFontPlan, TuningOfBothLevelsAndGlobalZones) {
     ASSERT_EQ(plan.waves.size(), 1u);
     EXPECT_EQ(plan.waves[0].description.unityNote, 59);
     EXPECT_EQ(plan.waves[0].description.pitchFraction, 0x40000000u);
-    EXPECT_TRUE(reported(plan, "not whole semitones"));
+    EXPECT_FALSE(reported(plan, "semitone"));  // the wave's pitch fraction carries the quarter semitone
 
     // An overriding root key replaces the original pitch: 72 with T = 0 gives 72, not 60 + 72.
     const SoundFontBankPlan overriding = planOf(bankOf({{{amount(gen::overridingRootKey, 72), amount(gen::sampleId, 0)}}}, {sample("Tone", 100, 300)}));
@@ -370,10 +370,12 @@ TEST(SoundFontPlan, StereoPairs) {
     EXPECT_FALSE(two.waves[0].mixed);
     EXPECT_EQ(two.waves[0].description.channels, 2);
 
-    // Both halves linked to sample 0, as Debian's FluidR3 banks have them: found by the zones.
+    // Both halves linked to sample 0, as Debian's FluidR3 banks have them: found by the zones, a
+    // pair that plays as the bank means, nothing to report but the mix.
     const SoundFontBankPlan broken = planOf(stereoBank(0, 0));
     EXPECT_EQ(broken.waves.size(), 1u);
-    EXPECT_TRUE(reported(broken, "1 stereo pair is found by its zones"));
+    EXPECT_EQ(reportTexts(broken.reports), (std::vector<std::string>{"Preset 000-001 Piano: 2 key ranges are cut to keys 24..120",
+                                                                     "Preset 000-001 Piano: 1 stereo pair is mixed to one channel, (left + right) / 2 (--stereo keeps both)"}));
 
     // Halves of different lengths stay two waves, two keygroups.
     const SoundFontBankPlan differ = planOf(stereoBank(1, 0, 650));
@@ -389,8 +391,9 @@ TEST(SoundFontPlan, StereoPairs) {
     twice.samples[0].type = sf2::kLeftSample, twice.samples[0].link = 1;
     twice.samples[1].type = sf2::kRightSample, twice.samples[1].link = 0;
     const SoundFontBankPlan plan = planOf(twice);
-    const auto line = std::find_if(plan.reports.begin(), plan.reports.end(), [](const std::string& l) { return l.find("halves differ") != std::string::npos; });
-    ASSERT_NE(line, plan.reports.end());
+    const std::vector<std::string> reports = reportTexts(plan.reports);
+    const auto line = std::find_if(reports.begin(), reports.end(), [](const std::string& l) { return l.find("halves differ") != std::string::npos; });
+    ASSERT_NE(line, reports.end());
     EXPECT_TRUE(line->ends_with("each: Pad(L) / Pad(R)")) << *line;
 }
 
@@ -410,11 +413,12 @@ TEST(SoundFontPlan, UncarriedGeneratorsOneLinePerKind) {
         "Preset 000-001 Piano: its envelopes are not carried",
         "Preset 000-001 Piano: its filter is not carried",
         "Preset 000-001 Piano: its attenuation is not carried",
-        "Preset 000-001 Piano: its choke groups (exclusive class) are not carried: a note no longer stops the others of its group",
+        "Preset 000-001 Piano: its choke groups are not carried: a note no longer stops the others of its group, as a closed hi-hat stops the open one",
         "Preset 000-001 Piano: its chorus and reverb sends are not carried",
     };
+    const std::vector<std::string> reports = reportTexts(plan.reports);
     for (const std::string& line : expected) {
-        EXPECT_EQ(std::count(plan.reports.begin(), plan.reports.end(), line), 1) << line;
+        EXPECT_EQ(std::count(reports.begin(), reports.end(), line), 1) << line;
     }
 }
 
@@ -488,8 +492,9 @@ TEST(SoundFontConversion, WritesWavesAndProgramsBesideTheBank) {
     std::vector<std::string> written;
     const std::vector<std::string> banks{bankPath};
     ASSERT_EQ(convertInstruments<SoundFontFormat>(ui, banks, {}, [&written](const std::string& path) { written.push_back(path); }), 0u);
-    EXPECT_EQ(listFolder(dir / "Test"), (std::vector<std::string>{".tembrola-written", "000-001 Piano.s3p", "LOOP.wav", "PAD L.wav"}));
-    EXPECT_EQ(written.size(), 3u);
+    EXPECT_EQ(listFolder(dir / "Test"), (std::vector<std::string>{".tembrola-written", "000-001 Piano.s3p", "LOOP.wav", "PAD L.wav", "REPORT.txt"}));
+    EXPECT_EQ(written, (std::vector<std::string>{fromFsPath(dir / "Test" / "LOOP.wav"), fromFsPath(dir / "Test" / "PAD L.wav"),
+                                                 fromFsPath(dir / "Test" / "000-001 Piano.s3p"), fromFsPath(dir / "Test" / "REPORT.txt")}));
 
     const auto loop = chunksOf(readBytes(dir / "Test" / "LOOP.wav"));
     // fmt: PCM (1), 1 channel, 44100 Hz, 16 bits.
@@ -523,8 +528,10 @@ TEST(SoundFontConversion, WritesWavesAndProgramsBesideTheBank) {
         const int expected = (pointAt(1000 + f) + pointAt(2000 + f)) >> 1;
         ASSERT_EQ(static_cast<std::int16_t>(mixed[2 * f] | mixed[2 * f + 1] << 8), expected) << f;
     }
-    ASSERT_EQ(ui.messages.size(), 1u);  // the reports, in one message
-    EXPECT_NE(ui.messages[0].find("1 stereo pair is mixed"), std::string::npos);
+    // The summary, in one message; the line in the bank's report.
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("stereo mixed to mono: 1 of 1 preset\n"), std::string::npos) << ui.messages[0];
+    EXPECT_NE(readFileText(dir / "Test" / "REPORT.txt").find("\nPreset 000-001 Piano: 1 stereo pair is mixed"), std::string::npos);
 
     // With --stereo and -o: a two-channel wave, left then right in each frame, inside the folder given.
     RecordingUi stereoUi;
@@ -579,7 +586,8 @@ TEST(SoundFontConversion, RefusedBanksWriteNothing) {
     const std::vector<std::string> twins{fromFsPath(dir / "Good.sf2"), fromFsPath(dir / "b" / "Good.sf2")};
     RecordingUi twinUi;
     EXPECT_EQ(convertInstruments<SoundFontFormat>(twinUi, twins, together), 1u);
-    EXPECT_NE(twinUi.messages.back().find("is already that of"), std::string::npos) << twinUi.messages.back();
+    ASSERT_EQ(twinUi.messages.size(), 2u);  // the refusal, then the first bank's summary
+    EXPECT_NE(twinUi.messages[0].find("is already that of"), std::string::npos) << twinUi.messages[0];
 }
 
 TEST(SoundFontConversion, DryRunWritesNothing) {

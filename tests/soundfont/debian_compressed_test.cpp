@@ -38,6 +38,7 @@ struct Converted {
 std::optional<Converted> convert(const std::filesystem::path& bank, const std::filesystem::path& into) {
     SoundFontOptions options;
     options.outputFolder = fromFsPath(into);
+    options.verbose = true;  // every line, then the summary
     const std::vector<std::string> banks{fromFsPath(bank)};
     std::vector<SoundFontBankPlan> plans;
     RecordingUi planUi;
@@ -47,7 +48,8 @@ std::optional<Converted> convert(const std::filesystem::path& bank, const std::f
     return Converted{plans[0], ui.messages};
 }
 
-// The lines of the messages, each "points A..B" in them as "points _".
+// The lines of the messages, each "points A..B" in them as "points _", but for the one that names
+// where the report file is.
 std::vector<std::string> reportLines(const std::vector<std::string>& messages) {
     std::vector<std::string> lines;
     for (const std::string& message : messages) {
@@ -59,7 +61,7 @@ std::vector<std::string> reportLines(const std::vector<std::string>& messages) {
                 while (stop < line.size() && (std::isdigit(static_cast<unsigned char>(line[stop])) || line[stop] == '.')) ++stop;
                 if (stop > at + 7) line.replace(at + 7, stop - at - 7, "_");
             }
-            lines.push_back(line);
+            if (!line.starts_with("The details are in ")) lines.push_back(line);
             from = end + 1;
         }
     }

@@ -56,7 +56,7 @@ TEST_P(DebianConversion, WholeBank) {
     ASSERT_EQ(convertInstruments<SoundFontFormat>(ui, banks, options), 0u);
 
     // No preset needs more than 99 keygroups, and each sounding preset is a program.
-    for (const std::string& line : plan.reports) EXPECT_EQ(line.find("is not converted"), std::string::npos) << line;
+    for (const ReportLine& line : plan.reports) EXPECT_EQ(line.text.find("is not converted"), std::string::npos) << line.text;
     EXPECT_LE(plan.programs.size(), GetParam().presets);
     EXPECT_GT(plan.programs.size(), GetParam().presets / 2);
 

@@ -65,7 +65,7 @@ InstrumentPlan<ToneWave> ToneFormat::plan(const std::string& path, const Read& r
     const std::string name = fromFsPath(toFsPath(path).stem());
     LaidPrograms laid;
     laid.lay({0, "Tone file", name}, std::span(&zone, 1), options.layers(), soundsAt, addWave, findings, plan.reports);
-    findings.countLines(options.layers(), kZoneWords, [&plan](std::string_view line) { plan.reports.emplace_back(line); });
+    findings.countLines(options.layers(), kZoneWords, [&plan](std::string_view kind, std::string_view line) { plan.reports.push_back({kind, std::string(line)}); });
     const std::string waveName = fromFsPath(read.sound.stem());
     nameInstrumentFiles(plan, laid, std::vector<std::string>(plan.waves.size(), waveName), [&name](std::size_t) { return ProgramTitle{name, name}; });
     return plan;

@@ -67,9 +67,10 @@ TEST(ToneFormat, ItsCommandConvertsAFileEndToEnd) {
     EXPECT_FALSE(fs::exists(dir / "Bass"));
 
     EXPECT_EQ(runCommand({"tone", fromFsPath(dir / "Lead.tone"), fromFsPath(dir / "Bass.tone")}, out, err), 1);
-    EXPECT_EQ(err, fromFsPath(dir / "Lead.tone") + ": not a tone file\n1 key range is cut to keys 24..120\n");
-    EXPECT_EQ(out, fromFsPath(dir / "Bass" / "KICK.wav") + "\n" + fromFsPath(dir / "Bass" / "Bass.s3p") + "\n");
-    EXPECT_EQ(listFolder(dir / "Bass"), (std::vector<std::string>{".tembrola-written", "Bass.s3p", "KICK.wav"}));
+    EXPECT_EQ(err, fromFsPath(dir / "Lead.tone") + ": not a tone file\nkeys below 24 or above 120 silent: 1 of 1 tone file\nThe details are in " +
+                       fromFsPath(dir / "Bass" / "REPORT.txt") + ".\n");
+    EXPECT_EQ(out, fromFsPath(dir / "Bass" / "KICK.wav") + "\n" + fromFsPath(dir / "Bass" / "Bass.s3p") + "\n" + fromFsPath(dir / "Bass" / "REPORT.txt") + "\n");
+    EXPECT_EQ(listFolder(dir / "Bass"), (std::vector<std::string>{".tembrola-written", "Bass.s3p", "KICK.wav", "REPORT.txt"}));
     const std::vector<std::uint8_t> program = readBytes(dir / "Bass" / "Bass.s3p");
     EXPECT_EQ(keygroupCountOf(program), 1U);
     EXPECT_EQ(keygroupBytes(program, 0, kKeyLowByte, 2), (std::vector<int>{24, 48}));
@@ -98,7 +99,7 @@ TEST(ToneFormat, ADropAndTheDesktopJobTakeItsFiles) {
     const std::vector<std::string> inputs{fromFsPath(dir / "Lead.tone")};
     runInstrumentJob<ToneFormat>(ui, inputs, "/home");
     EXPECT_EQ(ui.messages, std::vector<std::string>{"Done: 1 tone file converted.\n\n" + inputs[0] + ": converted into " + fromFsPath(dir / "Lead")});
-    EXPECT_EQ(listFolder(dir / "Lead"), (std::vector<std::string>{".tembrola-written", "KICK.wav", "Lead.s3p"}));
+    EXPECT_EQ(listFolder(dir / "Lead"), (std::vector<std::string>{".tembrola-written", "KICK.wav", "Lead.s3p", "REPORT.txt"}));
 }
 
 // Its part of the manual page, in roff: the synopsis of its command's options and its entry.
@@ -108,6 +109,7 @@ TEST(ToneFormat, TheManualPageDescribesItsCommand) {
                                ".RB [ \\-o\n.IR FOLDER ]\n"
                                ".RB [ \\-\\-velocity\n.IR N ]\n"
                                ".RB [ \\-\\-all\\-layers ]\n"
+                               ".RB [ \\-\\-verbose ]\n"
                                ".RB [ \\-\\-dry\\-run \" [\" \\-\\-json ]]\n"
                                ".IR FILE.tone ...\n"
                                ".br\n");
@@ -116,6 +118,7 @@ TEST(ToneFormat, TheManualPageDescribesItsCommand) {
                                ".TP\n.BR \\-o \", \" \\-\\-output \" \\fIFOLDER\\fR\"\nMakes each tone file's folder inside\n.I FOLDER\n"
                                "(made if missing) rather than beside the tone file.\n"
                                ".TP\n.BI \\-\\-velocity \" N\"\nConverts the zone whose velocity range holds\n.I N\n(1\\-127, default 100).\n"
+                               ".TP\n.B \\-\\-verbose\nShows the lines of each tone file's report file on the standard error as it is converted, before the summary.\n"
                                ".RE\n");
 }
 

@@ -579,7 +579,7 @@ TEST_F(MainWindowTest, DroppedSfzInstrumentsAreConvertedWithOneMessageAtTheEnd) 
     std::vector<fs::path> programs, waves;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir / "Lead")) {
         if (entry.path().filename() == ".tembrola-written") continue;  // the folder's record
-        (entry.path().extension() == ".s3p" ? programs : waves).push_back(entry.path());
+        if (entry.path().filename() != "REPORT.txt") (entry.path().extension() == ".s3p" ? programs : waves).push_back(entry.path());
     }
     ASSERT_EQ(programs.size(), 1U);
     EXPECT_EQ(fs::file_size(programs[0]), programSize(1));

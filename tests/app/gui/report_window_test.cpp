@@ -141,7 +141,7 @@ ConversionReport largeBankReport() {
     for (int preset = 0; preset < 136; ++preset) {
         report.programs.push_back("/home/me/sf2/TimGM6mb/Preset " + std::to_string(preset) + ".s3p");
         for (const std::string_view what : {kSoundFontEnvelopes, kSoundFontFilter, kSoundFontLfos, kSoundFontModulators, kSoundFontPan,
-                                            kSoundFontAttenuation, kSoundFontExclusiveClass, kSoundFontEffectsSends, kNotWholeSemitones}) {
+                                            kSoundFontAttenuation, kSoundFontExclusiveClass, kSoundFontEffectsSends, kSoundFontFixedNotes}) {
             if (!report.details.empty()) report.details += '\n';
             report.details += "  " + soundFontPresetNote(0, static_cast<unsigned>(preset), "Preset " + std::to_string(preset), what);
         }
@@ -183,7 +183,8 @@ TEST_F(ReportWindowTest, ALargeBanksReportFitsTheScreenWithItsButtonsAndSavesIts
 
 #ifndef __WXMSW__
 // The real thing: Debian's TimGM6mb bank (136 presets) dropped on the main window, converted, and
-// its report in view with its buttons.
+// its report in view with its buttons: the summary, a line per kind, naming the bank's report
+// file, and where the bank went.
 TEST_F(ReportWindowTest, TheReportOfA136PresetBankFitsTheScreen) {
     TEMBROLA_SKIP_WHEN_MISSING(debianBankMissing("TimGM6mb.sf2"));
     ASSERT_TRUE(isPinnedBank("TimGM6mb.sf2"));
@@ -196,14 +197,16 @@ TEST_F(ReportWindowTest, TheReportOfA136PresetBankFitsTheScreen) {
                [&](ReportWindow& report) {
                    expectOnScreen(report, {wxID_OK}, {static_cast<wxWindow*>(report.programList()), report.keyMapButton()});
                    EXPECT_EQ(report.programList()->GetCount(), 136U);
-                   const std::string details = report.detailsArea()->GetValue().utf8_string();
-                   for (const char* preset : {"Preset 000-000 ", "Preset 000-073 Flute TB", "Preset 128-000 "}) {
-                       EXPECT_NE(details.find(preset), std::string::npos) << preset;
-                   }
-                   EXPECT_GT(report.detailsArea()->GetNumberOfLines(), 136);
+                   // A summary taller than a quarter of the screen scrolls with the rest.
+                   const std::string lead = report.text().lead;
+                   const std::string text = (lead.empty() ? "" : lead + "\n\n") + report.detailsArea()->GetValue().utf8_string();
+                   EXPECT_TRUE(text.starts_with("chorus and reverb not carried: 127 of 136 presets\nenvelopes not carried: 136 of 136 presets\n")) << text;
+                   EXPECT_TRUE(text.ends_with("\nThe details are in " + fromFsPath(dir / "TimGM6mb" / "REPORT.txt") + ".\n\n" + fromFsPath(dir / "TimGM6mb.sf2") +
+                                              ": converted into " + fromFsPath(dir / "TimGM6mb")))
+                       << text;
                    clickOn(report.FindWindow(wxID_OK));
                });
-    EXPECT_EQ(listFolder(dir / "TimGM6mb").size(), 136U + 1519U + 1U) << "the programs, the waves and the folder's record";
+    EXPECT_EQ(listFolder(dir / "TimGM6mb").size(), 136U + 1519U + 1U + 1U) << "the programs, the waves, the report and the folder's record";
 }
 #endif
 

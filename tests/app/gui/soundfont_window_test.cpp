@@ -127,11 +127,12 @@ TEST_F(SoundFontWindowTest, TheButtonConvertsTheChosenBankInTheProgressWindow) {
     const std::string message = pressSoundFont();
 
     EXPECT_EQ(choosers.fileFilters, std::vector<std::string>{"SoundFont Banks (*.sf2;*.sf3)|*.sf2;*.sf3"});
-    EXPECT_EQ(listFolder(dir / "Bank"), (std::vector<std::string>{".tembrola-written", kProgram, "TONE.wav"}));
+    EXPECT_EQ(listFolder(dir / "Bank"), (std::vector<std::string>{".tembrola-written", kProgram, "REPORT.txt", "TONE.wav"}));
     EXPECT_EQ(fs::file_size(dir / "Bank" / "TONE.wav"), leadWaveSize());
     expectLeadProgram(dir / "Bank" / kProgram);
-    EXPECT_EQ(message, "Done: 1 bank converted.\n\n" + at("Bank.sf2") + ": converted into " + at("Bank") +
-                           "\n  Preset 000-000 Lead: its pan is not carried");
+    // The summary, naming the bank's report, then where the bank went.
+    EXPECT_EQ(message, "Done: 1 bank converted.\n\npan not carried: 1 of 1 preset\nThe details are in " + at("Bank/REPORT.txt") + ".\n" + at("Bank.sf2") +
+                           ": converted into " + at("Bank"));
     // The program's path, shortened in its middle where the line is too short for it: its file name stays.
     ASSERT_EQ(seen.size(), 4U);
     const std::string program = at(fs::path("Bank") / kProgram);
@@ -162,7 +163,7 @@ TEST_F(SoundFontWindowTest, DroppedBanksAreConvertedBesideTheOtherJobs) {
     wxTEST_DIALOG(dropFiles(*window, {at("Bank.sf2"), at("Drums"), at("LOUD.SF2"), at("Small.Sf3")}), ExpectReport(messages));
     EXPECT_EQ(fs::file_size(dir / "Drums" / "Drums.s3p"), leadProgramSize(1));
     for (const char* folder : {"Bank", "LOUD", "Small"}) {
-        EXPECT_EQ(listFolder(dir / folder), (std::vector<std::string>{".tembrola-written", kProgram, "TONE.wav"})) << folder;
+        EXPECT_EQ(listFolder(dir / folder), (std::vector<std::string>{".tembrola-written", kProgram, "REPORT.txt", "TONE.wav"})) << folder;
         expectLeadProgram(dir / folder / kProgram);
     }
     EXPECT_EQ(messages, std::vector<std::string>{"Done: 3 banks converted.\n\n" + at("Bank.sf2") + ": converted into " + at("Bank") + "\n" +
