@@ -403,8 +403,8 @@ TEST(InstrumentKeytracking, AKeygroupPerKeyWithinTheProgramsLimit) {
 TEST(InstrumentKeytracking, ReportedOnlyWhereItIsNotCarried) {
     const InstrumentZone carried[] = {tracking({36, 47}, 60, 0, 50), tracking({48, 48}, 60, 0, 0)};
     const std::size_t sources[] = {0, 1, 2, 3, 4};
-    EXPECT_EQ(linesOf(layZones(carried, sources).findings, {100, false, {}}, kZoneWords),
-              std::vector<std::string>{"its tuning is not whole semitones: the waves carry the rest as their pitch fraction"});
+    // Its half semitones are in the waves' pitch fractions: nothing to report.
+    EXPECT_EQ(linesOf(layZones(carried, sources).findings, {100, false, {}}, kZoneWords), std::vector<std::string>{});
     std::vector<InstrumentZone> tooMany{tracking({24, 120}, 60, 0, 50), tracking({24, 120}, 60, 0, 10)};
     for (std::size_t z = 0; z < 3; ++z) tooMany.push_back(tracking({60, 60}, 60, 0, 100));
     const std::vector<std::string> lines = linesOf(layZones(tooMany, sources).findings, {100, false, {}}, kZoneWords);

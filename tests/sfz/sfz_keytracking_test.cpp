@@ -97,8 +97,8 @@ SoundFontBankPlan soundFontPlan(const std::vector<Zone>& zones) {
     return read.bank ? planSoundFontBank(*read.bank, "out", {}) : SoundFontBankPlan{};
 }
 
-bool reported(const std::vector<std::string>& reports, std::string_view part) {
-    return std::any_of(reports.begin(), reports.end(), [part](const std::string& line) { return line.find(part) != std::string::npos; });
+bool reported(const std::vector<ReportLine>& reports, std::string_view part) {
+    return std::any_of(reports.begin(), reports.end(), [part](const ReportLine& line) { return line.text.find(part) != std::string::npos; });
 }
 
 class SfzKeytracking : public ::testing::Test {
