@@ -12,6 +12,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,45 @@ TEST(DebianBankLayers, AreAllDistinct) {
         }
     }
     EXPECT_GT(layered, 0u) << "the bank has presets of several layers";
+}
+
+// The summary of a command over two banks is one line per kind, counting the presets of both that
+// have it, whatever the number of presets, samples and loops behind it (the details go to the
+// banks' REPORT.txt).
+TEST(DebianBankReports, SummaryOfTwoBanksIsOneLinePerKind) {
+    const std::vector<DebianBank> pinned{{"FluidR3_GS.sf2", 33}, {"TimGM6mb.sf2", 136}};
+    std::vector<std::string> banks;
+    std::size_t presets = 0;
+    for (const DebianBank& bank : pinned) {
+        TEMBROLA_SKIP_WHEN_MISSING(testing::debianBankMissing(bank.file));
+        ASSERT_TRUE(testing::isPinnedBank(bank.file));
+        banks.push_back(fromFsPath(testing::debianBank(bank.file)));
+        presets += bank.presets;
+    }
+    TempDir dir;
+    SoundFontOptions options;
+    options.outputFolder = fromFsPath(dir.path());
+    RecordingUi ui;
+    ASSERT_EQ(convertInstruments<SoundFontFormat>(ui, banks, options), 0u);
+    ASSERT_FALSE(ui.messages.empty());
+    std::istringstream summary(ui.messages.back());
+    const std::regex kindLine("(.+): ([0-9]+) of ([0-9]+) presets?");
+    std::set<std::string> kinds;
+    std::size_t lines = 0;
+    for (std::string line; std::getline(summary, line); ++lines) {
+        if (line.starts_with("The details are in ")) continue;
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(line, match, kindLine)) << line;
+        EXPECT_TRUE(kinds.insert(match[1]).second) << "a second line of its kind: " << line;
+        EXPECT_GE(std::stoul(match[2]), 1u) << line;
+        EXPECT_LE(std::stoul(match[2]), presets) << line;
+        EXPECT_EQ(std::stoul(match[3]), presets) << line;
+    }
+    EXPECT_GE(kinds.size(), 2u) << ui.messages.back();
+    EXPECT_LE(lines, kinds.size() + 1) << ui.messages.back();
+    for (const char* bank : {"FluidR3_GS", "TimGM6mb"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / bank / "REPORT.txt")) << bank;
+    }
 }
 
 }  // namespace
