@@ -52,10 +52,10 @@ TEST(InstrumentJobBesideAFolderThatTakesNoFiles, AsksForAnotherFolderFirst) {
     const Input inputs[] = {
         {"bank", [](const fs::path& folder) { writeBytes(folder / "Bank.sf2", leadBank({{"Tone", 36, 59}})); }, "Bank.sf2", "Bank",
          [](JobUi& ui, const std::vector<std::string>& banks) { runInstrumentJob<SoundFontFormat>(ui, banks, "C:\\users\\me"); },
-         {"000-000 Lead.s3p", "TONE.wav"}, "Done: 1 bank converted."},
+         {".tembrola-written", "000-000 Lead.s3p", "REPORT.txt", "TONE.wav"}, "Done: 1 bank converted."},
         {"kit", writeKit, "LeadKit", "Lead",
          [](JobUi& ui, const std::vector<std::string>& kits) { runInstrumentJob<HydrogenFormat>(ui, kits, "C:\\users\\me"); },
-         {"KICK.wav", "Lead.s3p"}, "Done: 1 kit converted."},
+         {".tembrola-written", "KICK.wav", "Lead.s3p", "REPORT.txt"}, "Done: 1 kit converted."},
     };
     for (const Input& input : inputs) {
         input.make(shared.writable(""));

@@ -82,7 +82,7 @@ TEST_F(SfzCommandTest, DryRunNamesTheVelocitiesOfEachLayer) {
     writeText(dir / "Pad.sfz", "<region> sample=soft.wav key=60\n");
     const ToolRun plain = runTool({"sfz", "--dry-run", "--json", "--all-layers", at("Pad.sfz")});
     EXPECT_EQ(plain.out.find("velocities"), std::string::npos) << plain.out;
-    EXPECT_NE(plain.out.find(at("Pad/Pad.s3p")), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find(nlohmann::json(at("Pad/Pad.s3p")).dump()), std::string::npos) << plain.out;  // the path as JSON writes it
 }
 
 // A sound whose wave the writer would refuse refuses the instrument in the dry run as in the

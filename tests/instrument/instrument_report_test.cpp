@@ -3,8 +3,11 @@
 
 #include "instrument/instrument_report.h"
 
+#include "files/path_text.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -76,7 +79,8 @@ TEST(ReportFile, NamesTheInputThenItsSummaryThenEveryLine) {
     EXPECT_EQ(reportFileText("/banks/Big.sf2", {{"", "Sample X: the loop has few guard points"}}, 2, kBanks),
               "Nothing is left out of the programs of Big.sf2.\n");
     EXPECT_EQ(reportFileText("kits/Rock Kit/", {}, 9, kBanks), "Nothing is left out of the programs of Rock Kit.\n");  // a kit's folder
-    EXPECT_EQ(reportFilesNamed({"/out/Big"}), "The details are in /out/Big/REPORT.txt.");
+    // The folder and the file joined as the system joins them.
+    EXPECT_EQ(reportFilesNamed({"/out/Big"}), "The details are in " + fromFsPath(std::filesystem::path("/out/Big") / "REPORT.txt") + ".");
     EXPECT_EQ(reportFilesNamed({"/out/Big", "/out/Small"}), "The details are in the REPORT.txt of each folder.");
 }
 

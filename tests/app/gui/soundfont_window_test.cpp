@@ -131,7 +131,7 @@ TEST_F(SoundFontWindowTest, TheButtonConvertsTheChosenBankInTheProgressWindow) {
     EXPECT_EQ(fs::file_size(dir / "Bank" / "TONE.wav"), leadWaveSize());
     expectLeadProgram(dir / "Bank" / kProgram);
     // The summary, naming the bank's report, then where the bank went.
-    EXPECT_EQ(message, "Done: 1 bank converted.\n\npan not carried: 1 of 1 preset\nThe details are in " + at("Bank/REPORT.txt") + ".\n" + at("Bank.sf2") +
+    EXPECT_EQ(message, "Done: 1 bank converted.\n\npan not carried: 1 of 1 preset\nThe details are in " + at(fs::path("Bank") / "REPORT.txt") + ".\n" + at("Bank.sf2") +
                            ": converted into " + at("Bank"));
     // The program's path, shortened in its middle where the line is too short for it: its file name stays.
     ASSERT_EQ(seen.size(), 4U);
