@@ -1,6 +1,6 @@
 #pragma once
 // The 16- and 32-bit numbers of the files the program reads and writes: little-endian in the settings
-// file, in RIFF waves and in SoundFont banks, big-endian in program files.
+// file and in RIFF files, big-endian in program files.
 
 #include <array>
 #include <cstddef>
